@@ -1,0 +1,37 @@
+#include "foundation/dprint.h"
+
+#include "foundation/base_helpers.h"
+#include "platform/debug_output.h"
+
+c_dprinter::~c_dprinter() {
+  if (!pending.empty()) OutputDebugStringA(pending.c_str());
+}
+
+c_dprinter& global_dprinter() {
+  static c_dprinter printer;
+  return printer;
+}
+
+void dprint(const AnsiString& text) {
+  c_dprinter& p = global_dprinter();
+  AnsiString line = p.pending + text;
+  p.pending.clear();
+  OutputDebugStringA(line.c_str());
+}
+
+void dprint_int(int n) { dprint(int_to_str(n)); }
+
+static c_class_counter*& counter_list() {
+  static c_class_counter* head = nullptr;
+  return head;
+}
+
+c_class_counter::c_class_counter(const char* class_name) : name(class_name) {
+  next = counter_list();
+  counter_list() = this;
+}
+
+void dump_object_counts() {
+  for (c_class_counter* c = counter_list(); c; c = c->next)
+    if (c->count > 0) dprint(AnsiString(c->name) + " count: " + int_to_str(c->count));
+}

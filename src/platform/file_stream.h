@@ -1,0 +1,89 @@
+#pragma once
+// Stand-ins for VCL's TStream family: a byte stream with read, write, seek, position and size.
+// Read and Write return how many bytes they moved; ReadBuffer and WriteBuffer throw when the
+// count falls short, so a full disk or a truncated file is never mistaken for success.
+
+#include <string>
+#include <vector>
+
+#include "platform/ansi_string.h"
+#include "platform/hook.h"
+
+class EStreamError : public Exception {
+ public:
+  using Exception::Exception;
+};
+class EFOpenError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+class EReadError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+class EWriteError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+
+enum { soFromBeginning = 0, soFromCurrent = 1, soFromEnd = 2 };
+enum : unsigned { fmOpenRead = 0, fmOpenWrite = 1, fmOpenReadWrite = 2, fmCreate = 0xFF00 };
+
+class TStream {
+ public:
+  virtual ~TStream() = default;
+  virtual long long Read(void* buffer, long long count) = 0;
+  virtual long long Write(const void* buffer, long long count) = 0;
+  virtual long long Seek(long long offset, int origin) = 0;
+  long long Position() { return Seek(0, soFromCurrent); }
+  void SetPosition(long long pos) { Seek(pos, soFromBeginning); }
+  virtual long long Size();
+
+  void ReadBuffer(void* buffer, long long count);
+  void WriteBuffer(const void* buffer, long long count);
+};
+
+class TFileStream : public TStream {
+ public:
+  TFileStream(const AnsiString& path, unsigned mode);
+  ~TFileStream() override;  // closes without reporting; call Close to learn of a failure
+  TFileStream(const TFileStream&) = delete;
+  TFileStream& operator=(const TFileStream&) = delete;
+
+  long long Read(void* buffer, long long count) override;
+  long long Write(const void* buffer, long long count) override;
+  long long Seek(long long offset, int origin) override;
+  long long Size() override;
+
+  // Pushes the written bytes to the disk (fsync); throws EWriteError on failure.
+  void Sync();
+  // Closes the file; throws EWriteError when the system reports a failure. Idempotent.
+  void Close();
+  const AnsiString& path() const { return path_; }
+
+ private:
+  AnsiString path_;
+  int fd_ = -1;
+};
+
+class TMemoryStream : public TStream {
+ public:
+  TMemoryStream() = default;
+  explicit TMemoryStream(std::string bytes) : data_(std::move(bytes)) {}
+  long long Read(void* buffer, long long count) override;
+  long long Write(const void* buffer, long long count) override;
+  long long Seek(long long offset, int origin) override;
+  long long Size() override { return static_cast<long long>(data_.size()); }
+  const std::string& bytes() const { return data_; }
+
+ private:
+  std::string data_;
+  long long pos_ = 0;
+};
+
+// The whole content of a file; throws EFOpenError when it cannot be read.
+std::string read_whole_file(const AnsiString& path);
+
+// Test seam for the disk: when it returns true for a write of count bytes at position pos of the
+// file at path, the write fails as on a full disk. The default never fails.
+extern hook<bool(const AnsiString& path, long long pos, long long count)> file_write_fault;

@@ -1,0 +1,41 @@
+#include "test_support.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace qvtest {
+
+AnsiString shared_testdata(const std::string& relative) { return AnsiString(QV_SHARED_TESTDATA "/") + relative; }
+AnsiString test_data(const std::string& relative) { return AnsiString(QV_TEST_DATA "/") + relative; }
+
+AnsiString data_root() {
+  const char* home = std::getenv("QUORVALIN_HOME");
+  return home ? AnsiString(home) : AnsiString();
+}
+
+scratch_dir::scratch_dir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "qvtest-XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) std::abort();
+  path_ = tmpl;
+}
+
+scratch_dir::~scratch_dir() {
+  std::error_code ec;
+  std::filesystem::remove_all(std::string(path_), ec);
+}
+
+void write_file(const AnsiString& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string read_file(const AnsiString& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+}  // namespace qvtest

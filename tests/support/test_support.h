@@ -1,0 +1,35 @@
+#pragma once
+// Shared helpers for the unit tests: paths to fixtures and a scratch folder per test.
+
+#include <string>
+
+#include "platform/ansi_string.h"
+
+namespace qvtest {
+
+// A file among the real documents of other programs kept beside the repository.
+AnsiString shared_testdata(const std::string& relative);
+// A small fixture committed under tests/data.
+AnsiString test_data(const std::string& relative);
+// The fresh data root this test process runs in ($QUORVALIN_HOME).
+AnsiString data_root();
+
+// A fresh, empty folder that is removed with the object.
+class scratch_dir {
+ public:
+  scratch_dir();
+  ~scratch_dir();
+  scratch_dir(const scratch_dir&) = delete;
+  scratch_dir& operator=(const scratch_dir&) = delete;
+  const AnsiString& path() const { return path_; }
+  AnsiString file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  AnsiString path_;
+};
+
+// Writes bytes to a file, replacing it; reads a whole file ("" when missing).
+void write_file(const AnsiString& path, const std::string& bytes);
+std::string read_file(const AnsiString& path);
+
+}  // namespace qvtest
