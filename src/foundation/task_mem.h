@@ -1,0 +1,27 @@
+#pragma once
+// Memory for pixel buffers: tiles, bitmaps and task scratch space. Exhaustion is reported as
+// paint::qv_bad_alloc, which the command layer turns into a message; tests simulate it with
+// alloc_fault instead of exhausting the machine.
+
+#include <cstddef>
+#include <new>
+
+#include "platform/hook.h"
+
+namespace paint {
+
+class qv_bad_alloc : public std::bad_alloc {
+ public:
+  const char* what() const noexcept override { return "qv_bad_alloc"; }
+};
+
+}  // namespace paint
+
+// Allocates n bytes; null when the memory cannot be had. While a batch runs on the worker pool
+// the allocation is made under the pool's allocation lock.
+void* task_mem_alloc(size_t n);
+void task_mem_free(void* p);
+
+// Test seam: when it returns true for a request of n bytes, the allocation fails as if the
+// machine had no memory left. The default never fails.
+extern hook<bool(size_t n)> alloc_fault;
