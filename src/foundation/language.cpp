@@ -1,0 +1,3 @@
+#include "foundation/language.h"
+
+unsigned char g_language_english = 1;
