@@ -505,3 +505,33 @@ TEST(CxImage, Resamplers) {
   EXPECT_FALSE(cx_image().resample_to(5, 5, &none));
   EXPECT_FALSE(none.is_valid());
 }
+
+// Writes the seed files of the image fuzz target when QV_IMAGE_SEED_DIR names a folder
+// (scripts/make_image_seeds.sh); otherwise there is nothing to do.
+TEST(CxImage, WriteFuzzSeeds) {
+  const char* folder = std::getenv("QV_IMAGE_SEED_DIR");
+  if (!folder) GTEST_SKIP() << "QV_IMAGE_SEED_DIR is not set";
+  const std::string rgb_row(12, '\x40');
+  const std::vector<std::pair<std::string, std::string>> seeds = {
+      {"rgb.png", make_png(4, 2, PNG_COLOR_TYPE_RGB, 8, false, {rgb_row, rgb_row})},
+      {"rgba_interlaced.png", make_png(3, 3, PNG_COLOR_TYPE_RGBA, 8, true, {std::string(12, '\x7f'), std::string(12, '\x10'), std::string(12, '\xff')})},
+      {"palette_trns.png", make_png(2, 2, PNG_COLOR_TYPE_PALETTE, 8, false, {bytes({0, 1}), bytes({1, 0})}, {{1, 2, 3}, {200, 100, 50}}, {0})},
+      {"gray1.png", make_png(9, 1, PNG_COLOR_TYPE_GRAY, 1, false, {bytes({0xA5, 0x80})})},
+      {"rgb16.png", make_png(1, 1, PNG_COLOR_TYPE_RGB, 16, false, {std::string(6, '\x33')})},
+      {"baseline.jpg", make_jpeg(16, 9, false, false, pattern)},
+      {"progressive.jpg", make_jpeg(9, 16, false, true, pattern)},
+      {"gray.jpg", make_jpeg(8, 8, true, false, pattern)},
+      {"rgb24.bmp", make_bmp(40, 2, 2, 24, BI_RGB, bytes({1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0}))},
+      {"topdown.bmp", make_bmp(40, 1, -2, 24, BI_RGB, bytes({1, 2, 3, 0, 4, 5, 6, 0}))},
+      {"palette4.bmp", make_bmp(40, 3, 1, 4, BI_RGB, bytes({0x12, 0x00, 0, 0}), {0, 0xAABBCC, 0x010203})},
+      {"mono.bmp", make_bmp(40, 9, 1, 1, BI_RGB, bytes({0x81, 0x80, 0, 0}), {0x000000, 0xFFFFFF})},
+      {"bitfields32.bmp", make_bmp(40, 1, 1, 32, BI_BITFIELDS, bytes({0, 0x40, 0x80, 0xFF}), {}, {0xFF000000, 0xFF0000, 0xFF00})},
+      {"v4_565.bmp", make_bmp(108, 1, 1, 16, BI_BITFIELDS, bytes({0xE0, 0x07, 0, 0}), {}, {0xF800, 0x07E0, 0x001F})},
+      {"core.bmp", make_bmp(12, 2, 1, 8, BI_RGB, bytes({1, 0, 0, 0}), {0x000000, 0x112233})},
+  };
+  for (const auto& [name, data] : seeds) {
+    cx_image check;
+    EXPECT_TRUE(decodes(check, data, paint::image_type_of(name))) << name;
+    qvtest::write_file(AnsiString(folder) + "/" + name, data);
+  }
+}
