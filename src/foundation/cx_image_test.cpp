@@ -115,7 +115,10 @@ std::string png_header_only(uint32_t w, uint32_t h) {
   return std::string("\x89PNG\r\n\x1a\n", 8) + png_chunk(ihdr) + png_chunk("IDAT\x78\x9c");
 }
 
-std::string make_jpeg(int w, int h, bool gray, bool progressive, const pixel_fn& f) {
+// components: 1 gray, 3 colour, 4 CMYK (written with the Adobe marker, inverted as Photoshop does:
+// the pixel function's r, g, b, a are stored as C, M, Y, K).
+std::string make_jpeg(int w, int h, bool gray, bool progressive, const pixel_fn& f, int components = 0) {
+  if (!components) components = gray ? 1 : 3;
   jpeg_compress_struct c{};
   jpeg_error_mgr err{};
   c.err = jpeg_std_error(&err);
@@ -125,18 +128,18 @@ std::string make_jpeg(int w, int h, bool gray, bool progressive, const pixel_fn&
   jpeg_mem_dest(&c, &buffer, &size);
   c.image_width = w;
   c.image_height = h;
-  c.input_components = gray ? 1 : 3;
-  c.in_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
+  c.input_components = components;
+  c.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, 95, TRUE);
   if (progressive) jpeg_simple_progression(&c);
   jpeg_start_compress(&c, TRUE);
-  std::vector<unsigned char> row(static_cast<size_t>(w) * 3);
+  std::vector<unsigned char> row(static_cast<size_t>(w) * components);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       const rgba p = f(x, y);
-      if (gray) row[x] = static_cast<unsigned char>(p.g);
-      else row[x * 3] = p.r, row[x * 3 + 1] = p.g, row[x * 3 + 2] = p.b;
+      const int values[4] = {components == 1 ? p.g : p.r, p.g, p.b, p.a};
+      for (int c = 0; c < components; ++c) row[x * components + c] = static_cast<unsigned char>(values[c]);
     }
     JSAMPROW r = row.data();
     jpeg_write_scanlines(&c, &r, 1);
@@ -353,6 +356,13 @@ TEST(CxImage, JpegVariants) {
     EXPECT_NEAR(p[1], 150, 3);
     EXPECT_NEAR(p[0], 210, 3);
   }
+  // Inverted CMYK: C 255 and Y 255 mean no cyan and no yellow ink, M 0 full magenta, K 255 no black.
+  cx_image magenta;
+  const pixel_fn cmyk = [](int, int) { return rgba{255, 0, 255, 255}; };
+  ASSERT_TRUE(decodes(magenta, make_jpeg(8, 8, false, false, cmyk, 4), paint::image_type_jpeg)) << magenta.last_error();
+  EXPECT_NEAR(magenta.pixel_address(3, 3)[2], 255, 3);
+  EXPECT_NEAR(magenta.pixel_address(3, 3)[1], 0, 3);
+  EXPECT_NEAR(magenta.pixel_address(3, 3)[0], 255, 3);
   cx_image img;
   ASSERT_TRUE(decodes(img, make_jpeg(30, 2, true, false, gray), paint::image_type_jpeg));
   for (int x : {0, 15, 29}) {
@@ -441,6 +451,7 @@ TEST(CxImage, RefusedDataLeavesAnEmptyImageWithAReason) {
       {"bmp of 7 bits", make_bmp(40, 2, 2, 7, BI_RGB, std::string(8, 'x')), paint::image_type_bmp, "bits"},
       {"unknown type", png, 2, ""},
   };
+  testing::internal::CaptureStderr();
   for (const auto& c : cases) {
     cx_image img(2, 2, 24);  // a previous picture is dropped
     EXPECT_FALSE(decodes(img, c.data, c.type)) << c.name;
@@ -450,6 +461,15 @@ TEST(CxImage, RefusedDataLeavesAnEmptyImageWithAReason) {
     EXPECT_FALSE(img.last_error().empty()) << c.name;
     EXPECT_NE(img.last_error().find(c.reason), std::string::npos) << c.name << ": " << img.last_error();
   }
+  // Damage inside the compressed data: the libraries warn, and must not do it on the terminal.
+  std::string scratched = jpeg;
+  for (size_t i = scratched.size() / 2; i < scratched.size() / 2 + 40; ++i) scratched[i] = static_cast<char>(0xFF);
+  std::string bad_crc = png;
+  bad_crc[bad_crc.size() - 30] ^= 0x55;
+  cx_image img;
+  decodes(img, scratched, paint::image_type_jpeg);
+  decodes(img, bad_crc, paint::image_type_png);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(CxImage, RealPngWithAlpha) {
