@@ -4,6 +4,7 @@
 
 #include "foundation/app_services.h"
 #include "foundation/base_helpers.h"
+#include "foundation/safe_save.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/text_list.h"
@@ -37,9 +38,12 @@ void c_config_file::parse_line(const AnsiString& line) {
 }
 
 void c_config_file::save(const AnsiString& path) const {
-  TStringList lines;
-  for (const auto& [key, item] : items_) lines.Add(key + "=" + item->value);
-  lines.SaveToFile(path);
+  c_write_stream_temp out(path);
+  for (const auto& [key, item] : items_) {
+    AnsiString line = key + "=" + item->value + "\r\n";
+    out.stream()->write(line.data(), line.size());
+  }
+  if (!out.commit()) throw EWriteError("Cannot save \"" + path + "\"");
 }
 
 AnsiString c_config_file::to_text() const {

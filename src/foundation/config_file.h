@@ -38,8 +38,8 @@ class c_config_file {
   // Adds the entries of the file to the map; false (and nothing changed) when it does not exist.
   bool load(const AnsiString& path);
   void parse_line(const AnsiString& line);
-  // Writes every entry in key order, replacing the file. Failures of the disk are thrown as the
-  // platform's stream exceptions.
+  // Writes every entry in key order through safe saving: the old file stays whole until the new
+  // one is complete, and is kept as "<path>.bak". Failures are the platform's stream exceptions.
   void save(const AnsiString& path) const;
   // The entries as "key=value" joined by "|": one entry on the first line, five on each further
   // one; with Shift held the closed lines are wrapped in double quotes.
