@@ -14,18 +14,14 @@
 
 namespace paint {
 
-enum : unsigned char {
-  tile_kind_full = 0,   // one whole pixel per position
-  tile_kind_bits = 1,   // one colour, 1-bit mask (bit set = alpha 255)
-  tile_kind_alpha = 2,  // one colour, 8-bit alpha plane
-};
+constexpr unsigned char tile_kind_full = 0;   // one whole pixel per position
+constexpr unsigned char tile_kind_bits = 1;   // one colour, 1-bit mask (bit set = alpha 255)
+constexpr unsigned char tile_kind_alpha = 2;  // one colour, 8-bit alpha plane
 
-enum : unsigned char {
-  tile_mode_raw = 0,
-  tile_mode_refused = 1,      // raw; packing gave no gain, so it is not tried again
-  tile_mode_color_alpha = 3,  // blue, green, red, then one alpha byte per pixel
-  tile_mode_packed = 4,       // the four planes run-length coded back to back
-};
+constexpr unsigned char tile_mode_raw = 0;
+constexpr unsigned char tile_mode_refused = 1;      // raw; packing gave no gain, so it is not tried again
+constexpr unsigned char tile_mode_color_alpha = 3;  // blue, green, red, then one alpha byte per pixel
+constexpr unsigned char tile_mode_packed = 4;       // the four planes run-length coded back to back
 
 template <int N, int B>
 class t_tile {
