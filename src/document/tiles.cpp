@@ -37,8 +37,8 @@ namespace {
 
 // Scans tile lines (columns or rows) from `first` towards `last` by `step`; the first line that
 // holds a tile edge gives line * 64 + the extreme edge over that line's tiles.
-template <typename Grid, typename EdgeOf>
-int grid_edge(const Grid& g, bool by_column, int first, int last, int step, bool want_max, EdgeOf edge_of) {
+int grid_edge(const t_tiles<64, 4>& g, bool by_column, int first, int last, int step, bool want_max,
+              int (*edge_of)(const tile4*)) {
   int across = by_column ? g.rows() : g.cols();
   for (int line = first; line != last; line += step) {
     int best = -1;
@@ -58,22 +58,26 @@ int grid_edge(const Grid& g, bool by_column, int first, int last, int step, bool
 
 template <int N, int B>
 int t_tiles<N, B>::content_left() const requires(B == 4) {
-  return grid_edge(*this, true, 0, cols_, 1, false, tile_content_left);
+  if constexpr (B == 4) return grid_edge(*this, true, 0, cols_, 1, false, tile_content_left);
+  return -1;
 }
 
 template <int N, int B>
 int t_tiles<N, B>::content_right() const requires(B == 4) {
-  return grid_edge(*this, true, cols_ - 1, -1, -1, true, tile_content_right);
+  if constexpr (B == 4) return grid_edge(*this, true, cols_ - 1, -1, -1, true, tile_content_right);
+  return -1;
 }
 
 template <int N, int B>
 int t_tiles<N, B>::content_top() const requires(B == 4) {
-  return grid_edge(*this, false, 0, rows_, 1, false, tile_content_top);
+  if constexpr (B == 4) return grid_edge(*this, false, 0, rows_, 1, false, tile_content_top);
+  return -1;
 }
 
 template <int N, int B>
 int t_tiles<N, B>::content_bottom() const requires(B == 4) {
-  return grid_edge(*this, false, rows_ - 1, -1, -1, true, tile_content_bottom);
+  if constexpr (B == 4) return grid_edge(*this, false, rows_ - 1, -1, -1, true, tile_content_bottom);
+  return -1;
 }
 
 template class t_tiles<64, 4>;
