@@ -27,7 +27,9 @@ void blend_onto_composite(uint8_t* dst, const uint8_t* src, const uint8_t* alpha
 void blend_into_folder(uint8_t* folder, const uint8_t* src, size_t count,
                        const paint::layer_blend& child) {
   const uint8_t* identity = paint::identity_alpha_table();
-  if (child.plugin && child.plugin->merge) {
+  if (child.plugin) {
+    if (!child.plugin->merge)
+      return blend_layer_normal(folder, folder, src, count, identity, child.opacity_table);
     // The merge reads the child's scaled alpha every fourth byte, as it reads the folder's own.
     uint8_t upper_alpha[tile_pixel_count * 4];
     for (size_t done = 0; done < count;) {

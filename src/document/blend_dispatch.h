@@ -14,6 +14,7 @@ void blend_onto_composite(uint8_t* dst, const uint8_t* src, const uint8_t* alpha
                           size_t count, const paint::layer_blend& layer);
 
 // Blends count of a child's pixels into its folder's tile in place, the child's alpha through its
-// opacity table. Overlay, pass and plug-ins without merge blend as normal here.
+// opacity table. Overlay, pass and plug-ins without merge (whatever the key) blend as normal
+// here.
 void blend_into_folder(uint8_t* folder, const uint8_t* src, size_t count,
                        const paint::layer_blend& child);
