@@ -1,6 +1,6 @@
-// The kernels are written for the vectoriser (flat loops, coverage spread per byte, 16-bit forms,
-// floating-point quotients); these tests hold them to the plain per-pixel integer statements of
-// each mode on random input.
+// The composite kernels are written for the vectoriser (one flat byte loop over a coverage spread
+// per byte, a 16-bit form for add); these tests hold them to the plain per-pixel integer
+// statements of each mode, on random input and on every (d, s) pair.
 
 #include <gtest/gtest.h>
 
