@@ -1,5 +1,5 @@
 // Blend kernels over one 64 x 64 tile (4096 pixels, 16 KiB), each beside a memcpy of the 16 KiB
-// of pixels the kernel writes.
+// of pixels the kernels write.
 
 #include <benchmark/benchmark.h>
 
@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "document/alpha_scale.h"
-#include "document/blend_dispatch.h"
 #include "document/composite_kernels.h"
 #include "document/layer_kernels.h"
 
@@ -33,14 +32,19 @@ tile_data& data() {
   return d;
 }
 
-void BM_memcpy_16KiB(benchmark::State& state) {
-  auto& d = data();
+// Runs work once per iteration; written is the number of bytes it writes.
+template <typename F>
+void run_tile(benchmark::State& state, size_t written, F&& work) {
   for (auto _ : state) {
-    std::memcpy(d.out.data(), d.src.data(), n * 4);
-    benchmark::DoNotOptimize(d.out.data());
+    work();
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n * 4);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * written));
+}
+
+void BM_memcpy_16KiB(benchmark::State& state) {
+  auto& d = data();
+  run_tile(state, n * 4, [&] { std::memcpy(d.out.data(), d.src.data(), n * 4); });
 }
 BENCHMARK(BM_memcpy_16KiB);
 
@@ -49,12 +53,7 @@ using composite_kernel = void (*)(uint8_t*, const uint8_t*, const uint8_t*, int,
 void composite_bench(benchmark::State& state, composite_kernel fn, int step) {
   auto& d = data();
   const uint8_t* alpha = step == 4 ? d.src.data() + 3 : d.alpha.data();
-  for (auto _ : state) {
-    fn(d.dst.data(), d.src.data(), alpha, step, n);
-    benchmark::DoNotOptimize(d.dst.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n * 4);
+  run_tile(state, n * 4, [&] { fn(d.dst.data(), d.src.data(), alpha, step, n); });
 }
 BENCHMARK_CAPTURE(composite_bench, normal_64x64_own_alpha, composite_normal, 4);
 BENCHMARK_CAPTURE(composite_bench, normal_64x64_packed_alpha, composite_normal, 1);
@@ -69,12 +68,9 @@ using layer_kernel = void (*)(uint8_t*, const uint8_t*, const uint8_t*, size_t, 
 
 void layer_bench(benchmark::State& state, layer_kernel fn) {
   auto& d = data();
-  for (auto _ : state) {
+  run_tile(state, n * 4, [&] {
     fn(d.out.data(), d.dst.data(), d.src.data(), n, paint::identity_alpha_table(), d.table.data());
-    benchmark::DoNotOptimize(d.out.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n * 4);
+  });
 }
 BENCHMARK_CAPTURE(layer_bench, folder_normal_64x64, blend_layer_normal);
 BENCHMARK_CAPTURE(layer_bench, folder_multiply_64x64, blend_layer_multiply);
@@ -85,45 +81,27 @@ void BM_merge_multiply_float_64x64(benchmark::State& state) {
   auto& d = data();
   paint::layer_blend lower, upper;
   upper.opacity_table = d.table.data();
-  for (auto _ : state) {
+  run_tile(state, n * 4, [&] {
     merge_multiply_float(d.out.data(), d.dst.data(), d.src.data(), n, lower, upper);
-    benchmark::DoNotOptimize(d.out.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n * 4);
+  });
 }
 BENCHMARK(BM_merge_multiply_float_64x64);
 
 void BM_blend_normal_256_64x64(benchmark::State& state) {
   auto& d = data();
-  for (auto _ : state) {
-    blend_normal_256(d.out.data(), d.dst.data(), d.src.data(), n);
-    benchmark::DoNotOptimize(d.out.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n * 4);
+  run_tile(state, n * 4, [&] { blend_normal_256(d.out.data(), d.dst.data(), d.src.data(), n); });
 }
 BENCHMARK(BM_blend_normal_256_64x64);
 
 void BM_scale_alpha_64x64(benchmark::State& state) {
   auto& d = data();
-  for (auto _ : state) {
-    scale_alpha(d.table.data(), d.alpha.data(), d.src.data() + 3, 4, n);
-    benchmark::DoNotOptimize(d.alpha.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n);
+  run_tile(state, n, [&] { scale_alpha(d.table.data(), d.alpha.data(), d.src.data() + 3, 4, n); });
 }
 BENCHMARK(BM_scale_alpha_64x64);
 
 void BM_mask_pixels_64x64(benchmark::State& state) {
   auto& d = data();
-  for (auto _ : state) {
-    mask_pixels(d.out.data(), d.src.data(), d.mask.data(), n);
-    benchmark::DoNotOptimize(d.out.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * n * 4);
+  run_tile(state, n * 4, [&] { mask_pixels(d.out.data(), d.src.data(), d.mask.data(), n); });
 }
 BENCHMARK(BM_mask_pixels_64x64);
 

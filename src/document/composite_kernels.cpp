@@ -7,6 +7,13 @@ namespace {
 
 enum class comp_op { normal, multiply, screen, overlay, add };
 
+// Two 16-bit forms of the statements below. Where they serve, the vectoriser works on twice the
+// channels at once; each agrees with its 32-bit statement over the whole range given.
+// floor(y / 255) for y <= 65152.
+inline uint16_t div255(uint16_t y) { return static_cast<uint16_t>((y + 1 + (y >> 8)) >> 8); }
+// (x x 257 + 255) >> 16 for x <= 65025.
+inline uint16_t scale257(uint16_t x) { return static_cast<uint16_t>((x + ((x + 255) >> 8)) >> 8); }
+
 template <comp_op Op>
 inline uint8_t blend_channel(uint32_t d, uint32_t s, uint32_t m) {
   if constexpr (Op == comp_op::multiply) {
@@ -16,13 +23,16 @@ inline uint8_t blend_channel(uint32_t d, uint32_t s, uint32_t m) {
     return static_cast<uint8_t>(
         255 - (((m * id * (255 - s) / 255 + (255 - m) * id) * 257 + 255) >> 16));
   } else if constexpr (Op == comp_op::overlay) {
-    const uint32_t o = d >= 128 ? 255 - 2 * (255 - d) * (255 - s) / 255 : 2 * d * s / 255;
-    return static_cast<uint8_t>((((255 - m) * d + m * o) * 257 + 255) >> 16);
+    // o = 2 y / 255 with y = d s (dark half) or (255 - d)(255 - s) (light half, inverted); with
+    // y = 255 q + r that is 2 q, plus 1 when 2 r reaches 255, so every step stays in 16 bits.
+    const bool light = d >= 128;
+    const uint16_t y = static_cast<uint16_t>(light ? (255 - d) * (255 - s) : d * s);
+    const uint16_t q = div255(y);
+    const uint16_t t = static_cast<uint16_t>(2 * q + (y - 255 * q >= 128 ? 1 : 0));
+    const uint16_t o = light ? static_cast<uint16_t>(255 - t) : t;
+    return static_cast<uint8_t>(scale257(static_cast<uint16_t>((255 - m) * d + m * o)));
   } else if constexpr (Op == comp_op::add) {
-    // (x x 257 + 255) >> 16 with x = s m, in a form that stays within 16 bits (the vectoriser
-    // then works on twice the channels); the two agree for every x up to 65025.
-    const uint16_t x = static_cast<uint16_t>(s * m);
-    const uint16_t v = static_cast<uint16_t>(d + ((x + ((x + 255) >> 8)) >> 8));
+    const uint16_t v = static_cast<uint16_t>(d + scale257(static_cast<uint16_t>(s * m)));
     return static_cast<uint8_t>(v > 255 ? 255 : v);
   } else {
     const int x = (static_cast<int>(s) - static_cast<int>(d)) * 257 * static_cast<int>(m) + 256;
