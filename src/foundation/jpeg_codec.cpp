@@ -1,0 +1,206 @@
+// JPEG through libjpeg. Its error hook must not return, so it longjmps back into the function that
+// called setjmp; those functions hold only trivially destructible locals and every C++ object lives
+// in their callers. Warnings are dropped and nothing is printed. Data that ends early is an error
+// (the library would otherwise pad the picture with grey and call it a success).
+
+#include <csetjmp>
+#include <cstdio>  // jpeglib needs FILE and size_t declared first
+#include <cstring>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "foundation/cx_image.h"
+#include "foundation/image_codecs.h"
+
+namespace paint {
+namespace {
+
+// A progressive file can hold any number of scans, each a pass over the whole picture; more than
+// this is a file made to exhaust the decoder, not a picture.
+constexpr int max_scans = 500;
+
+struct jpeg_failure {
+  jpeg_error_mgr mgr;
+  jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void jpeg_fail(j_common_ptr c) {
+  auto* failure = reinterpret_cast<jpeg_failure*>(c->err);
+  (*c->err->format_message)(c, failure->message);
+  std::longjmp(failure->jump, 1);
+}
+
+void jpeg_silent(j_common_ptr) {}
+
+void source_init(j_decompress_ptr) {}
+boolean source_end_reached(j_decompress_ptr d) {
+  d->err->msg_code = JERR_INPUT_EOF;
+  (*d->err->error_exit)(reinterpret_cast<j_common_ptr>(d));
+  return FALSE;
+}
+void source_skip(j_decompress_ptr d, long n) {
+  if (n <= 0) return;
+  jpeg_source_mgr* src = d->src;
+  if (static_cast<size_t>(n) > src->bytes_in_buffer) source_end_reached(d);
+  src->next_input_byte += n;
+  src->bytes_in_buffer -= static_cast<size_t>(n);
+}
+void source_term(j_decompress_ptr) {}
+
+void watch_scans(j_common_ptr c) {
+  auto* d = reinterpret_cast<j_decompress_ptr>(c);
+  if (d->is_decompressor && d->global_state > 0 && d->inputctl && d->input_scan_number > max_scans) {
+    d->err->msg_code = JERR_BAD_PROGRESSION;
+    std::snprintf(reinterpret_cast<jpeg_failure*>(c->err)->message, JMSG_LENGTH_MAX, "too many scans");
+    std::longjmp(reinterpret_cast<jpeg_failure*>(c->err)->jump, 1);
+  }
+}
+
+bool jpeg_create(jpeg_decompress_struct* d, jpeg_failure* failure) {
+  if (setjmp(failure->jump)) return false;  // only when memory runs out
+  jpeg_create_decompress(d);
+  return true;
+}
+
+bool jpeg_create(jpeg_compress_struct* c, jpeg_failure* failure) {
+  if (setjmp(failure->jump)) return false;
+  jpeg_create_compress(c);
+  return true;
+}
+
+bool jpeg_read_head(jpeg_decompress_struct* d, jpeg_failure* failure) {
+  if (setjmp(failure->jump)) return false;
+  jpeg_read_header(d, TRUE);
+  // CMYK files (Adobe's inverted form) are converted here; everything else the library turns
+  // into blue-green-red directly.
+  const bool cmyk = d->jpeg_color_space == JCS_CMYK || d->jpeg_color_space == JCS_YCCK;
+  d->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+  return true;
+}
+
+bool jpeg_read_rows(jpeg_decompress_struct* d, jpeg_failure* failure, const image_kit* out, unsigned char* cmyk) {
+  if (setjmp(failure->jump)) return false;
+  jpeg_start_decompress(d);
+  if (static_cast<int>(d->output_width) != out->width || static_cast<int>(d->output_height) != out->height)
+    return false;
+  const bool inverted = d->saw_Adobe_marker;
+  while (d->output_scanline < d->output_height) {
+    unsigned char* row = out->row(out->height - 1 - static_cast<int>(d->output_scanline));
+    JSAMPROW target = cmyk ? cmyk : row;
+    jpeg_read_scanlines(d, &target, 1);
+    if (!cmyk) continue;
+    for (int x = 0; x < out->width; ++x) {
+      int c = cmyk[x * 4], m = cmyk[x * 4 + 1], y = cmyk[x * 4 + 2], k = cmyk[x * 4 + 3];
+      if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+      row[x * 3] = static_cast<unsigned char>(y * k / 255);
+      row[x * 3 + 1] = static_cast<unsigned char>(m * k / 255);
+      row[x * 3 + 2] = static_cast<unsigned char>(c * k / 255);
+    }
+  }
+  return true;
+}
+
+bool jpeg_write_all(jpeg_compress_struct* c, jpeg_failure* failure, const image_kit* image, int quality,
+                    unsigned char** buffer, unsigned long* size) {
+  if (setjmp(failure->jump)) return false;
+  jpeg_mem_dest(c, buffer, size);
+  c->image_width = image->width;
+  c->image_height = image->height;
+  c->input_components = 3;
+  c->in_color_space = JCS_EXT_BGR;
+  jpeg_set_defaults(c);
+  jpeg_set_quality(c, quality, TRUE);
+  jpeg_start_compress(c, TRUE);
+  while (c->next_scanline < c->image_height) {
+    JSAMPROW row = image->row(image->height - 1 - static_cast<int>(c->next_scanline));
+    jpeg_write_scanlines(c, &row, 1);
+  }
+  jpeg_finish_compress(c);
+  return true;
+}
+
+void install_error_hooks(jpeg_failure& failure) {
+  jpeg_std_error(&failure.mgr);
+  failure.mgr.error_exit = jpeg_fail;
+  failure.mgr.output_message = jpeg_silent;
+}
+
+}  // namespace
+
+bool decode_jpeg(const unsigned char* data, size_t size, image_kit& out, AnsiString& error) {
+  out.allocate(0, 0, false);
+  jpeg_failure failure{};
+  install_error_hooks(failure);
+  jpeg_decompress_struct d{};
+  d.err = &failure.mgr;
+  struct cleanup {
+    jpeg_decompress_struct* d;
+    ~cleanup() { jpeg_destroy_decompress(d); }
+  } guard{&d};
+  if (!jpeg_create(&d, &failure)) return false;
+  // Decoding buffers (coefficients of a progressive file) stay within twice the pixel limit.
+  d.mem->max_memory_to_use = static_cast<long>(image_byte_limit() * 2 + (64 << 20));
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = watch_scans;
+  d.progress = &progress;
+  jpeg_source_mgr source{};
+  source.next_input_byte = data;
+  source.bytes_in_buffer = size;
+  source.init_source = source_init;
+  source.fill_input_buffer = source_end_reached;
+  source.skip_input_data = source_skip;
+  source.resync_to_restart = jpeg_resync_to_restart;
+  source.term_source = source_term;
+  d.src = &source;
+
+  if (!jpeg_read_head(&d, &failure)) {
+    error = damaged_file_message(failure.message);
+    return false;
+  }
+  if (!image_size_allowed(d.image_width, d.image_height, false, error)) return false;
+  byte_buffer cmyk;
+  if (d.out_color_space == JCS_CMYK) {
+    cmyk = allocate_bytes(static_cast<size_t>(d.image_width) * 4);
+    if (!cmyk) return false;
+  }
+  if (!out.allocate(static_cast<int>(d.image_width), static_cast<int>(d.image_height), false)) return false;
+  if (!jpeg_read_rows(&d, &failure, &out, cmyk.get())) {
+    error = damaged_file_message(failure.message[0] ? failure.message : "JPEG");
+    return out.allocate(0, 0, false);
+  }
+  return true;
+}
+
+bool encode_jpeg(const image_kit& image, int quality, std::string& out, AnsiString& error) {
+  out.clear();
+  if (image.empty()) return false;
+  jpeg_failure failure{};
+  install_error_hooks(failure);
+  jpeg_compress_struct c{};
+  c.err = &failure.mgr;
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  struct cleanup {
+    jpeg_compress_struct* c;
+    unsigned char** buffer;
+    ~cleanup() {
+      jpeg_destroy_compress(c);
+      std::free(*buffer);
+    }
+  } guard{&c, &buffer};
+  if (!jpeg_create(&c, &failure)) return false;
+  if (!jpeg_write_all(&c, &failure, &image, quality, &buffer, &size)) {
+    error = failure.message;
+    return false;
+  }
+  try {
+    out.assign(reinterpret_cast<const char*>(buffer), size);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace paint
