@@ -1,6 +1,8 @@
 #include "foundation/config.h"
 
+#include <climits>
 #include <cstdio>
+#include <type_traits>
 
 #include "foundation/app_services.h"
 #include "foundation/base_helpers.h"
@@ -26,6 +28,22 @@ void report(const AnsiString& text) { std::fprintf(stderr, "%s\n", text.c_str())
 template <typename T>
 T clamp_to(T v, T lo, T hi) {
   return v < lo ? lo : (v > hi ? hi : v);
+}
+
+// The stored number clamped to lo..hi; the default when the key is absent or its value malformed
+// (the key is then added to bad).
+template <typename T>
+T read_param(const paint::c_config_file& file, const AnsiString& key, T def, T lo, T hi, AnsiString& bad) {
+  if (!file.find_item(key)) return def;
+  try {
+    if constexpr (std::is_same_v<T, int>)
+      return clamp_to(file.get_int(key, def), lo, hi);
+    else
+      return clamp_to(file.get_double(key, def), lo, hi);
+  } catch (const EConvertError&) {
+    bad += (bad.empty() ? "" : ", ") + key;
+    return def;
+  }
 }
 
 template <typename T>
@@ -131,38 +149,11 @@ c_s_param* c_config::add_s_param(int id, const AnsiString& name, const AnsiStrin
 
 AnsiString c_config::apply() {
   AnsiString bad;
-  auto malformed = [&bad](const AnsiString& key) { bad += (bad.empty() ? "" : ", ") + key; };
   const c_config_file& file = *main_file_;
-  for (c_i_param* p : i_params_) {
-    AnsiString key = param_key(p->id);
-    int v = p->def;
-    try {
-      v = clamp_to(file.get_int(key, p->def), p->min, p->max);
-    } catch (const EConvertError&) {
-      malformed(key);
-    }
-    *p->var = v;
-  }
-  for (c_b_param* p : b_params_) {
-    AnsiString key = param_key(p->id);
-    bool v = p->def;
-    try {
-      v = file.get_int(key, p->def ? 1 : 0) != 0;
-    } catch (const EConvertError&) {
-      malformed(key);
-    }
-    *p->var = v;
-  }
-  for (c_d_param* p : d_params_) {
-    AnsiString key = param_key(p->id);
-    double v = p->def;
-    try {
-      v = clamp_to(file.get_double(key, p->def), p->min, p->max);
-    } catch (const EConvertError&) {
-      malformed(key);
-    }
-    *p->var = v;
-  }
+  for (c_i_param* p : i_params_) *p->var = read_param(file, param_key(p->id), p->def, p->min, p->max, bad);
+  for (c_b_param* p : b_params_)
+    *p->var = read_param(file, param_key(p->id), p->def ? 1 : 0, INT_MIN, INT_MAX, bad) != 0;
+  for (c_d_param* p : d_params_) *p->var = read_param(file, param_key(p->id), p->def, p->min, p->max, bad);
   for (c_s_param* p : s_params_) *p->var = file.get_string(param_key(p->id), p->def);
   if (c_i_param* undo = find_i_param(30003)) g_undo_limit = *undo->var;
   return bad;

@@ -18,25 +18,20 @@ namespace paint {
 
 class c_cmd_info_list;
 
-struct c_i_param {
+// A number parameter: c_i_param (int) and c_d_param (double). The display maximum is what a
+// slider shows for the maximum: the maximum itself, or 100 for opacities kept as 0..256.
+template <typename T>
+struct c_num_param {
   AnsiString name;
   int id = 0;
-  int min = 0;
-  int max = 0;
-  int def = 0;
-  int disp_max = 0;
-  int* var = nullptr;
+  T min = 0;
+  T max = 0;
+  T def = 0;
+  T disp_max = 0;
+  T* var = nullptr;
 };
-
-struct c_d_param {
-  AnsiString name;
-  int id = 0;
-  double min = 0;
-  double max = 0;
-  double def = 0;
-  double disp_max = 0;
-  double* var = nullptr;
-};
+using c_i_param = c_num_param<int>;
+using c_d_param = c_num_param<double>;
 
 struct c_b_param {
   AnsiString name;

@@ -247,3 +247,27 @@ TEST_F(ConfigTest, FailedSaveIsReportedNotThrownAndSwitchesAreHonoured) {
   EXPECT_FALSE(std::filesystem::exists(std::string(file("qv.cfg"))));
   EXPECT_TRUE(std::filesystem::exists(std::string(file("layout.cfg"))));
 }
+
+TEST_F(ConfigTest, ScreenSizedDefaultsAndProgramStartDefaults) {
+  screen_ = {0, 0};  // no window system: the defaults stay 0, only stored values are clamped
+  {
+    c_config config;
+    config.load();
+    EXPECT_EQ(g_html_save_width, 0);
+    EXPECT_EQ(g_html_save_height, 0);
+  }
+  qvtest::write_file(file("qv.cfg"), "n30410=5000\r\nn30411=3\r\n");
+  {
+    c_config config;
+    config.load();
+    EXPECT_EQ(g_html_save_width, 2000);
+    EXPECT_EQ(g_html_save_height, 10);
+  }
+  g_wand_tolerance = 3;
+  g_pack_undo = false;
+  screen_ = {800, 600};
+  set_config_defaults();
+  EXPECT_EQ(g_wand_tolerance, 32);
+  EXPECT_TRUE(g_pack_undo);
+  EXPECT_EQ(g_html_save_width, 800);
+}
