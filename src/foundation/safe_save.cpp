@@ -1,0 +1,60 @@
+#include "foundation/safe_save.h"
+
+#include <filesystem>
+
+#include "platform/file_system.h"
+
+namespace fs = std::filesystem;
+
+AnsiString temp_file_name(const AnsiString& path) { return path + ".qvtmp"; }
+
+AnsiString backup_file_name(const AnsiString& path) { return path + ".bak"; }
+
+namespace {
+
+// A link when the file system has them (instant, and the target never disappears), else a copy.
+// A backup that cannot be made does not stop the save.
+void make_backup(const AnsiString& target) {
+  AnsiString bak = backup_file_name(target);
+  delete_file(bak);
+  std::error_code ec;
+  fs::create_hard_link(std::string(to_native_path(target)), std::string(to_native_path(bak)), ec);
+  if (ec) fs::copy_file(std::string(to_native_path(target)), std::string(to_native_path(bak)), ec);
+}
+
+}  // namespace
+
+c_write_stream_temp::c_write_stream_temp(const AnsiString& target)
+    : target_(target), temp_(temp_file_name(target)) {
+  auto file = std::make_unique<TFileStream>(temp_, fmCreate);
+  file_ = file.get();
+  stream_ = std::make_unique<c_write_stream>(file.release());
+  if (file_exists(target_)) {
+    // The new version keeps the access rights the user gave the old one.
+    std::error_code ec;
+    fs::permissions(std::string(to_native_path(temp_)),
+                    fs::status(std::string(to_native_path(target_)), ec).permissions(), ec);
+  }
+}
+
+c_write_stream_temp::~c_write_stream_temp() {
+  if (!stream_) return;
+  stream_.reset();
+  delete_file(temp_);
+}
+
+bool c_write_stream_temp::commit() {
+  if (!stream_) return false;
+  try {
+    stream_->flush();
+    file_->Sync();
+    file_->Close();
+  } catch (const EStreamError&) {
+    stream_.reset();
+    delete_file(temp_);
+    return false;
+  }
+  stream_.reset();
+  if (file_exists(target_)) make_backup(target_);
+  return rename_file(temp_, target_);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Safe saving: the document is written to "<target>.qvtmp" and moved over the target only when
+// every byte, the flush to disk and the close have succeeded, so a crash or a full disk never
+// leaves the user's file half-written. The replaced version stays as "<target>.bak".
+
+#include <memory>
+
+#include "foundation/stream.h"
+
+AnsiString temp_file_name(const AnsiString& path);    // path + ".qvtmp"
+AnsiString backup_file_name(const AnsiString& path);  // path + ".bak"
+
+// Owns the write stream over the temporary file until commit. Protocol: construct (creates the
+// temporary file, throwing the platform's EFOpenError when it cannot), write the whole document
+// through stream(), then commit. Without a successful commit the temporary file is removed and
+// the target is never touched.
+class c_write_stream_temp {
+ public:
+  explicit c_write_stream_temp(const AnsiString& target);
+  virtual ~c_write_stream_temp();
+  c_write_stream_temp(const c_write_stream_temp&) = delete;
+  c_write_stream_temp& operator=(const c_write_stream_temp&) = delete;
+
+  // Null after commit.
+  c_write_stream* stream() const { return stream_.get(); }
+  // True when the new document is in place under the target name. On false the target is as it
+  // was; the temporary file is kept only when it holds the complete document (the final move
+  // failed), so the user can still recover it.
+  bool commit();
+
+  const AnsiString& target_path() const { return target_; }
+  const AnsiString& temp_path() const { return temp_; }
+
+ private:
+  AnsiString target_;
+  AnsiString temp_;
+  std::unique_ptr<c_write_stream> stream_;
+  TFileStream* file_;  // owned by stream_
+};

@@ -1,0 +1,191 @@
+#include "foundation/task_mgr.h"
+
+#include <emmintrin.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "foundation/base_helpers.h"
+#include "foundation/dprint.h"
+
+hook<int()> processor_count_hook([] { return static_cast<int>(std::thread::hardware_concurrency()); });
+
+namespace {
+
+int g_processor_count = 0;
+std::atomic<paint::c_task_mgr*> g_task_mgr{nullptr};
+
+}  // namespace
+
+namespace paint {
+
+c_thread::~c_thread() {
+  request_stop();
+  join();
+}
+
+void c_thread::start() {
+  if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
+}
+
+void c_thread::join() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void c_thread::loop() {
+  uint64_t seen = 0;
+  while (!stop_) {
+    step_ = 96;
+    pool_->wake_.wait(seen);
+    step_ = 101;
+    if (stop_) break;
+    pool_->work_queue(this);
+  }
+}
+
+c_task_mgr::c_task_mgr(int thread_count) : thread_count_(thread_count) {
+  for (int i = 0; i < thread_count; ++i) threads_.push_back(new c_thread(this));
+}
+
+c_task_mgr::~c_task_mgr() {
+  // Every worker must be gone before the event, the locks and the lists it uses.
+  for (c_thread* t : threads_) t->request_stop();
+  wake_.release();
+  for (c_thread* t : threads_) t->join();
+  delete_all(threads_);
+  for (c_task* t : task_list_)
+    if (t->owned) delete t;
+}
+
+int c_task_mgr::started_threads() const {
+  int n = 0;
+  for (c_thread* t : threads_) n += t->started() ? 1 : 0;
+  return n;
+}
+
+void c_task_mgr::add_task(c_task* task) {
+  c_critical_section::lock l(queue_lock_);
+  task_list_.push_back(task);
+  todo_task_list_.push_back(task);
+}
+
+void c_task_mgr::dump_lists_locked() {
+  auto dump = [](const ptrvector<c_task>& list) {
+    int n = min_int(100, list.size());
+    for (int i = 0; i < n; ++i) {
+      c_task* t = list[static_cast<size_t>(i)];
+      dprint(AnsiString(std::to_string(reinterpret_cast<uintptr_t>(t))) + (t->done ? " done" : " todo"));
+    }
+  };
+  dump(task_list_);
+  dprint("@@@");
+  dump(done_task_list_);
+}
+
+void c_task_mgr::run_tasks() {
+  {
+    c_critical_section::lock l(queue_lock_);
+    if (task_list_.empty()) return;
+    // A task starting a batch is checked first: its pool is mid-batch, not left unfinished.
+    if (running_) throw "error";
+    if (!done_task_list_.empty()) {
+      dump_lists_locked();
+      throw "error";
+    }
+    if (todo_task_list_.size() != task_list_.size()) dprint("todo_task_list.size() != task_list.size()");
+  }
+  run_here();
+  running_.store(false, std::memory_order_release);
+  finish();
+  if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+}
+
+void c_task_mgr::run_here() {
+  for (c_thread* t : threads_) t->start();
+  running_.store(true, std::memory_order_release);
+  wake_.pulse();
+  work_queue(nullptr);
+  int spins = 0;
+  for (c_task* t : task_list_) {
+    while (!t->done.load(std::memory_order_acquire)) {
+      _mm_pause();
+      // Lets a worker that shares this processor finish its task.
+      if (++spins % 64 == 0) std::this_thread::yield();
+    }
+  }
+}
+
+c_task* c_task_mgr::take_task_locked() {
+  if (!running_ || todo_task_list_.empty()) return nullptr;
+  c_task* t = todo_task_list_.back();
+  todo_task_list_.pop_back();
+  return t;
+}
+
+void c_task_mgr::work_queue(c_thread* self) {
+  auto step = [self](int s) {
+    if (self) self->step_ = s;
+  };
+  c_task* task;
+  {
+    c_critical_section::lock l(queue_lock_);
+    task = take_task_locked();
+  }
+  while (task) {
+    std::exception_ptr failure;
+    step(104);
+    try {
+      if (task->dead_tag != 0) {
+        step(105);
+        throw "error";
+      }
+      step(107);
+      step(111);
+      task->run();
+      step(112);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    c_critical_section::lock l(queue_lock_);
+    if (failure && !error_) error_ = failure;
+    c_task* next = take_task_locked();
+    task->done.store(true, std::memory_order_release);
+    done_task_list_.push_back(task);
+    task = next;
+  }
+}
+
+void c_task_mgr::finish() {
+  c_critical_section::lock l(queue_lock_);
+  for (c_task* t : task_list_)
+    if (!t->done.load(std::memory_order_acquire)) throw "error";
+  for (c_task* t : task_list_)
+    if (t->owned) delete t;
+  task_list_.clear();
+  done_task_list_.clear();
+  todo_task_list_.clear();
+}
+
+}  // namespace paint
+
+paint::c_task_mgr* get_task_mgr(const AnsiString& job) {
+  if (g_processor_count == 0) g_processor_count = max_int(1, processor_count_hook());
+  if (g_processor_count <= 1 || job == "update") return nullptr;
+  paint::c_task_mgr* pool = g_task_mgr.load(std::memory_order_acquire);
+  if (!pool) {
+    pool = new paint::c_task_mgr(g_processor_count - 1);
+    g_task_mgr.store(pool, std::memory_order_release);
+  }
+  return pool;
+}
+
+paint::c_task_mgr* running_task_mgr() {
+  paint::c_task_mgr* pool = g_task_mgr.load(std::memory_order_acquire);
+  return pool && pool->running() ? pool : nullptr;
+}
+
+void destroy_task_mgr() {
+  delete g_task_mgr.exchange(nullptr, std::memory_order_acq_rel);
+  g_processor_count = 0;
+}

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "foundation/pic_update.h"
+#include "foundation/task_mem.h"
+#include "foundation/task_mgr.h"
+
+namespace {
+
+// Runs each test on a fresh global pool of a machine with the given processor count.
+class PoolTest : public ::testing::Test {
+ protected:
+  void use_processors(int n) {
+    destroy_task_mgr();
+    count_ = n;
+  }
+  void TearDown() override { destroy_task_mgr(); }
+
+  int count_ = 4;
+  hook_scope<hook<int()>> processors_{processor_count_hook, [this] { return count_; }};
+};
+
+class add_task_t : public paint::c_task {
+ public:
+  add_task_t(std::atomic<long>* sum, long value, bool owned = true) : c_task(owned), sum_(sum), value_(value) {}
+  void run() override { sum_->fetch_add(value_, std::memory_order_relaxed); }
+
+ private:
+  std::atomic<long>* sum_;
+  long value_;
+};
+
+class counted_task : public paint::c_task {
+ public:
+  explicit counted_task(int* deleted) : deleted_(deleted) {}
+  ~counted_task() override { ++*deleted_; }
+
+ private:
+  int* deleted_;
+};
+
+template <typename F>
+class fn_task : public paint::c_task {
+ public:
+  explicit fn_task(F f) : f_(std::move(f)) {}
+  void run() override { f_(); }
+
+ private:
+  F f_;
+};
+
+template <typename F>
+paint::c_task* make_task(F f) {
+  return new fn_task<F>(std::move(f));
+}
+
+// Blocks until n threads have arrived (or a generous time-out, so a fault fails instead of hangs).
+bool arrive_and_wait(std::atomic<int>& arrived, int n) {
+  arrived.fetch_add(1);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (arrived.load() < n)
+    if (std::chrono::steady_clock::now() > deadline) return false;
+  return true;
+}
+
+}  // namespace
+
+TEST_F(PoolTest, OneProcessorHasNoPool) {
+  use_processors(1);
+  EXPECT_EQ(get_task_mgr("blend"), nullptr);
+  EXPECT_EQ(get_task_mgr(""), nullptr);
+  EXPECT_EQ(get_task_mgr("update"), nullptr);
+  EXPECT_EQ(running_task_mgr(), nullptr);
+}
+
+TEST_F(PoolTest, FourProcessorsGiveThreeWorkersStartedByTheFirstBatch) {
+  paint::c_task_mgr* pool = get_task_mgr("blend");
+  ASSERT_NE(pool, nullptr);
+  EXPECT_EQ(get_task_mgr("drawbitmap2"), pool);
+  EXPECT_EQ(get_task_mgr("update"), nullptr);
+  EXPECT_EQ(get_task_mgr("Update"), pool);
+  EXPECT_EQ(pool->thread_count(), 3);
+  EXPECT_EQ(pool->started_threads(), 0);
+  pool->run_tasks();  // nothing queued: returns at once and starts nobody
+  EXPECT_EQ(pool->started_threads(), 0);
+
+  std::atomic<long> sum{0};
+  pool->add_task(new add_task_t(&sum, 5));
+  pool->run_tasks();
+  EXPECT_EQ(sum.load(), 5);
+  EXPECT_EQ(pool->started_threads(), 3);
+}
+
+TEST_F(PoolTest, ManySmallBatchesAddUpExactly) {
+  paint::c_task_mgr* pool = get_task_mgr("blend");
+  std::atomic<long> sum{0};
+  long expected = 0;
+  for (int batch = 0; batch < 500; ++batch) {
+    int n = 1 + batch % 9;
+    for (int i = 0; i < n; ++i) {
+      pool->add_task(new add_task_t(&sum, batch * 10 + i));
+      expected += batch * 10 + i;
+    }
+    pool->run_tasks();
+    ASSERT_EQ(sum.load(), expected) << "batch " << batch;
+  }
+}
+
+TEST_F(PoolTest, EveryThreadTakesPartAndOwnedTasksAreDeleted) {
+  paint::c_task_mgr* pool = get_task_mgr("blend");
+  std::atomic<int> arrived{0};
+  std::mutex m;
+  std::vector<std::thread::id> ids;
+  for (int i = 0; i < 4; ++i)
+    pool->add_task(make_task([&] {
+      EXPECT_TRUE(arrive_and_wait(arrived, 4));
+      std::lock_guard<std::mutex> g(m);
+      ids.push_back(std::this_thread::get_id());
+    }));
+  pool->run_tasks();
+  ASSERT_EQ(ids.size(), 4u);
+  for (size_t i = 0; i < ids.size(); ++i)
+    for (size_t j = i + 1; j < ids.size(); ++j) EXPECT_NE(ids[i], ids[j]);
+
+  int deleted = 0;
+  for (int i = 0; i < 20; ++i) pool->add_task(new counted_task(&deleted));
+  pool->run_tasks();
+  EXPECT_EQ(deleted, 20);
+}
+
+TEST_F(PoolTest, TasksNotOwnedStayWithTheirCaller) {
+  paint::c_task_mgr* pool = get_task_mgr("blend");
+  std::atomic<long> sum{0};
+  std::vector<std::unique_ptr<add_task_t>> mine;
+  for (int i = 1; i <= 16; ++i) {
+    mine.push_back(std::make_unique<add_task_t>(&sum, i, false));
+    pool->add_task(mine.back().get());
+  }
+  pool->run_tasks();  // a delete here would be a double free at the end of the test
+  EXPECT_EQ(sum.load(), 136);
+  for (auto& t : mine) {
+    EXPECT_TRUE(t->done.load());
+    EXPECT_EQ(t->dead_tag, 0);
+  }
+}
+
+TEST_F(PoolTest, NestedBatchThrowsError) {
+  paint::c_task_mgr* pool = get_task_mgr("blend");
+  for (int i = 0; i < 6; ++i) pool->add_task(make_task([pool] { pool->run_tasks(); }));
+  try {
+    pool->run_tasks();
+    FAIL() << "no exception";
+  } catch (const char* e) {
+    EXPECT_STREQ(e, "error");
+  }
+  EXPECT_FALSE(pool->running());
+  std::atomic<long> sum{0};
+  pool->add_task(new add_task_t(&sum, 7));
+  pool->run_tasks();  // the pool is usable after the failed batch
+  EXPECT_EQ(sum.load(), 7);
+}
+
+TEST_F(PoolTest, ExceptionOnAWorkerIsRethrownOnTheCaller) {
+  paint::c_task_mgr* pool = get_task_mgr("blend");
+  std::thread::id caller = std::this_thread::get_id();
+  std::atomic<int> arrived{0};
+  std::atomic<int> ran{0};
+  for (int i = 0; i < 4; ++i)
+    pool->add_task(make_task([&] {
+      bool together = arrive_and_wait(arrived, 4);
+      ++ran;
+      if (together && std::this_thread::get_id() != caller) throw std::runtime_error("worker failed");
+    }));
+  EXPECT_THROW(pool->run_tasks(), std::runtime_error);
+  EXPECT_EQ(ran.load(), 4);
+  EXPECT_EQ(running_task_mgr(), nullptr);
+
+  pool->add_task(make_task([] { throw std::runtime_error("caller failed"); }));
+  EXPECT_THROW(pool->run_tasks(), std::runtime_error);
+  pool->run_tasks();  // the error is not kept for the next batch
+}
+
+TEST_F(PoolTest, TaskAllocationsAreSerialisedWhileABatchRuns) {
+  paint::c_task_mgr* pool = get_task_mgr("blend");
+  int calls = 0;  // a plain counter: ThreadSanitizer reports it if the lock is missing
+  bool seen_running = false;
+  hook_scope<hook<bool(size_t)>> fault(alloc_fault, [&](size_t) {
+    ++calls;
+    seen_running = seen_running || running_task_mgr() != nullptr;
+    return false;
+  });
+  for (int i = 0; i < 64; ++i)
+    pool->add_task(make_task([] {
+      void* p = task_mem_alloc(256);
+      ASSERT_NE(p, nullptr);
+      std::memset(p, 1, 256);
+      task_mem_free(p);
+    }));
+  pool->run_tasks();
+  EXPECT_EQ(calls, 64);
+  EXPECT_TRUE(seen_running);
+  EXPECT_EQ(running_task_mgr(), nullptr);
+}
+
+TEST_F(PoolTest, PictureUpdatesGoThroughTheRecomposeHook) {
+  std::mutex m;
+  std::vector<int> seen;
+  auto* pic = reinterpret_cast<paint::Pic*>(0x1000);
+  hook_scope<hook<void(paint::Pic*, int, int, int)>> recompose(
+      pic_recompose_tile, [&](paint::Pic* p, int x, int y, int level) {
+        EXPECT_EQ(p, pic);
+        std::lock_guard<std::mutex> g(m);
+        seen.push_back(x * 100 + y * 10 + level);
+      });
+  paint::c_task_mgr* pool = get_task_mgr("blend");
+  for (int i = 0; i < 5; ++i) queue_pic_update(pic, i, 2, 1);
+  EXPECT_TRUE(seen.empty());
+  pool->run_tasks();
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<int>{21, 121, 221, 321, 421}));
+
+  use_processors(1);
+  queue_pic_update(pic, 9, 0, 1);  // no pool: recomposed at once
+  EXPECT_EQ(seen.back(), 901);
+}
