@@ -76,6 +76,25 @@ block_range rect_blocks(const mask8& bitmap, int x0, int y0, int x1, int y1) {
           std::max(0, y0 / block), std::min((y1 - 1) / block, block_count(bitmap.height) - 1)};
 }
 
+// The scratch starts at the identity; blocks of the range near content are stamped into it, and
+// the quiet ones of an erosion (all zero, so their erosion is zero) are cleared; it then replaces
+// the bitmap.
+template <bool Grow>
+void morph_rect_in_place(mask8& bitmap, int r, mask8& scratch, int x0, int y0, int x1, int y1) {
+  scratch.fill_rect(0, 0, static_cast<int>(scratch.width), scratch.height, Grow ? 0 : 255);
+  const TileProp grid = block_content_grid(bitmap);
+  const auto disc = make_disc(r);
+  const block_range b = rect_blocks(bitmap, x0, y0, x1, y1);
+  for (int row = b.r0; row <= b.r1; ++row)
+    for (int col = b.c0; col <= b.c1; ++col) {
+      if (neighbourhood_has_content(col, row, grid))
+        morph_block<Grow>(bitmap, r, col, row, *disc, scratch);
+      else if (!Grow)
+        clear_block(scratch, col, row);
+    }
+  bitmap.paste(0, 0, scratch);
+}
+
 }  // namespace
 
 void stamp_dilate(const mask_plane& source, int x, int y, int r, const mask8& disc, const mask_plane& target) {
@@ -125,29 +144,11 @@ void dilate_in_place(mask8& bitmap, int r, mask8& scratch) {
 }
 
 void dilate_rect_in_place(mask8& bitmap, int r, mask8& scratch, int x0, int y0, int x1, int y1) {
-  scratch.fill_rect(0, 0, static_cast<int>(scratch.width), scratch.height, 0);
-  const TileProp grid = block_content_grid(bitmap);
-  const auto disc = make_disc(r);
-  const block_range b = rect_blocks(bitmap, x0, y0, x1, y1);
-  for (int row = b.r0; row <= b.r1; ++row)
-    for (int col = b.c0; col <= b.c1; ++col)
-      if (neighbourhood_has_content(col, row, grid)) dilate_block(bitmap, r, col, row, *disc, scratch);
-  bitmap.paste(0, 0, scratch);
+  morph_rect_in_place<true>(bitmap, r, scratch, x0, y0, x1, y1);
 }
 
 void erode_rect_in_place(mask8& bitmap, int r, mask8& scratch, int x0, int y0, int x1, int y1) {
-  scratch.fill_rect(0, 0, static_cast<int>(scratch.width), scratch.height, 255);
-  const TileProp grid = block_content_grid(bitmap);
-  const auto disc = make_disc(r);
-  const block_range b = rect_blocks(bitmap, x0, y0, x1, y1);
-  for (int row = b.r0; row <= b.r1; ++row)
-    for (int col = b.c0; col <= b.c1; ++col) {
-      if (neighbourhood_has_content(col, row, grid))
-        erode_block(bitmap, r, col, row, *disc, scratch);
-      else
-        clear_block(scratch, col, row);
-    }
-  bitmap.paste(0, 0, scratch);
+  morph_rect_in_place<false>(bitmap, r, scratch, x0, y0, x1, y1);
 }
 
 void dilate(mask8& target, const mask8& source, int r, int x0, int y0, int x1, int y1) {
