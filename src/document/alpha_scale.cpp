@@ -1,5 +1,7 @@
 #include "document/alpha_scale.h"
 
+#include <cstring>
+
 void scale_alpha(const uint8_t* table, uint8_t* output, const uint8_t* alpha, int step,
                  size_t count) {
   const size_t st = static_cast<size_t>(step);
@@ -18,14 +20,10 @@ void layer_scale_alpha(const paint::layer_blend& layer, uint8_t* output, const u
 }
 
 void mask_pixels(uint8_t* output, const uint8_t* pixels, const uint8_t* mask, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t* p = pixels + i * 4;
-    uint8_t* o = output + i * 4;
-    o[0] = p[0];
-    o[1] = p[1];
-    o[2] = p[2];
-    o[3] = static_cast<uint8_t>((static_cast<uint32_t>(p[3]) * mask[i] + 127) / 255);
-  }
+  std::memcpy(output, pixels, count * 4);
+  for (size_t i = 0; i < count; ++i)
+    output[i * 4 + 3] =
+        static_cast<uint8_t>(static_cast<uint16_t>(pixels[i * 4 + 3] * mask[i] + 127) / 255);
 }
 
 const uint8_t* apply_layer_mask(const uint8_t* tile, const uint8_t* mask_tile,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "document/layer_kernels.h"
 #include "document/tile_view.h"
 
 namespace paint {
@@ -54,5 +55,33 @@ void paste_at(t_tiles<N, B>* grid, const t_tile<N, B>* src, int x, int y) {
 
 void paste_tile_at(t_tiles<64, 4>* grid, const tile4* src, int x, int y) { paste_at(grid, src, x, y); }
 void paste_sc_tile_at(t_tiles<64, 1>* grid, const tile1* src, int x, int y) { paste_at(grid, src, x, y); }
+
+void composite_offset_tiles(tile4* dst, const tile4* top_left, const tile4* top_right, const tile4* bottom_left,
+                            const tile4* bottom_right, int ox, int oy) {
+  if (ox < 0 || ox > 63 || oy < 0 || oy > 63) throw "error";
+  c_tile_w w(dst);
+  if (!w.data()) throw "error";
+  struct part {
+    const tile4* src;
+    int y0, y1, x0, x1;  // destination rows and columns, end-exclusive
+    int sy, sx;          // where they start in the source
+  };
+  const part parts[] = {
+      {top_left, 0, oy, 0, ox, 64 - oy, 64 - ox},
+      {top_right, 0, oy, ox, 64, 64 - oy, 0},
+      {bottom_left, oy, 64, 0, ox, 0, 64 - ox},
+      {bottom_right, oy, 64, ox, 64, 0, 0},
+  };
+  for (const part& p : parts) {
+    if (!tile_has_data(p.src) || p.y0 >= p.y1 || p.x0 >= p.x1) continue;
+    c_tile_r r(p.src);
+    for (int y = p.y0; y < p.y1; ++y) {
+      unsigned char* d = w.data() + (static_cast<size_t>(y) * 64 + static_cast<size_t>(p.x0)) * 4;
+      const unsigned char* s =
+          r.data() + (static_cast<size_t>(p.sy + y - p.y0) * 64 + static_cast<size_t>(p.sx)) * 4;
+      blend_normal_256(d, d, s, static_cast<size_t>(p.x1 - p.x0));
+    }
+  }
+}
 
 }  // namespace paint

@@ -46,30 +46,23 @@ void compact(tile4* t, const unsigned char* buf) {
 
 void compact(tile1* t, const unsigned char* buf) { compact_bit_mask(t, buf); }
 
+// A view shows its buffer when the tile's form was expanded into it, else the block itself.
+template <typename Tile, typename Data>
+void point_at(Tile* tile, bool expanded, unsigned char* buf, Data& data, int& size) {
+  data = expanded ? buf : tile->data;
+  size = expanded ? Tile::full_size : tile->size;
+}
+
 }  // namespace
 
 template <int N, int B>
 t_tile_r<N, B>::t_tile_r(const t_tile<N, B>* tile) : tile_(tile) {
-  if (!tile_has_data(tile)) return;
-  if (expand_for_read(tile, buf_)) {
-    data_ = buf_;
-    size_ = t_tile<N, B>::full_size;
-  } else {
-    data_ = tile->data;
-    size_ = tile->size;
-  }
+  if (tile_has_data(tile)) point_at(tile, expand_for_read(tile, buf_), buf_, data_, size_);
 }
 
 template <int N, int B>
 t_tile_w<N, B>::t_tile_w(t_tile<N, B>* tile) : tile_(tile) {
-  if (!tile_has_data(tile)) return;
-  if (expand_for_write(tile, buf_)) {
-    data_ = buf_;
-    size_ = t_tile<N, B>::full_size;
-  } else {
-    data_ = tile->data;
-    size_ = tile->size;
-  }
+  if (tile_has_data(tile)) point_at(tile, expand_for_write(tile, buf_), buf_, data_, size_);
 }
 
 template <int N, int B>

@@ -13,15 +13,16 @@ AnsiString double_to_str(double x) {
   char buf[40];
   std::snprintf(buf, sizeof buf, "%.15G", x);
   // Write the exponent as "E20" / "E-7": no plus sign, no leading zeros.
-  AnsiString s(buf);
-  size_t e = s.find('E');
-  if (e == std::string::npos) return s;
-  AnsiString mant = s.substr(0, e);
-  AnsiString exp = s.substr(e + 1);
-  bool neg = !exp.empty() && exp[0] == '-';
-  if (!exp.empty() && (exp[0] == '+' || exp[0] == '-')) exp.erase(0, 1);
-  while (exp.size() > 1 && exp[0] == '0') exp.erase(0, 1);
-  return mant + "E" + (neg ? "-" : "") + exp;
+  const char* e = std::strchr(buf, 'E');
+  if (!e) return AnsiString(buf);
+  const char* digits = e + 1;
+  bool neg = *digits == '-';
+  if (*digits == '+' || *digits == '-') ++digits;
+  while (digits[0] == '0' && digits[1] != 0) ++digits;
+  std::string out(buf, static_cast<size_t>(e - buf));
+  out += neg ? "E-" : "E";
+  out += digits;
+  return AnsiString(std::move(out));
 }
 
 bool str_contains(const AnsiString& text, const AnsiString& part) {

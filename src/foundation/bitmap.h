@@ -178,6 +178,7 @@ class c_bitmap_shift {
       if (x0 < x1 && !row_empty(y, x0, x1)) return true;
     return false;
   }
+  bool is_tile_empty(int col, int row_) const { return !block_has_content(col, row_); }
 
   // Whole blocks only: both sides extend over full 64 x 64 blocks.
   bool block_differs(const c_bitmap<T>& other, int col, int row_) const {

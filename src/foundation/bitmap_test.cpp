@@ -108,6 +108,8 @@ TEST(Bitmap, BlockHelpers) {
   EXPECT_FALSE(small.block_has_content(1, 1));  // (100, 70) lies outside the window
   b.at(69, 69) = 1;
   EXPECT_TRUE(small.block_has_content(1, 1));
+  EXPECT_FALSE(small.is_tile_empty(1, 1));
+  EXPECT_TRUE(small.is_tile_empty(0, 0));
   EXPECT_FALSE(small.block_has_content(0, 0));
 
   c_bitmap_shift<unsigned char> whole(&b, 0, 0, 128, 128, false);
