@@ -2,9 +2,12 @@
 // of an operation the picture does not carry out. The few that the picture's own operations
 // depend on do what can be done without them, as noted.
 
+#include <algorithm>
+
 #include "document/layer.h"
 #include "document/paper.h"
 #include "document/pic.h"
+#include "foundation/tool_kinds.h"
 
 namespace paint {
 
@@ -82,9 +85,10 @@ void Pic::PrepareRect(int x, int y, int w, int h) {
           e.reference_stamp = stamp;
         }
       }
-      if (paint_kind == 2 || paint_kind == 3 || paint_kind == 8 || paint_kind == 33)
+      unsigned short kind = static_cast<unsigned short>(paint_kind);
+      if (is_layer_paint(kind))
         BeginTilePaint(c, r);
-      else if (paint_kind == 5 || paint_kind == 6 || paint_kind == 7 || paint_kind == 34)
+      else if (is_select_paint(kind))
         BeginTileSelect(c, r);
     }
 }

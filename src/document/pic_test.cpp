@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "document/anime_logger.h"
+#include "document/dib_cache.h"
 #include "document/app_services.h"
 #include "document/paper.h"
 #include "document/path.h"
@@ -396,4 +397,33 @@ TEST(AnimeLogger, ReplayRunsEntriesWithRecordingOffOnlyForAPic) {
   logger.Replay(&pic);
   EXPECT_EQ(seen, (std::vector<int>{0, 0}));
   EXPECT_EQ(logger.enabled, 1);
+}
+
+TEST_F(PicSizes, CompositeImagesAreFramedWhiteImages) {
+  make(130, 70);
+  ASSERT_EQ(pic->composite->width, 133);
+  ASSERT_EQ(pic->composite->height, 73);
+  const unsigned char* corner = pic->composite->pixel_address(0, 0);
+  EXPECT_EQ(corner[0], 117);
+  const unsigned char* last = pic->composite->pixel_address(132, 40);
+  EXPECT_EQ(last[1], 117);
+  const unsigned char* bottom = pic->composite->pixel_address(40, 71);
+  EXPECT_EQ(bottom[2], 117);
+  unsigned char rgb[3] = {};
+  pic->GetCompositeColor(129, 69, rgb);
+  EXPECT_EQ(rgb[0] + rgb[1] + rgb[2], 3 * 255);
+  pic->composite->pixel_address(6, 8)[2] = 9;  // red of canvas pixel (5, 7)
+  pic->GetCompositeColor(5, 7, rgb);
+  EXPECT_EQ(rgb[0], 9);
+  const int factors[] = {2, 4, 8};
+  for (int i = 0; i < 3; ++i) {
+    c_dib_cache& c = *pic->caches[i];
+    EXPECT_EQ(c.factor, factors[i]);
+    EXPECT_EQ(c.dib.width, 130 / factors[i] + 3);
+    EXPECT_EQ(c.dib.height, 70 / factors[i] + 3);
+    EXPECT_EQ(c.counters.get(2, 1), -1);
+    EXPECT_EQ(c.dib.pixel_address(0, 5)[0], 117);
+    EXPECT_EQ(c.dib.pixel_address(1, 1)[0], 255);
+    EXPECT_THROW(c.check_size(130, 70 + 2 * factors[i]), const char*);
+  }
 }
