@@ -1,6 +1,6 @@
 // Creating and destroying a 4096x4096 picture with 10 empty layers, beside a memcpy of the bytes
-// the picture's composite images hold (which its creation fills), and the resident memory that
-// one more layer costs.
+// the picture's composite images hold and a fill of as many fresh bytes (its creation writes them
+// white into new memory), and the resident memory one more layer costs.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -56,14 +56,27 @@ void BM_memcpy_composite_bytes_4096x4096(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n));
 }
 
+// The same bytes written into memory the process has not touched yet, as the picture's images are.
+void BM_fill_fresh_composite_bytes_4096x4096(benchmark::State& state) {
+  size_t n = composite_bytes();
+  for (auto _ : state) {
+    std::unique_ptr<char[]> fresh(new char[n]);
+    std::memset(fresh.get(), 255, n);
+    benchmark::DoNotOptimize(fresh.get());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n));
+}
+
 void BM_pic_create_destroy_4096x4096_10_layers(benchmark::State& state) {
   pools p;
   size_t per_layer = 0;
   for (auto _ : state) {
     auto pic = std::make_unique<paint::Pic>(&p.mgr, kSide, kSide);
+    // Later rounds reuse the heap pages the first one freed, so only the first measures growth.
     size_t before = resident_bytes();
     for (int i = 0; i < kLayers; ++i) pic->layers->new_layer(i);
-    per_layer = (resident_bytes() - before) / kLayers;
+    if (per_layer == 0) per_layer = (resident_bytes() - before) / kLayers;
     benchmark::DoNotOptimize(pic.get());
     pic.reset();
   }
@@ -74,4 +87,5 @@ void BM_pic_create_destroy_4096x4096_10_layers(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_memcpy_composite_bytes_4096x4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_fill_fresh_composite_bytes_4096x4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_pic_create_destroy_4096x4096_10_layers)->Unit(benchmark::kMillisecond);
