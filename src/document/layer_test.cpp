@@ -6,6 +6,8 @@
 #include "document/app_services.h"
 #include "document/pic_listener.h"
 #include "document/pic_test_fixture.h"
+#include "document/image_object.h"
+#include "foundation/config_globals.h"
 #include "foundation/language.h"
 #include "platform/clock.h"
 
@@ -303,4 +305,57 @@ TEST_F(Thumbnails, NoBudgetLeftClearsTheDoneFlag) {
   pic->UpdateLayerThumbnails(budget, done, 1);
   EXPECT_FALSE(done);
   EXPECT_EQ(pic->GetLayer(0)->thumbnail, nullptr);
+}
+
+struct LayerPacking : fixture {
+  bool saved_layers = g_pack_layers, saved_active = g_pack_active_layer;
+  uint32_t now = 5000;
+  hook_scope<hook<uint32_t()>> clock{clock_hook, [this] { return now; }};
+  void TearDown() override {
+    g_pack_layers = saved_layers;
+    g_pack_active_layer = saved_active;
+    fixture::TearDown();
+  }
+  // A layer whose tile (1, 1) is one flat colour, which packs well.
+  Layer* flat_layer() {
+    Layer* l = add_layer();
+    pictest::fill_grid_tile(*l->image->image, 1, 1, 9, 9, 9, 255);
+    return l;
+  }
+  static int mode(Layer* l) { return l->GetImageTile(1, 1)->mode; }
+};
+
+TEST_F(LayerPacking, SettingsChooseWhichLayersPack) {
+  make(128, 128);
+  Layer* current = flat_layer();
+  Layer* other = flat_layer();
+  pic->SetCurrentLayer(current);
+  g_pack_layers = false;
+  g_pack_active_layer = true;
+  other->PackTiles(now + 100);
+  EXPECT_EQ(mode(other), tile_mode_raw);
+  g_pack_layers = true;
+  g_pack_active_layer = false;
+  current->PackTiles(now + 100);
+  other->PackTiles(now + 100);
+  EXPECT_EQ(mode(current), tile_mode_raw);
+  EXPECT_EQ(mode(other), tile_mode_packed);
+  EXPECT_EQ(pictest::layer_pixel(other, 70, 70), (std::array<int, 4>{9, 9, 9, 255}));
+  g_pack_active_layer = true;
+  current->PackTiles(now + 100);
+  EXPECT_EQ(mode(current), tile_mode_packed);
+}
+
+TEST_F(LayerPacking, StopsAtTheDeadlineAndPacksObjectsToo) {
+  make(128, 128);
+  g_pack_layers = g_pack_active_layer = true;
+  Layer* l = flat_layer();
+  auto* o = new c_vec_object(pic.get());
+  pictest::fill_grid_tile(*o->grid, 0, 0, 1, 2, 3, 255);
+  l->AttachObject(o);
+  l->PackTiles(now - 1);  // already past: nothing
+  EXPECT_EQ(mode(l), tile_mode_raw);
+  l->PackTiles(now);
+  EXPECT_EQ(mode(l), tile_mode_packed);
+  EXPECT_EQ(o->grid->get(0, 0)->mode, tile_mode_packed);
 }
