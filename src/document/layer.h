@@ -21,7 +21,7 @@ class LayerImage;
 class LayerNode;
 class c_pen_points;
 class c_vec_object;
-class c_blend_func_data;
+struct c_blend_func_data;
 
 // The layer interface scripts and panels see. Owns the thumbnail and the pen strokes (deleted by
 // Layer); registers itself in the application's layer registry for its lifetime.
