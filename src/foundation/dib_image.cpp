@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/config_globals.h"
 #include "foundation/cx_image.h"
 #include "platform/file_system.h"
 
@@ -11,8 +12,7 @@ namespace {
 // Enlarging a small tip stops short of this many pixels a side.
 constexpr long long max_enlarged_side = 2000;
 
-// The maximum brush size setting (30520); the settings store is not part of this library yet.
-double max_brush_size() { return 400.0; }
+double max_brush_size() { return g_max_brush_size; }
 
 void copy_lines(c_dib24_base& dib, const paint::cx_image& image) {
   const size_t bytes = static_cast<size_t>(image.width) * 3;
