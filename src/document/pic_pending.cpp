@@ -11,7 +11,6 @@
 
 namespace paint {
 
-void Pic::InvalidateLayer(CLayer*) { throw "nop"; }
 Layer* Pic::NewLayer(int) { throw "nop"; }
 void Pic::LiftSelection() { throw "nop"; }
 void Pic::DropFloat() { throw "nop"; }
@@ -22,7 +21,6 @@ void Pic::BeginTilePaint(int, int) { throw "nop"; }
 void Pic::BeginTileSelect(int, int) { throw "nop"; }
 void Pic::BeginMaskTilePaint(int, int) { throw "nop"; }
 void Pic::SetLayerKind(Layer*, int) { throw "nop"; }
-void Pic::RebuildTree() { throw "nop"; }
 void Pic::CopySelection() { throw "nop"; }
 void Pic::CutSelection() { throw "nop"; }
 void Pic::PasteAsLayer() { throw "nop"; }
@@ -34,7 +32,6 @@ void Pic::FinishPaint() { throw "nop"; }
 void Pic::ClearLayer() { throw "nop"; }
 void Pic::MarkSaved() { throw "nop"; }
 void Pic::ResizeCanvas(int, int, int, int) { throw "nop"; }
-void Pic::Update() { throw "nop"; }
 void Pic::TransformPenStroke() { throw "nop"; }
 void Pic::MoveFloat(int, int) { throw "nop"; }
 void Pic::PushUndo(UndoData*, int) { throw "nop"; }
@@ -59,13 +56,6 @@ void Pic::ApplyPreviewObject() { throw "nop"; }
 void Pic::FlushPaperToLayer() {
   for (size_t i = 0; i < work->states->count(); ++i)
     if ((*work->states)[i].state == 1) throw "nop";
-}
-
-// Tiles whose dirty flags miss the mask are left alone; composing one is not available yet.
-void Pic::RecomposeTile(int col, int row, int mask) {
-  if (col < 0 || row < 0 || col >= tiles_x || row >= tiles_y) return;
-  if ((tile_info->get(col, row).dirty & mask) == 0) return;
-  throw "nop";
 }
 
 // The reference layer's alpha of every tile in the rectangle, then the open kind's preparation.
