@@ -328,12 +328,6 @@ void Pic::SetShowActiveLayerOnly(unsigned char flag) {
   RecomposeAll(2);
 }
 
-void Pic::RecomposeAll(int mask) {
-  FlushPaperToLayer();
-  for (int r = 0; r < tiles_y; ++r)
-    for (int c = 0; c < tiles_x; ++c) RecomposeTile(c, r, mask);
-}
-
 c_pen_points* Pic::FindNearestPenStroke(double x, double y) {
   c_pen_points* best = nullptr;
   double best_distance = 0;

@@ -316,6 +316,11 @@ class Pic : public CPicture {
   bool Contains(int x, int y) const { return x >= 0 && x < width && y >= 0 && y < height; }
   void SetShowActiveLayerOnly(unsigned char flag);
   void RecomposeAll(int mask);
+  // Composes tile (col, row) into the composite image; leaves dirty flags and counters alone.
+  void ComposeTileToDib(int col, int row);
+  // Composes every tile twice, the first time only to time it; returns that time in ms.
+  int RecomposeAllTimed();
+  void InvalidateLayerTiles(Layer* layer);
   void FlushPaperToLayer();
   void DiscardTree();
   void UpdateLayerThumbnails(int& budget, bool& done, int level);
@@ -348,6 +353,12 @@ class Pic : public CPicture {
   Layer* current_layer = nullptr;
 
  private:
+  LayerNode* BuildTree();
+  void BuildNodes(LayerNode* node, int& index, int opacity, int visible, int clipped);
+  // Recomposes, on the worker pool where there is one, every tile whose dirty flags meet mask.
+  void recompose_tiles(int mask);
+  // Gives every clipping base that will need one its clip cache grid, and drops the others.
+  void prepare_clip_caches(LayerNode* node);
   void flag_all_tiles();
   // The tile range of a rectangle clamped to the picture, with the reference layer's alpha made
   // current in each tile; calls prepare (col, row) for each, rows outer.

@@ -6,19 +6,16 @@
 
 namespace paint {
 
-void Pic::InvalidateLayer(CLayer*) { throw "nop"; }
 Layer* Pic::NewLayer(int) { throw "nop"; }
 void Pic::LiftSelection() { throw "nop"; }
 void Pic::DropFloat() { throw "nop"; }
 void Pic::SetLayerKind(Layer*, int) { throw "nop"; }
-void Pic::RebuildTree() { throw "nop"; }
 void Pic::CopySelection() { throw "nop"; }
 void Pic::CutSelection() { throw "nop"; }
 void Pic::PasteAsLayer() { throw "nop"; }
 void Pic::BeginTransform() {}
 void Pic::ClearLayer() { throw "nop"; }
 void Pic::ResizeCanvas(int, int, int, int) { throw "nop"; }
-void Pic::Update() { throw "nop"; }
 void Pic::TransformPenStroke() { throw "nop"; }
 void Pic::MoveFloat(int, int) { throw "nop"; }
 void Pic::DeletePenStroke(c_pen_points*) { throw "nop"; }
@@ -34,12 +31,5 @@ int Pic::SelectionBottom() { throw "nop"; }
 void Pic::DrawPenStroke(c_pen_points*) { throw "nop"; }
 void Pic::EraseSelection() { throw "nop"; }
 void Pic::ApplyPreviewObject() { throw "nop"; }
-
-// Tiles whose dirty flags miss the mask are left alone; composing one is not available yet.
-void Pic::RecomposeTile(int col, int row, int mask) {
-  if (col < 0 || row < 0 || col >= tiles_x || row >= tiles_y) return;
-  if ((tile_info->get(col, row).dirty & mask) == 0) return;
-  throw "nop";
-}
 
 }  // namespace paint
