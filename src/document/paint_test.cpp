@@ -369,3 +369,20 @@ TEST(WorkSurface, SizesMarginsAndSnapshots) {
   w.stamp_tile(1, 1, 7);
   EXPECT_EQ(w.states->get(1, 1).stamp, 7);
 }
+
+TEST_F(Painting, ReferenceAlphaIsLoadedIntoTagBytesUntilTheReferenceChanges) {
+  make_layer(128, 64);
+  Layer* reference = add_layer("reference");
+  put_pixel(*reference->image->image, 3, 4, 0, 0, 0, 77);
+  pic->SetReferenceLayer(reference);  // prepares the whole picture with no kind open
+  auto* buffer = static_cast<be_bitmap*>(pic->GetPaperBuffer());
+  EXPECT_EQ(buffer->row(4)[3].tag, 77);
+  EXPECT_EQ(buffer->row(4)[100].tag, 0);  // a reference tile without data
+  EXPECT_EQ(state(0, 0), 0);
+  buffer->row(4)[3].tag = 5;  // a brush stamps its serial
+  pic->PrepareRect(0, 0, 10, 10);
+  EXPECT_EQ(buffer->row(4)[3].tag, 5);  // the reference tile has not changed: not reloaded
+  reference->tile_info->get(0, 0).change_count++;
+  pic->PrepareRect(0, 0, 10, 10);
+  EXPECT_EQ(buffer->row(4)[3].tag, 77);
+}

@@ -365,6 +365,8 @@ class Pic : public CPicture {
   template <typename F>
   void for_each_rect_tile(int x, int y, int w, int h, F prepare);
   void load_reference_tile(int col, int row);
+  template <typename F>
+  void flush_painted_tiles(F store);
   void discard_record(UndoData* record);
   int apply_top(ptrvector<UndoData>& from, ptrvector<UndoData>& to);
   UndoData* apply_set(UndoData* record);
