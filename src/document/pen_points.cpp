@@ -1,0 +1,130 @@
+#include "document/pen_points.h"
+
+#include <cmath>
+
+#include "document/brush_ref.h"
+#include "document/layer.h"
+#include "document/vec_path.h"
+
+namespace paint {
+
+namespace {
+
+struct pt {
+  double x, y;
+};
+
+pt mid(pt a, pt b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+
+// Past this many halvings a segment is emitted as it stands. Any curve whose control polygon is
+// shorter than 3 x 2^16 pixels (far beyond the largest canvas) is split exactly as before; the
+// bound only stops hostile coordinates from multiplying points without end.
+constexpr int max_subdivision_depth = 16;
+
+void subdivide(c_pen_points& s, pt p0, pt p1, pt p2, pt p3, double pr0, double pr3, int depth) {
+  if ((std::fabs(p3.y - p0.y) < 3 && std::fabs(p3.x - p0.x) < 3) || depth >= max_subdivision_depth) {
+    s.add_point(p0.x, p0.y, pr0, 0);
+    return;
+  }
+  pt a = mid(p0, p1), b = mid(p1, p2), c = mid(p2, p3);
+  pt ab = mid(a, b), bc = mid(b, c);
+  pt m = mid(ab, bc);
+  double pm = (pr0 + pr3) / 2;
+  subdivide(s, p0, a, ab, m, pr0, pm, depth + 1);
+  subdivide(s, m, bc, c, p3, pm, pr3, depth + 1);
+}
+
+bool finite(const paint::Pos2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+bool item_is_finite(const vec::c_path_item* item) {
+  return finite(item->in_handle) && finite(item->out_handle) && finite(item->anchor) &&
+         std::isfinite(item->pressure[0]);
+}
+
+pt to_pt(const paint::Pos2d& p) { return {p.x, p.y}; }
+
+}  // namespace
+
+c_pen_points::~c_pen_points() {
+  clear_points();
+  delete_brush(brush);
+  brush = nullptr;
+  delete path;
+  path = nullptr;
+}
+
+void c_pen_points::clear_points() {
+  delete_all(raw_points);
+  delete_all(working_points);
+}
+
+void c_pen_points::update_bounds() {
+  for (const c_pen_point* p : raw_points) {
+    left = std::min(left, p->x);
+    top = std::min(top, p->y);
+    right = std::max(right, p->x);
+    bottom = std::max(bottom, p->y);
+  }
+}
+
+void c_pen_points::add_point(double x, double y, double pressure, double time) {
+  raw_points.push_back(new c_pen_point(x, y, pressure, time));
+  working_points.push_back(new c_pen_point(x, y, pressure, time));
+}
+
+void c_pen_points::flatten() {
+  if (!path) return;
+  const ptrvector<vec::c_path_item>& items = path->items;
+  for (const vec::c_path_item* item : items)
+    if (!item_is_finite(item)) throw "error";
+  clear_points();
+  int n = items.size();
+  for (int i = 0; i + 1 < n; ++i) {
+    const vec::c_path_item* a = items[i];
+    const vec::c_path_item* b = items[i + 1];
+    subdivide(*this, to_pt(a->anchor), to_pt(a->out_handle), to_pt(b->in_handle), to_pt(b->anchor),
+              a->pressure[0], b->pressure[0], 0);
+  }
+  if (n >= 2) {
+    const vec::c_path_item* last = items[n - 1];
+    add_point(last->anchor.x, last->anchor.y, last->pressure[0], 0);
+  }
+}
+
+double c_pen_points::distance_to(double x, double y) const {
+  double best = 1e7;
+  if (!std::isfinite(x) || !std::isfinite(y)) return best;
+  for (const c_pen_point* p : working_points) {
+    if (!std::isfinite(p->x) || !std::isfinite(p->y)) continue;
+    best = std::min(best, std::hypot(p->x - x, p->y - y));
+  }
+  return best;
+}
+
+void find_nearer_stroke(const ptrvector<c_pen_points>& strokes, double x, double y, c_pen_points*& best,
+                        double& best_distance) {
+  for (c_pen_points* s : strokes) {
+    double d = s->distance_to(x, y);
+    if (!best || d < best_distance) {
+      best = s;
+      best_distance = d;
+    }
+  }
+}
+
+c_pen_points* find_nearest_stroke(Layer* layer, double x, double y) {
+  if (!layer) return nullptr;
+  c_pen_points* best = nullptr;
+  double best_distance = 0;
+  find_nearer_stroke(layer->pen_strokes, x, y, best, best_distance);
+  return best;
+}
+
+double stroke_to_stroke_distance(const c_pen_points* s, const c_pen_points* t) {
+  if (!s || !t) return -1;
+  double best = 1e11;
+  for (const c_pen_point* p : t->raw_points) best = std::min(best, s->distance_to(p->x, p->y));
+  return best;
+}
+
+}  // namespace paint

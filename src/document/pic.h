@@ -1,0 +1,342 @@
+#pragma once
+// One open picture: its size, layer list, paths, work surface, composite image, undo history and
+// listeners. CPicture is the interface views, tools, commands, files and scripts reach it through.
+//
+// Ownership: the picture owns its layer list (and through it the layers), the compositing tree,
+// the alpha channels, the named, ruler and tool paths, the floating and preview objects, the work
+// surface, the per-tile information, the cached-composite grid, the composite image and its three
+// reduced caches, the paper tile's block, every undo and redo record, the PSD image resources,
+// the drawing recorder and the layer operations object. Listeners, views and the tile pools are
+// only referred to: the application owns the pools and they outlive every picture.
+// Main thread only.
+
+#include <cstdint>
+#include <memory>
+
+#include "document/cmd_scope.h"
+#include "document/tiles.h"
+#include "document/tile_info.h"
+#include "foundation/ptrvector.h"
+#include "platform/ansi_string.h"
+
+class c_dib24;
+
+namespace paint {
+
+class i_anime_logger;
+class CLayer;
+class Layer;
+class LayerNode;
+class c_layer_list;
+class AlphaChannel;
+class Path;
+class SubPath;
+class c_path_item;
+class FloatObject;
+class PicListener;
+class PicView;
+class UndoData;
+class UndoPaintData;
+class UndoMoveSelect;
+class c_paper;
+class c_dib_cache;
+class PicLayerOps;
+class c_pen_points;
+class PsdImageResource;
+
+// Per picture tile: what views and the work surface need to know about it.
+struct c_pic_tile_info {
+  int32_t dirty = 0;       // bit value 1 stale for display, 2 changed by the work surface
+  int32_t counter = 0;     // raised whenever the tile is invalidated or recomposed
+  int32_t one = 1;         // set to 1 and otherwise unused here
+  Layer* cached_layer = nullptr;
+  Layer* reference_layer = nullptr;  // whose alpha the work surface holds for this tile
+  int32_t reference_stamp = 0;       // that layer's tile counter when it was loaded
+};
+
+class PicTilesInfo : public t_tile_info<c_pic_tile_info> {
+ public:
+  using t_tile_info::t_tile_info;
+};
+
+class CPicture {
+ public:
+  CPicture(TileMgr* pool, int width, int height);
+  virtual ~CPicture();
+  CPicture(const CPicture&) = delete;
+  CPicture& operator=(const CPicture&) = delete;
+
+  virtual int GetResolution() = 0;
+  virtual void GetCompositeColor(int x, int y, unsigned char* rgb) = 0;
+  virtual void SetCurrentCommand(int id, c_cmd_scope* scope) = 0;
+  virtual void SetCurrentLayer(Layer* layer) = 0;
+  virtual void SetReferenceLayer(Layer* layer) = 0;
+  virtual Layer* GetCurrentLayer() = 0;
+  virtual void InvalidateLayer(CLayer* layer) = 0;
+  virtual Layer* GetReferenceLayer() = 0;
+  virtual Layer* NewLayer(int index) = 0;
+  virtual int GetLayerCount() = 0;
+  virtual Layer* GetLayer(int index) = 0;
+  virtual int IndexOfLayer(Layer* layer) = 0;
+  virtual Layer* PickLayerAt(int x, int y, int threshold) = 0;
+  virtual Layer* PickRasterLayerAt(int x, int y, int threshold) = 0;
+  virtual void ShowPathSegment(c_path_item* a, c_path_item* b, int mode, int flag) = 0;
+  virtual void ShowSubPath(SubPath* sub, int mode, int flag) = 0;
+  virtual void ShowPath(Path* path, int mode, int flag) = 0;
+  virtual void BeginSubPath() = 0;
+  virtual void LiftSelection() = 0;
+  virtual void DropFloat() = 0;
+  virtual void ResetRulerPath() = 0;
+  virtual void RemoveRulerSubPath() = 0;
+  virtual void NewRulerSubPath() = 0;
+  virtual void AddRulerSubPath(SubPath* sub) = 0;
+  virtual void ResetToolPath() = 0;
+  virtual void NewToolSubPath() = 0;
+  virtual void SetToolSubPath(SubPath* sub) = 0;
+  virtual void RecomposeTile(int col, int row, int mask) = 0;
+  virtual void FlushPaper() = 0;
+  virtual void LoadRect(int x, int y, int w, int h) = 0;
+  virtual void LoadTile(int col, int row) = 0;
+  virtual void BeginTilePaint(int col, int row) = 0;
+  virtual void BeginTileSelect(int col, int row) = 0;
+  virtual void PrepareRect(int x, int y, int w, int h) = 0;
+  virtual void SetLayerKind(Layer* layer, int kind) = 0;
+  virtual void RebuildTree() = 0;
+  virtual void CopySelection() = 0;
+  virtual void CutSelection() = 0;
+  virtual void PasteAsLayer() = 0;
+  virtual void BeginTransform() = 0;
+  virtual void BeginOperation(PicView* view, int kind) = 0;
+  virtual void BeginPaint(PicView* view, int kind) = 0;
+  virtual void EndPaint() = 0;
+  virtual void FinishPaint() = 0;
+  virtual void ClearLayer() = 0;
+  virtual void MarkSaved() = 0;
+  virtual void ResizeCanvas(int width, int height, int x, int y) = 0;
+  virtual c_pic_tile_info* GetTileInfo(int col, int row) = 0;
+  virtual void Update() = 0;
+  virtual int GetTileStamp(int col, int row) = 0;
+  virtual void TransformPenStroke() = 0;
+  virtual void MoveFloat(int dx, int dy) = 0;
+  virtual void InvalidateTile(Layer* layer, int col, int row) = 0;
+  virtual void PushUndo(UndoData* record, int unused = 0) = 0;
+  virtual void DeletePenStroke(c_pen_points* stroke) = 0;
+  virtual c_pen_points* FindNearestPenStroke(double x, double y) = 0;
+  virtual void SetPaperColor(int red, int green, int blue) = 0;
+  virtual void AddListener(PicListener* listener) = 0;
+  virtual void RemoveListener(PicListener* listener) = 0;
+  virtual void SelectAll() = 0;
+  virtual void SelectLayerAlpha(Layer* layer, int add) = 0;
+  virtual void Deselect() = 0;
+  virtual void SetCurrentChannel(AlphaChannel* channel) = 0;
+  virtual void RenameChannel(AlphaChannel* channel, const AnsiString& name) = 0;
+  virtual int SelectionLeft() = 0;
+  virtual int SelectionTop() = 0;
+  virtual int SelectionRight() = 0;
+  virtual int SelectionBottom() = 0;
+  virtual void* GetSelectionMask() = 0;
+  virtual void* GetPaperBuffer() = 0;
+  virtual void DrawPenStroke(c_pen_points* stroke) = 0;
+  virtual void SetCurrentPath(Path* /*path*/) {}
+  virtual int GetPathCount() { return 0; }
+  virtual Path* GetPath(int /*index*/) { return nullptr; }
+  virtual CLayer* GetCurrentCLayer() = 0;
+  virtual int GetListenerCount() = 0;
+  virtual PicListener* GetListener(int index) = 0;
+  virtual int IndexOfCLayer(CLayer* layer) = 0;
+  virtual void SetCurrentCLayer(CLayer* layer) = 0;
+  virtual void SetReferenceCLayer(CLayer* layer) = 0;
+  virtual CLayer* GetReferenceCLayer() = 0;
+  virtual CLayer* GetCLayer(int index) = 0;
+  virtual void SelectCLayerAlpha(CLayer* layer, int add) = 0;
+  virtual CLayer* NewCLayer(int index) = 0;
+  virtual c_paper* GetPaper() = 0;
+
+  unsigned char prompt_on_close = 1;
+  int number = -1;  // index in the application's picture registry
+  int tiles_x = 0, tiles_y = 0;
+  int current_command = 0;
+  c_cmd_scope* command_scope = nullptr;  // not owned
+  AnsiString folder, file_name;
+  int width, height;
+  UndoPaintData* paint_record = nullptr;  // the open layer stroke's record; on the undo stack later
+  PicView* paint_view = nullptr;          // not owned
+  int16_t paint_kind = 0;
+  unsigned char has_selection = 0;
+  std::unique_ptr<c_dib24> composite;
+  std::unique_ptr<c_dib_cache> caches[3];  // factors 2, 4, 8
+  std::unique_ptr<i_anime_logger> anime_logger;
+  Path* ruler_path = nullptr;
+  SubPath* ruler_sub_path = nullptr;  // inside ruler_path
+  SubPath* tool_sub_path = nullptr;   // owned; not inside tool_path
+  Path* tool_path = nullptr;
+  Path* temp_path = nullptr;  // one of the named paths
+  Path* current_path = nullptr;
+  SubPath* current_sub_path = nullptr;
+  std::unique_ptr<FloatObject> float_object;
+  FloatObject* preview_object = nullptr;  // the free-transform window's
+  void* transform_object = nullptr;       // never set
+  AlphaChannel* current_channel = nullptr;
+  ptrvector<AlphaChannel> channels;  // owned
+  int layer_serial = 0;
+  Layer* reference_layer = nullptr;
+  std::unique_ptr<c_layer_list> layers;
+  TileMgr* tile_mgr;
+  ScTileMgr* sc_tile_mgr = nullptr;
+  int untitled_number = 0;
+};
+
+class Pic : public CPicture {
+ public:
+  // Throws paint::qv_bad_alloc when memory runs out, leaving nothing behind.
+  Pic(TileMgr* pool, int width, int height);
+  ~Pic() override;
+
+  int GetResolution() override;
+  void GetCompositeColor(int x, int y, unsigned char* rgb) override;
+  void SetCurrentCommand(int id, c_cmd_scope* scope) override;
+  void SetCurrentLayer(Layer* layer) override;
+  void SetReferenceLayer(Layer* layer) override;
+  Layer* GetCurrentLayer() override;
+  void InvalidateLayer(CLayer* layer) override;
+  Layer* GetReferenceLayer() override;
+  Layer* NewLayer(int index) override;
+  int GetLayerCount() override;
+  Layer* GetLayer(int index) override;
+  int IndexOfLayer(Layer* layer) override;
+  Layer* PickLayerAt(int x, int y, int threshold) override;
+  Layer* PickRasterLayerAt(int x, int y, int threshold) override;
+  void ShowPathSegment(c_path_item* a, c_path_item* b, int mode, int flag) override;
+  void ShowSubPath(SubPath* sub, int mode, int flag) override;
+  void ShowPath(Path* path, int mode, int flag) override;
+  void BeginSubPath() override;
+  void LiftSelection() override;
+  void DropFloat() override;
+  void ResetRulerPath() override;
+  void RemoveRulerSubPath() override;
+  void NewRulerSubPath() override;
+  void AddRulerSubPath(SubPath* sub) override;
+  void ResetToolPath() override;
+  void NewToolSubPath() override;
+  void SetToolSubPath(SubPath* sub) override;
+  void RecomposeTile(int col, int row, int mask) override;
+  void FlushPaper() override;
+  void LoadRect(int x, int y, int w, int h) override;
+  void LoadTile(int col, int row) override;
+  void BeginTilePaint(int col, int row) override;
+  void BeginTileSelect(int col, int row) override;
+  void PrepareRect(int x, int y, int w, int h) override;
+  void SetLayerKind(Layer* layer, int kind) override;
+  void RebuildTree() override;
+  void CopySelection() override;
+  void CutSelection() override;
+  void PasteAsLayer() override;
+  void BeginTransform() override;
+  void BeginOperation(PicView* view, int kind) override;
+  void BeginPaint(PicView* view, int kind) override;
+  void EndPaint() override;
+  void FinishPaint() override;
+  void ClearLayer() override;
+  void MarkSaved() override;
+  void ResizeCanvas(int width, int height, int x, int y) override;
+  c_pic_tile_info* GetTileInfo(int col, int row) override;
+  void Update() override;
+  int GetTileStamp(int col, int row) override;
+  void TransformPenStroke() override;
+  void MoveFloat(int dx, int dy) override;
+  void InvalidateTile(Layer* layer, int col, int row) override;
+  void PushUndo(UndoData* record, int unused = 0) override;
+  void DeletePenStroke(c_pen_points* stroke) override;
+  c_pen_points* FindNearestPenStroke(double x, double y) override;
+  void SetPaperColor(int red, int green, int blue) override;
+  void AddListener(PicListener* listener) override;
+  void RemoveListener(PicListener* listener) override;
+  void SelectAll() override;
+  void SelectLayerAlpha(Layer* layer, int add) override;
+  void Deselect() override;
+  void SetCurrentChannel(AlphaChannel* channel) override;
+  void RenameChannel(AlphaChannel* channel, const AnsiString& name) override;
+  int SelectionLeft() override;
+  int SelectionTop() override;
+  int SelectionRight() override;
+  int SelectionBottom() override;
+  void* GetSelectionMask() override;
+  void* GetPaperBuffer() override;
+  void DrawPenStroke(c_pen_points* stroke) override;
+  void SetCurrentPath(Path* path) override;
+  int GetPathCount() override;
+  Path* GetPath(int index) override;
+  CLayer* GetCurrentCLayer() override;
+  int GetListenerCount() override;
+  PicListener* GetListener(int index) override;
+  int IndexOfCLayer(CLayer* layer) override;
+  void SetCurrentCLayer(CLayer* layer) override;
+  void SetReferenceCLayer(CLayer* layer) override;
+  CLayer* GetReferenceCLayer() override;
+  CLayer* GetCLayer(int index) override;
+  void SelectCLayerAlpha(CLayer* layer, int add) override;
+  CLayer* NewCLayer(int index) override;
+  c_paper* GetPaper() override;
+  virtual void EraseSelection();
+  virtual void ApplyPreviewObject();
+  virtual void BeginMaskTilePaint(int col, int row);
+
+  static Layer* AsLayer(CLayer* layer);
+  static CLayer* AsCLayer(Layer* layer);
+
+  // Throws "error" unless every picture-sized part agrees with (width, height).
+  void CheckSizes(int width, int height);
+  void CreateCompositeImages();
+  Path* NewPath(const AnsiString& name);
+  void PathNoOp(Path* path);
+  void ClearHistory();
+  void ClearRedo();
+  UndoData* PopUndo();  // the caller owns the record
+  bool IsSaved() const;
+  bool CanUndo() const;
+  bool CanRedo() const;
+  static PicLayerOps* GetLayerOps(Pic* pic);  // null for a null picture
+  bool Contains(int x, int y) const { return x >= 0 && x < width && y >= 0 && y < height; }
+  void SetShowActiveLayerOnly(unsigned char flag);
+  void RecomposeAll(int mask);
+  void FlushPaperToLayer();
+  void DiscardTree();
+  void UpdateLayerThumbnails(int& budget, bool& done, int level);
+
+  int max_depth = 0;
+  LayerNode* root = nullptr;  // owned; rebuilt by the compositing
+  ptrvector<Layer> composite_targets;
+  ptrvector<Path> paths;  // owned
+  int composite_x = 0, composite_y = 0;
+  int32_t h_res = 600 * 65536, h_res_unit = 1, h_width_unit = 1;
+  int32_t v_res = 600 * 65536, v_res_unit = 1, v_height_unit = 1;
+  std::unique_ptr<Tiles> cached_composite;
+  unsigned char stroke_opacity_mode = 1;
+  int stroke_opacity = 80;
+  unsigned char mask_edit = 0;
+  int operation_counter = 0;
+  tile4 paper;  // the paper colour in every pixel; its block comes from tile_mgr
+  std::unique_ptr<PicTilesInfo> tile_info;
+  std::unique_ptr<c_paper> work;
+  std::unique_ptr<PicLayerOps> layer_ops;
+  unsigned char show_active_only = 0;
+  UndoData* stroke_record = nullptr;      // the open stroke's record
+  UndoMoveSelect* last_lift = nullptr;    // on the undo stack, not owned
+  ptrvector<UndoData> undo_stack, redo_stack;  // owned, top = last
+  unsigned char rerendering = 0;
+  ptrvector<PsdImageResource> image_resources;  // owned
+  ptrvector<PicListener> listeners;             // not owned
+  Layer* current_layer = nullptr;
+
+ private:
+  void flag_all_tiles();
+  void drop_tool_sub_path();
+  void destroy();
+};
+
+// IsSaved of a picture that is a Pic; false for any other.
+bool pic_is_saved(CPicture* pic);
+// The current layer's visible flag; 0 without picture or current layer.
+int is_current_layer_visible(Pic* pic);
+
+}  // namespace paint

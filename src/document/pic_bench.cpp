@@ -1,0 +1,91 @@
+// Creating and destroying a 4096x4096 picture with 10 empty layers, beside a memcpy of the bytes
+// the picture's composite images hold and a fill of as many fresh bytes (its creation writes them
+// white into new memory), and the resident memory one more layer costs.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "document/layer_list.h"
+#include "document/pic.h"
+#include "document/tiles.h"
+
+namespace {
+
+constexpr int kSide = 4096;
+constexpr int kLayers = 10;
+
+// The composite image and its three reduced copies, 24-bit rows padded to 4 bytes.
+size_t composite_bytes() {
+  size_t total = 0;
+  for (int f : {1, 2, 4, 8}) {
+    size_t w = kSide / f + 3, h = w;
+    total += ((w * 3 + 3) & ~size_t{3}) * h;
+  }
+  return total;
+}
+
+size_t resident_bytes() {
+  long pages = 0, resident = 0;
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+  std::fclose(f);
+  return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+struct pools {
+  paint::TileMgr mgr;
+  paint::ScTileMgr sc_mgr;
+  hook_scope<hook<paint::TileMgr*()>> a{get_tile_mgr, [this] { return &mgr; }};
+  hook_scope<hook<paint::ScTileMgr*()>> b{get_sc_tile_mgr, [this] { return &sc_mgr; }};
+};
+
+void BM_memcpy_composite_bytes_4096x4096(benchmark::State& state) {
+  size_t n = composite_bytes();
+  std::vector<char> src(n, 1), dst(n);
+  for (auto _ : state) {
+    std::memcpy(dst.data(), src.data(), n);
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n));
+}
+
+// The same bytes written into memory the process has not touched yet, as the picture's images are.
+void BM_fill_fresh_composite_bytes_4096x4096(benchmark::State& state) {
+  size_t n = composite_bytes();
+  for (auto _ : state) {
+    std::unique_ptr<char[]> fresh(new char[n]);
+    std::memset(fresh.get(), 255, n);
+    benchmark::DoNotOptimize(fresh.get());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n));
+}
+
+void BM_pic_create_destroy_4096x4096_10_layers(benchmark::State& state) {
+  pools p;
+  size_t per_layer = 0;
+  for (auto _ : state) {
+    auto pic = std::make_unique<paint::Pic>(&p.mgr, kSide, kSide);
+    // Later rounds reuse the heap pages the first one freed, so only the first measures growth.
+    size_t before = resident_bytes();
+    for (int i = 0; i < kLayers; ++i) pic->layers->new_layer(i);
+    if (per_layer == 0) per_layer = (resident_bytes() - before) / kLayers;
+    benchmark::DoNotOptimize(pic.get());
+    pic.reset();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * composite_bytes()));
+  state.counters["resident_bytes_per_layer"] = static_cast<double>(per_layer);
+}
+
+}  // namespace
+
+BENCHMARK(BM_memcpy_composite_bytes_4096x4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_fill_fresh_composite_bytes_4096x4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_pic_create_destroy_4096x4096_10_layers)->Unit(benchmark::kMillisecond);
