@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "document/tile_pack.h"
-#include "document/tile_test_fixtures.h"
+#include "document/swap_test_fixtures.h"
 #include "document/undo_data.h"
 #include "foundation/app_services.h"
 #include "foundation/config_file.h"
@@ -30,6 +31,7 @@ struct grid_record : UndoData {
   grid_record(Mgr* mgr, int cols, int rows) : grid(mgr, cols, rows) {
     kind = 5;
   }
+  ~grid_record() override { swap_unregister(this); }
   Grid grid;
 };
 using paint_record = grid_record<Tiles>;
@@ -61,31 +63,6 @@ int tiles_with_data(const Grid& g) {
   for (int r = 0; r < g.rows(); ++r)
     for (int c = 0; c < g.cols(); ++c) n += tile_has_data(g.get(c, r)) ? 1 : 0;
   return n;
-}
-
-// Tiles of every form a record can hold: packable line art, refused noise, a bit mask, an
-// alpha plane and empty slots.
-void fill_paint_grid(Tiles& g, TileMgr& mgr) {
-  set_raw(*g.get(0, 0), mgr, line_art_pixels());
-  set_raw(*g.get(2, 0), mgr, noise_pixels(3));
-  tile4* bits = g.get(1, 1);
-  bits->set_kind_color(tile_kind_bits | 0x30201000u);
-  mgr.alloc(bits);
-  for (int i = 0; i < bits->size; ++i) bits->data[i] = static_cast<unsigned char>(i * 7);
-  tile4* alpha = g.get(2, 2);
-  alpha->set_kind_color(tile_kind_alpha | 0x00ff0000u);
-  mgr.alloc(alpha);
-  for (int i = 0; i < alpha->size; ++i) alpha->data[i] = static_cast<unsigned char>(i);
-}
-
-void fill_select_grid(ScTiles& g, ScTileMgr& mgr) {
-  tile1* full = g.get(1, 0);
-  mgr.alloc(full);
-  for (int i = 0; i < full->size; ++i) full->data[i] = static_cast<unsigned char>(i * 13);
-  tile1* bits = g.get(0, 1);
-  bits->kind = tile_kind_bits;
-  mgr.alloc(bits);
-  std::memset(bits->data, 0xa5, static_cast<size_t>(bits->size));
 }
 
 class SwapStore : public ::testing::Test {
@@ -342,7 +319,8 @@ TEST_F(SwapStore, DroppingOrRestoringARecordMidWriteDeletesThePartialFile) {
     ASSERT_EQ(rec->swap_copy->state, 1);
     ASSERT_EQ(swap_files().size(), 1u);
     if (drop) {
-      rec.reset();  // the record's destructor unregisters it
+      swap_unregister(rec.get());
+      EXPECT_EQ(rec->swap_copy, nullptr);
       EXPECT_TRUE(store_.pending.empty());
     } else {
       EXPECT_TRUE(swap_restore(rec.get()));
@@ -361,7 +339,7 @@ TEST_F(SwapStore, DeletingRecordsAndTheStoreRemovesTheirFiles) {
   store_.RegisterTiles(rec.get(), &rec->grid);
   EXPECT_TRUE(idle());
   EXPECT_EQ(swap_files().size(), 1u);
-  rec.reset();
+  swap_unregister(rec.get());
   EXPECT_TRUE(swap_files().empty());
   EXPECT_TRUE(store_.done_list.empty());
 
@@ -402,4 +380,28 @@ TEST_F(SwapStore, TheSwitchAndTheEnabledFlagStopSwapping) {
   EXPECT_TRUE(idle());
   swap_switch = true;
   EXPECT_EQ(rec.swap_copy->state, 0);
+}
+
+// Seeds of the swap-file fuzz target: the files of both grids, one cut short and a bare count.
+TEST(SwapFileSeeds, Write) {
+  const char* folder = std::getenv("QV_SWAP_SEED_DIR");
+  if (!folder) GTEST_SKIP() << "QV_SWAP_SEED_DIR is not set";
+  TileMgr mgr;
+  ScTileMgr sc_mgr;
+  Tiles paint(&mgr, 3, 3);
+  fill_paint_grid(paint, mgr);
+  ScTiles select(&sc_mgr, 2, 2);
+  fill_select_grid(select, sc_mgr);
+  c_utf_paint paint_copy(nullptr, &paint);
+  c_utf_select_paint select_copy(nullptr, &select);
+  TMemoryStream paint_file, select_file;
+  swap_out(paint_copy, paint_file);
+  swap_out(select_copy, select_file);
+  const std::pair<const char*, std::string> seeds[] = {
+      {"image_copies", '\0' + paint_file.bytes()},
+      {"selection_copies", '\1' + select_file.bytes()},
+      {"truncated", '\0' + paint_file.bytes().substr(0, 600)},
+      {"count_only", std::string(5, '\0')},
+  };
+  for (const auto& [name, bytes] : seeds) qvtest::write_file(AnsiString(folder) + "/" + name, bytes);
 }

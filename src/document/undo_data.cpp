@@ -1,10 +1,8 @@
 #include "document/undo_data.h"
 
-#include "document/temp_files.h"
-
 namespace paint {
 
-UndoData::~UndoData() { swap_unregister(this); }
+UndoData::~UndoData() = default;
 
 void UndoData::Execute() { throw "nop"; }
 
