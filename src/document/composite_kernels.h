@@ -15,6 +15,6 @@ void composite_overlay(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, i
                        size_t count);
 void composite_add(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_step,
                    size_t count);
-// Normal: the scalar masked blend d + (((s - d) x 257 x m + 256) >> 16).
+// Normal: the compositor's masked blend, blend_by_mask.
 void composite_normal(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_step,
                       size_t count);

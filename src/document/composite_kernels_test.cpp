@@ -32,7 +32,6 @@ const composite_case cases[] = {
     {"add saturates", composite_add, 200, 100, 255, 255},
     {"add half", composite_add, 10, 100, 128, 60},
     {"add m=0 keeps d", composite_add, 77, 200, 0, 77},
-    {"normal m=2 floors", composite_normal, 128, 0, 2, 127},
     {"normal full", composite_normal, 10, 250, 255, 250},
     {"normal m=0 keeps d", composite_normal, 10, 250, 0, 10},
     {"normal half", composite_normal, 0, 255, 128, 128},

@@ -1,5 +1,9 @@
 #include "document/dib_cache.h"
 
+#include <algorithm>
+
+#include "document/pic.h"
+
 namespace paint {
 
 c_dib_cache::c_dib_cache(Pic* owner, int width, int height, int f)
@@ -11,6 +15,30 @@ c_dib_cache::~c_dib_cache() = default;
 
 void c_dib_cache::check_size(int width, int height) const {
   if (dib.width != width / factor + 3 || dib.height != height / factor + 3) throw "error";
+}
+
+void c_dib_cache::update_tile(int col, int row) {
+  if (factor != 2 && factor != 4 && factor != 8) throw "error";
+  if (col < 0 || row < 0 || col >= counters.cols() || row >= counters.rows()) return;
+  const int stamp = pic->GetTileStamp(col, row);
+  if (counters.get(col, row) == stamp) return;
+  counters.get(col, row) = stamp;
+  if (!has_pixels()) return;
+  const int f = factor;
+  const int u0 = col * 64 / f, u1 = std::min((col + 1) * 64, pic->width) / f;
+  const int v0 = row * 64 / f, v1 = std::min((row + 1) * 64, pic->height) / f;
+  const c_dib24& image = *pic->composite;
+  for (int v = v0; v < v1; ++v)
+    for (int u = u0; u < u1; ++u) {
+      unsigned sum[3] = {0, 0, 0};
+      for (int j = 0; j < f; ++j) {
+        const unsigned char* p = image.pixel_address(u * f + 1, v * f + j + 1);
+        for (int i = 0; i < f; ++i, p += 3)
+          for (int c = 0; c < 3; ++c) sum[c] += p[c];
+      }
+      unsigned char* q = dib.pixel_address(u + 1, v + 1);
+      for (int c = 0; c < 3; ++c) q[c] = static_cast<unsigned char>(sum[c] / static_cast<unsigned>(f * f));
+    }
 }
 
 void draw_dib_frame(c_dib24& dib) {

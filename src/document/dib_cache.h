@@ -22,6 +22,11 @@ class c_dib_cache {
   bool has_pixels() const { return !dib.is_null(); }
   // Throws "error" unless the DIB fits a picture of that size.
   void check_size(int width, int height) const;
+  // When the picture's change counter of tile (col, row) differs from the one stored, stores it
+  // and reduces that tile of the composite image into the DIB (each pixel the mean of a factor x
+  // factor block). Tiles outside the picture are ignored; a factor other than 2, 4 or 8 throws
+  // "error". Different tiles may be updated at once on several threads.
+  void update_tile(int col, int row);
 
   Pic* pic;
   int factor;

@@ -289,16 +289,38 @@ class Pic : public CPicture {
   void CreateCompositeImages();
   Path* NewPath(const AnsiString& name);
   void PathNoOp(Path* path);
+  // Forgets every record. The picture stays unsaved when it was: its history is gone, its edits
+  // are not.
   void ClearHistory();
   void ClearRedo();
   UndoData* PopUndo();  // the caller owns the record
+  // Whether the picture shows what its file (or, new, nothing) holds: the top record is the marker
+  // of the latest save, or the sentinel while the sentinel's state is the saved one.
   bool IsSaved() const;
+  // The kind of the record undone or redone, 0 when nothing was done.
+  int Undo();
+  int Redo();
+  // Applies one record and returns its inverse (the caller owns it) or null; never deletes the
+  // record. Kinds with no operation here yet throw "nop", kinds no record has throw "error".
+  UndoData* ApplyUndoRecord(UndoData* record);
+  void PackTilesIdle(uint32_t deadline);
+  void SetPaperTileStates(int value);
+  void DropTileCache(Layer* layer, int col, int row);
+  void FlushPaperToMask();
+  void ApplyStrokeOpacity(int col, int row);
+  // Puts the saved tile of `from` back into its layer; the layer's current tile goes into `into`.
+  void ExchangeStrokeTile(int col, int row, UndoPaintData* from, UndoPaintData* into);
   bool CanUndo() const;
   bool CanRedo() const;
   static PicLayerOps* GetLayerOps(Pic* pic);  // null for a null picture
   bool Contains(int x, int y) const { return x >= 0 && x < width && y >= 0 && y < height; }
   void SetShowActiveLayerOnly(unsigned char flag);
   void RecomposeAll(int mask);
+  // Composes tile (col, row) into the composite image; leaves dirty flags and counters alone.
+  void ComposeTileToDib(int col, int row);
+  // Composes every tile twice, the first time only to time it; returns that time in ms.
+  int RecomposeAllTimed();
+  void InvalidateLayerTiles(Layer* layer);
   void FlushPaperToLayer();
   void DiscardTree();
   void UpdateLayerThumbnails(int& budget, bool& done, int level);
@@ -323,13 +345,31 @@ class Pic : public CPicture {
   UndoData* stroke_record = nullptr;      // the open stroke's record
   UndoMoveSelect* last_lift = nullptr;    // on the undo stack, not owned
   ptrvector<UndoData> undo_stack, redo_stack;  // owned, top = last
+  int save_serial = 0;       // raised by every save that changes what the file holds
+  int sentinel_serial = 0;   // the save whose state the sentinel's state is; -1 for none
   unsigned char rerendering = 0;
   ptrvector<PsdImageResource> image_resources;  // owned
   ptrvector<PicListener> listeners;             // not owned
   Layer* current_layer = nullptr;
 
  private:
+  LayerNode* BuildTree();
+  void BuildNodes(LayerNode* node, int& index, int opacity, int visible, int clipped);
+  // Recomposes, on the worker pool where there is one, every tile whose dirty flags meet mask.
+  void recompose_tiles(int mask);
+  // Gives every clipping base that will need one its clip cache grid, and drops the others.
+  void prepare_clip_caches(LayerNode* node);
   void flag_all_tiles();
+  // The tile range of a rectangle clamped to the picture, with the reference layer's alpha made
+  // current in each tile; calls prepare (col, row) for each, rows outer.
+  template <typename F>
+  void for_each_rect_tile(int x, int y, int w, int h, F prepare);
+  void load_reference_tile(int col, int row);
+  void discard_record(UndoData* record);
+  int apply_top(ptrvector<UndoData>& from, ptrvector<UndoData>& to);
+  UndoData* apply_set(UndoData* record);
+  UndoData* apply_paint(UndoData* record);
+  UndoData* apply_select(UndoData* record);
   void drop_tool_sub_path();
   void destroy();
 };
