@@ -6,6 +6,7 @@
 #include "document/pic.h"
 #include "document/tile_ops.h"
 #include "document/tile_view.h"
+#include "document/undo_paint.h"
 #include "foundation/bitmap.h"
 #include "foundation/color_helpers.h"
 #include "platform/clock.h"
@@ -19,6 +20,12 @@ constexpr int side = 64;
 // The masked blend of one byte: f where the pixel is fully selected, x where it is not at all.
 inline unsigned char blend_by_selection(int x, int f, int e) {
   return static_cast<unsigned char>(f + (((x - f) * e + 256) >> 16));
+}
+
+// The application's 4-byte pool; the picture's own (the same one in the program) without it.
+TileMgr* tile_pool(Pic* pic) {
+  TileMgr* pool = get_tile_mgr();
+  return pool ? pool : pic->tile_mgr;
 }
 
 }  // namespace
@@ -89,8 +96,7 @@ c_filter_tables::c_filter_tables() {
 
 Filter::Filter(Layer* l) : pic(l->pic), layer(l) {
   tile_info = std::make_unique<c_filter_tiles_info>(pic->tiles_x, pic->tiles_y);
-  TileMgr* pool = get_tile_mgr();
-  if (!pool) pool = pic->tile_mgr;
+  TileMgr* pool = tile_pool(pic);
   source = std::make_unique<Tiles>(pool, pic->tiles_x, pic->tiles_y);
   for (int r = 0; r < pic->tiles_y; ++r)
     for (int c = 0; c < pic->tiles_x; ++c) {
@@ -178,6 +184,25 @@ void Filter::Revert() {
   pic->FlushPaper();
 }
 
-void Filter::Commit() { throw "nop"; }
+void Filter::Commit() {
+  auto record = std::make_unique<UndoPaintData>(tile_pool(pic), pic->tiles_x, pic->tiles_y);
+  record->layer = layer;
+  for (int r = 0; r < tile_info->rows(); ++r)
+    for (int c = 0; c < tile_info->cols(); ++c) {
+      c_filter_tile_info& info = tile_info->get(c, r);
+      if (!info.done) {
+        filter_tile(image_tile(c, r), source->get(c, r), c, r);
+        info.done = 1;
+        info.changed = 1;
+      }
+      tile4* original = source->get(c, r);
+      if (!tile_has_data(original)) continue;
+      record->image_copies->get(c, r)->exchange(*original);
+      pic->InvalidateTile(layer, c, r);
+      record->image_marks->Set(c, r, 1);
+    }
+  pic->PushUndo(record.release());
+  pic->FlushPaper();
+}
 
 }  // namespace paint

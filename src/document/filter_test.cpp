@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
+#include "document/layer.h"
+#include "document/paper.h"
+#include "document/pic_test_fixture.h"
+#include "document/undo_paint.h"
+#include "foundation/bitmap.h"
 #include "foundation/color_helpers.h"
+#include "platform/clock.h"
 
 using namespace paint;
 
@@ -108,4 +115,171 @@ TEST(FilterPixels, HsvFilterMapsThroughTheTablesAndNeverTouchesAlpha) {
     ASSERT_EQ(plain[i * 4 + 3], before[i * 4 + 3]);
     ASSERT_EQ(masked[i * 4 + 3], before[i * 4 + 3]);
   }
+}
+
+// --- the filter on a picture's layer ---
+
+namespace {
+
+// A 4 x 3 tile picture whose layer has noise in six tiles and nothing in the others.
+struct FilterOnLayer : pictest::fixture {
+  void SetUp() override {
+    make(200, 130);
+    layer = add_layer("art");
+    int seed = 1;
+    for (auto [c, r] : {std::pair{0, 0}, {1, 0}, {3, 0}, {0, 1}, {2, 1}, {1, 2}}) {
+      tile4* t = layer->GetImageTile(c, r);
+      p.mgr.alloc(t);
+      const bytes px = random_bytes(16384, static_cast<unsigned>(seed++));
+      std::memcpy(t->data, px.data(), px.size());
+    }
+  }
+  // Every tile's pixels as a read view shows them (empty for a tile without data).
+  std::vector<bytes> pixels() const {
+    std::vector<bytes> out;
+    for (int r = 0; r < pic->tiles_y; ++r)
+      for (int c = 0; c < pic->tiles_x; ++c) {
+        c_tile_r view(layer->GetImageTile(c, r));
+        out.push_back(view.data() ? bytes(view.data(), view.data() + view.size()) : bytes());
+      }
+    return out;
+  }
+  // What the tables make of the given pixels, tile by tile.
+  static std::vector<bytes> expected(const c_filter_tables& t, const std::vector<bytes>& from) {
+    std::vector<bytes> out = from;
+    for (size_t i = 0; i < from.size(); ++i)
+      if (!from[i].empty()) filter_table_pixels(t, from[i].data(), out[i].data(), nullptr, 0);
+    return out;
+  }
+  static void invert(Filter& f) {
+    for (int i = 0; i < 256; ++i) f.red[i] = f.green[i] = f.blue[i] = static_cast<unsigned char>(255 - i);
+  }
+
+  Layer* layer = nullptr;
+};
+
+}  // namespace
+
+TEST_F(FilterOnLayer, PreviewWorksWholeRowsInsideTheBudget) {
+  const auto original = pixels();
+  Filter f(layer);
+  invert(f);
+  uint32_t now = 0;
+  hook_scope<decltype(clock_hook)> ticking(clock_hook, [&] { return now += 10; });
+  int budget = 5;
+  bool done = true;
+  f.PreviewStep(budget, done);
+  EXPECT_FALSE(done);
+  EXPECT_EQ(budget, 0);
+  const auto after_one = pixels();
+  const auto inverted = expected(f, original);
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(after_one[i], i < 4 ? inverted[i] : original[i]) << i;
+    EXPECT_EQ(f.tile_info->get(i % 4, i / 4).done, i < 4 ? 1 : 0);
+  }
+  budget = 1000;
+  done = true;
+  f.PreviewStep(budget, done);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(pixels(), inverted);
+}
+
+TEST_F(FilterOnLayer, NewTablesAreAppliedToTheUntouchedCopy) {
+  const auto original = pixels();
+  Filter f(layer);
+  invert(f);
+  int budget = 1000;
+  bool done = true;
+  f.PreviewStep(budget, done);
+  random_tables(f, 21);
+  f.ResetTiles();
+  EXPECT_EQ(f.tile_info->get(0, 0).changed, 1);
+  f.PreviewStep(budget, done);
+  EXPECT_EQ(pixels(), expected(f, original));
+}
+
+TEST_F(FilterOnLayer, RevertPutsBackExactlyTheChangedTiles) {
+  const auto original = pixels();
+  Filter f(layer);
+  invert(f);
+  uint32_t now = 0;
+  hook_scope<decltype(clock_hook)> ticking(clock_hook, [&] { return now += 10; });
+  int budget = 5;
+  bool done = true;
+  f.PreviewStep(budget, done);  // the top row only
+  // A tile the filter never touched keeps what was painted there meanwhile.
+  std::memset(layer->GetImageTile(0, 1)->data, 7, 100);
+  auto painted = original;
+  std::memset(painted[4].data(), 7, 100);
+  f.Revert();
+  EXPECT_EQ(pixels(), painted);
+}
+
+TEST_F(FilterOnLayer, CommitIsOneRecordThatUndoAndRedoApply) {
+  for (bool hsv : {false, true}) {
+    SCOPED_TRACE(hsv);
+    const auto original = pixels();
+    std::unique_ptr<Filter> f = hsv ? std::make_unique<c_filter_hsv>(layer) : std::make_unique<Filter>(layer);
+    random_tables(*f, 5);
+    int budget = 1000;
+    bool done = true;
+    f->PreviewStep(budget, done);
+    f->Commit();
+    const auto filtered = pixels();
+    EXPECT_NE(filtered, original);
+    if (hsv) {
+      for (size_t i = 0; i < filtered.size(); ++i)
+        for (size_t k = 3; k < filtered[i].size(); k += 4) ASSERT_EQ(filtered[i][k], original[i][k]);
+    }
+    auto* record = dynamic_cast<UndoPaintData*>(pic->undo_stack.back());
+    ASSERT_NE(record, nullptr);
+    int saved = 0;
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 4; ++c) saved += record->HasImageTile(c, r) ? 1 : 0;
+    EXPECT_EQ(saved, 6);
+    f.reset();
+    EXPECT_EQ(pic->Undo(), 5);
+    EXPECT_EQ(pixels(), original);
+    EXPECT_EQ(pic->Redo(), 5);
+    EXPECT_EQ(pixels(), filtered);
+    EXPECT_EQ(pic->Undo(), 5);
+  }
+}
+
+TEST_F(FilterOnLayer, UnpreviewedTilesAreFilteredByCommit) {
+  const auto original = pixels();
+  Filter f(layer);
+  invert(f);
+  f.Commit();
+  EXPECT_EQ(pixels(), expected(f, original));
+}
+
+TEST_F(FilterOnLayer, ASelectionLimitsTheFilterToItsTiles) {
+  const auto original = pixels();
+  pic->has_selection = 1;
+  c_bitmap_shift<unsigned char>& mask = *pic->work->selection;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) mask.row(y)[x] = static_cast<unsigned char>(x < 32 ? 255 : 128);
+  Filter f(layer);
+  invert(f);
+  int budget = 1000;
+  bool done = true;
+  f.PreviewStep(budget, done);
+  const auto out = pixels();
+  for (int i = 1; i < 12; ++i) EXPECT_EQ(out[i], original[i]) << i;  // empty blocks of the selection
+  for (size_t k = 0; k < 16384; ++k) {
+    const int x = original[0][k], px = static_cast<int>(k / 4) % 64;
+    const int fx = k % 4 == 3 ? x : 255 - x;
+    ASSERT_EQ(out[0][k], px < 32 ? fx : fx + (((x - fx) * 32639 + 256) >> 16)) << k;
+  }
+}
+
+TEST_F(FilterOnLayer, AnEmptyLayerCommitsAnEmptyRecord) {
+  Layer* empty = add_layer("empty");
+  const int before = pic->undo_stack.size();
+  Filter f(empty);
+  invert(f);
+  f.Commit();
+  EXPECT_EQ(pic->undo_stack.size(), before + 1);
+  EXPECT_EQ(pic->undo_stack.back()->kind, 5);
 }

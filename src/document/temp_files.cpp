@@ -1,12 +1,20 @@
 #include "document/temp_files.h"
 
 #include "document/undo_data.h"
+#include "document/undo_paint.h"
 #include "foundation/dprint.h"
 #include "foundation/memory_status.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 
 namespace paint {
+
+namespace {
+
+// The record of a lifted selection: a paint record whose image copies are swapped alike.
+constexpr uint8_t kind_move_select = 23;
+
+}  // namespace
 
 bool swap_switch = true;
 
@@ -28,6 +36,11 @@ void swap_unregister(UndoData* record) {
   if (record && store) store->Unregister(record);
 }
 
+swap_store_link::swap_store_link()
+    : register_(undo_swap_register, [](Pic*, UndoData* record) { swap_register(record); }),
+      unregister_(undo_swap_unregister, swap_unregister),
+      restore_(undo_swap_restore, swap_restore) {}
+
 c_temp_files::c_temp_files(TileMgr* tiles, ScTileMgr* sc_tiles) : tile_mgr(tiles), sc_tile_mgr(sc_tiles) {}
 
 c_temp_files::~c_temp_files() {
@@ -42,7 +55,14 @@ c_temp_files::~c_temp_files() {
   current = nullptr;
 }
 
-void c_temp_files::Register(UndoData* record) { (void)record; }
+void c_temp_files::Register(UndoData* record) {
+  if (!record || record->swap_copy) return;
+  if (record->kind == undo_kind_paint || record->kind == kind_move_select) {
+    if (auto* paint = dynamic_cast<UndoPaintData*>(record)) RegisterTiles(record, paint->image_copies.get());
+  } else if (record->kind == undo_kind_select) {
+    if (auto* select = dynamic_cast<UndoSelectData*>(record)) RegisterTiles(record, select->copies.get());
+  }
+}
 
 void c_temp_files::RegisterTiles(UndoData* record, Tiles* image_copies) {
   if (record && !record->swap_copy) Add(record, new c_utf_paint(record, image_copies));

@@ -14,6 +14,7 @@
 
 #include "document/temp_file.h"
 #include "document/tile_mgr.h"
+#include "document/undo_swap.h"
 #include "foundation/ptrvector.h"
 #include "platform/hook.h"
 
@@ -76,5 +77,17 @@ void swap_register(UndoData* record);
 // False for a null record; true without a store (nothing can have been swapped out).
 bool swap_restore(UndoData* record);
 void swap_unregister(UndoData* record);
+
+// Routes the undo stacks' swap hooks to the entry points above for its lifetime; the application
+// holds one from start-up to shutdown, beside the store it serves through get_temp_files.
+class swap_store_link {
+ public:
+  swap_store_link();
+
+ private:
+  hook_scope<decltype(undo_swap_register)> register_;
+  hook_scope<decltype(undo_swap_unregister)> unregister_;
+  hook_scope<decltype(undo_swap_restore)> restore_;
+};
 
 }  // namespace paint

@@ -9,7 +9,13 @@
 #include <vector>
 
 #include "document/tile_pack.h"
+#include "document/filter.h"
+#include "document/layer.h"
+#include "document/layer_list.h"
+#include "document/pic.h"
 #include "document/swap_test_fixtures.h"
+#include "document/tile_view.h"
+#include "document/undo_paint.h"
 #include "document/undo_data.h"
 #include "foundation/app_services.h"
 #include "foundation/config_file.h"
@@ -31,7 +37,6 @@ struct grid_record : UndoData {
   grid_record(Mgr* mgr, int cols, int rows) : grid(mgr, cols, rows) {
     kind = 5;
   }
-  ~grid_record() override { swap_unregister(this); }
   Grid grid;
 };
 using paint_record = grid_record<Tiles>;
@@ -99,6 +104,7 @@ class SwapStore : public ::testing::Test {
   ScTileMgr sc_mgr_;
   c_temp_files store_{&mgr_, &sc_mgr_};
   hook_scope<decltype(get_temp_files)> store_scope_{get_temp_files, [this] { return &store_; }};
+  swap_store_link link_;
 };
 
 }  // namespace
@@ -319,8 +325,7 @@ TEST_F(SwapStore, DroppingOrRestoringARecordMidWriteDeletesThePartialFile) {
     ASSERT_EQ(rec->swap_copy->state, 1);
     ASSERT_EQ(swap_files().size(), 1u);
     if (drop) {
-      swap_unregister(rec.get());
-      EXPECT_EQ(rec->swap_copy, nullptr);
+      rec.reset();  // the record's destructor unregisters it
       EXPECT_TRUE(store_.pending.empty());
     } else {
       EXPECT_TRUE(swap_restore(rec.get()));
@@ -339,7 +344,7 @@ TEST_F(SwapStore, DeletingRecordsAndTheStoreRemovesTheirFiles) {
   store_.RegisterTiles(rec.get(), &rec->grid);
   EXPECT_TRUE(idle());
   EXPECT_EQ(swap_files().size(), 1u);
-  swap_unregister(rec.get());
+  rec.reset();
   EXPECT_TRUE(swap_files().empty());
   EXPECT_TRUE(store_.done_list.empty());
 
@@ -404,4 +409,74 @@ TEST(SwapFileSeeds, Write) {
       {"count_only", std::string(5, '\0')},
   };
   for (const auto& [name, bytes] : seeds) qvtest::write_file(AnsiString(folder) + "/" + name, bytes);
+}
+
+// --- records on a picture's stacks ---
+
+namespace {
+
+struct SwapUndo : SwapStore {
+  hook_scope<decltype(get_tile_mgr)> pool_{get_tile_mgr, [this] { return &mgr_; }};
+  hook_scope<decltype(get_sc_tile_mgr)> sc_pool_{get_sc_tile_mgr, [this] { return &sc_mgr_; }};
+  std::unique_ptr<Pic> pic = std::make_unique<Pic>(&mgr_, 200, 130);
+
+  std::vector<bytes> pixels(Layer* layer) const {
+    std::vector<bytes> out;
+    for (int r = 0; r < pic->tiles_y; ++r)
+      for (int c = 0; c < pic->tiles_x; ++c) {
+        c_tile_r view(layer->GetImageTile(c, r));
+        out.push_back(view.data() ? bytes(view.data(), view.data() + view.size()) : bytes());
+      }
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(SwapUndo, OnlyPaintAndSelectionRecordsGetASwapCopy) {
+  UndoPaintData paint(&mgr_, 2, 2);
+  UndoSelectData select(&sc_mgr_, 2, 2);
+  c_undo_saved saved;
+  for (UndoData* r : {static_cast<UndoData*>(&paint), static_cast<UndoData*>(&select), static_cast<UndoData*>(&saved)})
+    swap_register(r);
+  EXPECT_NE(dynamic_cast<c_utf_paint*>(paint.swap_copy), nullptr);
+  EXPECT_NE(dynamic_cast<c_utf_select_paint*>(select.swap_copy), nullptr);
+  EXPECT_EQ(saved.swap_copy, nullptr);
+  EXPECT_EQ(store_.pending.size(), 2);
+}
+
+TEST_F(SwapUndo, UndoReadsASwappedRecordBackOrRefusesAndKeepsThePicture) {
+  Layer* layer = pic->layers->new_layer(0);
+  for (int i = 0; i < 3; ++i) set_raw(*layer->GetImageTile(i, i % 2), mgr_, noise_pixels(static_cast<unsigned>(i)));
+  const auto original = pixels(layer);
+  {
+    Filter f(layer);
+    for (int i = 0; i < 256; ++i) f.red[i] = static_cast<unsigned char>(255 - i);
+    f.Commit();
+  }
+  UndoData* record = pic->undo_stack.back();
+  ASSERT_NE(record->swap_copy, nullptr);  // registered when pushed
+  const auto filtered = pixels(layer);
+  EXPECT_TRUE(idle());
+  ASSERT_EQ(record->swap_copy->state, 3);
+  const AnsiString name = record->swap_copy->file_name;
+  const std::string good = qvtest::read_file(name);
+
+  delete_file(name);
+  EXPECT_EQ(pic->Undo(), 0);
+  EXPECT_EQ(pic->undo_stack.back(), record);
+  EXPECT_EQ(pixels(layer), filtered);
+  qvtest::write_file(name, good.substr(0, good.size() - 10));
+  EXPECT_EQ(pic->Undo(), 0);
+  EXPECT_EQ(pixels(layer), filtered);
+
+  qvtest::write_file(name, good);
+  EXPECT_EQ(pic->Undo(), 5);
+  EXPECT_EQ(pixels(layer), original);
+  EXPECT_TRUE(swap_files().empty());  // the applied record went with its file
+  ASSERT_FALSE(pic->redo_stack.empty());
+  EXPECT_NE(pic->redo_stack.back()->swap_copy, nullptr);  // the inverse is registered too
+  EXPECT_TRUE(idle());
+  EXPECT_EQ(pic->Redo(), 5);
+  EXPECT_EQ(pixels(layer), filtered);
 }
