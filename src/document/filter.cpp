@@ -22,6 +22,44 @@ inline unsigned char blend_by_selection(int x, int f, int e) {
   return static_cast<unsigned char>(f + (((x - f) * e + 256) >> 16));
 }
 
+// n / d for 0 <= n <= 65025 and 1 <= d <= 255, exactly, by a multiply: n * d stays below 2^24,
+// so the rounding of the reciprocal never reaches the quotient.
+struct reciprocal_table {
+  uint32_t m[256];
+  constexpr reciprocal_table() : m() {
+    for (uint32_t d = 1; d < 256; ++d) m[d] = ((1u << 24) + d - 1) / d;
+  }
+};
+constexpr reciprocal_table reciprocals;
+
+inline int quotient(int n, int d) {
+  const int q = static_cast<int>((static_cast<uint64_t>(n < 0 ? -n : n) * reciprocals.m[d]) >> 24);
+  return n < 0 ? -q : q;
+}
+
+}  // namespace
+
+Hsv filter_rgb_to_hsv(int r, int g, int b) {
+  const int max = r > g ? (r > b ? r : b) : (g > b ? g : b);
+  const int min = r < g ? (r < b ? r : b) : (g < b ? g : b);
+  const int d = max - min;
+  Hsv out;
+  out.v = static_cast<unsigned char>(max);
+  if (d == 0) return out;
+  out.s = static_cast<unsigned char>(quotient(d * 255, max));
+  int h;
+  if (max == g)
+    h = quotient((b - r) * 60, d) + 120;
+  else if (max == b)
+    h = quotient((r - g) * 60, d) + 240;
+  else
+    h = quotient((g - b) * 60, d) + (g < b ? 360 : 0);
+  out.h = h == 360 ? 0 : h;
+  return out;
+}
+
+namespace {
+
 // The application's 4-byte pool; the picture's own (the same one in the program) without it.
 TileMgr* tile_pool(Pic* pic) {
   TileMgr* pool = get_tile_mgr();
@@ -70,7 +108,7 @@ void filter_hsv_pixels(const c_filter_tables& f, const unsigned char* src, unsig
     const unsigned char* m = mask ? mask + static_cast<size_t>(y) * stride : nullptr;
     for (int x = 0; x < side; ++x, s += 4, d += 4) {
       if (m && !m[x]) continue;
-      const Hsv hsv = rgb_to_hsv(static_cast<uint32_t>(s[2] | s[1] << 8 | s[0] << 16));
+      const Hsv hsv = filter_rgb_to_hsv(s[2], s[1], s[0]);
       unsigned char rgb[3];
       hsv_to_rgb(rgb, f.hue[hsv.h], f.saturation[hsv.s], f.value[hsv.v]);
       if (!m) {

@@ -13,6 +13,7 @@
 
 #include "document/tile_info.h"
 #include "document/tiles.h"
+#include "foundation/color_helpers.h"
 
 namespace paint {
 
@@ -86,6 +87,9 @@ class c_filter_hsv : public Filter {
 
 // The pixel kernels of one 64 x 64 tile (blue, green, red, alpha pixels); mask null without a
 // selection, else 64 rows of selection bytes stride apart.
+// rgb_to_hsv of the colour helpers without its divisions; the same result for every colour.
+Hsv filter_rgb_to_hsv(int red, int green, int blue);
+
 void filter_table_pixels(const c_filter_tables& f, const unsigned char* src, unsigned char* dst, const unsigned char* mask,
                          size_t stride);
 void filter_hsv_pixels(const c_filter_tables& f, const unsigned char* src, unsigned char* dst, const unsigned char* mask,

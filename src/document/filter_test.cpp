@@ -283,3 +283,10 @@ TEST_F(FilterOnLayer, AnEmptyLayerCommitsAnEmptyRecord) {
   EXPECT_EQ(pic->undo_stack.size(), before + 1);
   EXPECT_EQ(pic->undo_stack.back()->kind, 5);
 }
+
+TEST(FilterPixels, FastHsvMatchesTheColourHelpersForEveryColour) {
+  for (uint32_t c = 0; c < (1u << 24); ++c) {
+    const Hsv a = rgb_to_hsv(c), b = filter_rgb_to_hsv(c & 0xff, (c >> 8) & 0xff, c >> 16);
+    if (a.h != b.h || a.s != b.s || a.v != b.v) FAIL() << std::hex << c;
+  }
+}
