@@ -182,12 +182,16 @@ void c_filter_hsv::filter_tile(tile4* target, const tile4* source_tile, int col,
   filter_hsv_pixels(*this, in.data(), out.data(), mask, stride);
 }
 
-void Filter::process(int col, int row) {
+void Filter::process_silently(int col, int row) {
   filter_tile(image_tile(col, row), source->get(col, row), col, row);
-  pic->InvalidateTile(layer, col, row);
   c_filter_tile_info& info = tile_info->get(col, row);
   info.done = 1;
   info.changed = 1;
+}
+
+void Filter::process(int col, int row) {
+  process_silently(col, row);
+  pic->InvalidateTile(layer, col, row);
 }
 
 void Filter::PreviewStep(int& budget, bool& done) {
@@ -225,14 +229,12 @@ void Filter::Revert() {
 void Filter::Commit() {
   auto record = std::make_unique<UndoPaintData>(tile_pool(pic), pic->tiles_x, pic->tiles_y);
   record->layer = layer;
+  // Everything that can fail comes first, so a failure leaves the originals with the filter.
+  for (int r = 0; r < tile_info->rows(); ++r)
+    for (int c = 0; c < tile_info->cols(); ++c)
+      if (!tile_info->get(c, r).done) process_silently(c, r);
   for (int r = 0; r < tile_info->rows(); ++r)
     for (int c = 0; c < tile_info->cols(); ++c) {
-      c_filter_tile_info& info = tile_info->get(c, r);
-      if (!info.done) {
-        filter_tile(image_tile(c, r), source->get(c, r), c, r);
-        info.done = 1;
-        info.changed = 1;
-      }
       tile4* original = source->get(c, r);
       if (!tile_has_data(original)) continue;
       record->image_copies->get(c, r)->exchange(*original);

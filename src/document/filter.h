@@ -75,6 +75,8 @@ class Filter : public c_filter_tables {
   // block of the selection is empty, so nothing is written.
   bool selection_block(int col, int row, const unsigned char*& mask, size_t& stride) const;
   tile4* image_tile(int col, int row) const;
+  // Filters one tile and marks it done and changed; process also invalidates it.
+  void process_silently(int col, int row);
   void process(int col, int row);
 };
 

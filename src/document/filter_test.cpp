@@ -9,9 +9,12 @@
 #include "document/layer.h"
 #include "document/paper.h"
 #include "document/pic_test_fixture.h"
+#include "document/tile_pack.h"
+#include "document/tile_test_fixtures.h"
 #include "document/undo_paint.h"
 #include "foundation/bitmap.h"
 #include "foundation/color_helpers.h"
+#include "foundation/task_mem.h"
 #include "platform/clock.h"
 
 using namespace paint;
@@ -289,4 +292,23 @@ TEST(FilterPixels, FastHsvMatchesTheColourHelpersForEveryColour) {
     const Hsv a = rgb_to_hsv(c), b = filter_rgb_to_hsv(c & 0xff, (c >> 8) & 0xff, c >> 16);
     if (a.h != b.h || a.s != b.s || a.v != b.v) FAIL() << std::hex << c;
   }
+}
+
+TEST_F(FilterOnLayer, ACommitThatRunsOutOfMemoryKeepsTheOriginals) {
+  // A packed tile must be unpacked before the filter can write it: that allocation fails.
+  tile4* packed = layer->GetImageTile(2, 2);
+  tiletest::set_raw(*packed, p.mgr, tiletest::line_art_pixels());
+  pack_tile(packed);
+  ASSERT_EQ(packed->mode, tile_mode_packed);
+  const auto original = pixels();
+  const int records = pic->undo_stack.size();
+  Filter f(layer);
+  invert(f);
+  {
+    hook_scope<decltype(alloc_fault)> no_memory(alloc_fault, [](size_t n) { return n == 16384; });
+    EXPECT_THROW(f.Commit(), qv_bad_alloc);
+  }
+  EXPECT_EQ(pic->undo_stack.size(), records);
+  f.Revert();
+  EXPECT_EQ(pixels(), original);
 }

@@ -4,6 +4,7 @@
 #include "document/undo_paint.h"
 #include "foundation/dprint.h"
 #include "foundation/memory_status.h"
+#include "platform/clock.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 
@@ -118,7 +119,9 @@ void c_temp_files::Idle(int& budget, bool& done) {
       entry->state = 1;
       if (!entry->WriteChunk(*stream, budget, done)) return;
       entry->state = 2;
+      const uint32_t start = timeGetTime();
       FinishWrite();
+      budget -= static_cast<int>(timeGetTime() - start);
     } catch (const std::exception& e) {
       // A full disk, a vanished folder or no memory to pack: keep the data, drop the file.
       ++entry->write_failures;
