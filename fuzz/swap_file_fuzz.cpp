@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "document/swap_test_fixtures.h"
+#include "document/record_test_fixtures.h"
 #include "document/tile_view.h"
 #include "platform/file_stream.h"
 
@@ -15,20 +15,12 @@ using namespace paint;
 
 namespace {
 
-template <class Grid>
-int tiles_with_data(const Grid& g) {
-  int n = 0;
-  for (int r = 0; r < g.rows(); ++r)
-    for (int c = 0; c < g.cols(); ++c) n += tile_has_data(g.get(c, r)) ? 1 : 0;
-  return n;
-}
-
 template <class Entry, class Grid, class Mgr, class Fill>
 void read_back(const std::string& file, int side, Fill fill) {
   Mgr mgr;
   Grid grid(&mgr, side, side);
   fill(grid, mgr);
-  const int filled = tiles_with_data(grid);
+  const int filled = tiletest::tiles_with_data(grid);
   Entry entry(nullptr, &grid);
   TMemoryStream written;
   tiletest::swap_out(entry, written);
@@ -40,7 +32,7 @@ void read_back(const std::string& file, int side, Fill fill) {
   } catch (const EStreamError&) {
   }
   if (ok != (file == written.bytes())) std::abort();
-  if (tiles_with_data(grid) != (ok ? filled : 0)) std::abort();
+  if (tiletest::tiles_with_data(grid) != (ok ? filled : 0)) std::abort();
   for (int r = 0; ok && r < side; ++r)
     for (int c = 0; c < side; ++c) t_tile_r<64, Grid::tile_type::bytes_per_pixel> view(grid.get(c, r));
 }

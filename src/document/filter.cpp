@@ -164,22 +164,21 @@ bool Filter::selection_block(int col, int row, const unsigned char*& mask, size_
   return true;
 }
 
-void Filter::filter_tile(tile4* target, const tile4* source_tile, int col, int row) {
+void Filter::apply_kernel(tile4* target, const tile4* source_tile, int col, int row, kernel_fn kernel) const {
   c_tile_r in(source_tile);
   c_tile_w out(target);
   const unsigned char* mask;
   size_t stride;
   if (!in.data() || !out.data() || !selection_block(col, row, mask, stride)) return;
-  filter_table_pixels(*this, in.data(), out.data(), mask, stride);
+  kernel(*this, in.data(), out.data(), mask, stride);
+}
+
+void Filter::filter_tile(tile4* target, const tile4* source_tile, int col, int row) {
+  apply_kernel(target, source_tile, col, row, filter_table_pixels);
 }
 
 void c_filter_hsv::filter_tile(tile4* target, const tile4* source_tile, int col, int row) {
-  c_tile_r in(source_tile);
-  c_tile_w out(target);
-  const unsigned char* mask;
-  size_t stride;
-  if (!in.data() || !out.data() || !selection_block(col, row, mask, stride)) return;
-  filter_hsv_pixels(*this, in.data(), out.data(), mask, stride);
+  apply_kernel(target, source_tile, col, row, filter_hsv_pixels);
 }
 
 void Filter::process_silently(int col, int row) {

@@ -71,6 +71,10 @@ class Filter : public c_filter_tables {
   Layer* layer;
 
  protected:
+  using kernel_fn = void (*)(const c_filter_tables&, const unsigned char*, unsigned char*, const unsigned char*,
+                             size_t);
+  // Runs a pixel kernel from the source tile into the target through views, with the selection.
+  void apply_kernel(tile4* target, const tile4* source, int col, int row, kernel_fn kernel) const;
   // How the selection applies to a tile: no mask without a selection; false when the tile's
   // block of the selection is empty, so nothing is written.
   bool selection_block(int col, int row, const unsigned char*& mask, size_t& stride) const;

@@ -10,7 +10,7 @@
 #include "document/paper.h"
 #include "document/pic_test_fixture.h"
 #include "document/tile_pack.h"
-#include "document/tile_test_fixtures.h"
+#include "document/record_test_fixtures.h"
 #include "document/undo_paint.h"
 #include "foundation/bitmap.h"
 #include "foundation/color_helpers.h"
@@ -138,14 +138,16 @@ struct FilterOnLayer : pictest::fixture {
     }
   }
   // Every tile's pixels as a read view shows them (empty for a tile without data).
-  std::vector<bytes> pixels() const {
-    std::vector<bytes> out;
-    for (int r = 0; r < pic->tiles_y; ++r)
-      for (int c = 0; c < pic->tiles_x; ++c) {
-        c_tile_r view(layer->GetImageTile(c, r));
-        out.push_back(view.data() ? bytes(view.data(), view.data() + view.size()) : bytes());
-      }
-    return out;
+  std::vector<bytes> pixels() const { return tiletest::layer_tile_pixels(layer, pic->tiles_x, pic->tiles_y); }
+  // One preview pass on a clock that makes every row overrun the budget: the top row only.
+  static void preview_top_row(Filter& f) {
+    uint32_t now = 0;
+    hook_scope<decltype(clock_hook)> ticking(clock_hook, [&] { return now += 10; });
+    int budget = 5;
+    bool done = true;
+    f.PreviewStep(budget, done);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(budget, 0);
   }
   // What the tables make of the given pixels, tile by tile.
   static std::vector<bytes> expected(const c_filter_tables& t, const std::vector<bytes>& from) {
@@ -167,21 +169,15 @@ TEST_F(FilterOnLayer, PreviewWorksWholeRowsInsideTheBudget) {
   const auto original = pixels();
   Filter f(layer);
   invert(f);
-  uint32_t now = 0;
-  hook_scope<decltype(clock_hook)> ticking(clock_hook, [&] { return now += 10; });
-  int budget = 5;
-  bool done = true;
-  f.PreviewStep(budget, done);
-  EXPECT_FALSE(done);
-  EXPECT_EQ(budget, 0);
+  preview_top_row(f);
   const auto after_one = pixels();
   const auto inverted = expected(f, original);
   for (int i = 0; i < 12; ++i) {
     EXPECT_EQ(after_one[i], i < 4 ? inverted[i] : original[i]) << i;
     EXPECT_EQ(f.tile_info->get(i % 4, i / 4).done, i < 4 ? 1 : 0);
   }
-  budget = 1000;
-  done = true;
+  int budget = 1000;
+  bool done = true;
   f.PreviewStep(budget, done);
   EXPECT_TRUE(done);
   EXPECT_EQ(pixels(), inverted);
@@ -205,11 +201,7 @@ TEST_F(FilterOnLayer, RevertPutsBackExactlyTheChangedTiles) {
   const auto original = pixels();
   Filter f(layer);
   invert(f);
-  uint32_t now = 0;
-  hook_scope<decltype(clock_hook)> ticking(clock_hook, [&] { return now += 10; });
-  int budget = 5;
-  bool done = true;
-  f.PreviewStep(budget, done);  // the top row only
+  preview_top_row(f);
   // A tile the filter never touched keeps what was painted there meanwhile.
   std::memset(layer->GetImageTile(0, 1)->data, 7, 100);
   auto painted = original;

@@ -13,7 +13,7 @@
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/pic.h"
-#include "document/swap_test_fixtures.h"
+#include "document/record_test_fixtures.h"
 #include "document/tile_view.h"
 #include "document/undo_paint.h"
 #include "document/undo_data.h"
@@ -60,14 +60,6 @@ std::vector<tile_state> snapshot(const Grid& g) {
                      t->data ? bytes(t->data, t->data + t->size) : bytes()});
     }
   return out;
-}
-
-template <class Grid>
-int tiles_with_data(const Grid& g) {
-  int n = 0;
-  for (int r = 0; r < g.rows(); ++r)
-    for (int c = 0; c < g.cols(); ++c) n += tile_has_data(g.get(c, r)) ? 1 : 0;
-  return n;
 }
 
 class SwapStore : public ::testing::Test {
@@ -420,15 +412,7 @@ struct SwapUndo : SwapStore {
   hook_scope<decltype(get_sc_tile_mgr)> sc_pool_{get_sc_tile_mgr, [this] { return &sc_mgr_; }};
   std::unique_ptr<Pic> pic = std::make_unique<Pic>(&mgr_, 200, 130);
 
-  std::vector<bytes> pixels(Layer* layer) const {
-    std::vector<bytes> out;
-    for (int r = 0; r < pic->tiles_y; ++r)
-      for (int c = 0; c < pic->tiles_x; ++c) {
-        c_tile_r view(layer->GetImageTile(c, r));
-        out.push_back(view.data() ? bytes(view.data(), view.data() + view.size()) : bytes());
-      }
-    return out;
-  }
+  std::vector<bytes> pixels(Layer* layer) const { return layer_tile_pixels(layer, pic->tiles_x, pic->tiles_y); }
 };
 
 }  // namespace

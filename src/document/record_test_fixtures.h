@@ -1,11 +1,14 @@
 #pragma once
-// Record grids for the swap-file tests and the swap-file fuzz target: tiles of every form a
-// record can hold.
+// Undo-record grids for the swap-file tests and the swap-file fuzz target (tiles of every form a
+// record can hold), and snapshots of a layer's pixels for the tests of edits that records undo.
 
 #include <cstring>
+#include <vector>
 
 #include "document/temp_file.h"
 #include "document/tile_test_fixtures.h"
+#include "document/layer.h"
+#include "document/tile_view.h"
 #include "document/tiles.h"
 
 namespace tiletest {
@@ -33,6 +36,25 @@ inline void fill_select_grid(paint::ScTiles& g, paint::ScTileMgr& mgr) {
   bits->kind = paint::tile_kind_bits;
   mgr.alloc(bits);
   std::memset(bits->data, 0xa5, static_cast<size_t>(bits->size));
+}
+
+template <class Grid>
+int tiles_with_data(const Grid& g) {
+  int n = 0;
+  for (int r = 0; r < g.rows(); ++r)
+    for (int c = 0; c < g.cols(); ++c) n += paint::tile_has_data(g.get(c, r)) ? 1 : 0;
+  return n;
+}
+
+// Every image tile's pixels as a read view shows them, row-major; empty for a tile without data.
+inline std::vector<bytes> layer_tile_pixels(paint::Layer* layer, int cols, int rows) {
+  std::vector<bytes> out;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      paint::c_tile_r view(layer->GetImageTile(c, r));
+      out.push_back(view.data() ? bytes(view.data(), view.data() + view.size()) : bytes());
+    }
+  return out;
 }
 
 // Writes a swap copy whole into a stream and frees its tiles, as the store does.
