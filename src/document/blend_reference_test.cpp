@@ -30,6 +30,10 @@ uint32_t ref_overlay(uint32_t d, uint32_t s, uint32_t m) {
   const uint32_t o = d >= 128 ? 255 - (2 * (255 - d) * (255 - s)) / 255 : (2 * d * s) / 255;
   return (((255 - m) * d + m * o) * 257 + 255) >> 16;
 }
+// The masked blend's SSE2 form, which normal composites with wherever the masked blend runs it.
+uint32_t ref_normal(uint32_t d, uint32_t s, uint32_t m) {
+  return (257 * (d * (255 - m) + s * m) + 256) >> 16;
+}
 uint32_t ref_add(uint32_t d, uint32_t s, uint32_t m) {
   return std::min<uint32_t>(255, d + ((s * m * 257 + 255) >> 16));
 }
@@ -64,7 +68,8 @@ void composite_statements() {
   const row rows[] = {{"multiply", composite_multiply, ref_multiply},
                       {"screen", composite_screen, ref_screen},
                       {"overlay", composite_overlay, ref_overlay},
-                      {"add", composite_add, ref_add}};
+                      {"add", composite_add, ref_add},
+                      {"normal", composite_normal, ref_normal}};
   std::mt19937 rng(2024);
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -106,7 +111,8 @@ void composite_triples() {
       kernels[] = {{composite_multiply, ref_multiply},
                    {composite_screen, ref_screen},
                    {composite_overlay, ref_overlay},
-                   {composite_add, ref_add}};
+                   {composite_add, ref_add},
+                   {composite_normal, ref_normal}};
   for (uint32_t m = 0; m < 256; ++m) {
     const bytes packed(256 * 256, static_cast<uint8_t>(m));
     for (const auto& [kernel, ref] : kernels) {
@@ -126,7 +132,7 @@ TEST(BlendReference, CompositeKernelsAgreeOnEveryTriple) {
   at_each_level(composite_triples, 1);
 }
 
-TEST(BlendReference, NormalIsTheMaskedBlend) {
+void normal_is_masked_blend() {
   std::mt19937 rng(7);
   for (int step : {4, 1}) {
     const size_t n = 4096 + 3;
@@ -138,6 +144,14 @@ TEST(BlendReference, NormalIsTheMaskedBlend) {
     blend_by_mask(want.data(), src.data(), alpha, step, static_cast<int>(n));
     EXPECT_EQ(got, want) << "step " << step;
   }
+}
+
+TEST(BlendReference, NormalIsTheMaskedBlend) {
+  at_each_level(normal_is_masked_blend);
+  const int saved = g_simd_level;
+  g_simd_level = 0;  // the masked blend's scalar form
+  at_each_level(normal_is_masked_blend);
+  g_simd_level = saved;
 }
 
 // The folder kernels' statements, per pixel with a = lower table [lower alpha] and

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "document/alpha_scale.h"
 #include "document/blend_simd.h"
 
 namespace {
@@ -42,14 +43,6 @@ inline void blend_pixel(uint8_t* o, const uint8_t* d, const uint8_t* s, uint32_t
     o[3] = static_cast<uint8_t>((256 * (a + b) - a * b) >> 8);
   else
     o[3] = static_cast<uint8_t>((k * 257 + 255) >> 16);
-}
-
-// The opacity o when table entry i is i x o / 255 for every i (an opacity table), else -1.
-int table_opacity(const uint8_t* table) {
-  const int o = table[255];
-  for (int i = 0; i < 255; ++i)
-    if (table[i] != i * o / 255) return -1;
-  return o;
 }
 
 namespace sse2 {
