@@ -29,27 +29,30 @@ struct rgba {
   uint8_t r, g, b, a;
 };
 
+// The blend state of a layer with a key and an opacity; the table lives in the result.
+struct blend_state {
+  blend_state(uint32_t key, int opacity) {
+    for (int i = 0; i < 256; ++i) table[static_cast<size_t>(i)] = static_cast<uint8_t>(i * opacity / 255);
+    lb.key = key;
+    lb.opacity_table = table.data();
+  }
+  std::array<uint8_t, 256> table{};
+  paint::layer_blend lb;
+};
+
 // One pixel through the same kernels the compositor uses.
 bgra onto(bgra d, rgba s, uint32_t key, int opacity = 255) {
-  paint::layer_blend lb;
-  std::array<uint8_t, 256> table{};
-  for (int i = 0; i < 256; ++i) table[static_cast<size_t>(i)] = static_cast<uint8_t>(i * opacity / 255);
-  lb.key = key;
-  lb.opacity_table = table.data();
+  const blend_state b(key, opacity);
   const uint8_t src[4] = {s.b, s.g, s.r, s.a};
-  const uint8_t m = table[s.a];
-  blend_onto_composite(d.data(), src, &m, 1, 1, lb);
+  const uint8_t m = b.table[s.a];
+  blend_onto_composite(d.data(), src, &m, 1, 1, b.lb);
   return d;
 }
 
 bgra into(bgra f, rgba s, uint32_t key, int opacity = 255) {
-  paint::layer_blend lb;
-  std::array<uint8_t, 256> table{};
-  for (int i = 0; i < 256; ++i) table[static_cast<size_t>(i)] = static_cast<uint8_t>(i * opacity / 255);
-  lb.key = key;
-  lb.opacity_table = table.data();
+  const blend_state b(key, opacity);
   const uint8_t src[4] = {s.b, s.g, s.r, s.a};
-  blend_into_folder(f.data(), src, 1, lb);
+  blend_into_folder(f.data(), src, 1, b.lb);
   return f;
 }
 

@@ -39,23 +39,9 @@ void composite_plain(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, siz
   }
 }
 
-namespace sse2 {
-using namespace blend_simd;
-#define QV_SIMD_VEC __m128i
-#define QV_SIMD_TARGET
-#include "document/composite_kernels_simd.inc"
-#undef QV_SIMD_TARGET
-#undef QV_SIMD_VEC
-}  // namespace sse2
-
-namespace avx2 {
-using namespace blend_simd;
-#define QV_SIMD_VEC __m256i
-#define QV_SIMD_TARGET QV_AVX2
-#include "document/composite_kernels_simd.inc"
-#undef QV_SIMD_TARGET
-#undef QV_SIMD_VEC
-}  // namespace avx2
+#define QV_SIMD_BODY "document/composite_kernels_simd.inc"
+#include "document/blend_simd_widths.inc"
+#undef QV_SIMD_BODY
 
 template <comp_op Op>
 void composite(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_step,
