@@ -9,6 +9,15 @@ hook<bool()> transparent_color_on([] { return false; });
 
 namespace {
 
+// A pixel the stroke does not reach: the prior pixel comes through, or a transparent one when
+// there is none (the formulas' own results).
+inline void pass_prior(unsigned char* p, const unsigned char* o) {
+  if (o[3] == 0)
+    p[3] = 0;
+  else
+    std::memcpy(p, o, 4);
+}
+
 // Where neither the stroke (after opacity) nor the prior pixel has any alpha, every formula's
 // divisor is 0: the pixel becomes transparent, which is what the formula's alpha term gives.
 inline void normal_pixel(unsigned char* p, const unsigned char* o, int opacity) {
@@ -16,10 +25,7 @@ inline void normal_pixel(unsigned char* p, const unsigned char* o, int opacity) 
   // Shortcuts that give the formula's own results: outside the stroke the prior pixel comes
   // through, over nothing the stroke does, and over opaque pixels the divisor is a constant.
   if (c == 0) {
-    if (b == 0)
-      p[3] = 0;
-    else
-      std::memcpy(p, o, 4);
+    pass_prior(p, o);
     return;
   }
   if (b == 0) {
@@ -41,12 +47,8 @@ template <dab_blend Blend>
 inline void blend_pixel(unsigned char* p, const unsigned char* o, int opacity) {
   const int h = (opacity * p[3] * 257 + 255) >> 16, b = o[3];
   const int c = 255 * (b + h) - b * h;
-  // Outside the stroke the prior pixel comes through, as the formula gives.
   if (h == 0) {
-    if (b == 0)
-      p[3] = 0;
-    else
-      std::memcpy(p, o, 4);
+    pass_prior(p, o);
     return;
   }
   for (int k = 0; k < 3; ++k) {
