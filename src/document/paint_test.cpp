@@ -9,6 +9,7 @@
 #include "document/layer_image.h"
 #include "document/paint_test_fixture.h"
 #include "document/pic.h"
+#include "document/pic_listener.h"
 #include "document/stroke_opacity.h"
 #include "document/tile_view.h"
 #include "document/undo_paint.h"
@@ -437,4 +438,23 @@ TEST_F(Painting, ReferenceAlphaIsLoadedIntoTagBytesUntilTheReferenceChanges) {
   reference->tile_info->get(0, 0).change_count++;
   pic->PrepareRect(0, 0, 10, 10);
   EXPECT_EQ(buffer->row(4)[3].tag, 77);
+}
+
+TEST_F(Painting, FinishPaintClosesAnOpenStrokeAndIsQuietOtherwise) {
+  make_layer(64, 64);
+  struct updates : PicListener {
+    updates() : PicListener("updates") {}
+    int n = 0;
+    void OnPicUpdate() override { ++n; }
+  } heard;
+  pic->AddListener(&heard);
+  pic->FinishPaint();
+  EXPECT_EQ(pic->undo_stack.size(), 1);
+  pic->BeginPaint(nullptr, 2);
+  painttest::dab(*pic, 0, 0, 5, 5, {9, 9, 9, 255});
+  pic->FinishPaint();
+  EXPECT_EQ(pic->paint_kind, 0);
+  EXPECT_EQ(pic->undo_stack.size(), 2);
+  EXPECT_EQ(heard.n, 1);
+  pic->RemoveListener(&heard);
 }
