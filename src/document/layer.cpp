@@ -36,11 +36,7 @@ AlphaChannel::AlphaChannel(Pic* owner) : pic(owner) {
 
 AlphaChannel::~AlphaChannel() = default;
 
-LayerExtraData::~LayerExtraData() { delete[] data; }
-
-PsdImageResource::~PsdImageResource() { delete[] data; }
-
-Layer::c_psd_channel::~c_psd_channel() { delete[] data; }
+c_psd_bytes::~c_psd_bytes() { delete[] data; }
 
 Layer::c_psd_data::~c_psd_data() {
   delete_all(channels);

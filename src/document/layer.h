@@ -21,7 +21,7 @@ class LayerImage;
 class LayerNode;
 class c_pen_points;
 class c_vec_object;
-class c_blend_func_data;
+struct c_blend_func_data;
 
 // The layer interface scripts and panels see. Owns the thumbnail and the pen strokes (deleted by
 // Layer); registers itself in the application's layer registry for its lifetime.
@@ -103,30 +103,28 @@ class AlphaChannel {
   AnsiString name;
 };
 
-// An additional-information block of a PSD layer record, kept to be written back. Owns its data.
-class LayerExtraData {
+// A block of bytes kept from a PSD file to be written back. Owns its data (new[] of length bytes).
+class c_psd_bytes {
  public:
-  LayerExtraData() = default;
-  virtual ~LayerExtraData();
-  LayerExtraData(const LayerExtraData&) = delete;
-  LayerExtraData& operator=(const LayerExtraData&) = delete;
+  c_psd_bytes() = default;
+  virtual ~c_psd_bytes();
+  c_psd_bytes(const c_psd_bytes&) = delete;
+  c_psd_bytes& operator=(const c_psd_bytes&) = delete;
 
-  AnsiString key;
   int32_t length = 0;
-  unsigned char* data = nullptr;  // new[] of length bytes
+  unsigned char* data = nullptr;
 };
 
-// An image-resource block of a loaded PSD file. Owns its data; the picture owns the block.
-class PsdImageResource {
+// An additional-information block of a PSD layer record; owned by its layer.
+class LayerExtraData : public c_psd_bytes {
  public:
-  PsdImageResource() = default;
-  virtual ~PsdImageResource();
-  PsdImageResource(const PsdImageResource&) = delete;
-  PsdImageResource& operator=(const PsdImageResource&) = delete;
+  AnsiString key;
+};
 
+// An image-resource block of a loaded PSD file; owned by the picture.
+class PsdImageResource : public c_psd_bytes {
+ public:
   AnsiString name;
-  int32_t length = 0;
-  unsigned char* data = nullptr;  // new[] of length bytes
 };
 
 // One entry of the layer list: a raster layer, a folder or a folder's end marker. Owns its
@@ -136,15 +134,9 @@ class Layer : public CLayer {
  public:
   // Keeps what a PSD file gave the layer. Owns the channel entries and the mask record; the five
   // channel pointers point into the entry list.
-  class c_psd_channel {
+  class c_psd_channel : public c_psd_bytes {
    public:
-    c_psd_channel() = default;
-    virtual ~c_psd_channel();
-    c_psd_channel(const c_psd_channel&) = delete;
-    c_psd_channel& operator=(const c_psd_channel&) = delete;
     int16_t id = 0;
-    int32_t length = 0;
-    unsigned char* data = nullptr;  // new[] of length bytes
   };
   struct c_psd_layer_mask {
     int32_t top = 0, left = 0, bottom = 0, right = 0;

@@ -57,29 +57,15 @@ void LayerImage::refresh_all() {
 
 namespace {
 
-// First (or last) tile row or column holding a block in the grid; -1 when none does.
-int first_row(Tiles& g) {
-  for (int r = 0; r < g.rows(); ++r)
-    for (int c = 0; c < g.cols(); ++c)
-      if (tile_has_data(g.get(c, r))) return r;
-  return -1;
-}
-int last_row(Tiles& g) {
-  for (int r = g.rows() - 1; r >= 0; --r)
-    for (int c = 0; c < g.cols(); ++c)
-      if (tile_has_data(g.get(c, r))) return r;
-  return -1;
-}
-int first_column(Tiles& g) {
-  for (int c = 0; c < g.cols(); ++c)
-    for (int r = 0; r < g.rows(); ++r)
-      if (tile_has_data(g.get(c, r))) return c;
-  return -1;
-}
-int last_column(Tiles& g) {
-  for (int c = g.cols() - 1; c >= 0; --c)
-    for (int r = 0; r < g.rows(); ++r)
-      if (tile_has_data(g.get(c, r))) return c;
+// The first (or, from the end, the last) tile row or column of the grid that holds a block; -1
+// when none does.
+int extent(Tiles& g, bool rows, bool from_end) {
+  int outer = rows ? g.rows() : g.cols(), inner = rows ? g.cols() : g.rows();
+  for (int k = 0; k < outer; ++k) {
+    int i = from_end ? outer - 1 - k : k;
+    for (int j = 0; j < inner; ++j)
+      if (tile_has_data(rows ? g.get(j, i) : g.get(i, j))) return i;
+  }
   return -1;
 }
 
@@ -101,22 +87,22 @@ int past(int last) { return last < 0 ? -1 : last + 1; }
 
 int LayerImage::ContentTop() {
   refresh_all();
-  return lesser(first_row(*composed), first_row(*image));
+  return lesser(extent(*composed, true, false), extent(*image, true, false));
 }
 
 int LayerImage::ContentLeft() {
   refresh_all();
-  return lesser(first_column(*composed), first_column(*image));
+  return lesser(extent(*composed, false, false), extent(*image, false, false));
 }
 
 int LayerImage::ContentBottom() {
   refresh_all();
-  return past(greater(last_row(*composed), last_row(*image)));
+  return past(greater(extent(*composed, true, true), extent(*image, true, true)));
 }
 
 int LayerImage::ContentRight() {
   refresh_all();
-  return past(greater(last_column(*composed), last_column(*image)));
+  return past(greater(extent(*composed, false, true), extent(*image, false, true)));
 }
 
 }  // namespace paint

@@ -101,17 +101,22 @@ double c_pen_points::distance_to(double x, double y) const {
   return best;
 }
 
-c_pen_points* find_nearest_stroke(Layer* layer, double x, double y) {
-  if (!layer) return nullptr;
-  c_pen_points* best = nullptr;
-  double best_distance = 0;
-  for (c_pen_points* s : layer->pen_strokes) {
+void find_nearer_stroke(const ptrvector<c_pen_points>& strokes, double x, double y, c_pen_points*& best,
+                        double& best_distance) {
+  for (c_pen_points* s : strokes) {
     double d = s->distance_to(x, y);
     if (!best || d < best_distance) {
       best = s;
       best_distance = d;
     }
   }
+}
+
+c_pen_points* find_nearest_stroke(Layer* layer, double x, double y) {
+  if (!layer) return nullptr;
+  c_pen_points* best = nullptr;
+  double best_distance = 0;
+  find_nearer_stroke(layer->pen_strokes, x, y, best, best_distance);
   return best;
 }
 

@@ -69,6 +69,10 @@ class c_pen_points {
   void clear_points();
 };
 
+// Replaces best by the first of the strokes strictly nearer to (x, y) than best_distance (any
+// stroke when best is null), keeping the running nearest over several lists.
+void find_nearer_stroke(const ptrvector<c_pen_points>& strokes, double x, double y, c_pen_points*& best,
+                        double& best_distance);
 // The layer's stroke nearest to (x, y); an earlier stroke wins a tie; null without strokes.
 c_pen_points* find_nearest_stroke(Layer* layer, double x, double y);
 // Smallest distance from s to each raw point of t, starting from 1e11; -1 when either is null.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "document/brush_ref.h"
 #include "document/pen_points.h"
 #include "document/pic_test_fixture.h"
 #include "document/vec_path.h"
@@ -167,4 +168,15 @@ TEST_F(NearestStroke, EarlierStrokeWinsATieAndInvisibleLayersAreSkipped) {
   EXPECT_TRUE(layer_has_stroke(a, s2));
   EXPECT_FALSE(layer_has_stroke(b, s2));
   EXPECT_FALSE(layer_has_stroke(nullptr, s2));
+}
+
+TEST(PenPoints, DeletingAStrokeHandsItsBrushToTheBrushLibrary) {
+  int deleted = 0;
+  hook_scope del(delete_brush, [&](c_brush* b) { deleted += b != nullptr; });
+  auto* s = new c_pen_points;
+  s->brush = reinterpret_cast<c_brush*>(s);  // any non-null address: the hook only counts it
+  s->path = new vec::Path;
+  s->add_point(1, 1, 1, 1);
+  delete s;
+  EXPECT_EQ(deleted, 1);
 }

@@ -331,16 +331,8 @@ void Pic::SetShowActiveLayerOnly(unsigned char flag) {
 c_pen_points* Pic::FindNearestPenStroke(double x, double y) {
   c_pen_points* best = nullptr;
   double best_distance = 0;
-  for (Layer* l : layers->layers) {
-    if (!l->visible) continue;
-    for (c_pen_points* s : l->pen_strokes) {
-      double d = s->distance_to(x, y);
-      if (!best || d < best_distance) {
-        best = s;
-        best_distance = d;
-      }
-    }
-  }
+  for (Layer* l : layers->layers)
+    if (l->visible) find_nearer_stroke(l->pen_strokes, x, y, best, best_distance);
   return best;
 }
 

@@ -104,8 +104,9 @@ bool read_bmp_info(const unsigned char* data, size_t size, bmp_info& info, size_
     const int full = 1 << info.bits;
     if (info.palette_size == 0 || info.palette_size > full) info.palette_size = full;
     const size_t bytes = static_cast<size_t>(info.palette_size) * info.palette_entry;
-    // A palette cut short by the pixel data is taken as far as it goes.
-    const size_t available = size - after_header;
+    // A palette cut short by the pixel data (or the file's end) is taken as far as it goes.
+    const uint32_t offset = u32(data + 10);
+    const size_t available = (offset > after_header && offset <= size ? offset : size) - after_header;
     if (bytes > available) info.palette_size = static_cast<int>(available / info.palette_entry);
     info.palette = data + after_header;
     after_header += static_cast<size_t>(info.palette_size) * info.palette_entry;

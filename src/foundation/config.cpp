@@ -21,8 +21,6 @@ paint::c_config* g_config = nullptr;
 
 AnsiString config_path(const char* name) { return get_exe_dir() + "/config/" + name; }
 
-AnsiString param_key(int id) { return "n" + int_to_str(id); }
-
 void report(const AnsiString& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
 
 template <typename T>

@@ -139,8 +139,6 @@ paint::c_config_file& main_config() {
   return *file;
 }
 
-AnsiString param_key(int id) { return "n" + int_to_str(id); }
-
 }  // namespace
 
 AnsiString get_string_param(int id, const AnsiString& fallback) {
@@ -153,4 +151,10 @@ paint::c_config_file::Item* find_string_param(int id) {
 
 void set_string_param(int id, const AnsiString& text) {
   main_config().set_string(param_key(id), text);
+}
+
+AnsiString param_key(int id) {
+  AnsiString key("n");
+  key += int_to_str(id);
+  return key;
 }

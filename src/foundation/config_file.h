@@ -78,6 +78,9 @@ void config_set_string(paint::c_config_file* file, const AnsiString& key, const 
 
 // Text settings of the main settings file under the key "n<id>". They need the settings store:
 // without a main settings file they throw "error".
+// The key of a numbered parameter in the main settings file: "n" followed by the decimal id.
+AnsiString param_key(int id);
+
 AnsiString get_string_param(int id, const AnsiString& fallback);
 paint::c_config_file::Item* find_string_param(int id);
 void set_string_param(int id, const AnsiString& text);

@@ -80,15 +80,17 @@ bool cx_image::load(const AnsiString& path) {
     error_ = unknown_type_message(path);
     return false;
   }
-  // No picture within the limits needs a file much larger than its pixels.
-  if (static_cast<unsigned long long>(file_size(path)) > image_byte_limit() + (size_t{64} << 20) &&
-      file_size(path) >= 0) {
-    error_ = message_with("The image file \"%s\" is too large.", "画像ファイル \"%s\" が大きすぎます。", path);
-    return false;
-  }
   std::string bytes;
   try {
-    bytes = read_whole_file(path);
+    TFileStream file(path, fmOpenRead);
+    const long long size = file.Size();
+    // No picture within the limits needs a file much larger than its pixels.
+    if (size < 0 || static_cast<unsigned long long>(size) > image_byte_limit() + (size_t{64} << 20)) {
+      error_ = message_with("The image file \"%s\" is too large.", "画像ファイル \"%s\" が大きすぎます。", path);
+      return false;
+    }
+    bytes.resize(static_cast<size_t>(size));
+    file.ReadBuffer(bytes.data(), size);
   } catch (const std::exception&) {
     error_ = message_with("Cannot read the image file \"%s\".", "画像ファイル \"%s\" を読み込めません。", path);
     return false;

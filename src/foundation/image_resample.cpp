@@ -1,6 +1,6 @@
-// Separable resampling: a horizontal pass into a float buffer, then a vertical pass. The filter
-// is stretched by the reduction factor when shrinking, so each result pixel averages its whole
-// footprint; positions past an edge repeat the edge pixel.
+// Separable resampling: a horizontal pass per source row, then a vertical pass per result row.
+// The filter is stretched by the reduction factor when shrinking, so each result pixel averages
+// its whole footprint; positions past an edge repeat the edge pixel.
 
 #include <algorithm>
 #include <cmath>
@@ -57,36 +57,48 @@ struct filter_taps {
 
 unsigned char to_byte(float v) { return static_cast<unsigned char>(std::clamp(v + 0.5f, 0.0f, 255.0f)); }
 
-// Resamples channels-interleaved rows; rows are taken in memory order, which is symmetric.
-void resample_plane(const unsigned char* src, size_t src_stride, int sw, int sh, int channels, unsigned char* dst,
-                    size_t dst_stride, int dw, int dh, resample_filter filter, std::vector<float>& middle) {
-  const filter_taps hx(sw, dw, filter), vy(sh, dh, filter);
-  const size_t middle_row = static_cast<size_t>(dw) * channels;
-  middle.assign(middle_row * sh, 0.0f);
-  for (int y = 0; y < sh; ++y) {
-    const unsigned char* s = src + src_stride * y;
-    float* m = middle.data() + middle_row * y;
-    for (int x = 0; x < dw; ++x) {
-      const int* idx = &hx.index[static_cast<size_t>(x) * hx.taps];
-      const float* wt = &hx.weight[static_cast<size_t>(x) * hx.taps];
-      for (int c = 0; c < channels; ++c) {
-        float acc = 0;
-        for (int t = 0; t < hx.taps; ++t) acc += wt[t] * s[idx[t] * channels + c];
-        m[x * channels + c] = acc;
-      }
+// One source row filtered horizontally into dw x CH floats.
+template <int CH>
+void filter_row(const unsigned char* s, const filter_taps& hx, int dw, float* out) {
+  for (int x = 0; x < dw; ++x) {
+    const int* idx = &hx.index[static_cast<size_t>(x) * hx.taps];
+    const float* wt = &hx.weight[static_cast<size_t>(x) * hx.taps];
+    float acc[CH] = {};
+    for (int t = 0; t < hx.taps; ++t) {
+      const unsigned char* p = s + static_cast<size_t>(idx[t]) * CH;
+      for (int c = 0; c < CH; ++c) acc[c] += wt[t] * p[c];
     }
+    for (int c = 0; c < CH; ++c) out[x * CH + c] = acc[c];
   }
-  std::vector<float> acc(middle_row);
+}
+
+// Resamples rows of CH interleaved channels; rows are taken in memory order, which is symmetric.
+// Horizontally filtered rows are kept in a ring as long as an output row still needs them, so the
+// intermediate picture is never held whole.
+template <int CH>
+void resample_plane(const unsigned char* src, size_t src_stride, int sw, int sh, unsigned char* dst,
+                    size_t dst_stride, int dw, int dh, resample_filter filter) {
+  const filter_taps hx(sw, dw, filter), vy(sh, dh, filter);
+  const size_t row_len = static_cast<size_t>(dw) * CH;
+  const int ring = vy.taps;
+  std::vector<float> rows(row_len * ring);
+  std::vector<int> held(ring, -1);
+  std::vector<float> acc(row_len);
   for (int y = 0; y < dh; ++y) {
     std::fill(acc.begin(), acc.end(), 0.0f);
     for (int t = 0; t < vy.taps; ++t) {
       const float w = vy.weight[static_cast<size_t>(y) * vy.taps + t];
       if (w == 0) continue;
-      const float* m = middle.data() + middle_row * vy.index[static_cast<size_t>(y) * vy.taps + t];
-      for (size_t i = 0; i < middle_row; ++i) acc[i] += w * m[i];
+      const int r = vy.index[static_cast<size_t>(y) * vy.taps + t];
+      float* m = rows.data() + row_len * (r % ring);
+      if (held[r % ring] != r) {
+        filter_row<CH>(src + src_stride * r, hx, dw, m);
+        held[r % ring] = r;
+      }
+      for (size_t i = 0; i < row_len; ++i) acc[i] += w * m[i];
     }
     unsigned char* d = dst + dst_stride * y;
-    for (size_t i = 0; i < middle_row; ++i) d[i] = to_byte(acc[i]);
+    for (size_t i = 0; i < row_len; ++i) d[i] = to_byte(acc[i]);
   }
 }
 
@@ -98,11 +110,9 @@ bool resample_image(const image_kit& src, image_kit& dst, int w, int h, resample
   AnsiString refused;
   if (!image_size_allowed(w, h, alpha, refused) || !dst.allocate(w, h, alpha)) return dst.allocate(0, 0, false);
   try {
-    std::vector<float> middle;
-    resample_plane(src.pixels.get(), src.row_bytes, src.width, src.height, 3, dst.pixels.get(), dst.row_bytes, w, h,
-                   filter, middle);
-    if (alpha)
-      resample_plane(src.alpha.get(), src.width, src.width, src.height, 1, dst.alpha.get(), w, w, h, filter, middle);
+    resample_plane<3>(src.pixels.get(), src.row_bytes, src.width, src.height, dst.pixels.get(), dst.row_bytes, w, h,
+                      filter);
+    if (alpha) resample_plane<1>(src.alpha.get(), src.width, src.width, src.height, dst.alpha.get(), w, w, h, filter);
   } catch (const std::bad_alloc&) {
     return dst.allocate(0, 0, false);
   }

@@ -112,20 +112,34 @@ bool png_write_all(png_structp png, png_infop info, const image_kit* image, unsi
   return true;
 }
 
+// libpng's read or write state with its info block, destroyed with the object. The failure record
+// is where the error hook leaves its message; the session is never moved, so its address holds.
+template <bool Reading>
+struct png_session {
+  png_failure failure{};
+  png_structp png = Reading ? png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, png_fail, png_ignore_warning)
+                            : png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, png_fail, png_ignore_warning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+
+  png_session() = default;
+  png_session(const png_session&) = delete;
+  png_session& operator=(const png_session&) = delete;
+  ~png_session() {
+    if (Reading) png_destroy_read_struct(&png, &info, nullptr);
+    else png_destroy_write_struct(&png, &info);
+  }
+  bool ready() const { return png && info; }
+};
+
 }  // namespace
 
 bool decode_png(const unsigned char* data, size_t size, image_kit& out, AnsiString& error) {
   out.allocate(0, 0, false);
-  png_failure failure{};
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, png_fail, png_ignore_warning);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  struct cleanup {
-    png_structp* png;
-    png_infop* info;
-    ~cleanup() { png_destroy_read_struct(png, info, nullptr); }
-  } guard{&png, &info};
-  if (!info) return false;
+  png_session<true> session;
+  if (!session.ready()) return false;
+  png_structp png = session.png;
+  png_infop info = session.info;
+  const png_failure& failure = session.failure;
 
   png_input input{data, size, 0};
   png_set_read_fn(png, &input, png_read_bytes);
@@ -176,16 +190,11 @@ bool decode_png(const unsigned char* data, size_t size, image_kit& out, AnsiStri
 bool encode_png(const image_kit& image, std::string& out, AnsiString& error) {
   out.clear();
   if (image.empty()) return false;
-  png_failure failure{};
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, png_fail, png_ignore_warning);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  struct cleanup {
-    png_structp* png;
-    png_infop* info;
-    ~cleanup() { png_destroy_write_struct(png, info); }
-  } guard{&png, &info};
-  if (!info) return false;
+  png_session<false> session;
+  if (!session.ready()) return false;
+  png_structp png = session.png;
+  png_infop info = session.info;
+  const png_failure& failure = session.failure;
   byte_buffer line = allocate_bytes(static_cast<size_t>(image.width) * 4);
   if (!line) return false;
   png_output sink{&out, false};
