@@ -347,10 +347,6 @@ int Pic::GetListenerCount() { return listeners.size(); }
 
 PicListener* Pic::GetListener(int index) { return listeners.at(static_cast<unsigned>(index)); }
 
-bool Pic::IsSaved() const {
-  return !undo_stack.empty() && (undo_stack.back()->kind == 0 || undo_stack.back()->kind == 1);
-}
-
 bool pic_is_saved(CPicture* pic) {
   Pic* p = dynamic_cast<Pic*>(pic);
   return p && p->IsSaved();
@@ -365,18 +361,6 @@ UndoData* Pic::PopUndo() {
   UndoData* top = undo_stack.back();
   undo_stack.pop_back();
   return top;
-}
-
-void Pic::ClearRedo() {
-  if (rerendering) return;
-  delete_all(redo_stack);
-}
-
-void Pic::ClearHistory() {
-  ClearRedo();
-  if (rerendering) return;
-  delete_all(undo_stack);
-  undo_stack.push_back(new c_undo_none);
 }
 
 PicLayerOps* Pic::GetLayerOps(Pic* pic) { return pic ? pic->layer_ops.get() : nullptr; }

@@ -289,10 +289,27 @@ class Pic : public CPicture {
   void CreateCompositeImages();
   Path* NewPath(const AnsiString& name);
   void PathNoOp(Path* path);
+  // Forgets every record. The picture stays unsaved when it was: its history is gone, its edits
+  // are not.
   void ClearHistory();
   void ClearRedo();
   UndoData* PopUndo();  // the caller owns the record
+  // Whether the picture shows what its file (or, new, nothing) holds: the top record is the marker
+  // of the latest save, or the sentinel while the sentinel's state is the saved one.
   bool IsSaved() const;
+  // The kind of the record undone or redone, 0 when nothing was done.
+  int Undo();
+  int Redo();
+  // Applies one record and returns its inverse (the caller owns it) or null; never deletes the
+  // record. Kinds with no operation here yet throw "nop", kinds no record has throw "error".
+  UndoData* ApplyUndoRecord(UndoData* record);
+  void PackTilesIdle(uint32_t deadline);
+  void SetPaperTileStates(int value);
+  void DropTileCache(Layer* layer, int col, int row);
+  void FlushPaperToMask();
+  void ApplyStrokeOpacity(int col, int row);
+  // Puts the saved tile of `from` back into its layer; the layer's current tile goes into `into`.
+  void ExchangeStrokeTile(int col, int row, UndoPaintData* from, UndoPaintData* into);
   bool CanUndo() const;
   bool CanRedo() const;
   static PicLayerOps* GetLayerOps(Pic* pic);  // null for a null picture
@@ -331,6 +348,8 @@ class Pic : public CPicture {
   UndoData* stroke_record = nullptr;      // the open stroke's record
   UndoMoveSelect* last_lift = nullptr;    // on the undo stack, not owned
   ptrvector<UndoData> undo_stack, redo_stack;  // owned, top = last
+  int save_serial = 0;       // raised by every save that changes what the file holds
+  int sentinel_serial = 0;   // the save whose state the sentinel's state is; -1 for none
   unsigned char rerendering = 0;
   ptrvector<PsdImageResource> image_resources;  // owned
   ptrvector<PicListener> listeners;             // not owned
@@ -342,6 +361,16 @@ class Pic : public CPicture {
   // Gives every clipping base that will need one its clip cache grid, and drops the others.
   void prepare_clip_caches(LayerNode* node);
   void flag_all_tiles();
+  // The tile range of a rectangle clamped to the picture, with the reference layer's alpha made
+  // current in each tile; calls prepare (col, row) for each, rows outer.
+  template <typename F>
+  void for_each_rect_tile(int x, int y, int w, int h, F prepare);
+  void load_reference_tile(int col, int row);
+  void discard_record(UndoData* record);
+  int apply_top(ptrvector<UndoData>& from, ptrvector<UndoData>& to);
+  UndoData* apply_set(UndoData* record);
+  UndoData* apply_paint(UndoData* record);
+  UndoData* apply_select(UndoData* record);
   void drop_tool_sub_path();
   void destroy();
 };
