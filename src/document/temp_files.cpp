@@ -113,7 +113,8 @@ void c_temp_files::Idle(int& budget, bool& done) {
     try {
       if (!stream) {
         entry->RestartWrite();
-        stream = std::make_unique<TFileStream>(entry->file_name, fmCreate);
+        // Swap files hold picture data in a shared temporary folder: only this user may read them.
+        stream = std::make_unique<TFileStream>(entry->file_name, fmCreate, 0600);
         entry->file_created = 1;
       }
       entry->state = 1;

@@ -1,6 +1,7 @@
 #include "document/temp_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -180,6 +181,9 @@ TEST_F(SwapStore, ARecordWithoutTilesWritesOnlyItsCount) {
   const AnsiString name = rec.swap_copy->file_name;
   EXPECT_TRUE(idle());
   EXPECT_EQ(qvtest::read_file(name), std::string(4, '\0'));
+  struct stat st{};
+  ASSERT_EQ(::stat(name.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);  // picture data in a shared folder: private to this user
   EXPECT_TRUE(swap_restore(&rec));
 }
 
