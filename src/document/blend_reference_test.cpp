@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <array>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "document/composite_kernels.h"
 #include "document/layer_kernels.h"
+#include "document/blend_simd.h"
 #include "foundation/blend_by_mask.h"
 
 namespace {
@@ -41,7 +43,19 @@ bytes random_bytes(size_t n, std::mt19937& rng) {
   return b;
 }
 
-TEST(BlendReference, CompositeKernelsAgreeWithTheirStatements) {
+// Runs body at every kernel level the processor has, from the plain statements (0) up.
+void at_each_level(void (*body)(), int lowest = 0) {
+  const int saved = g_blend_kernel_level;
+  for (int level = lowest; level <= blend_simd::best_kernel_level(); ++level) {
+    SCOPED_TRACE("kernel level " + std::to_string(level));
+    g_blend_kernel_level = level;
+    body();
+    if (::testing::Test::HasFatalFailure()) break;
+  }
+  g_blend_kernel_level = saved;
+}
+
+void composite_statements() {
   struct row {
     const char* name;
     void (*kernel)(uint8_t*, const uint8_t*, const uint8_t*, int, size_t);
@@ -72,7 +86,11 @@ TEST(BlendReference, CompositeKernelsAgreeWithTheirStatements) {
   }
 }
 
-TEST(BlendReference, CompositeKernelsAgreeOnEveryTriple) {
+TEST(BlendReference, CompositeKernelsAgreeWithTheirStatements) {
+  at_each_level(composite_statements);
+}
+
+void composite_triples() {
   // Every (d, s) pair in the three colour channels, under every coverage.
   bytes src(256 * 256 * 4), base(256 * 256 * 4);
   for (size_t d = 0; d < 256; ++d)
@@ -102,6 +120,10 @@ TEST(BlendReference, CompositeKernelsAgreeOnEveryTriple) {
       }
     }
   }
+}
+
+TEST(BlendReference, CompositeKernelsAgreeOnEveryTriple) {
+  at_each_level(composite_triples, 1);
 }
 
 TEST(BlendReference, NormalIsTheMaskedBlend) {
@@ -186,14 +208,16 @@ void expect_folder_kernels_agree(const bytes& lower, const bytes& upper, const u
   }
 }
 
-TEST(BlendReference, FolderKernelsAgreeOnEveryAlphaPair) {
+void folder_alpha_pairs() {
   // Every (a, b) pair with random colours, through the identity tables and through random ones.
   std::mt19937 rng(99);
-  std::array<uint8_t, 256> identity{}, table_a{}, table_b{};
+  // Opacity tables (computed in the lanes) and a table of no such form (looked up).
+  std::array<uint8_t, 256> identity{}, table_a{}, table_b{}, odd{};
   for (size_t i = 0; i < 256; ++i) {
     identity[i] = static_cast<uint8_t>(i);
     table_a[i] = static_cast<uint8_t>(i * 77 / 255);
     table_b[i] = static_cast<uint8_t>(i * 200 / 255);
+    odd[i] = static_cast<uint8_t>(rng());
   }
   for (int round = 0; round < 4; ++round) {
     bytes lower = random_bytes(65536 * 4 + 12, rng), upper = random_bytes(65536 * 4 + 12, rng);
@@ -203,10 +227,16 @@ TEST(BlendReference, FolderKernelsAgreeOnEveryAlphaPair) {
     }
     expect_folder_kernels_agree(lower, upper, identity.data(), identity.data(), true);
     if (round == 0) expect_folder_kernels_agree(lower, upper, table_a.data(), table_b.data(), false);
+    if (round == 1) expect_folder_kernels_agree(lower, upper, odd.data(), table_a.data(), false);
+    if (round == 2) expect_folder_kernels_agree(lower, upper, table_b.data(), odd.data(), false);
   }
 }
 
-TEST(BlendReference, FolderKernelsAgreeOnEveryChannelPair) {
+TEST(BlendReference, FolderKernelsAgreeOnEveryAlphaPair) {
+  at_each_level(folder_alpha_pairs);
+}
+
+void folder_channel_pairs() {
   // Every (d, s) pair under alpha pairs at the ends of the range and in between.
   const uint8_t alphas[] = {0, 1, 2, 127, 128, 200, 254, 255};
   std::array<uint8_t, 256> identity{};
@@ -222,6 +252,10 @@ TEST(BlendReference, FolderKernelsAgreeOnEveryChannelPair) {
       }
       expect_folder_kernels_agree(lower, upper, identity.data(), identity.data(), true);
     }
+}
+
+TEST(BlendReference, FolderKernelsAgreeOnEveryChannelPair) {
+  at_each_level(folder_channel_pairs, 1);
 }
 
 }  // namespace

@@ -27,18 +27,24 @@ void c_dib_cache::update_tile(int col, int row) {
   const int f = factor;
   const int u0 = col * 64 / f, u1 = std::min((col + 1) * 64, pic->width) / f;
   const int v0 = row * 64 / f, v1 = std::min((row + 1) * 64, pic->height) / f;
+  if (u1 <= u0) return;
   const c_dib24& image = *pic->composite;
-  for (int v = v0; v < v1; ++v)
-    for (int u = u0; u < u1; ++u) {
-      unsigned sum[3] = {0, 0, 0};
-      for (int j = 0; j < f; ++j) {
-        const unsigned char* p = image.pixel_address(u * f + 1, v * f + j + 1);
-        for (int i = 0; i < f; ++i, p += 3)
-          for (int c = 0; c < 3; ++c) sum[c] += p[c];
-      }
-      unsigned char* q = dib.pixel_address(u + 1, v + 1);
-      for (int c = 0; c < 3; ++c) q[c] = static_cast<unsigned char>(sum[c] / static_cast<unsigned>(f * f));
+  const unsigned area = static_cast<unsigned>(f * f);
+  unsigned sums[32 * 3];
+  for (int v = v0; v < v1; ++v) {
+    std::fill(sums, sums + (u1 - u0) * 3, 0u);
+    for (int j = 0; j < f; ++j) {
+      const unsigned char* p = image.pixel_address(u0 * f + 1, v * f + j + 1);
+      for (int u = 0; u < u1 - u0; ++u)
+        for (int i = 0; i < f; ++i, p += 3) {
+          sums[u * 3] += p[0];
+          sums[u * 3 + 1] += p[1];
+          sums[u * 3 + 2] += p[2];
+        }
     }
+    unsigned char* q = dib.pixel_address(u0 + 1, v + 1);
+    for (int k = 0; k < (u1 - u0) * 3; ++k) q[k] = static_cast<unsigned char>(sums[k] / area);
+  }
 }
 
 void draw_dib_frame(c_dib24& dib) {
