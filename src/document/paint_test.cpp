@@ -333,7 +333,7 @@ TEST_F(Painting, ApplyingRefusesKindsItHasNoOperationFor) {
     other r(kind);
     EXPECT_EQ(thrown([&] { pic->ApplyUndoRecord(&r); }), "error") << kind;
   }
-  for (int kind : {3, 4, 9, 14, 17, 33, 40}) {
+  for (int kind : {3, 4, 33}) {
     other r(kind);
     EXPECT_EQ(thrown([&] { pic->ApplyUndoRecord(&r); }), "nop") << kind;
   }

@@ -6,10 +6,7 @@
 
 namespace paint {
 
-Layer* Pic::NewLayer(int) { throw "nop"; }
-void Pic::SetLayerKind(Layer*, int) { throw "nop"; }
 void Pic::BeginTransform() {}
-void Pic::ClearLayer() { throw "nop"; }
 void Pic::ResizeCanvas(int, int, int, int) { throw "nop"; }
 void Pic::TransformPenStroke() { throw "nop"; }
 void Pic::DeletePenStroke(c_pen_points*) { throw "nop"; }

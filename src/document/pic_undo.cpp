@@ -10,6 +10,7 @@
 #include "document/pic_listener.h"
 #include "document/selection_tiles.h"
 #include "document/undo_channel.h"
+#include "document/undo_layer.h"
 #include "document/undo_move.h"
 #include "document/undo_paint.h"
 #include "document/undo_swap.h"
@@ -163,13 +164,11 @@ UndoData* Pic::ApplyUndoRecord(UndoData* record) {
     case undo_kind_redo_move_select:
     case undo_kind_redo_move_select2:
       return apply_redo_move_select(record);
-    // Kinds whose operations (canvas size, layer operations, pen strokes) the picture does not
-    // carry out yet.
-    case 3: case 4: case 9: case 10: case 14: case 15: case 16: case 17: case 18:
-    case 19: case 20: case 21: case 27: case 32: case 33: case 34: case 35: case 36: case 37:
-    case 38: case 39: case 40:
+    // Kinds whose operations (canvas size, pen strokes) the picture does not carry out yet.
+    case 3: case 4: case 32: case 33: case 34: case 35:
       throw "nop";
     default:
+      if (is_layer_undo_kind(record->kind)) return apply_layer_undo(this, record);
       throw "error";
   }
 }
