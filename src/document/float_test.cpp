@@ -271,3 +271,41 @@ TEST_F(Float, PreviewObjectIsPaintedIntoTheOpenStroke) {
   pic->Undo();
   EXPECT_EQ(layer_pixel(layer, 1, 1)[3], 0);
 }
+
+TEST_F(Float, PasteMakesACurrentLayerAboveWithTheTilesThatFitAndUndoesInOneStep) {
+  make_layer(64, 64);
+  Layer* top = add_layer("top");
+  Pic big(&p.mgr, 192, 64);
+  Layer* source = big.layers->new_layer(0);
+  big.SetCurrentLayer(source);
+  paint_square(source, 60, 10, 10);  // over tiles 0 and 1
+  paint_square(source, 130, 0, 2);   // tile 2
+  big.SelectAll();
+  std::unique_ptr<ClipObject> clip(big.CopySelection());
+  const int d = pic->undo_stack.size();
+
+  Layer* pasted = pic->PasteAsLayer(clip.get());
+  EXPECT_EQ(pic->IndexOfLayer(pasted), 1);
+  EXPECT_EQ(pic->IndexOfLayer(top), 2);
+  EXPECT_EQ(pic->GetCurrentLayer(), pasted);
+  EXPECT_EQ(pasted->image->image->cols(), 1);
+  EXPECT_EQ(layer_pixel(pasted, 62, 12), (std::array<int, 4>{62, 12, 7, 255}));
+  EXPECT_EQ(layer_pixel(pasted, 0, 0)[3], 0);
+  EXPECT_EQ(pic->undo_stack.size(), d + 1);
+  pic->Undo();
+  EXPECT_EQ(pic->IndexOfLayer(pasted), -1);
+  EXPECT_EQ(pic->GetLayerCount(), 2);
+  EXPECT_EQ(thrown([&] { pic->PasteAsLayer(nullptr); }), "error");
+}
+
+// Copy and paste again and again: a fully opaque, fully selected pixel stays opaque.
+TEST_F(Float, RepeatedCopyAndPasteKeepsOpacity) {
+  make_layer(64, 64);
+  put_pixel(*layer->image->image, 4, 4, 1, 2, 3, 255);
+  pic->SelectAll();
+  for (int i = 0; i < 5; ++i) {
+    std::unique_ptr<ClipObject> clip(pic->CopySelection());
+    pic->PasteAsLayer(clip.get());
+  }
+  EXPECT_EQ(layer_pixel(pic->GetCurrentLayer(), 4, 4), (std::array<int, 4>{1, 2, 3, 255}));
+}
