@@ -7,34 +7,20 @@
 #include "document/image_object.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
-#include "document/paint_test_fixture.h"
 #include "document/pic.h"
+#include "document/selection_test_fixture.h"
 #include "document/undo_move.h"
 #include "document/undo_paint.h"
 
 using namespace paint;
+using seltest::thrown;
 using pictest::layer_pixel;
 using pictest::put_pixel;
 using pictest::tile_pixel;
 
 namespace {
 
-std::string thrown(auto f) {
-  try {
-    f();
-  } catch (const char* text) {
-    return text;
-  }
-  return "";
-}
-
-struct Float : painttest::fixture {
-  c_bitmap_shift<unsigned char>& mask() { return *static_cast<c_bitmap_shift<unsigned char>*>(pic->GetSelectionMask()); }
-  void select(int x, int y, int w, int h, unsigned char value) {
-    for (int j = y; j < y + h; ++j)
-      for (int i = x; i < x + w; ++i) mask().row(j)[i] = value;
-    pic->has_selection = 1;
-  }
+struct Float : seltest::fixture {
   // Distinct colours over a square, alpha 255.
   void paint_square(Layer* l, int x, int y, int side) {
     for (int j = y; j < y + side; ++j)
