@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "document/alpha_channels.h"
+#include "document/app_services.h"
 #include "document/layer.h"
 #include "document/pic.h"
 #include "document/pic_listener.h"
+#include "document/pic_view.h"
 #include "document/selection_merge.h"
 #include "document/selection_test_fixture.h"
 #include "document/tile_view.h"
@@ -383,4 +385,25 @@ TEST_F(MaskMerge, SubtractingTheSelectionItselfLeavesZerosAndTheFlag) {
   EXPECT_EQ(mask().row(4)[4], 70);
   EXPECT_EQ(mask().row(5)[5], 100);
   EXPECT_EQ(marked(*top_select()->marks), 1);
+}
+
+TEST_F(Selection, SelectionEditsRunOnTheActiveViewAndTheCurrentPictureIsItsPicture) {
+  make_layer(64, 64);
+  EXPECT_EQ(get_current_pic(), nullptr);
+  PicView view;
+  view.pic = pic.get();
+  PicView* seen = nullptr;
+  struct watcher : PicListener {
+    explicit watcher(PicView** out, Pic* p) : PicListener("watch"), out_(out), pic_(p) {}
+    void OnPicUpdate() override { *out_ = pic_->paint_view; }
+    PicView** out_;
+    Pic* pic_;
+  } w(&seen, pic.get());
+  pic->AddListener(&w);
+  hook_scope<hook<PicView*()>> active{get_current_pic_view, [&] { return &view; }};
+  EXPECT_EQ(get_current_pic(), pic.get());
+  pic->SelectAll();
+  EXPECT_EQ(seen, &view);
+  pic->RemoveListener(&w);
+  pic->FillChannelFromMask(nullptr, &mask());  // nothing to fill
 }
