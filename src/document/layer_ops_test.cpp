@@ -257,6 +257,9 @@ TEST_F(LayerOps, MergeDownRefusals) {
   at(2)->color_word = 0;
   at(1)->kind = 1;
   EXPECT_FALSE(ops->CanMergeDown(at(2)));
+  at(1)->kind = 3;  // an end marker, below or above
+  EXPECT_FALSE(ops->CanMergeDown(at(2)));
+  EXPECT_FALSE(ops->CanMergeDown(at(1)));
   at(1)->kind = 0;
   EXPECT_TRUE(ops->CanMergeDown(at(2)));
 }

@@ -86,7 +86,8 @@ inline pic_state state_of(paint::Pic& pic, tiles_as how) {
   for (paint::Layer* l : pic.layers->layers) {
     layer_state ls{l, l->name.c_str(), l->kind, l->visible, l->opacity, l->clipping, l->preserve_transparency,
                    l->pass_through, l->blend_key, l->color_word, l->blend_plugin, {}, {}};
-    grid_state(*l->image->image, how, ls.tiles);
+    // A folder's tiles hold what the compositor last made of its contents: a cache, not content.
+    if (!l->IsFolder()) grid_state(*l->image->image, how, ls.tiles);
     if (l->mask) grid_state(*l->mask->grid, how, ls.mask);
     s.layers.push_back(std::move(ls));
   }

@@ -101,6 +101,9 @@ bool PicLayerOps::CanMergeDown(Layer* layer) {
   if (!layer->visible || !lower->visible) return false;
   if (!layer->image->objects.empty() || !lower->image->objects.empty()) return false;
   if (layer->IsFolder() || lower->IsFolder()) return false;
+  // Merging into or out of a folder's end marker would take the marker out of the list or hide
+  // pixels in it.
+  if (layer->IsFolderEnd() || lower->IsFolderEnd()) return false;
   return layer->color_word == lower->color_word;
 }
 
@@ -115,6 +118,7 @@ UndoData* PicLayerOps::DoMergeDown(Layer* upper, bool push_opacity) {
   if (at <= 0 || GetLayerCount() <= 1) return nullptr;
   FinishPaint();
   Layer* lower = GetLayer(at - 1);
+  if (upper->IsFolderEnd() || lower->IsFolderEnd()) return nullptr;
   if (!pic->root) RebuildTree();  // the effective opacities come from the tree
   auto record = std::make_unique<UndoMergeDown>(pic->tile_mgr, pic->tiles_x, pic->tiles_y);
   record->current_before = GetCurrentLayer();
