@@ -1,9 +1,11 @@
 // Merging a layer down into the one below it, so that the merged layer composites as the two did.
 //
 // Unclipped, both layers are baked together with their masks and opacities (the lower layer's
-// mask goes into the record, its opacity becomes 255). Clipped onto the lower layer, the upper
-// layer is blended onto the lower layer's own pixels exactly as the compositor blends a clip
-// group, and the lower layer keeps its mask and opacity, which still shape the result.
+// mask goes into the record, its opacity becomes 255); over opaque lower pixels the upper layer
+// is blended the compositor's way, which gives the very pixels the two layers showed, and
+// elsewhere the merge kernels combine two transparent layers. Clipped onto the lower layer, the
+// upper layer is blended onto the lower layer's own pixels exactly as the compositor blends a
+// clip group, and the lower layer keeps its mask and opacity, which still shape the result.
 
 #include <cstring>
 #include <memory>
@@ -51,7 +53,15 @@ class masked_tile {
   alignas(16) uint8_t buffer_[tile4::full_size];
 };
 
-void merge_clipped(uint8_t* out, const uint8_t* lower, const uint8_t* upper, Layer* upper_layer) {
+// Where the lower pixel is opaque, the pixel blended the compositor's way replaces the merged one.
+void take_over_opaque(uint8_t* out, const uint8_t* blended, const uint8_t* lower) {
+  for (size_t i = 0; i < tile4::full_size; i += 4)
+    if (lower[i + 3] == 255) std::memcpy(out + i, blended + i, 4);
+}
+
+// The upper layer blended onto the lower layer's pixels as the compositor blends it onto what
+// lies below; the lower alpha stays. Exact wherever the lower layer is what shows.
+void blend_over_lower(uint8_t* out, const uint8_t* lower, const uint8_t* upper, Layer* upper_layer) {
   std::memcpy(out, lower, tile4::full_size);
   alignas(16) uint8_t scaled[tile4::pixels];
   const uint8_t* coverage = upper + 3;
@@ -91,6 +101,9 @@ bool PicLayerOps::CanMergeDown(Layer* layer) {
   if (!layer->visible || !lower->visible) return false;
   if (!layer->image->objects.empty() || !lower->image->objects.empty()) return false;
   if (layer->IsFolder() || lower->IsFolder()) return false;
+  // Merging into or out of a folder's end marker would take the marker out of the list or hide
+  // pixels in it.
+  if (layer->IsFolderEnd() || lower->IsFolderEnd()) return false;
   return layer->color_word == lower->color_word;
 }
 
@@ -105,6 +118,7 @@ UndoData* PicLayerOps::DoMergeDown(Layer* upper, bool push_opacity) {
   if (at <= 0 || GetLayerCount() <= 1) return nullptr;
   FinishPaint();
   Layer* lower = GetLayer(at - 1);
+  if (upper->IsFolderEnd() || lower->IsFolderEnd()) return nullptr;
   if (!pic->root) RebuildTree();  // the effective opacities come from the tree
   auto record = std::make_unique<UndoMergeDown>(pic->tile_mgr, pic->tiles_x, pic->tiles_y);
   record->current_before = GetCurrentLayer();
@@ -112,6 +126,7 @@ UndoData* PicLayerOps::DoMergeDown(Layer* upper, bool push_opacity) {
   record->lower = lower;
   record->lower_opacity = lower->opacity;
   const bool clipped = upper->clipping && (at - 1 == 0 || !lower->clipping);
+  auto over_opaque = std::make_unique<uint8_t[]>(tile4::full_size);
   for (int r = 0; r < pic->tiles_y; ++r)
     for (int c = 0; c < pic->tiles_x; ++c) {
       tile4* lower_tile = lower->GetImageTile(c, r);
@@ -128,10 +143,14 @@ UndoData* PicLayerOps::DoMergeDown(Layer* upper, bool push_opacity) {
         c_tile_w out(&result);
         if (clipped) {
           c_tile_r lower_pixels(lower_tile);
-          merge_clipped(out.data(), lower_pixels.data(), upper_pixels.pixels, upper);
+          blend_over_lower(out.data(), lower_pixels.data(), upper_pixels.pixels, upper);
         } else {
           masked_tile lower_pixels(lower, c, r);
           merge_unclipped(out.data(), lower_pixels.pixels, upper_pixels.pixels, lower, upper);
+          if (lower->eff_opacity == 255) {
+            blend_over_lower(over_opaque.get(), lower_pixels.pixels, upper_pixels.pixels, upper);
+            take_over_opaque(out.data(), over_opaque.get(), lower_pixels.pixels);
+          }
         }
       }
       slot->exchange(*lower_tile);
