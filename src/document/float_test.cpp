@@ -197,12 +197,17 @@ TEST_F(Float, FolderDropMovesEveryInnerLayerInOneSet) {
   const auto a0 = painttest::grid_bytes(a), b0 = painttest::grid_bytes(b), base0 = painttest::grid_bytes(base);
 
   pic->SetCurrentLayer(folder);
+  // A move record left over from an earlier lift must not catch the folder's moves.
+  auto* stale = new UndoMoveSelect(&p.mgr, pic->tiles_x, pic->tiles_y);
+  pic->PushUndo(stale);
+  pic->last_lift = stale;
   pic->LiftSelection();
   ASSERT_TRUE(pic->float_object);
   EXPECT_EQ(pic->last_lift, nullptr);
   pic->MoveFloat(64, 0);
   pic->DropFloat();
   ASSERT_EQ(kind_on_top(), undo_kind_set);
+  EXPECT_FALSE(stale->HasImageTile(0, 0) || stale->HasImageTile(1, 0));
   auto* set = static_cast<UndoSet*>(pic->undo_stack.back());
   ASSERT_EQ(set->children.size(), 5);  // from the bottom: folder end, a, nested end, b, nested folder
   for (UndoData* child : set->children) EXPECT_EQ(child->kind, undo_kind_move_select2);
