@@ -265,10 +265,13 @@ TEST_F(LayerOps, MergeDownRefusals) {
 }
 
 TEST_F(LayerOps, DuplicateLooksLikeItsSource) {
-  make_pic(64, 64, 1);
+  make_pic(128, 64, 1);
   g_language_english = 1;
   Layer* source = at(0);
   layertest::fill_rect(source, 0, 0, 40, 40, 9, 8, 7, 200);
+  layertest::fill_rect(source, 64, 0, 64, 64, 1, 1, 1, 255);
+  pack_tile(source->image->image->get(1, 0));  // the copy keeps the packed form
+  ASSERT_EQ(source->image->image->get(1, 0)->mode, tile_mode_packed);
   add_mask(source, 77);
   static c_blend_func_data plugin;
   plugin.blend = [](unsigned char*, const unsigned char*, const unsigned char*, int, int, int, int, int) {};
