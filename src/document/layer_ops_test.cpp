@@ -11,19 +11,11 @@
 #include "foundation/language.h"
 
 using namespace paint;
+using pictest::thrown;
 using layertest::state_of;
 using layertest::tiles_as;
 
 namespace {
-
-std::string thrown(auto f) {
-  try {
-    f();
-  } catch (const char* text) {
-    return text;
-  }
-  return "";
-}
 
 struct LayerOps : pictest::fixture {
   PicLayerOps* ops = nullptr;
