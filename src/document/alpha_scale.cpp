@@ -2,10 +2,48 @@
 
 #include <cstring>
 
+#include "document/blend_simd.h"
+
+int table_opacity(const uint8_t* table) {
+  const int o = table[255];
+  for (int i = 0; i < 255; ++i)
+    if (table[i] != i * o / 255) return -1;
+  return o;
+}
+
+namespace {
+
+// A pixel run's own alphas through an opacity table, sixteen pixels at a time: the table entry
+// x o / 255 is computed in 16-bit lanes (floor(y / 255) = (y x 0x8081) >> 23 for any 16-bit y).
+size_t scale_own_alpha(int opacity, uint8_t* output, const uint8_t* pixels, size_t count) {
+  const __m128i o = _mm_set1_epi16(static_cast<short>(opacity));
+  const __m128i magic = _mm_set1_epi16(static_cast<short>(0x8081));
+  const size_t groups = count / 16;
+  for (size_t g = 0; g < groups; ++g) {
+    const auto* p = reinterpret_cast<const __m128i*>(pixels + g * 64);
+    const __m128i a0 = _mm_srli_epi32(_mm_loadu_si128(p), 24);
+    const __m128i a1 = _mm_srli_epi32(_mm_loadu_si128(p + 1), 24);
+    const __m128i a2 = _mm_srli_epi32(_mm_loadu_si128(p + 2), 24);
+    const __m128i a3 = _mm_srli_epi32(_mm_loadu_si128(p + 3), 24);
+    const __m128i lo = _mm_packs_epi32(a0, a1), hi = _mm_packs_epi32(a2, a3);
+    const __m128i slo = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(lo, o), magic), 7);
+    const __m128i shi = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(hi, o), magic), 7);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(output + g * 16), _mm_packus_epi16(slo, shi));
+  }
+  return groups * 16;
+}
+
+}  // namespace
+
 void scale_alpha(const uint8_t* table, uint8_t* output, const uint8_t* alpha, int step,
                  size_t count) {
   const size_t st = static_cast<size_t>(step);
-  for (size_t i = 0; i < count; ++i) output[i] = table[alpha[i * st]];
+  size_t done = 0;
+  if (step == 4 && g_blend_kernel_level >= 1) {
+    const int opacity = table_opacity(table);
+    if (opacity >= 0) done = scale_own_alpha(opacity, output, alpha - 3, count);
+  }
+  for (size_t i = done; i < count; ++i) output[i] = table[alpha[i * st]];
 }
 
 void scale_alpha_strided(const uint8_t* table, uint8_t* output, const uint8_t* alpha, int step,

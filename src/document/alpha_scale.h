@@ -10,6 +10,9 @@
 // The pixel count of one 64 x 64 tile.
 constexpr size_t tile_pixel_count = 64 * 64;
 
+// The opacity o when table entry i is i x o / 255 for every i (an opacity table), else -1.
+int table_opacity(const uint8_t* table);
+
 // output[i] = table[alpha[i x step]] (a packed coverage array).
 void scale_alpha(const uint8_t* table, uint8_t* output, const uint8_t* alpha, int step,
                  size_t count);

@@ -86,3 +86,25 @@ TEST(AlphaScale, ApplyLayerMaskUsesTheTemporaryOnlyWithBothTiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AlphaScale, OpacityTablesOfEveryOpacityOnEveryAlpha) {
+  // A run's own alphas through an opacity table are computed in vector lanes; every opacity on
+  // every alpha (and a ragged end) must give the table's entries, as must a table of no such form.
+  std::vector<uint8_t> pixels(259 * 4);
+  for (size_t i = 0; i < 259; ++i) pixels[i * 4 + 3] = static_cast<uint8_t>(i * 7 + 3);
+  std::array<uint8_t, 256> odd{};
+  for (size_t i = 0; i < 256; ++i) odd[i] = static_cast<uint8_t>(255 - i / 3);
+  for (int opacity = 0; opacity <= 256; ++opacity) {
+    const auto table = opacity == 256 ? odd : opacity_table(opacity);
+    std::vector<uint8_t> out(259);
+    scale_alpha(table.data(), out.data(), pixels.data() + 3, 4, 259);
+    for (size_t i = 0; i < 259; ++i)
+      ASSERT_EQ(out[i], table[pixels[i * 4 + 3]]) << "opacity " << opacity << " pixel " << i;
+  }
+  EXPECT_EQ(table_opacity(opacity_table(77).data()), 77);
+  EXPECT_EQ(table_opacity(odd.data()), -1);
+}
+
+}  // namespace

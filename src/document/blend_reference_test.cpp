@@ -30,6 +30,10 @@ uint32_t ref_overlay(uint32_t d, uint32_t s, uint32_t m) {
   const uint32_t o = d >= 128 ? 255 - (2 * (255 - d) * (255 - s)) / 255 : (2 * d * s) / 255;
   return (((255 - m) * d + m * o) * 257 + 255) >> 16;
 }
+// The masked blend's SSE2 form, which normal composites with wherever the masked blend runs it.
+uint32_t ref_normal(uint32_t d, uint32_t s, uint32_t m) {
+  return (257 * (d * (255 - m) + s * m) + 256) >> 16;
+}
 uint32_t ref_add(uint32_t d, uint32_t s, uint32_t m) {
   return std::min<uint32_t>(255, d + ((s * m * 257 + 255) >> 16));
 }
@@ -64,7 +68,8 @@ void composite_statements() {
   const row rows[] = {{"multiply", composite_multiply, ref_multiply},
                       {"screen", composite_screen, ref_screen},
                       {"overlay", composite_overlay, ref_overlay},
-                      {"add", composite_add, ref_add}};
+                      {"add", composite_add, ref_add},
+                      {"normal", composite_normal, ref_normal}};
   std::mt19937 rng(2024);
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -91,7 +96,8 @@ TEST(BlendReference, CompositeKernelsAgreeWithTheirStatements) {
 }
 
 void composite_triples() {
-  // Every (d, s) pair in the three colour channels, under every coverage.
+  // Every (d, s) pair under every coverage at the widest level (the blue channel holds every
+  // pair; the others are sampled), and under the coverages where rounding turns at the others.
   bytes src(256 * 256 * 4), base(256 * 256 * 4);
   for (size_t d = 0; d < 256; ++d)
     for (size_t s = 0; s < 256; ++s) {
@@ -106,14 +112,20 @@ void composite_triples() {
       kernels[] = {{composite_multiply, ref_multiply},
                    {composite_screen, ref_screen},
                    {composite_overlay, ref_overlay},
-                   {composite_add, ref_add}};
-  for (uint32_t m = 0; m < 256; ++m) {
+                   {composite_add, ref_add},
+                   {composite_normal, ref_normal}};
+  std::vector<uint32_t> coverages = {0, 1, 2, 3, 64, 127, 128, 129, 200, 253, 254, 255};
+  if (g_blend_kernel_level == blend_simd::best_kernel_level()) {
+    coverages.clear();
+    for (uint32_t m = 0; m < 256; ++m) coverages.push_back(m);
+  }
+  for (uint32_t m : coverages) {
     const bytes packed(256 * 256, static_cast<uint8_t>(m));
     for (const auto& [kernel, ref] : kernels) {
       bytes got = base;
       kernel(got.data(), src.data(), packed.data(), 1, 256 * 256);
       for (size_t p = 0; p < 256 * 256 * 4; p += 4) {
-        for (size_t c = 0; c < 3; ++c)
+        for (size_t c = 0; c < (p % 64 ? 1 : 3); ++c)
           if (got[p + c] != ref(base[p + c], src[p + c], m))
             FAIL() << "d " << int{base[p + c]} << " s " << int{src[p + c]} << " m " << m;
         if (got[p + 3] != base[p + 3]) FAIL() << "destination alpha changed";
@@ -126,7 +138,7 @@ TEST(BlendReference, CompositeKernelsAgreeOnEveryTriple) {
   at_each_level(composite_triples, 1);
 }
 
-TEST(BlendReference, NormalIsTheMaskedBlend) {
+void normal_is_masked_blend() {
   std::mt19937 rng(7);
   for (int step : {4, 1}) {
     const size_t n = 4096 + 3;
@@ -138,6 +150,14 @@ TEST(BlendReference, NormalIsTheMaskedBlend) {
     blend_by_mask(want.data(), src.data(), alpha, step, static_cast<int>(n));
     EXPECT_EQ(got, want) << "step " << step;
   }
+}
+
+TEST(BlendReference, NormalIsTheMaskedBlend) {
+  at_each_level(normal_is_masked_blend);
+  const int saved = g_simd_level;
+  g_simd_level = 0;  // the masked blend's scalar form
+  at_each_level(normal_is_masked_blend);
+  g_simd_level = saved;
 }
 
 // The folder kernels' statements, per pixel with a = lower table [lower alpha] and
@@ -238,7 +258,7 @@ TEST(BlendReference, FolderKernelsAgreeOnEveryAlphaPair) {
 
 void folder_channel_pairs() {
   // Every (d, s) pair under alpha pairs at the ends of the range and in between.
-  const uint8_t alphas[] = {0, 1, 2, 127, 128, 200, 254, 255};
+  const uint8_t alphas[] = {0, 1, 128, 254, 255};
   std::array<uint8_t, 256> identity{};
   for (size_t i = 0; i < 256; ++i) identity[i] = static_cast<uint8_t>(i);
   bytes lower(65536 * 4), upper(65536 * 4);

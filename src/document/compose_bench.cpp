@@ -158,6 +158,18 @@ void BM_compose_4096x4096_10_layers(benchmark::State& state) {
 BENCHMARK(BM_compose_4096x4096_10_layers)->Arg(1)->Arg(all_threads())->ArgName("threads")
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// What a view asks for when it redraws one stale tile.
+void BM_recompose_tile_64x64_10_layers(benchmark::State& state) {
+  processors threads(static_cast<int>(state.range(0)));
+  picture& p = big_picture();
+  for (auto _ : state) {
+    p.pic->InvalidateTile(nullptr, 5, 5);
+    p.pic->RecomposeTile(5, 5, 1);
+  }
+}
+BENCHMARK(BM_recompose_tile_64x64_10_layers)->Arg(1)->Arg(all_threads())->ArgName("threads")
+    ->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 // Copies every tile of every layer into one picture-sized buffer.
 void copy_layers(picture& p, std::vector<unsigned char>& out, int row0, int rows, int col0, int cols) {
   for (Layer* l : p.rasters)

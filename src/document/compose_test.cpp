@@ -10,6 +10,7 @@
 #include "document/blend_dispatch.h"
 #include "document/blend_plugin.h"
 #include "document/compose_tile.h"
+#include "document/dib_cache.h"
 #include "document/layer_node.h"
 #include "document/pic_listener.h"
 #include "document/pic_test_fixture.h"
@@ -28,27 +29,30 @@ struct rgba {
   uint8_t r, g, b, a;
 };
 
+// The blend state of a layer with a key and an opacity; the table lives in the result.
+struct blend_state {
+  blend_state(uint32_t key, int opacity) {
+    for (int i = 0; i < 256; ++i) table[static_cast<size_t>(i)] = static_cast<uint8_t>(i * opacity / 255);
+    lb.key = key;
+    lb.opacity_table = table.data();
+  }
+  std::array<uint8_t, 256> table{};
+  paint::layer_blend lb;
+};
+
 // One pixel through the same kernels the compositor uses.
 bgra onto(bgra d, rgba s, uint32_t key, int opacity = 255) {
-  paint::layer_blend lb;
-  std::array<uint8_t, 256> table{};
-  for (int i = 0; i < 256; ++i) table[static_cast<size_t>(i)] = static_cast<uint8_t>(i * opacity / 255);
-  lb.key = key;
-  lb.opacity_table = table.data();
+  const blend_state b(key, opacity);
   const uint8_t src[4] = {s.b, s.g, s.r, s.a};
-  const uint8_t m = table[s.a];
-  blend_onto_composite(d.data(), src, &m, 1, 1, lb);
+  const uint8_t m = b.table[s.a];
+  blend_onto_composite(d.data(), src, &m, 1, 1, b.lb);
   return d;
 }
 
 bgra into(bgra f, rgba s, uint32_t key, int opacity = 255) {
-  paint::layer_blend lb;
-  std::array<uint8_t, 256> table{};
-  for (int i = 0; i < 256; ++i) table[static_cast<size_t>(i)] = static_cast<uint8_t>(i * opacity / 255);
-  lb.key = key;
-  lb.opacity_table = table.data();
+  const blend_state b(key, opacity);
   const uint8_t src[4] = {s.b, s.g, s.r, s.a};
-  blend_into_folder(f.data(), src, 1, lb);
+  blend_into_folder(f.data(), src, 1, b.lb);
   return f;
 }
 
@@ -568,6 +572,37 @@ TEST_F(compose, BlendTasksStayWithTheCompositor) {
     paint::queue_blend_tasks(pool, dst.data(), src.data(), src.data() + 3, 4, 4096, l, 4096 / 4 + 1);
   });
   for (size_t i = 0; i < dst.size(); i += 4) ASSERT_EQ(dst[i], 255) << "pixel " << i / 4;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(compose, DisplayCachesTakeTheMeanOfEachBlock) {
+  make(130, 70);
+  Layer* l = add_layer("gradient");
+  for (int y = 0; y < 70; ++y)
+    for (int x = 0; x < 130; ++x)
+      pictest::put_pixel(*l->image->image, x, y, static_cast<unsigned char>(x * 2),
+                         static_cast<unsigned char>(y * 3), static_cast<unsigned char>(x ^ y), 255);
+  recompose();
+  for (const auto& cache : pic->caches) {
+    const int f = cache->factor;
+    SCOPED_TRACE(f);
+    for (int v = 0; v < 70 / f; ++v)
+      for (int u = 0; u < 130 / f; ++u) {
+        unsigned sum[3] = {0, 0, 0};
+        for (int j = 0; j < f; ++j)
+          for (int i = 0; i < f; ++i) {
+            const unsigned char* p = pic->composite->pixel_address(u * f + i + 1, v * f + j + 1);
+            for (int c = 0; c < 3; ++c) sum[c] += p[c];
+          }
+        const unsigned char* q = cache->dib.pixel_address(u + 1, v + 1);
+        for (int c = 0; c < 3; ++c)
+          ASSERT_EQ(q[c], sum[c] / static_cast<unsigned>(f * f)) << u << "," << v;
+      }
+    EXPECT_EQ(cache->counters.get(1, 1), pic->GetTileStamp(1, 1));
+  }
 }
 
 }  // namespace

@@ -94,12 +94,11 @@ void queue_blend_tasks(c_task_mgr* pool, uint8_t* dst, const uint8_t* src, const
                     alpha_step, count - n, layer, chunk);
 }
 
+// Each layer is blended on the calling thread: a layer's run of one tile is a few microseconds of
+// work, less than waking the pool's threads costs, so tiles rather than layer runs are what
+// recomposition spreads over the pool (Pic::RecomposeTiles).
 void compose_tile(LayerNode* root, Pic* pic, tile4* dest, int col, int row) {
   for (LayerNode* n : root->compose) n->UpdateCache(pic, col, row);
-  // A tile composed as one task of a running batch blends on its own thread: a task may not
-  // start a batch.
-  c_task_mgr* pool = running_task_mgr() ? nullptr : get_task_mgr("blend");
-  const int chunk = pool ? static_cast<int>(tile_pixel_count) / (pool->thread_count() + 1) + 1 : 0;
   c_tile_w out(dest);
   for (LayerNode* n : root->compose) {
     Layer* layer = n->layer;
@@ -109,11 +108,7 @@ void compose_tile(LayerNode* root, Pic* pic, tile4* dest, int col, int row) {
     if (!px) continue;
     int step = 4;
     const uint8_t* alpha = source.coverage(layer, px, step);
-    if (pool)
-      queue_blend_tasks(pool, out.data(), px, alpha, step, static_cast<int>(tile_pixel_count),
-                        layer, chunk);
-    else
-      blend_onto_composite(out.data(), px, alpha, step, tile_pixel_count, blend_of(layer));
+    blend_onto_composite(out.data(), px, alpha, step, tile_pixel_count, blend_of(layer));
   }
 }
 

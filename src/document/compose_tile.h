@@ -86,7 +86,7 @@ class c_blend_tile : public c_task {
   Layer* layer;
 };
 
-// Splits count pixels into runs of chunk, queues one task per run and runs the batch.
+// Splits count pixels into runs of chunk, queues one task per run and runs the batch ("blend").
 void queue_blend_tasks(c_task_mgr* pool, uint8_t* dst, const uint8_t* src, const uint8_t* alpha,
                        int alpha_step, int count, Layer* layer, int chunk);
 

@@ -2,13 +2,12 @@
 
 #include <cstring>
 
-#include "foundation/blend_by_mask.h"
-
 #include "document/blend_simd.h"
+#include "foundation/blend_by_mask.h"
 
 namespace {
 
-enum class comp_op { multiply, screen, overlay, add };
+enum class comp_op { multiply, screen, overlay, add, normal };
 
 // The plain per-channel statements. They blend the tail of a run that is no whole vector group,
 // and whole runs at kernel level 0.
@@ -23,9 +22,11 @@ inline uint8_t blend_channel(uint32_t d, uint32_t s, uint32_t m) {
   } else if constexpr (Op == comp_op::overlay) {
     const uint32_t o = d >= 128 ? 255 - (2 * (255 - d) * (255 - s)) / 255 : (2 * d * s) / 255;
     return static_cast<uint8_t>((((255 - m) * d + m * o) * 257 + 255) >> 16);
-  } else {
+  } else if constexpr (Op == comp_op::add) {
     const uint32_t v = d + ((s * m * 257 + 255) >> 16);
     return static_cast<uint8_t>(v > 255 ? 255 : v);
+  } else {
+    return static_cast<uint8_t>((257 * (d * (255 - m) + s * m) + 256) >> 16);
   }
 }
 
@@ -38,23 +39,9 @@ void composite_plain(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, siz
   }
 }
 
-namespace sse2 {
-using namespace blend_simd;
-#define QV_SIMD_VEC __m128i
-#define QV_SIMD_TARGET
-#include "document/composite_kernels_simd.inc"
-#undef QV_SIMD_TARGET
-#undef QV_SIMD_VEC
-}  // namespace sse2
-
-namespace avx2 {
-using namespace blend_simd;
-#define QV_SIMD_VEC __m256i
-#define QV_SIMD_TARGET QV_AVX2
-#include "document/composite_kernels_simd.inc"
-#undef QV_SIMD_TARGET
-#undef QV_SIMD_VEC
-}  // namespace avx2
+#define QV_SIMD_BODY "document/composite_kernels_simd.inc"
+#include "document/blend_simd_widths.inc"
+#undef QV_SIMD_BODY
 
 template <comp_op Op>
 void composite(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_step,
@@ -90,8 +77,12 @@ void composite_add(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int a
   composite<comp_op::add>(dst, src, alpha, alpha_step, count);
 }
 
+// Normal is the masked blend. Where that takes its SSE2 form, these kernels compute the same
+// form in their own vector widths; elsewhere it runs itself.
 void composite_normal(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int alpha_step,
                       size_t count) {
+  if (g_blend_kernel_level >= 1 && has_sse2() && g_simd_level >= 4)
+    return composite<comp_op::normal>(dst, src, alpha, alpha_step, count);
   // blend_by_mask takes an int count; runs longer than that go in slices.
   constexpr size_t slice = size_t{1} << 30;
   const size_t step = static_cast<size_t>(alpha_step);

@@ -17,6 +17,33 @@ void c_dib_cache::check_size(int width, int height) const {
   if (dib.width != width / factor + 3 || dib.height != height / factor + 3) throw "error";
 }
 
+namespace {
+
+// Reduces the picture pixels [x0, x0 + w) x [y0, y0 + h) of the composite image (w and h whole
+// multiples of F) into the cache image: each cache pixel the mean of an F x F block. The rows of
+// a block are summed first, byte by byte, then the columns.
+template <int F>
+void reduce_block(const c_dib24& image, c_dib24& cache, int x0, int y0, int w, int h) {
+  uint16_t column_sums[64 * 3];
+  const int bytes = w * 3;
+  for (int v = 0; v < h / F; ++v) {
+    std::fill(column_sums, column_sums + bytes, uint16_t{0});
+    for (int j = 0; j < F; ++j) {
+      const unsigned char* p = image.pixel_address(x0 + 1, y0 + v * F + j + 1);
+      for (int k = 0; k < bytes; ++k) column_sums[k] = static_cast<uint16_t>(column_sums[k] + p[k]);
+    }
+    unsigned char* q = cache.pixel_address(x0 / F + 1, y0 / F + v + 1);
+    for (int u = 0; u < w / F; ++u)
+      for (int c = 0; c < 3; ++c) {
+        unsigned sum = 0;
+        for (int i = 0; i < F; ++i) sum += column_sums[(u * F + i) * 3 + c];
+        q[u * 3 + c] = static_cast<unsigned char>(sum / (F * F));
+      }
+  }
+}
+
+}  // namespace
+
 void c_dib_cache::update_tile(int col, int row) {
   if (factor != 2 && factor != 4 && factor != 8) throw "error";
   if (col < 0 || row < 0 || col >= counters.cols() || row >= counters.rows()) return;
@@ -24,27 +51,18 @@ void c_dib_cache::update_tile(int col, int row) {
   if (counters.get(col, row) == stamp) return;
   counters.get(col, row) = stamp;
   if (!has_pixels()) return;
-  const int f = factor;
-  const int u0 = col * 64 / f, u1 = std::min((col + 1) * 64, pic->width) / f;
-  const int v0 = row * 64 / f, v1 = std::min((row + 1) * 64, pic->height) / f;
-  if (u1 <= u0) return;
+  // Only whole blocks inside the picture make cache pixels.
+  const int x0 = col * 64, y0 = row * 64;
+  const int w = (std::min(x0 + 64, pic->width) / factor) * factor - x0;
+  const int h = (std::min(y0 + 64, pic->height) / factor) * factor - y0;
+  if (w <= 0 || h <= 0) return;
   const c_dib24& image = *pic->composite;
-  const unsigned area = static_cast<unsigned>(f * f);
-  unsigned sums[32 * 3];
-  for (int v = v0; v < v1; ++v) {
-    std::fill(sums, sums + (u1 - u0) * 3, 0u);
-    for (int j = 0; j < f; ++j) {
-      const unsigned char* p = image.pixel_address(u0 * f + 1, v * f + j + 1);
-      for (int u = 0; u < u1 - u0; ++u)
-        for (int i = 0; i < f; ++i, p += 3) {
-          sums[u * 3] += p[0];
-          sums[u * 3 + 1] += p[1];
-          sums[u * 3 + 2] += p[2];
-        }
-    }
-    unsigned char* q = dib.pixel_address(u0 + 1, v + 1);
-    for (int k = 0; k < (u1 - u0) * 3; ++k) q[k] = static_cast<unsigned char>(sums[k] / area);
-  }
+  if (factor == 2)
+    reduce_block<2>(image, dib, x0, y0, w, h);
+  else if (factor == 4)
+    reduce_block<4>(image, dib, x0, y0, w, h);
+  else
+    reduce_block<8>(image, dib, x0, y0, w, h);
 }
 
 void draw_dib_frame(c_dib24& dib) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "document/alpha_scale.h"
 #include "document/blend_simd.h"
 
 namespace {
@@ -44,31 +45,9 @@ inline void blend_pixel(uint8_t* o, const uint8_t* d, const uint8_t* s, uint32_t
     o[3] = static_cast<uint8_t>((k * 257 + 255) >> 16);
 }
 
-// The opacity o when table entry i is i x o / 255 for every i (an opacity table), else -1.
-int table_opacity(const uint8_t* table) {
-  const int o = table[255];
-  for (int i = 0; i < 255; ++i)
-    if (table[i] != i * o / 255) return -1;
-  return o;
-}
-
-namespace sse2 {
-using namespace blend_simd;
-#define QV_SIMD_VEC __m128i
-#define QV_SIMD_TARGET
-#include "document/layer_kernels_simd.inc"
-#undef QV_SIMD_TARGET
-#undef QV_SIMD_VEC
-}  // namespace sse2
-
-namespace avx2 {
-using namespace blend_simd;
-#define QV_SIMD_VEC __m256i
-#define QV_SIMD_TARGET QV_AVX2
-#include "document/layer_kernels_simd.inc"
-#undef QV_SIMD_TARGET
-#undef QV_SIMD_VEC
-}  // namespace avx2
+#define QV_SIMD_BODY "document/layer_kernels_simd.inc"
+#include "document/blend_simd_widths.inc"
+#undef QV_SIMD_BODY
 
 template <layer_op Op>
 void blend_run(uint8_t* out, const uint8_t* lower, const uint8_t* upper, size_t count,

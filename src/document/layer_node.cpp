@@ -123,7 +123,8 @@ void LayerNode::UpdateCache(Pic* pic, int col, int row) {
 
 void LayerNode::ComposeClipGroup(Pic* pic, int col, int row) {
   if (clip.empty()) {
-    layer->clip_cache.reset();
+    // The tree build drops such caches, so tiles composed side by side only read the pointer.
+    if (layer->clip_cache) layer->clip_cache.reset();
     return;
   }
   if (!layer->clip_cache)

@@ -1,7 +1,8 @@
 // The painting sequence at work: one stroke of 200 dabs of 64 x 64 pixels over the 50 tiles of a
 // 640 x 320 picture (prepare, dab, flush, recompose, push), beside a memcpy of the work pixels
-// of those 50 tiles; and the stroke-opacity compositing of one tile (4096 pixels), beside a memcpy
-// of its 16 KiB.
+// of those 50 tiles; and the stroke-opacity compositing of one tile (4096 pixels, random pixels and
+// a disc over an opaque tile, each after restoring the stroke by a memcpy), beside that memcpy of
+// its 16 KiB.
 
 #include <benchmark/benchmark.h>
 
@@ -77,17 +78,29 @@ void BM_memcpy_work_pixels_of_50_tiles(benchmark::State& state) {
 }
 BENCHMARK(BM_memcpy_work_pixels_of_50_tiles)->Unit(benchmark::kMicrosecond);
 
+// Random pixels, or a stroke as strokes are: a soft-edged disc of one colour over an opaque tile.
 struct tile_pair {
   std::vector<unsigned char> stroke, prior, out;
-  tile_pair() : stroke(16384), prior(16384), out(16384) {
+  explicit tile_pair(bool random) : stroke(16384), prior(16384), out(16384) {
     std::mt19937 rng(7);
-    for (auto& b : stroke) b = static_cast<unsigned char>(rng());
     for (auto& b : prior) b = static_cast<unsigned char>(rng());
+    if (random) {
+      for (auto& b : stroke) b = static_cast<unsigned char>(rng());
+      return;
+    }
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        unsigned char* p = &stroke[static_cast<size_t>(y * 64 + x) * 4];
+        const int d2 = (x - 32) * (x - 32) + (y - 32) * (y - 32);
+        p[0] = 40, p[1] = 90, p[2] = 200;
+        p[3] = static_cast<unsigned char>(d2 < 400 ? 255 : d2 < 900 ? 255 - (d2 - 400) / 2 : 0);
+        prior[static_cast<size_t>(y * 64 + x) * 4 + 3] = 255;
+      }
   }
 };
 
-void stroke_opacity_tile(benchmark::State& state, dab_blend blend) {
-  tile_pair t;
+void stroke_opacity_tile(benchmark::State& state, dab_blend blend, bool random = true) {
+  tile_pair t(random);
   // The stroke is copied back first each time (the reference's memcpy of the same bytes).
   for (auto _ : state) {
     std::memcpy(t.out.data(), t.stroke.data(), 16384);
@@ -99,11 +112,15 @@ void stroke_opacity_tile(benchmark::State& state, dab_blend blend) {
 
 void BM_stroke_opacity_normal_tile_4096px(benchmark::State& state) { stroke_opacity_tile(state, dab_blend::normal); }
 void BM_stroke_opacity_multiply_tile_4096px(benchmark::State& state) { stroke_opacity_tile(state, dab_blend::multiply); }
+void BM_stroke_opacity_normal_disc_over_opaque_tile_4096px(benchmark::State& state) {
+  stroke_opacity_tile(state, dab_blend::normal, false);
+}
 BENCHMARK(BM_stroke_opacity_normal_tile_4096px);
+BENCHMARK(BM_stroke_opacity_normal_disc_over_opaque_tile_4096px);
 BENCHMARK(BM_stroke_opacity_multiply_tile_4096px);
 
 void BM_memcpy_tile_16KiB(benchmark::State& state) {
-  tile_pair t;
+  tile_pair t(true);
   for (auto _ : state) {
     std::memcpy(t.out.data(), t.stroke.data(), 16384);
     benchmark::ClobberMemory();

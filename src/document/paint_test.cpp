@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <vector>
 #include <string>
 
 #include "document/layer.h"
 #include "document/layer_image.h"
 #include "document/paint_test_fixture.h"
 #include "document/pic.h"
+#include "document/pic_listener.h"
 #include "document/stroke_opacity.h"
 #include "document/tile_view.h"
 #include "document/undo_paint.h"
@@ -209,6 +212,56 @@ TEST(StrokeOpacity, FormulasWorkedByHand) {
   EXPECT_EQ((std::array<int, 4>{q[0], q[1], q[2], q[3]}), (std::array<int, 4>{10, 20, 30, 255}));
 }
 
+namespace {
+
+// The compositing formulas as written, one division per channel.
+void reference_over(unsigned char* p, const unsigned char* o, int opacity, dab_blend blend) {
+  if (blend == dab_blend::normal) {
+    const int b = o[3], c = p[3] * opacity >> 8, d = b * c, e = 255 * b + 255 * c - d;
+    if (e == 0) {
+      p[3] = 0;
+      return;
+    }
+    for (int k = 0; k < 3; ++k) p[k] = static_cast<unsigned char>((255 * c * p[k] + 255 * b * o[k] - d * o[k]) / e);
+    p[3] = static_cast<unsigned char>((e * 257 + 255) >> 16);
+    return;
+  }
+  const int h = (opacity * p[3] * 257 + 255) >> 16, b = o[3], c = 255 * (b + h) - b * h;
+  if (c == 0) {
+    p[3] = 0;
+    return;
+  }
+  for (int k = 0; k < 3; ++k) {
+    const int pv = p[k], ov = o[k];
+    const int mixed = blend == dab_blend::multiply ? ((b * pv * 257 + 255) >> 16) * ov
+                                                   : b * (255 - (((255 - ov) * (255 - pv) * 257 + 255) >> 16));
+    p[k] = static_cast<unsigned char>((h * (pv * (255 - b) + mixed - b * ov) + 255 * b * ov) / c);
+  }
+  p[3] = static_cast<unsigned char>((c * 257 + 255) >> 16);
+}
+
+}  // namespace
+
+// The kernels take shortcuts for untouched, empty and opaque pixels; they must stay exact.
+TEST(StrokeOpacity, TileKernelsAgreeWithTheFormulasOnRandomPixels) {
+  std::mt19937 rng(99);
+  std::vector<unsigned char> stroke(4096 * 4), prior(4096 * 4);
+  for (dab_blend blend : {dab_blend::normal, dab_blend::multiply, dab_blend::screen})
+    for (int round = 0; round < 20; ++round) {
+      const int opacity = static_cast<int>(rng() % 257);
+      for (size_t i = 0; i < stroke.size(); ++i) {
+        stroke[i] = static_cast<unsigned char>(rng());
+        prior[i] = static_cast<unsigned char>(rng());
+        if (i % 4 == 3 && rng() % 4 == 0) stroke[i] = rng() % 2 ? 0 : 255;
+        if (i % 4 == 3 && rng() % 3 == 0) prior[i] = rng() % 2 ? 0 : 255;
+      }
+      std::vector<unsigned char> want = stroke;
+      for (size_t i = 0; i < 4096; ++i) reference_over(&want[i * 4], &prior[i * 4], opacity, blend);
+      stroke_over_prior(stroke.data(), prior.data(), opacity, blend, 4096);
+      ASSERT_EQ(stroke, want) << static_cast<int>(blend) << " " << opacity;
+    }
+}
+
 // Transparent pixels stay transparent, with or without stroke opacity, and a tile that was empty
 // takes nothing.
 TEST_F(Painting, PreserveTransparencyKeepsTheLayersAlpha) {
@@ -360,4 +413,40 @@ TEST(WorkSurface, SizesMarginsAndSnapshots) {
   EXPECT_THROW(w.check_size(100, 200), const char*);
   w.stamp_tile(1, 1, 7);
   EXPECT_EQ(w.states->get(1, 1).stamp, 7);
+}
+
+TEST_F(Painting, ReferenceAlphaIsLoadedIntoTagBytesUntilTheReferenceChanges) {
+  make_layer(128, 64);
+  Layer* reference = add_layer("reference");
+  put_pixel(*reference->image->image, 3, 4, 0, 0, 0, 77);
+  pic->SetReferenceLayer(reference);  // prepares the whole picture with no kind open
+  auto* buffer = static_cast<be_bitmap*>(pic->GetPaperBuffer());
+  EXPECT_EQ(buffer->row(4)[3].tag, 77);
+  EXPECT_EQ(buffer->row(4)[100].tag, 0);  // a reference tile without data
+  EXPECT_EQ(state(0, 0), 0);
+  buffer->row(4)[3].tag = 5;  // a brush stamps its serial
+  pic->PrepareRect(0, 0, 10, 10);
+  EXPECT_EQ(buffer->row(4)[3].tag, 5);  // the reference tile has not changed: not reloaded
+  reference->tile_info->get(0, 0).change_count++;
+  pic->PrepareRect(0, 0, 10, 10);
+  EXPECT_EQ(buffer->row(4)[3].tag, 77);
+}
+
+TEST_F(Painting, FinishPaintClosesAnOpenStrokeAndIsQuietOtherwise) {
+  make_layer(64, 64);
+  struct updates : PicListener {
+    updates() : PicListener("updates") {}
+    int n = 0;
+    void OnPicUpdate() override { ++n; }
+  } heard;
+  pic->AddListener(&heard);
+  pic->FinishPaint();
+  EXPECT_EQ(pic->undo_stack.size(), 1);
+  pic->BeginPaint(nullptr, 2);
+  painttest::dab(*pic, 0, 0, 5, 5, {9, 9, 9, 255});
+  pic->FinishPaint();
+  EXPECT_EQ(pic->paint_kind, 0);
+  EXPECT_EQ(pic->undo_stack.size(), 2);
+  EXPECT_EQ(heard.n, 1);
+  pic->RemoveListener(&heard);
 }

@@ -128,18 +128,26 @@ void c_paper::load_reference_alpha(const tile4* tile, int x, int y) {
   }
 }
 
-void c_paper::store_tile(tile4* tile, int x, int y) const {
+void c_paper::store_tile(tile4* tile, int x, int y) const { store_colour(tile, x, y, nullptr); }
+
+// Colour bytes are the words >> 8; with kept alpha, only where it is not 0, and the alpha is kept.
+void c_paper::store_colour(tile4* tile, int x, int y, const unsigned char* kept_alpha) const {
   c_tile_w view(tile);
   unsigned char* dst = view.data();
   if (!dst) throw "error";
   for (int j = 0; j < side; ++j) {
     const paper_pixel* p = buffer->row(y + j) + x;
     unsigned char* d = dst + static_cast<size_t>(j) * side * 4;
+    const unsigned char* a = kept_alpha ? kept_alpha + j * side : nullptr;
     for (int i = 0; i < side; ++i, d += 4) {
+      if (a && !a[i]) {
+        d[3] = 0;
+        continue;
+      }
       d[0] = static_cast<unsigned char>(p[i].b >> 8);
       d[1] = static_cast<unsigned char>(p[i].g >> 8);
       d[2] = static_cast<unsigned char>(p[i].r >> 8);
-      d[3] = static_cast<unsigned char>(p[i].a >> 8);
+      d[3] = a ? a[i] : static_cast<unsigned char>(p[i].a >> 8);
     }
   }
 }
@@ -163,22 +171,7 @@ void c_paper::store_tile_keep_alpha(tile4* tile, int x, int y, const tile4* prio
     const unsigned char* s = before.data();
     for (int i = 0; i < side * side; ++i) alpha[i] = s ? s[static_cast<size_t>(i) * 4 + 3] : 0;
   }
-  c_tile_w view(tile);
-  unsigned char* dst = view.data();
-  if (!dst) throw "error";
-  for (int j = 0; j < side; ++j) {
-    const paper_pixel* p = buffer->row(y + j) + x;
-    unsigned char* d = dst + static_cast<size_t>(j) * side * 4;
-    const unsigned char* a = alpha + j * side;
-    for (int i = 0; i < side; ++i, d += 4) {
-      if (a[i]) {
-        d[0] = static_cast<unsigned char>(p[i].b >> 8);
-        d[1] = static_cast<unsigned char>(p[i].g >> 8);
-        d[2] = static_cast<unsigned char>(p[i].r >> 8);
-      }
-      d[3] = a[i];
-    }
-  }
+  store_colour(tile, x, y, alpha);
 }
 
 void c_paper::clear_left_margin(int first_row, int count) {

@@ -119,6 +119,9 @@ class c_paper : public CPaper {
   std::unique_ptr<c_paper_tiles_info> states;
   Layer* bound_layer = nullptr;  // never set: see bind_layer
   Pic* pic;
+
+ private:
+  void store_colour(tile4* tile, int x, int y, const unsigned char* kept_alpha) const;
 };
 
 }  // namespace paint

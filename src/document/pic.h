@@ -321,6 +321,9 @@ class Pic : public CPicture {
   // Composes every tile twice, the first time only to time it; returns that time in ms.
   int RecomposeAllTimed();
   void InvalidateLayerTiles(Layer* layer);
+  // RecomposeTile of every tile from (col0, row0) to (col1, row1) whose dirty flags meet mask,
+  // whole tiles spread over the worker pool where there is one. Views redraw through it.
+  void RecomposeTiles(int col0, int row0, int col1, int row1, int mask);
   void FlushPaperToLayer();
   void DiscardTree();
   // Layer-list edits of the picture (the layer operations object does the rest).
@@ -367,8 +370,6 @@ class Pic : public CPicture {
  private:
   LayerNode* BuildTree();
   void BuildNodes(LayerNode* node, int& index, int opacity, int visible, int clipped);
-  // Recomposes, on the worker pool where there is one, every tile whose dirty flags meet mask.
-  void recompose_tiles(int mask);
   // Gives every clipping base that will need one its clip cache grid, and drops the others.
   void prepare_clip_caches(LayerNode* node);
   void flag_all_tiles();
@@ -377,6 +378,8 @@ class Pic : public CPicture {
   template <typename F>
   void for_each_rect_tile(int x, int y, int w, int h, F prepare);
   void load_reference_tile(int col, int row);
+  template <typename F>
+  void flush_painted_tiles(F store);
   void discard_record(UndoData* record);
   int apply_top(ptrvector<UndoData>& from, ptrvector<UndoData>& to);
   UndoData* apply_set(UndoData* record);

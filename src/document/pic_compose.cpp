@@ -206,24 +206,26 @@ void Pic::prepare_clip_caches(LayerNode* node) {
 
 // Whole tiles go to the worker pool, each one a task that composes its tile on one thread; the
 // tree and every clip cache grid are made first, so the tasks change no shared structure.
-void Pic::recompose_tiles(int mask) {
+void Pic::RecomposeTiles(int col0, int row0, int col1, int row1, int mask) {
   if (!root) RebuildTree();
   prepare_clip_caches(root);
   install_recompose_hook();
-  for (int r = 0; r < tiles_y; ++r)
-    for (int c = 0; c < tiles_x; ++c)
+  col0 = std::max(col0, 0), row0 = std::max(row0, 0);
+  col1 = std::min(col1, tiles_x - 1), row1 = std::min(row1, tiles_y - 1);
+  for (int r = row0; r <= row1; ++r)
+    for (int c = col0; c <= col1; ++c)
       if (tile_info->get(c, r).dirty & mask) queue_pic_update(this, c, r, mask);
   if (c_task_mgr* pool = get_task_mgr("")) pool->run_tasks();
 }
 
 void Pic::RecomposeAll(int mask) {
   FlushPaperToLayer();
-  recompose_tiles(mask);
+  RecomposeTiles(0, 0, tiles_x - 1, tiles_y - 1, mask);
 }
 
 void Pic::Update() {
   FlushPaperToLayer();
-  recompose_tiles(2);
+  RecomposeTiles(0, 0, tiles_x - 1, tiles_y - 1, 2);
   for (PicListener* l : listeners) l->OnPicUpdate();
 }
 

@@ -182,57 +182,58 @@ void Pic::BeginTileSelect(int col, int row) {
 
 void Pic::FlushPaper() { FlushPaperToLayer(); }
 
-void Pic::FlushPaperToLayer() {
-  if (mask_edit) {
-    FlushPaperToMask();
-    return;
-  }
+// Writes every painted tile back with store (layer, col, row); each becomes clean, stale for
+// display and changed in the layer.
+template <typename F>
+void Pic::flush_painted_tiles(F store) {
   Layer* layer = current_layer;
   if (!layer) return;
   for (int r = 0; r < tiles_y; ++r)
     for (int c = 0; c < tiles_x; ++c) {
       c_paper_tile_info& s = work->states->get(c, r);
       if (s.state != paper_painted) continue;
-      tile4* tile = layer->GetImageTile(c, r);
-      if (!tile->data) {
-        tile_mgr->alloc(tile);
-        fill_tile(tile, 0, 0, 0, 0);
-      }
-      if (stroke_opacity_mode || !layer->preserve_transparency) {
-        work->store_tile(tile, c * 64, r * 64);
-        if (stroke_opacity_mode) ApplyStrokeOpacity(c, r);
-      } else {
-        // The prior alpha is the saved tile's; without one (no record, as after BeginOperation)
-        // the layer tile still holds its own pixels.
-        const tile4* prior = paint_record && paint_record->HasImageTile(c, r) ? paint_record->image_copies->get(c, r)
-                                                                               : tile;
-        work->store_tile_keep_alpha(tile, c * 64, r * 64, prior);
-      }
+      store(layer, c, r);
       s.state = paper_clean;
       tile_info->get(c, r).dirty = 3;
       layer->FlagTile(c, r, 1);
     }
 }
 
-void Pic::FlushPaperToMask() {
-  Layer* layer = current_layer;
-  if (!layer) return;
-  for (int r = 0; r < tiles_y; ++r)
-    for (int c = 0; c < tiles_x; ++c) {
-      c_paper_tile_info& s = work->states->get(c, r);
-      if (s.state != paper_painted) continue;
-      if (!layer->mask) layer->mask = std::make_unique<LayerMask>(layer);
-      tile1* tile = layer->mask->grid->get(c, r);
-      if (!tile->data) {
-        if (!sc_tile_mgr) throw "error";
-        sc_tile_mgr->alloc(tile);
-        fill_sc_tile(tile, 0);
-      }
-      work->store_mask_tile(tile, c * 64, r * 64);
-      s.state = paper_clean;
-      tile_info->get(c, r).dirty = 3;
-      layer->FlagTile(c, r, 1);
+void Pic::FlushPaperToLayer() {
+  if (mask_edit) {
+    FlushPaperToMask();
+    return;
+  }
+  flush_painted_tiles([this](Layer* layer, int c, int r) {
+    tile4* tile = layer->GetImageTile(c, r);
+    if (!tile->data) {
+      tile_mgr->alloc(tile);
+      fill_tile(tile, 0, 0, 0, 0);
     }
+    if (stroke_opacity_mode || !layer->preserve_transparency) {
+      work->store_tile(tile, c * 64, r * 64);
+      if (stroke_opacity_mode) ApplyStrokeOpacity(c, r);
+      return;
+    }
+    // The prior alpha is the saved tile's; without one (no record, as after BeginOperation) the
+    // layer tile still holds its own pixels.
+    const tile4* prior =
+        paint_record && paint_record->HasImageTile(c, r) ? paint_record->image_copies->get(c, r) : tile;
+    work->store_tile_keep_alpha(tile, c * 64, r * 64, prior);
+  });
+}
+
+void Pic::FlushPaperToMask() {
+  flush_painted_tiles([this](Layer* layer, int c, int r) {
+    if (!layer->mask) layer->mask = std::make_unique<LayerMask>(layer);
+    tile1* tile = layer->mask->grid->get(c, r);
+    if (!tile->data) {
+      if (!sc_tile_mgr) throw "error";
+      sc_tile_mgr->alloc(tile);
+      fill_sc_tile(tile, 0);
+    }
+    work->store_mask_tile(tile, c * 64, r * 64);
+  });
 }
 
 void Pic::ApplyStrokeOpacity(int col, int row) {

@@ -68,15 +68,16 @@ bool Pic::IsSaved() const {
 
 // A save of a picture that is saved already changes nothing the history needs to know, and a
 // marker costs an undo step: the marker on top (or the sentinel) is made the latest save's instead.
+// Listeners hear of every save, marker or not, since the saved state may have changed.
 void Pic::MarkSaved() {
   ++save_serial;
   UndoData* top = undo_stack.empty() ? nullptr : undo_stack.back();
-  if (top && top->kind == undo_kind_none) {
-    sentinel_serial = save_serial;
-    return;
-  }
-  if (is_saved_marker(top)) {
-    static_cast<c_undo_saved*>(top)->serial = save_serial;
+  if (top && (top->kind == undo_kind_none || is_saved_marker(top))) {
+    if (top->kind == undo_kind_none)
+      sentinel_serial = save_serial;
+    else
+      static_cast<c_undo_saved*>(top)->serial = save_serial;
+    for (int i = 0; i < listeners.size(); ++i) listeners[i]->OnUndoRecord();
     return;
   }
   PushUndo(new c_undo_saved(save_serial));

@@ -1,5 +1,7 @@
 #include "document/stroke_opacity.h"
 
+#include <cstring>
+
 namespace paint {
 
 hook<stroke_brush()> current_stroke_brush([] { return stroke_brush{}; });
@@ -7,15 +9,36 @@ hook<bool()> transparent_color_on([] { return false; });
 
 namespace {
 
+// A pixel the stroke does not reach: the prior pixel comes through, or a transparent one when
+// there is none (the formulas' own results).
+inline void pass_prior(unsigned char* p, const unsigned char* o) {
+  if (o[3] == 0)
+    p[3] = 0;
+  else
+    std::memcpy(p, o, 4);
+}
+
 // Where neither the stroke (after opacity) nor the prior pixel has any alpha, every formula's
-// divisor is 0: the result is transparent, which is what its alpha term gives.
+// divisor is 0: the pixel becomes transparent, which is what the formula's alpha term gives.
 inline void normal_pixel(unsigned char* p, const unsigned char* o, int opacity) {
   const int b = o[3], c = p[3] * opacity >> 8;
-  const int d = b * c, e = 255 * b + 255 * c - d;
-  if (e == 0) {
-    p[3] = 0;
+  // Shortcuts that give the formula's own results: outside the stroke the prior pixel comes
+  // through, over nothing the stroke does, and over opaque pixels the divisor is a constant.
+  if (c == 0) {
+    pass_prior(p, o);
     return;
   }
+  if (b == 0) {
+    p[3] = static_cast<unsigned char>(c);
+    return;
+  }
+  const int d = b * c;
+  if (b == 255) {
+    for (int k = 0; k < 3; ++k) p[k] = static_cast<unsigned char>((255 * c * p[k] + (65025 - d) * o[k]) / 65025);
+    p[3] = 255;
+    return;
+  }
+  const int e = 255 * b + 255 * c - d;
   for (int k = 0; k < 3; ++k) p[k] = static_cast<unsigned char>((255 * c * p[k] + 255 * b * o[k] - d * o[k]) / e);
   p[3] = static_cast<unsigned char>((e * 257 + 255) >> 16);
 }
@@ -24,8 +47,8 @@ template <dab_blend Blend>
 inline void blend_pixel(unsigned char* p, const unsigned char* o, int opacity) {
   const int h = (opacity * p[3] * 257 + 255) >> 16, b = o[3];
   const int c = 255 * (b + h) - b * h;
-  if (c == 0) {
-    p[3] = 0;
+  if (h == 0) {
+    pass_prior(p, o);
     return;
   }
   for (int k = 0; k < 3; ++k) {

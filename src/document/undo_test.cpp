@@ -116,7 +116,11 @@ TEST_F(Undo, SaveUndoRedoKeepsTheMarkerAboveItsRecord) {
 }
 
 TEST_F(Undo, SavingAgainWithoutAnEditPushesNoSecondMarker) {
+  counting_listener heard;
+  pic->AddListener(&heard);
   pic->MarkSaved();  // a new picture: the sentinel is the saved state already
+  EXPECT_EQ(heard.records, 1);  // whatever shows the saved state hears of it
+  pic->RemoveListener(&heard);
   EXPECT_EQ(pic->undo_stack.size(), 1);
   EXPECT_TRUE(pic->IsSaved());
   EXPECT_FALSE(pic->CanUndo());

@@ -43,6 +43,34 @@ Hsv rgb_to_hsv(uint32_t color) {
   return out;
 }
 
+void hsv_to_rgb(unsigned char* out, int hue, int saturation, int value) {
+  const int s = saturation, v = value;
+  if (hue < 0 || hue >= 360) {
+    out[0] = out[1] = out[2] = 0;
+    return;
+  }
+  if (s == 0) {
+    out[0] = out[1] = out[2] = static_cast<unsigned char>(v);
+    return;
+  }
+  const int d = ((hue * 1092 + 128) >> 8) & 255;  // position inside the 60-degree sector
+  const int p = (255 - s) * v >> 8;
+  const int q = v * (255 - (s * (255 - d) >> 8)) >> 8;
+  const int t = (255 - s * d / 256) * v >> 8;
+  int r, g, b;
+  switch (hue / 60) {
+    case 0: r = v, g = q, b = p; break;
+    case 1: r = t, g = v, b = p; break;
+    case 2: r = p, g = v, b = q; break;
+    case 3: r = p, g = t, b = v; break;
+    case 4: r = q, g = p, b = v; break;
+    default: r = v, g = p, b = t; break;
+  }
+  out[0] = static_cast<unsigned char>(r);
+  out[1] = static_cast<unsigned char>(g);
+  out[2] = static_cast<unsigned char>(b);
+}
+
 Rgb16 color_to_rgb16(uint32_t color) {
   Rgb16 out;
   out.r = static_cast<uint16_t>((color & 0xFF) << 8);

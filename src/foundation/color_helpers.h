@@ -33,4 +33,7 @@ struct Rgb16 {
 // Hues outside 0..359 are taken modulo 360.
 Rgb hsv_to_rgb_360(const Hsv& hsv);
 Hsv rgb_to_hsv(uint32_t color);
+// The application's integer conversion the HSV filter applies per pixel: writes red, green, blue
+// to out. Hues outside 0..359 give black.
+void hsv_to_rgb(unsigned char* out, int hue, int saturation, int value);
 Rgb16 color_to_rgb16(uint32_t color);

@@ -256,3 +256,22 @@ TEST(RunningAverage, FoldsTheMeanOfItsSamples) {
   EXPECT_EQ(r.sum, 0);
   EXPECT_EQ(r.count, 0);
 }
+
+TEST(Colour, IntegerHsvToRgbWorkedCases) {
+  struct row {
+    int h, s, v;
+    unsigned char r, g, b;
+  };
+  const row rows[] = {
+      {0, 255, 255, 255, 0, 0},   {120, 255, 255, 0, 255, 0}, {30, 255, 255, 255, 128, 0},
+      {359, 255, 200, 200, 0, 3}, {200, 0, 77, 77, 77, 77},  {360, 255, 255, 0, 0, 0},
+      {-1, 10, 10, 0, 0, 0},
+  };
+  for (const row& c : rows) {
+    unsigned char out[3] = {1, 1, 1};
+    hsv_to_rgb(out, c.h, c.s, c.v);
+    EXPECT_EQ(out[0], c.r) << c.h;
+    EXPECT_EQ(out[1], c.g) << c.h;
+    EXPECT_EQ(out[2], c.b) << c.h;
+  }
+}

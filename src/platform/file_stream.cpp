@@ -26,7 +26,7 @@ void TStream::WriteBuffer(const void* buffer, long long count) {
   if (count > 0 && Write(buffer, count) != count) throw EWriteError("Stream write error");
 }
 
-TFileStream::TFileStream(const AnsiString& path, unsigned mode) : path_(path) {
+TFileStream::TFileStream(const AnsiString& path, unsigned mode, unsigned permissions) : path_(path) {
   int flags = O_CLOEXEC;
   if (mode == fmCreate)
     flags |= O_RDWR | O_CREAT | O_TRUNC;
@@ -36,7 +36,7 @@ TFileStream::TFileStream(const AnsiString& path, unsigned mode) : path_(path) {
     flags |= O_RDWR;
   else
     flags |= O_RDONLY;
-  fd_ = ::open(path.c_str(), flags, 0644);
+  fd_ = ::open(path.c_str(), flags, static_cast<mode_t>(permissions));
   if (fd_ < 0) {
     const char* what = mode == fmCreate ? "Cannot create file " : "Cannot open file ";
     throw EFOpenError(what + ("\"" + path + "\". ") + std::strerror(errno));

@@ -45,7 +45,8 @@ class TStream {
 
 class TFileStream : public TStream {
  public:
-  TFileStream(const AnsiString& path, unsigned mode);
+  // permissions apply to a file that fmCreate makes (0600 for files only this user may read).
+  TFileStream(const AnsiString& path, unsigned mode, unsigned permissions = 0644);
   ~TFileStream() override;  // closes without reporting; call Close to learn of a failure
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
