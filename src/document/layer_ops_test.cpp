@@ -11,25 +11,17 @@
 #include "foundation/language.h"
 
 using namespace paint;
+using pictest::thrown;
 using layertest::state_of;
 using layertest::tiles_as;
 
 namespace {
 
-std::string thrown(auto f) {
-  try {
-    f();
-  } catch (const char* text) {
-    return text;
-  }
-  return "";
-}
-
 struct LayerOps : pictest::fixture {
   PicLayerOps* ops = nullptr;
   void make_pic(int w, int h, int layer_count) {
     make(w, h);
-    for (int i = 0; i < layer_count; ++i) add_layer(("L" + std::to_string(i)).c_str());
+    for (int i = 0; i < layer_count; ++i) add_layer(layertest::numbered("L", i).c_str());
     pic->SetCurrentLayer(pic->GetLayer(0));
     pic->RebuildTree();
     ops = Pic::GetLayerOps(pic.get());
@@ -265,10 +257,13 @@ TEST_F(LayerOps, MergeDownRefusals) {
 }
 
 TEST_F(LayerOps, DuplicateLooksLikeItsSource) {
-  make_pic(64, 64, 1);
+  make_pic(128, 64, 1);
   g_language_english = 1;
   Layer* source = at(0);
   layertest::fill_rect(source, 0, 0, 40, 40, 9, 8, 7, 200);
+  layertest::fill_rect(source, 64, 0, 64, 64, 1, 1, 1, 255);
+  pack_tile(source->image->image->get(1, 0));  // the copy keeps the packed form
+  ASSERT_EQ(source->image->image->get(1, 0)->mode, tile_mode_packed);
   add_mask(source, 77);
   static c_blend_func_data plugin;
   plugin.blend = [](unsigned char*, const unsigned char*, const unsigned char*, int, int, int, int, int) {};
