@@ -11,6 +11,7 @@
 #include "document/selection_test_fixture.h"
 #include "document/undo_move.h"
 #include "document/undo_paint.h"
+#include "foundation/config_globals.h"
 
 using namespace paint;
 using seltest::thrown;
@@ -227,6 +228,74 @@ TEST_F(Float, FolderDropMovesEveryInnerLayerInOneSet) {
   EXPECT_EQ(painttest::grid_bytes(b), b1);
   EXPECT_EQ(static_cast<UndoSet*>(pic->undo_stack.back())->children.size(), 5);
   EXPECT_EQ(thrown([&] { delete pic->MoveLayerPixels(nullptr, 1, 1); }), "error");
+}
+
+// Edits that leave the layer alone stand in for whatever the user does while the float is up.
+TEST_F(Float, TheUndoLimitKeepsTheMoveRecordOfAFloatStillUp) {
+  const int limit_before = g_undo_limit;
+  struct restore {
+    int value;
+    ~restore() { g_undo_limit = value; }
+  } restore_limit{limit_before};
+  g_undo_limit = 5;
+  make_layer(128, 64);
+  paint_square(layer, 0, 0, 10);
+  const auto original = painttest::grid_bytes(layer);
+  for (int i = 0; i < 3; ++i) pic->PushUndo(new UndoSet);
+  pic->LiftSelection();
+  auto* move = pic->last_lift;
+  ASSERT_TRUE(move);
+  pic->MoveFloat(64, 0);
+  for (int i = 0; i < 8; ++i) pic->PushUndo(new UndoSet);
+  // The older records went; the move record stays at the bottom, over the limit.
+  ASSERT_EQ(pic->undo_stack.size(), 9);
+  EXPECT_EQ(pic->undo_stack.front(), move);
+  EXPECT_EQ(pic->last_lift, move);
+
+  pic->DropFloat();
+  EXPECT_FALSE(pic->float_object);
+  EXPECT_EQ(layer_pixel(layer, 1, 1)[3], 0);
+  EXPECT_EQ(layer_pixel(layer, 64 + 1, 1), (std::array<int, 4>{1, 1, 7, 255}));
+  const auto dropped = painttest::grid_bytes(layer);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(pic->Undo(), undo_kind_set);
+  EXPECT_EQ(pic->Undo(), undo_kind_move_select);
+  EXPECT_EQ(painttest::grid_bytes(layer), original);
+  EXPECT_EQ(pic->Undo(), 0);
+  EXPECT_EQ(pic->Redo(), undo_kind_redo_move_select);
+  EXPECT_EQ(painttest::grid_bytes(layer), dropped);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(pic->Redo(), undo_kind_set);
+  EXPECT_EQ(pic->Redo(), 0);
+
+  // With the float down the next push trims back to the limit.
+  pic->PushUndo(new UndoSet);
+  EXPECT_EQ(pic->undo_stack.size(), 6);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(pic->Undo(), undo_kind_set);
+  EXPECT_EQ(pic->Undo(), 0);
+  EXPECT_EQ(painttest::grid_bytes(layer), dropped);
+}
+
+TEST_F(Float, ClearingTheHistoryPutsTheFloatDownFirst) {
+  make_layer(128, 64);
+  paint_square(layer, 0, 0, 10);
+  select(0, 0, 5, 10, 255);
+  pic->LiftSelection();
+  pic->MoveFloat(64, 0);
+  pic->ClearHistory();
+  EXPECT_FALSE(pic->float_object);
+  EXPECT_EQ(pic->last_lift, nullptr);
+  ASSERT_EQ(pic->undo_stack.size(), 1);
+  EXPECT_EQ(pic->undo_stack[0]->kind, undo_kind_none);
+  EXPECT_EQ(layer_pixel(layer, 2, 2)[3], 0);
+  EXPECT_EQ(layer_pixel(layer, 7, 2)[3], 255);
+  EXPECT_EQ(layer_pixel(layer, 64 + 2, 2), (std::array<int, 4>{2, 2, 7, 255}));
+  const auto dropped = painttest::grid_bytes(layer);
+  EXPECT_EQ(pic->Undo(), 0);
+  EXPECT_EQ(pic->Redo(), 0);
+  EXPECT_EQ(painttest::grid_bytes(layer), dropped);
+  // Painting, which a float up refuses, works again and undoes to the dropped state.
+  stroke(0, 0, 4, 4, {9, 9, 9, 255});
+  EXPECT_EQ(pic->Undo(), undo_kind_paint);
+  EXPECT_EQ(painttest::grid_bytes(layer), dropped);
 }
 
 TEST_F(Float, MoveLayerPixelsUnderASelectionMovesOnlyTheSelectedPart) {

@@ -35,8 +35,11 @@ void Pic::PushUndo(UndoData* record, int) {
   if (!record) return;
   std::unique_ptr<UndoData> held(record);
   for (int i = 0; i < listeners.size(); ++i) listeners[i]->OnUndoRecord();
+  // A float still up is put down into its move record: the trim stops there, and the stack runs
+  // over the limit until the float is down and the next push trims it.
   while (undo_stack.size() > g_undo_limit) {
     UndoData* bottom = undo_stack.front();
+    if (float_object && bottom == last_lift) break;
     undo_stack.erase(0);
     discard_record(bottom);
   }
@@ -55,6 +58,8 @@ void Pic::ClearHistory() {
   const bool saved = IsSaved();
   ClearRedo();
   if (rerendering) return;
+  // The float comes down first, while the move record it goes into still exists.
+  if (float_object) DropFloat();
   for (UndoData* record : undo_stack) discard_record(record);
   undo_stack.clear();
   undo_stack.push_back(new c_undo_none);
