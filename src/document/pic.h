@@ -110,7 +110,7 @@ class CPicture {
   virtual void BeginPaint(PicView* view, int kind) = 0;
   virtual void EndPaint() = 0;
   virtual void FinishPaint() = 0;
-  virtual void ClearLayer() = 0;
+  virtual void ClearLayer(Layer* layer) = 0;
   virtual void MarkSaved() = 0;
   virtual void ResizeCanvas(int width, int height, int x, int y) = 0;
   virtual c_pic_tile_info* GetTileInfo(int col, int row) = 0;
@@ -236,7 +236,7 @@ class Pic : public CPicture {
   void BeginPaint(PicView* view, int kind) override;
   void EndPaint() override;
   void FinishPaint() override;
-  void ClearLayer() override;
+  void ClearLayer(Layer* layer) override;
   void MarkSaved() override;
   void ResizeCanvas(int width, int height, int x, int y) override;
   c_pic_tile_info* GetTileInfo(int col, int row) override;
@@ -326,6 +326,18 @@ class Pic : public CPicture {
   void RecomposeTiles(int col0, int row0, int col1, int row1, int mask);
   void FlushPaperToLayer();
   void DiscardTree();
+  // Layer-list edits of the picture (the layer operations object does the rest).
+  Layer* InsertNamedLayer(int index);  // no record, no notification
+  Layer* NewFolder(int index);
+  UndoData* DoClearLayer(Layer* layer);
+  void ExtractLine(Layer* layer);
+  void DropAllTileCaches();
+  // The index of a folder's end marker, found by depth; -1 when the list holds none.
+  int FolderEnd(Layer* folder);
+  void FlipLayerHorizontal(Layer* layer);
+  void FlipLayerVertical(Layer* layer);
+  UndoData* DoFlipLayerHorizontal(Layer* layer);
+  UndoData* DoFlipLayerVertical(Layer* layer);
   void UpdateLayerThumbnails(int& budget, bool& done, int level);
 
   int max_depth = 0;
@@ -374,6 +386,9 @@ class Pic : public CPicture {
   UndoData* apply_paint(UndoData* record);
   UndoData* apply_select(UndoData* record);
   void drop_tool_sub_path();
+  void extract_line_tiles(Layer* layer);
+  // Mirrors the layer's pixels in strips of whole tiles: along rows (horizontal) or columns.
+  void flip_layer(Layer* layer, bool horizontal);
   void destroy();
 };
 

@@ -6,15 +6,12 @@
 
 namespace paint {
 
-Layer* Pic::NewLayer(int) { throw "nop"; }
 void Pic::LiftSelection() { throw "nop"; }
 void Pic::DropFloat() { throw "nop"; }
-void Pic::SetLayerKind(Layer*, int) { throw "nop"; }
 void Pic::CopySelection() { throw "nop"; }
 void Pic::CutSelection() { throw "nop"; }
 void Pic::PasteAsLayer() { throw "nop"; }
 void Pic::BeginTransform() {}
-void Pic::ClearLayer() { throw "nop"; }
 void Pic::ResizeCanvas(int, int, int, int) { throw "nop"; }
 void Pic::TransformPenStroke() { throw "nop"; }
 void Pic::MoveFloat(int, int) { throw "nop"; }

@@ -9,6 +9,7 @@
 #include "document/pic.h"
 #include "document/pic_listener.h"
 #include "document/selection_tiles.h"
+#include "document/undo_layer.h"
 #include "document/undo_paint.h"
 #include "document/undo_swap.h"
 #include "foundation/config_globals.h"
@@ -149,14 +150,13 @@ UndoData* Pic::ApplyUndoRecord(UndoData* record) {
       return apply_paint(record);
     case undo_kind_select:
       return apply_select(record);
-    // Kinds whose operations (canvas size, layer operations, selection moves, channels, pen
-    // strokes) the picture does not carry out yet.
-    case 3: case 4: case 8: case 9: case 10: case 14: case 15: case 16: case 17: case 18:
-    case 19: case 20: case 21: case 22: case 23: case 24: case 25: case 26: case 27: case 29:
-    case 30: case 31: case 32: case 33: case 34: case 35: case 36: case 37: case 38: case 39:
-    case 40:
+    // Kinds whose operations (canvas size, selection moves, channels, pen strokes) the picture
+    // does not carry out yet.
+    case 3: case 4: case 8: case 22: case 23: case 24: case 25: case 26: case 29: case 30:
+    case 31: case 32: case 33: case 34: case 35:
       throw "nop";
     default:
+      if (is_layer_undo_kind(record->kind)) return apply_layer_undo(this, record);
       throw "error";
   }
 }

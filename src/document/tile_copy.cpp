@@ -1,0 +1,32 @@
+#include "document/tile_copy.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/task_mem.h"
+
+namespace paint {
+
+template <int N, int B>
+void copy_grid(t_tiles<N, B>& dst, const t_tiles<N, B>& src) {
+  const int cols = std::min(dst.cols(), src.cols()), rows = std::min(dst.rows(), src.rows());
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      const t_tile<N, B>* from = src.get(c, r);
+      if (!from->data) continue;
+      t_tile<N, B>* to = dst.get(c, r);
+      release_tile(dst.mgr(), to);
+      auto* block = static_cast<unsigned char*>(task_mem_alloc(static_cast<size_t>(from->size)));
+      if (!block) throw qv_bad_alloc();
+      std::memcpy(block, from->data, static_cast<size_t>(from->size));
+      to->data = block;
+      to->size = from->size;
+      to->mode = from->mode;
+      to->set_kind_color(from->kind_color());
+    }
+}
+
+template void copy_grid<64, 4>(t_tiles<64, 4>&, const t_tiles<64, 4>&);
+template void copy_grid<64, 1>(t_tiles<64, 1>&, const t_tiles<64, 1>&);
+
+}  // namespace paint
