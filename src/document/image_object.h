@@ -40,6 +40,12 @@ class FloatObject : public ImageObject {
   Layer* layer = nullptr;  // not owned
 };
 
+// Copied pixels; whoever holds the object owns it (the application keeps the last one).
+class ClipObject : public FloatObject {
+ public:
+  explicit ClipObject(Pic* pic) : FloatObject(pic) {}
+};
+
 // A pen stroke's pixels or a filled vector shape. Owns the outline sub-path of a shape.
 class c_vec_object : public ImageObject {
  public:

@@ -215,6 +215,8 @@ int get_layer_count(Pic* pic);
 Layer* get_layer_at(Pic* pic, int index);
 CLayer* get_clayer_at(Pic* pic, int index);
 bool is_folder_layer(Layer* layer);
+// Whether the folder lies above the layer along its parent-folder links, at any depth.
+bool layer_in_folder(const Layer* folder, const Layer* layer);
 bool is_1bit_layer(Layer* layer);
 bool is_8bit_layer(Layer* layer);
 bool has_layer_mask(Layer* layer);

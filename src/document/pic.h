@@ -33,11 +33,21 @@ class Path;
 class SubPath;
 class c_path_item;
 class FloatObject;
+class ImageObject;
 class PicListener;
 class PicView;
 class UndoData;
 class UndoPaintData;
 class UndoMoveSelect;
+class UndoSelectReverse;
+class UndoChannelName;
+class UndoNewAlpha;
+class UndoDelAlpha;
+class ClipObject;
+template <typename T>
+class c_bitmap;
+template <typename T>
+class c_bitmap_shift;
 class c_paper;
 class c_dib_cache;
 class PicLayerOps;
@@ -102,9 +112,9 @@ class CPicture {
   virtual void PrepareRect(int x, int y, int w, int h) = 0;
   virtual void SetLayerKind(Layer* layer, int kind) = 0;
   virtual void RebuildTree() = 0;
-  virtual void CopySelection() = 0;
-  virtual void CutSelection() = 0;
-  virtual void PasteAsLayer() = 0;
+  virtual ClipObject* CopySelection() = 0;
+  virtual ClipObject* CutSelection() = 0;
+  virtual Layer* PasteAsLayer(ClipObject* clip) = 0;
   virtual void BeginTransform() = 0;
   virtual void BeginOperation(PicView* view, int kind) = 0;
   virtual void BeginPaint(PicView* view, int kind) = 0;
@@ -228,9 +238,9 @@ class Pic : public CPicture {
   void PrepareRect(int x, int y, int w, int h) override;
   void SetLayerKind(Layer* layer, int kind) override;
   void RebuildTree() override;
-  void CopySelection() override;
-  void CutSelection() override;
-  void PasteAsLayer() override;
+  ClipObject* CopySelection() override;
+  ClipObject* CutSelection() override;
+  Layer* PasteAsLayer(ClipObject* clip) override;
   void BeginTransform() override;
   void BeginOperation(PicView* view, int kind) override;
   void BeginPaint(PicView* view, int kind) override;
@@ -280,6 +290,43 @@ class Pic : public CPicture {
   virtual void EraseSelection();
   virtual void ApplyPreviewObject();
   virtual void BeginMaskTilePaint(int col, int row);
+
+  // The selection as one undoable stroke: BeginSelectionEdit drops a float and opens a selection
+  // record, EndSelectionEdit sets the flag and pushes it. SetSelection takes a bitmap of the mask
+  // window's (tile-rounded) size and saves and copies only the blocks that differ.
+  void BeginSelectionEdit();
+  void EndSelectionEdit();
+  void SetSelection(const c_bitmap<unsigned char>& bitmap);
+  // Grey dilation / erosion by the disc of radius r; nothing without a selection.
+  void ExpandSelection(int r);
+  void ContractSelection(int r);
+  void InvertSelection();
+  UndoSelectReverse* DoInvertSelection();
+  // Merges a mask into the selection inside an open selection stroke (opacity 0..256).
+  void MergeIntoSelection(const c_bitmap_shift<unsigned char>& source, int x0, int y0, int x1, int y1, int opacity,
+                          int subtract, int replace);
+  void SubtractFromSelection(const c_bitmap_shift<unsigned char>& source);
+
+  // Alpha channels.
+  void LoadChannelAsSelection(AlphaChannel* channel);
+  void AddChannelToSelection(AlphaChannel* channel);
+  void SaveSelectionToChannel(AlphaChannel* channel);
+  void AddSelectionToChannel(AlphaChannel* channel);
+  void FillChannelFromMask(ScTiles* grid, const c_bitmap_shift<unsigned char>* mask);
+  AlphaChannel* NewChannel();
+  void DeleteChannel(AlphaChannel* channel);
+  // Record forms; the caller pushes (or, applying a record, returns) the result.
+  UndoNewAlpha* InsertChannel(AlphaChannel* channel, int index);
+  UndoDelAlpha* RemoveChannel(AlphaChannel* channel);
+  UndoChannelName* DoRenameChannel(AlphaChannel* channel, const AnsiString& name);
+
+  // The floating selection. LiftRaster returns the move record unpushed; the picture refers to
+  // it (last_lift) only while the float it made exists.
+  UndoMoveSelect* LiftRaster();
+  void LiftFolder();
+  UndoMoveSelect* MoveLayerPixels(Layer* layer, int dx, int dy);
+  void DiscardFloat();
+  void DiscardPreview();
 
   static Layer* AsLayer(CLayer* layer);
   static CLayer* AsCLayer(Layer* layer);
@@ -385,6 +432,15 @@ class Pic : public CPicture {
   UndoData* apply_set(UndoData* record);
   UndoData* apply_paint(UndoData* record);
   UndoData* apply_select(UndoData* record);
+  UndoData* apply_move_select(UndoData* record);
+  UndoData* apply_redo_move_select(UndoData* record);
+  UndoData* apply_channel_record(UndoData* record);
+  // Splits the layer's selected pixels (all of them without a selection) into the float,
+  // saving each touched tile into the record.
+  void lift_into(Layer* layer, FloatObject* object, UndoPaintData* record);
+  // Composes the object into the layer's tiles, saving each changed tile into the record first.
+  void put_down(Layer* layer, const ImageObject* object, UndoPaintData* record);
+  void drop_folder_float();
   void drop_tool_sub_path();
   void extract_line_tiles(Layer* layer);
   // Mirrors the layer's pixels in strips of whole tiles: along rows (horizontal) or columns.

@@ -9,7 +9,9 @@
 #include "document/pic.h"
 #include "document/pic_listener.h"
 #include "document/selection_tiles.h"
+#include "document/undo_channel.h"
 #include "document/undo_layer.h"
+#include "document/undo_move.h"
 #include "document/undo_paint.h"
 #include "document/undo_swap.h"
 #include "foundation/config_globals.h"
@@ -150,10 +152,21 @@ UndoData* Pic::ApplyUndoRecord(UndoData* record) {
       return apply_paint(record);
     case undo_kind_select:
       return apply_select(record);
-    // Kinds whose operations (canvas size, selection moves, channels, pen strokes) the picture
-    // does not carry out yet.
-    case 3: case 4: case 8: case 22: case 23: case 24: case 25: case 26: case 29: case 30:
-    case 31: case 32: case 33: case 34: case 35:
+    case undo_kind_select_reverse:
+      return DoInvertSelection();
+    case undo_kind_channel_name:
+    case undo_kind_alpha_save_select:
+    case undo_kind_new_alpha:
+    case undo_kind_del_alpha:
+      return apply_channel_record(record);
+    case undo_kind_move_select:
+    case undo_kind_move_select2:
+      return apply_move_select(record);
+    case undo_kind_redo_move_select:
+    case undo_kind_redo_move_select2:
+      return apply_redo_move_select(record);
+    // Kinds whose operations (canvas size, pen strokes) the picture does not carry out yet.
+    case 3: case 4: case 32: case 33: case 34: case 35:
       throw "nop";
     default:
       if (is_layer_undo_kind(record->kind)) return apply_layer_undo(this, record);
