@@ -5,10 +5,15 @@
 #include "document/blend_simd.h"
 
 int table_opacity(const uint8_t* table) {
+  // Entry i is i x o / 255 exactly when 255 t <= i o < 255 (t + 1); tested without a branch per
+  // entry, since it runs for every kernel call.
   const int o = table[255];
-  for (int i = 0; i < 255; ++i)
-    if (table[i] != i * o / 255) return -1;
-  return o;
+  int off = 0;
+  for (int i = 0; i < 256; ++i) {
+    const int v = i * o, t = table[i] * 255;
+    off |= (t > v) | (v >= t + 255);
+  }
+  return off ? -1 : o;
 }
 
 namespace {

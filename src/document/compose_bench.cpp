@@ -155,7 +155,7 @@ void BM_compose_4096x4096_10_layers(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.layer_bytes()));
 }
-BENCHMARK(BM_compose_4096x4096_10_layers)->Arg(1)->Arg(all_threads())->ArgName("threads")
+BENCHMARK(BM_compose_4096x4096_10_layers)->Arg(1)->Arg(2)->Arg(4)->Arg(all_threads())->ArgName("threads")
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What a view asks for when it redraws one stale tile.
