@@ -11,19 +11,11 @@
 #include "foundation/language.h"
 
 using namespace paint;
+using pictest::thrown;
 using layertest::state_of;
 using layertest::tiles_as;
 
 namespace {
-
-std::string thrown(auto f) {
-  try {
-    f();
-  } catch (const char* text) {
-    return text;
-  }
-  return "";
-}
 
 struct LayerOps : pictest::fixture {
   PicLayerOps* ops = nullptr;
@@ -265,10 +257,13 @@ TEST_F(LayerOps, MergeDownRefusals) {
 }
 
 TEST_F(LayerOps, DuplicateLooksLikeItsSource) {
-  make_pic(64, 64, 1);
+  make_pic(128, 64, 1);
   g_language_english = 1;
   Layer* source = at(0);
   layertest::fill_rect(source, 0, 0, 40, 40, 9, 8, 7, 200);
+  layertest::fill_rect(source, 64, 0, 64, 64, 1, 1, 1, 255);
+  pack_tile(source->image->image->get(1, 0));  // the copy keeps the packed form
+  ASSERT_EQ(source->image->image->get(1, 0)->mode, tile_mode_packed);
   add_mask(source, 77);
   static c_blend_func_data plugin;
   plugin.blend = [](unsigned char*, const unsigned char*, const unsigned char*, int, int, int, int, int) {};
@@ -502,6 +497,68 @@ TEST_F(LayerOps, FolderStateShowOnlyAndTileCaches) {
   pic->DropAllTileCaches();
   EXPECT_EQ(pic->cached_composite->get(1, 0)->data, nullptr);
   EXPECT_EQ(pic->tile_info->get(1, 0).cached_layer, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LayerOps, DuplicatingAFolderWithVisibleOnlySkipsHiddenParts) {
+  g_language_english = 1;
+  make_pic(64, 64, 1);
+  // 0 L0 | 1 end | 2 shown | 3 hidden | 4 sub end | 5 sub inside | 6 sub (hidden) | 7 folder
+  Layer* folder = pic->NewFolder(1);
+  Layer* shown = pic->layers->new_layer(2);
+  shown->name = "shown";
+  pic->layers->new_layer(3)->name = "hidden";
+  at(3)->visible = 0;
+  Layer* sub = pic->NewFolder(4);
+  sub->visible = 0;
+  pic->layers->new_layer(5)->name = "sub inside";
+  pic->RebuildTree();
+  ASSERT_EQ(pic->IndexOfLayer(folder), 7);
+  const int count = pic->GetLayerCount();
+  ops->DuplicateFolder(folder, 1);
+  ASSERT_EQ(pic->GetLayerCount(), count + 3);
+  EXPECT_EQ(at(10)->name, folder->name + " copy");
+  EXPECT_EQ(at(10)->kind, 1);
+  EXPECT_EQ(at(9)->name, "shown");
+  EXPECT_EQ(at(8)->kind, 3);
+  EXPECT_EQ(pic->FolderEnd(at(10)), 8);
+  pic->Undo();
+  EXPECT_EQ(pic->GetLayerCount(), count);
+  ops->DuplicateFolder(folder, 0);
+  EXPECT_EQ(pic->GetLayerCount(), 2 * count - 1);  // all but L0
+  EXPECT_EQ(thrown([&] { ops->DoDuplicateFolder(at(0), 0); }), "error");
+}
+
+TEST_F(LayerOps, ListenersHearWhatChanged) {
+  make_pic(64, 64, 2);
+  struct listener : PicListener {
+    listener() : PicListener("t") {}
+    std::vector<int> changed;
+    std::vector<Layer*> removed, moved, added;
+    void OnLayerChanged(Layer*, int what) override { changed.push_back(what); }
+    void OnLayerRemoved(Layer* l) override { removed.push_back(l); }
+    void OnLayerMoved(Layer* l) override { moved.push_back(l); }
+    void OnLayerAdded(Layer* l) override { added.push_back(l); }
+  } seen;
+  pic->AddListener(&seen);
+  Layer* l = at(1);
+  ops->SetVisible(l, 0);
+  ops->SetOpacity(l, 3);
+  ops->SetBlendMode(l, blend_key_screen, nullptr);
+  ops->SetClipping(l, 1);
+  ops->SetName(l, "n");
+  ops->SetPreserveTransparency(l, 1);
+  EXPECT_EQ(seen.changed, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  ops->MoveLayer(l, 0);
+  EXPECT_EQ(seen.moved, std::vector<Layer*>{l});
+  ops->DeleteLayer(l);
+  EXPECT_EQ(seen.removed, std::vector<Layer*>{l});
+  pic->Undo();
+  EXPECT_EQ(seen.added, std::vector<Layer*>{l});
+  pic->RemoveListener(&seen);
 }
 
 }  // namespace

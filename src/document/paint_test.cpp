@@ -16,21 +16,13 @@
 #include "foundation/tool_kinds.h"
 
 using namespace paint;
+using pictest::thrown;
 using painttest::colour;
 using pictest::fill_grid_tile;
 using pictest::put_pixel;
 using pictest::tile_pixel;
 
 namespace {
-
-std::string thrown(auto f) {
-  try {
-    f();
-  } catch (const char* text) {
-    return text;
-  }
-  return "";
-}
 
 struct Painting : painttest::fixture {
   tile4* image_tile(int c, int r) { return layer->GetImageTile(c, r); }

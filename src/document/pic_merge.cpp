@@ -53,6 +53,12 @@ class masked_tile {
   alignas(16) uint8_t buffer_[tile4::full_size];
 };
 
+int opaque_count(const uint8_t* pixels) {
+  int n = 0;
+  for (size_t i = 3; i < tile4::full_size; i += 4) n += pixels[i] == 255;
+  return n;
+}
+
 // Where the lower pixel is opaque, the pixel blended the compositor's way replaces the merged one.
 void take_over_opaque(uint8_t* out, const uint8_t* blended, const uint8_t* lower) {
   for (size_t i = 0; i < tile4::full_size; i += 4)
@@ -146,10 +152,15 @@ UndoData* PicLayerOps::DoMergeDown(Layer* upper, bool push_opacity) {
           blend_over_lower(out.data(), lower_pixels.data(), upper_pixels.pixels, upper);
         } else {
           masked_tile lower_pixels(lower, c, r);
-          merge_unclipped(out.data(), lower_pixels.pixels, upper_pixels.pixels, lower, upper);
-          if (lower->eff_opacity == 255) {
-            blend_over_lower(over_opaque.get(), lower_pixels.pixels, upper_pixels.pixels, upper);
-            take_over_opaque(out.data(), over_opaque.get(), lower_pixels.pixels);
+          const int opaque = lower->eff_opacity == 255 ? opaque_count(lower_pixels.pixels) : 0;
+          if (opaque == tile4::pixels) {
+            blend_over_lower(out.data(), lower_pixels.pixels, upper_pixels.pixels, upper);
+          } else {
+            merge_unclipped(out.data(), lower_pixels.pixels, upper_pixels.pixels, lower, upper);
+            if (opaque) {
+              blend_over_lower(over_opaque.get(), lower_pixels.pixels, upper_pixels.pixels, upper);
+              take_over_opaque(out.data(), over_opaque.get(), lower_pixels.pixels);
+            }
           }
         }
       }

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "document/layer.h"
 #include "document/layer_image.h"
@@ -60,6 +61,16 @@ inline std::array<int, 4> layer_pixel(paint::Layer* l, int x, int y) {
   unsigned char rgba[4];
   l->GetPixel(x, y, rgba);
   return {rgba[0], rgba[1], rgba[2], rgba[3]};
+}
+
+// The text a call throws, "" when it throws nothing.
+inline std::string thrown(auto f) {
+  try {
+    f();
+  } catch (const char* text) {
+    return text;
+  }
+  return "";
 }
 
 // A picture with pools, and layers appended at the top by add_layer.

@@ -16,13 +16,17 @@ void copy_grid(t_tiles<N, B>& dst, const t_tiles<N, B>& src) {
       if (!from->data) continue;
       t_tile<N, B>* to = dst.get(c, r);
       release_tile(dst.mgr(), to);
-      auto* block = static_cast<unsigned char*>(task_mem_alloc(static_cast<size_t>(from->size)));
-      if (!block) throw qv_bad_alloc();
-      std::memcpy(block, from->data, static_cast<size_t>(from->size));
-      to->data = block;
-      to->size = from->size;
-      to->mode = from->mode;
       to->set_kind_color(from->kind_color());
+      // A block of the kind's plain length comes from the pool; a packed one from the heap.
+      if (dst.mgr()) dst.mgr()->alloc(to);
+      if (to->size != from->size) {
+        release_tile(dst.mgr(), to);
+        to->data = static_cast<unsigned char*>(task_mem_alloc(static_cast<size_t>(from->size)));
+        if (!to->data) throw qv_bad_alloc();
+        to->size = from->size;
+      }
+      std::memcpy(to->data, from->data, static_cast<size_t>(from->size));
+      to->mode = from->mode;
     }
 }
 
