@@ -7,34 +7,20 @@
 #include "document/image_object.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
-#include "document/paint_test_fixture.h"
 #include "document/pic.h"
+#include "document/selection_test_fixture.h"
 #include "document/undo_move.h"
 #include "document/undo_paint.h"
 
 using namespace paint;
+using seltest::thrown;
 using pictest::layer_pixel;
 using pictest::put_pixel;
 using pictest::tile_pixel;
 
 namespace {
 
-std::string thrown(auto f) {
-  try {
-    f();
-  } catch (const char* text) {
-    return text;
-  }
-  return "";
-}
-
-struct Float : painttest::fixture {
-  c_bitmap_shift<unsigned char>& mask() { return *static_cast<c_bitmap_shift<unsigned char>*>(pic->GetSelectionMask()); }
-  void select(int x, int y, int w, int h, unsigned char value) {
-    for (int j = y; j < y + h; ++j)
-      for (int i = x; i < x + w; ++i) mask().row(j)[i] = value;
-    pic->has_selection = 1;
-  }
+struct Float : seltest::fixture {
   // Distinct colours over a square, alpha 255.
   void paint_square(Layer* l, int x, int y, int side) {
     for (int j = y; j < y + side; ++j)
@@ -211,12 +197,17 @@ TEST_F(Float, FolderDropMovesEveryInnerLayerInOneSet) {
   const auto a0 = painttest::grid_bytes(a), b0 = painttest::grid_bytes(b), base0 = painttest::grid_bytes(base);
 
   pic->SetCurrentLayer(folder);
+  // A move record left over from an earlier lift must not catch the folder's moves.
+  auto* stale = new UndoMoveSelect(&p.mgr, pic->tiles_x, pic->tiles_y);
+  pic->PushUndo(stale);
+  pic->last_lift = stale;
   pic->LiftSelection();
   ASSERT_TRUE(pic->float_object);
   EXPECT_EQ(pic->last_lift, nullptr);
   pic->MoveFloat(64, 0);
   pic->DropFloat();
   ASSERT_EQ(kind_on_top(), undo_kind_set);
+  EXPECT_FALSE(stale->HasImageTile(0, 0) || stale->HasImageTile(1, 0));
   auto* set = static_cast<UndoSet*>(pic->undo_stack.back());
   ASSERT_EQ(set->children.size(), 5);  // from the bottom: folder end, a, nested end, b, nested folder
   for (UndoData* child : set->children) EXPECT_EQ(child->kind, undo_kind_move_select2);

@@ -5,40 +5,28 @@
 #include <vector>
 
 #include "document/alpha_channels.h"
+#include "document/app_services.h"
 #include "document/layer.h"
-#include "document/paint_test_fixture.h"
 #include "document/pic.h"
 #include "document/pic_listener.h"
+#include "document/pic_view.h"
 #include "document/selection_merge.h"
+#include "document/selection_test_fixture.h"
 #include "document/tile_view.h"
 #include "document/undo_channel.h"
 #include "document/undo_paint.h"
 
 using namespace paint;
+using seltest::thrown;
 
 namespace {
 
-std::string thrown(auto f) {
-  try {
-    f();
-  } catch (const char* text) {
-    return text;
-  }
-  return "";
-}
-
-struct Selection : painttest::fixture {
-  c_bitmap_shift<unsigned char>& mask() { return *static_cast<c_bitmap_shift<unsigned char>*>(pic->GetSelectionMask()); }
+struct Selection : seltest::fixture {
   // Every byte of the mask window, beyond the canvas included.
   std::vector<unsigned char> mask_bytes() {
     std::vector<unsigned char> out;
     for (int y = 0; y < mask().height; ++y) out.insert(out.end(), mask().row(y), mask().row(y) + mask().width);
     return out;
-  }
-  void select(int x, int y, int w, int h, unsigned char value) {
-    for (int j = y; j < y + h; ++j)
-      for (int i = x; i < x + w; ++i) mask().row(j)[i] = value;
-    pic->has_selection = 1;
   }
   int depth() { return pic->undo_stack.size(); }
   UndoSelectData* top_select() {
@@ -397,4 +385,25 @@ TEST_F(MaskMerge, SubtractingTheSelectionItselfLeavesZerosAndTheFlag) {
   EXPECT_EQ(mask().row(4)[4], 70);
   EXPECT_EQ(mask().row(5)[5], 100);
   EXPECT_EQ(marked(*top_select()->marks), 1);
+}
+
+TEST_F(Selection, SelectionEditsRunOnTheActiveViewAndTheCurrentPictureIsItsPicture) {
+  make_layer(64, 64);
+  EXPECT_EQ(get_current_pic(), nullptr);
+  PicView view;
+  view.pic = pic.get();
+  PicView* seen = nullptr;
+  struct watcher : PicListener {
+    explicit watcher(PicView** out, Pic* p) : PicListener("watch"), out_(out), pic_(p) {}
+    void OnPicUpdate() override { *out_ = pic_->paint_view; }
+    PicView** out_;
+    Pic* pic_;
+  } w(&seen, pic.get());
+  pic->AddListener(&w);
+  hook_scope<hook<PicView*()>> active{get_current_pic_view, [&] { return &view; }};
+  EXPECT_EQ(get_current_pic(), pic.get());
+  pic->SelectAll();
+  EXPECT_EQ(seen, &view);
+  pic->RemoveListener(&w);
+  pic->FillChannelFromMask(nullptr, &mask());  // nothing to fill
 }
