@@ -9,6 +9,7 @@
 #include "document/pic.h"
 #include "document/pic_listener.h"
 #include "document/selection_tiles.h"
+#include "document/undo_canvas.h"
 #include "document/undo_channel.h"
 #include "document/undo_layer.h"
 #include "document/undo_move.h"
@@ -165,8 +166,15 @@ UndoData* Pic::ApplyUndoRecord(UndoData* record) {
     case undo_kind_redo_move_select:
     case undo_kind_redo_move_select2:
       return apply_redo_move_select(record);
-    // Kinds whose operations (canvas size, pen strokes) the picture does not carry out yet.
-    case 3: case 4: case 32: case 33: case 34: case 35:
+    case undo_kind_canvas_size:
+      if (auto* undo = dynamic_cast<UndoCanvasSize*>(record)) return RestoreCanvasSize(undo);
+      throw "error";
+    case undo_kind_redo_canvas_size:
+      if (auto* redo = dynamic_cast<RedoCanvasSize*>(record))
+        return ResizeCanvasCore(redo->left, redo->top, redo->right, redo->bottom);
+      throw "error";
+    // Kinds whose operations (pen strokes) the picture does not carry out yet.
+    case 32: case 33: case 34: case 35:
       throw "nop";
     default:
       if (is_layer_undo_kind(record->kind)) return apply_layer_undo(this, record);
