@@ -179,6 +179,14 @@ TEST_F(CanvasSize, LimitsAsGiven) {
 
 TEST_F(CanvasSize, CropOnTheLeftSavesTheFirstColumnAndUndoRestoresEveryPixel) {
   populate(100, 100);
+  // A one-colour bit-mask tile in the cropped column: undo brings back its stored form too.
+  Tiles& lower_grid = *pic->GetLayer(0)->image->image;
+  tile4* bits = lower_grid.get(0, 1);
+  release_tile(lower_grid.mgr(), bits);
+  bits->set_kind_color(tile_kind_bits | 0x30201000u);
+  lower_grid.mgr()->alloc(bits);
+  for (int i = 0; i < bits->size; ++i) bits->data[i] = static_cast<unsigned char>(i * 7);
+  const std::vector<unsigned char> bits_before(bits->data, bits->data + bits->size);
   const canvas_state before = state_of(*pic);
   std::vector<bool> had;  // per layer, per tile row: whether the first tile holds data
   for (Layer* l : pic->layers->layers)
@@ -212,6 +220,10 @@ TEST_F(CanvasSize, CropOnTheLeftSavesTheFirstColumnAndUndoRestoresEveryPixel) {
   EXPECT_EQ(pic->Undo(), undo_kind_canvas_size);
   EXPECT_EQ(pic->work->selection.get(), selection);
   EXPECT_EQ(state_of(*pic), before);
+  const tile4* back = pic->GetLayer(0)->image->image->get(0, 1);
+  EXPECT_EQ(back->kind_color(), tile_kind_bits | 0x30201000u);
+  EXPECT_EQ(back->size, tile4::mask_size);
+  EXPECT_EQ(std::vector<unsigned char>(back->data, back->data + back->size), bits_before);
   EXPECT_EQ(pic->Redo(), undo_kind_redo_canvas_size);
   EXPECT_EQ(state_of(*pic), after);
 }
