@@ -295,6 +295,23 @@ TEST_F(CanvasSize, ListenersHearTheSizeBeforeAndAfter) {
   EXPECT_EQ(heard.calls, want);
 }
 
+TEST_F(CanvasSize, WhatLiesPastThePictureEdgeStaysOutOfTheGrownMargin) {
+  make(100, 100);
+  Layer* l = add_layer();
+  layertest::fill_rect(l, 0, 0, 128, 128, 10, 20, 30, 255);  // whole tiles, past the edge
+  pic->SelectAll();
+  ASSERT_TRUE(pic->ResizeCanvas(0, 0, 50, 50));
+  EXPECT_EQ(pictest::layer_pixel(l, 99, 99)[3], 255);
+  const c_bitmap_shift<unsigned char>& sel = *pic->work->selection;
+  for (int x : {100, 127, 128, 149}) {
+    EXPECT_EQ(pictest::layer_pixel(l, x, 10)[3], 0) << x;
+    EXPECT_EQ(pictest::layer_pixel(l, 10, x)[3], 0) << x;
+    EXPECT_EQ(sel.row(10)[x], 0) << x;
+    EXPECT_EQ(sel.row(x)[10], 0) << x;
+  }
+  EXPECT_EQ(sel.row(99)[99], 255);
+}
+
 TEST_F(CanvasSize, AMaskMadeAfterTheChangeIsOnlyShiftedBack) {
   make(100, 100);
   Layer* l = add_layer();

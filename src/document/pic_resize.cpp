@@ -79,6 +79,15 @@ void clear_outside(t_tiles<N, B>& g, const canvas_shift& s, unsigned char value)
     }
 }
 
+// The selection inside the overlap, moved; the rest of the new mask stays clear. Selecting
+// everything fills the mask's whole tile-rounded window, past the picture's edge.
+void shift_selection(const c_bitmap_shift<unsigned char>& from, c_bitmap_shift<unsigned char>& to,
+                     const canvas_shift& s) {
+  if (s.x0 >= s.x1) return;
+  for (int y = s.y0; y < s.y1; ++y)
+    std::memcpy(to.row(y) + s.x0, from.row(y - s.dy) + (s.x0 - s.dx), static_cast<size_t>(s.x1 - s.x0));
+}
+
 // Draws every tile of src into dst moved by the shift, then clears what lies outside the overlap.
 // Tiles that land wholly outside dst are skipped, so they give dst no cleared blocks.
 template <int N, int B>
@@ -230,7 +239,7 @@ UndoCanvasSize* Pic::ResizeCanvasCore(int left, int top, int right, int bottom) 
   record->channel_tiles.resize(static_cast<unsigned>(channels.size()));
   for (int i = 0; i < listeners.size(); ++i) listeners[i]->OnPicResizing(this, new_width, new_height);
   if (temp.has_pixels()) {
-    temp.paper->selection->bitmap->paste(left, top, *work->selection->bitmap);
+    shift_selection(*work->selection, *temp.paper->selection, shift);
     if (left < 0 || top < 0 || right < 0 || bottom < 0) record->selection = std::move(work->selection);
     install_canvas(temp, *record);
     for (int i = 0; i < channels.size(); ++i) {
@@ -272,7 +281,7 @@ RedoCanvasSize* Pic::RestoreCanvasSize(UndoCanvasSize* record) {
     if (r.selection)
       std::swap(r.selection, temp.paper->selection);
     else
-      temp.paper->selection->bitmap->paste(-r.left, -r.top, *work->selection->bitmap);
+      shift_selection(*work->selection, *temp.paper->selection, shift);
     for (layer_data* d : r.layer_data) {
       exchange_saved(d->new_image.get(), d->saved_image.get());
       exchange_saved(d->new_mask.get(), d->saved_mask.get());
