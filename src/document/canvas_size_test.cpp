@@ -389,8 +389,35 @@ TEST_F(CanvasSize, RunningOutOfMemoryWhileUndoingChangesNothing) {
       ++failures;
     }
     ASSERT_EQ(state_of(*pic), after) << n;
+    // The record stays on the undo stack, ready for another try.
+    ASSERT_NE(top_record(), nullptr);
+    ASSERT_TRUE(pic->redo_stack.empty());
   }
   EXPECT_GT(failures, 5);
+}
+
+// Redo that runs out of memory keeps the picture and the record where they were.
+TEST_F(CanvasSize, RunningOutOfMemoryWhileRedoingChangesNothing) {
+  populate(150, 130);
+  const canvas_state before = state_of(*pic);
+  ASSERT_TRUE(pic->ResizeCanvas(20, -30, -40, 10));
+  const canvas_state after = state_of(*pic);
+  ASSERT_EQ(pic->Undo(), undo_kind_canvas_size);
+  int failures = 0;
+  for (int n = 0; n < 2000; ++n) {
+    int calls = 0;
+    hook_scope fault(alloc_fault, [&](size_t) { return calls++ == n; });
+    try {
+      pic->Redo();
+      break;
+    } catch (const qv_bad_alloc&) {
+      ++failures;
+    }
+    ASSERT_EQ(state_of(*pic), before) << n;
+    ASSERT_EQ(pic->redo_stack.size(), 1u);
+  }
+  EXPECT_GT(failures, 5);
+  EXPECT_EQ(state_of(*pic), after);
 }
 
 }  // namespace

@@ -106,7 +106,18 @@ int Pic::apply_top(ptrvector<UndoData>& from, ptrvector<UndoData>& to) {
       ~discard_on_exit() { pic->discard_record(record); }
     } applied{this, top};
     const int kind = top->kind;
-    std::unique_ptr<UndoData> inverse(ApplyUndoRecord(top));
+    std::unique_ptr<UndoData> inverse;
+    try {
+      inverse.reset(ApplyUndoRecord(top));
+    } catch (...) {
+      // A canvas size record that fails changes nothing, and the records beyond it fit only the
+      // size it leads to: it stays where it was, to be tried again.
+      if (kind == undo_kind_canvas_size || kind == undo_kind_redo_canvas_size) {
+        from.push_back(top);
+        applied.record = nullptr;
+      }
+      throw;
+    }
     if (inverse) {
       undo_swap_register(this, inverse.get());
       to.push_back(inverse.release());
