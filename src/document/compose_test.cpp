@@ -11,6 +11,7 @@
 #include "document/blend_plugin.h"
 #include "document/compose_tile.h"
 #include "document/dib_cache.h"
+#include "document/image_object.h"
 #include "document/layer_node.h"
 #include "document/pic_listener.h"
 #include "document/pic_test_fixture.h"
@@ -603,6 +604,28 @@ TEST_F(compose, DisplayCachesTakeTheMeanOfEachBlock) {
       }
     EXPECT_EQ(cache->counters.get(1, 1), pic->GetTileStamp(1, 1));
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(compose, FloatingObjectIsDrawnOverItsLayer) {
+  for (int processors : {1, 4})
+    with_processors(processors, [&] {
+      SCOPED_TRACE(processors);
+      make(128, 64);
+      Layer* below = layer(base);
+      layer(half_red);
+      pic->float_object = std::make_unique<paint::FloatObject>(pic.get());
+      pic->float_object->layer = below;
+      pictest::fill_grid_tile(*pic->float_object->grid, 1, 0, 0, 0, 255, 255);
+      recompose();
+      EXPECT_EQ(composite_at(3, 3), onto(onto(white, base, norm), half_red, norm));
+      EXPECT_EQ(composite_at(70, 3), onto(bgra{255, 0, 0, 255}, half_red, norm))
+          << "the object covers the layer's second tile";
+      pic.reset();
+    });
 }
 
 }  // namespace

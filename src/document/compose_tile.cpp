@@ -18,6 +18,7 @@ std::mutex& compose_pool_lock() {
 }
 
 void locked_alloc(t_tile_mgr<64, 4>* pool, tile4* t) {
+  if (tile_has_data(t)) return;
   std::lock_guard<std::mutex> hold(compose_pool_lock());
   pool->alloc(t);
 }

@@ -24,7 +24,10 @@ bool object_covers(const FloatObject* object, const Layer* layer, int col, int r
 }
 
 tile4* refresh_composed(Layer* layer, int col, int row) {
-  // Refreshing may take or give back a block of the pool.
+  // Without objects and without a composed block there is nothing to refresh: the layer's tile
+  // is its image tile. Otherwise refreshing may take or give back a block of the pool.
+  if (layer->image->objects.empty() && !tile_has_data(layer->GetTile(col, row)))
+    return layer->GetImageTile(col, row);
   std::lock_guard<std::mutex> hold(compose_pool_lock());
   return layer->RefreshComposedTile(col, row);
 }

@@ -50,7 +50,7 @@ struct RandomLayerOps : pictest::fixture {
 
   void build() {
     make(128, 128);
-    for (int i = 0; i < 3; ++i) layertest::fill_random(add_layer(("L" + std::to_string(i)).c_str()), rng);
+    for (int i = 0; i < 3; ++i) layertest::fill_random(add_layer(layertest::numbered("L", i).c_str()), rng);
     pic->SetCurrentLayer(pic->GetLayer(1));
     pic->NewFolder(2);
     layertest::fill_random(pic->layers->new_layer(3), rng);
@@ -68,7 +68,7 @@ struct RandomLayerOps : pictest::fixture {
       case 1: ops->SetOpacity(any_layer(), pick(400) - 70); return "opacity";
       case 2: ops->SetBlendMode(any_layer(), keys[pick(5)], nullptr); return "blend";
       case 3: ops->SetClipping(any_layer(), pick(2)); return "clipping";
-      case 4: ops->SetName(any_layer(), "n" + std::to_string(pick(9))); return "name";
+      case 4: ops->SetName(any_layer(), layertest::numbered("n", pick(9))); return "name";
       case 5: {
         Layer* l = movable_layer();
         if (l) ops->MoveLayer(l, pick(pic->GetLayerCount()));
@@ -131,7 +131,7 @@ TEST_F(RandomLayerOps, UndoThenRedoGivesThePictureAfterTheOperation) {
       pic->MarkSaved();
       const int records = pic->undo_stack.size();
       const std::string name = operate();
-      const std::string what = "seed " + std::to_string(seed) + " step " + std::to_string(step) + " " + name;
+      const std::string what = layertest::numbered("seed ", static_cast<int>(seed)) + layertest::numbered(" step ", step) + " " + name;
       const int pushed = pic->undo_stack.size() - records;
       if (pushed) ++recorded[name];
       ASSERT_TRUE(folders_closed()) << what;

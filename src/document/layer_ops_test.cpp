@@ -21,7 +21,7 @@ struct LayerOps : pictest::fixture {
   PicLayerOps* ops = nullptr;
   void make_pic(int w, int h, int layer_count) {
     make(w, h);
-    for (int i = 0; i < layer_count; ++i) add_layer(("L" + std::to_string(i)).c_str());
+    for (int i = 0; i < layer_count; ++i) add_layer(layertest::numbered("L", i).c_str());
     pic->SetCurrentLayer(pic->GetLayer(0));
     pic->RebuildTree();
     ops = Pic::GetLayerOps(pic.get());

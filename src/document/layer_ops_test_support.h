@@ -123,6 +123,13 @@ inline void fill_random(paint::Layer* l, std::mt19937& rng) {
     }
 }
 
+// prefix followed by the number (appended, which g++ 12 does not misread as an overlapping copy).
+inline std::string numbered(const char* prefix, int n) {
+  std::string s = prefix;
+  s += std::to_string(n);
+  return s;
+}
+
 // A bigger undo limit for the length of a test.
 struct undo_limit {
   int saved = g_undo_limit;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "document/blend_mode.h"
 #include "document/layer.h"
