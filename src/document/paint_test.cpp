@@ -378,7 +378,7 @@ TEST_F(Painting, ApplyingRefusesKindsItHasNoOperationFor) {
     other r(kind);
     EXPECT_EQ(thrown([&] { pic->ApplyUndoRecord(&r); }), "error") << kind;
   }
-  for (int kind : {3, 4, 33}) {
+  for (int kind : {33}) {
     other r(kind);
     EXPECT_EQ(thrown([&] { pic->ApplyUndoRecord(&r); }), "nop") << kind;
   }

@@ -43,6 +43,9 @@ class UndoSelectReverse;
 class UndoChannelName;
 class UndoNewAlpha;
 class UndoDelAlpha;
+class UndoCanvasSize;
+class RedoCanvasSize;
+class c_canvas_size_temp;
 class ClipObject;
 template <typename T>
 class c_bitmap;
@@ -122,7 +125,7 @@ class CPicture {
   virtual void FinishPaint() = 0;
   virtual void ClearLayer(Layer* layer) = 0;
   virtual void MarkSaved() = 0;
-  virtual void ResizeCanvas(int width, int height, int x, int y) = 0;
+  virtual bool ResizeCanvas(int left, int top, int right, int bottom) = 0;
   virtual c_pic_tile_info* GetTileInfo(int col, int row) = 0;
   virtual void Update() = 0;
   virtual int GetTileStamp(int col, int row) = 0;
@@ -248,7 +251,9 @@ class Pic : public CPicture {
   void FinishPaint() override;
   void ClearLayer(Layer* layer) override;
   void MarkSaved() override;
-  void ResizeCanvas(int width, int height, int x, int y) override;
+  // Adds a margin on each side (negative crops) as one undo step; false, changing nothing, when the
+  // request is refused.
+  bool ResizeCanvas(int left, int top, int right, int bottom) override;
   c_pic_tile_info* GetTileInfo(int col, int row) override;
   void Update() override;
   int GetTileStamp(int col, int row) override;
@@ -385,6 +390,9 @@ class Pic : public CPicture {
   void FlipLayerVertical(Layer* layer);
   UndoData* DoFlipLayerHorizontal(Layer* layer);
   UndoData* DoFlipLayerVertical(Layer* layer);
+  // Record forms of a canvas size change: all or nothing, each returns the record of its inverse.
+  UndoCanvasSize* ResizeCanvasCore(int left, int top, int right, int bottom);
+  RedoCanvasSize* RestoreCanvasSize(UndoCanvasSize* record);
   void UpdateLayerThumbnails(int& budget, bool& done, int level);
 
   int max_depth = 0;
@@ -446,6 +454,10 @@ class Pic : public CPicture {
   // Mirrors the layer's pixels in strips of whole tiles: along rows (horizontal) or columns.
   void flip_layer(Layer* layer, bool horizontal);
   void destroy();
+  // The commit of a canvas size change, after everything it needs has been made: trades the
+  // picture-level objects and every layer's prepared grids. Allocates nothing.
+  void install_canvas(c_canvas_size_temp& temp, UndoCanvasSize& record) noexcept;
+  void finish_canvas_change(int width, int height);
 };
 
 // IsSaved of a picture that is a Pic; false for any other.

@@ -7,7 +7,6 @@
 namespace paint {
 
 void Pic::BeginTransform() {}
-void Pic::ResizeCanvas(int, int, int, int) { throw "nop"; }
 void Pic::TransformPenStroke() { throw "nop"; }
 void Pic::DeletePenStroke(c_pen_points*) { throw "nop"; }
 void Pic::DrawPenStroke(c_pen_points*) { throw "nop"; }

@@ -9,6 +9,7 @@
 #include "document/pic.h"
 #include "document/pic_listener.h"
 #include "document/selection_tiles.h"
+#include "document/undo_canvas.h"
 #include "document/undo_channel.h"
 #include "document/undo_layer.h"
 #include "document/undo_move.h"
@@ -110,7 +111,18 @@ int Pic::apply_top(ptrvector<UndoData>& from, ptrvector<UndoData>& to) {
       ~discard_on_exit() { pic->discard_record(record); }
     } applied{this, top};
     const int kind = top->kind;
-    std::unique_ptr<UndoData> inverse(ApplyUndoRecord(top));
+    std::unique_ptr<UndoData> inverse;
+    try {
+      inverse.reset(ApplyUndoRecord(top));
+    } catch (...) {
+      // A canvas size record that fails changes nothing, and the records beyond it fit only the
+      // size it leads to: it stays where it was, to be tried again.
+      if (kind == undo_kind_canvas_size || kind == undo_kind_redo_canvas_size) {
+        from.push_back(top);
+        applied.record = nullptr;
+      }
+      throw;
+    }
     if (inverse) {
       undo_swap_register(this, inverse.get());
       to.push_back(inverse.release());
@@ -170,8 +182,15 @@ UndoData* Pic::ApplyUndoRecord(UndoData* record) {
     case undo_kind_redo_move_select:
     case undo_kind_redo_move_select2:
       return apply_redo_move_select(record);
-    // Kinds whose operations (canvas size, pen strokes) the picture does not carry out yet.
-    case 3: case 4: case 32: case 33: case 34: case 35:
+    case undo_kind_canvas_size:
+      if (auto* undo = dynamic_cast<UndoCanvasSize*>(record)) return RestoreCanvasSize(undo);
+      throw "error";
+    case undo_kind_redo_canvas_size:
+      if (auto* redo = dynamic_cast<RedoCanvasSize*>(record))
+        return ResizeCanvasCore(redo->left, redo->top, redo->right, redo->bottom);
+      throw "error";
+    // Kinds whose operations (pen strokes) the picture does not carry out yet.
+    case 32: case 33: case 34: case 35:
       throw "nop";
     default:
       if (is_layer_undo_kind(record->kind)) return apply_layer_undo(this, record);

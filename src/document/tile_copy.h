@@ -12,6 +12,13 @@ namespace paint {
 template <int N, int B>
 void copy_grid(t_tiles<N, B>& dst, const t_tiles<N, B>& src);
 
+// One tile of the same kind: the slot `to` of grid dst takes a copy of from's block in its storage
+// form; nothing when from is empty.
+template <int N, int B>
+void copy_tile_into(t_tiles<N, B>& dst, t_tile<N, B>* to, const t_tile<N, B>* from);
+
+extern template void copy_tile_into<64, 4>(t_tiles<64, 4>&, t_tile<64, 4>*, const t_tile<64, 4>*);
+extern template void copy_tile_into<64, 1>(t_tiles<64, 1>&, t_tile<64, 1>*, const t_tile<64, 1>*);
 extern template void copy_grid<64, 4>(t_tiles<64, 4>&, const t_tiles<64, 4>&);
 extern template void copy_grid<64, 1>(t_tiles<64, 1>&, const t_tiles<64, 1>&);
 
