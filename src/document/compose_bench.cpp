@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "document/bench_support.h"
 #include "document/blend_mode.h"
 #include "document/layer.h"
 #include "document/layer_image.h"
@@ -22,12 +23,7 @@ namespace {
 using paint::Layer;
 using paint::make_blend_key;
 
-struct pools {
-  paint::TileMgr mgr;
-  paint::ScTileMgr sc_mgr;
-  hook_scope<hook<paint::TileMgr*()>> a{get_tile_mgr, [this] { return &mgr; }};
-  hook_scope<hook<paint::ScTileMgr*()>> b{get_sc_tile_mgr, [this] { return &sc_mgr; }};
-};
+using qvbench::pools;
 
 // A layer, folder or end marker description, bottom to top.
 struct entry {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/bench_support.h"
 #include "document/blend_mode.h"
 #include "document/layer.h"
 #include "document/layer_image.h"
@@ -20,12 +21,7 @@ namespace {
 constexpr int kSide = 2048;
 constexpr size_t kLayerBytes = static_cast<size_t>(kSide) * kSide * 4;
 
-struct pools {
-  paint::TileMgr mgr;
-  paint::ScTileMgr sc_mgr;
-  hook_scope<hook<paint::TileMgr*()>> a{get_tile_mgr, [this] { return &mgr; }};
-  hook_scope<hook<paint::ScTileMgr*()>> b{get_sc_tile_mgr, [this] { return &sc_mgr; }};
-};
+using qvbench::pools;
 
 void fill_layer(paint::Layer* layer, unsigned char seed) {
   paint::Tiles& grid = *layer->image->image;
@@ -54,15 +50,7 @@ struct two_layers {
   ~two_layers() { pic.reset(); }
 };
 
-void BM_memcpy_one_layer_2048x2048(benchmark::State& state) {
-  std::vector<char> src(kLayerBytes, 1), dst(kLayerBytes);
-  for (auto _ : state) {
-    std::memcpy(dst.data(), src.data(), kLayerBytes);
-    benchmark::DoNotOptimize(dst.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLayerBytes));
-}
+void BM_memcpy_one_layer_2048x2048(benchmark::State& state) { qvbench::memcpy_reference(state, kLayerBytes); }
 
 void merge_and_undo(benchmark::State& state, uint32_t key) {
   two_layers t;

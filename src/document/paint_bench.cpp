@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "document/bench_support.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/paper.h"
@@ -25,12 +26,7 @@ using namespace paint;
 constexpr int kWidth = 640, kHeight = 320, kDabs = 200, kDab = 64;
 constexpr size_t kTiles = (kWidth / 64) * (kHeight / 64);
 
-struct pools {
-  TileMgr mgr;
-  ScTileMgr sc_mgr;
-  hook_scope<hook<TileMgr*()>> a{get_tile_mgr, [this] { return &mgr; }};
-  hook_scope<hook<ScTileMgr*()>> b{get_sc_tile_mgr, [this] { return &sc_mgr; }};
-};
+using qvbench::pools;
 
 // What a plain round brush does to the work pixels it covers, without the brush engine.
 void dab(Pic& pic, int x, int y, uint16_t red) {
@@ -68,13 +64,7 @@ void BM_stroke_200_dabs_64px_over_50_tiles(benchmark::State& state) {
 BENCHMARK(BM_stroke_200_dabs_64px_over_50_tiles)->Unit(benchmark::kMicrosecond);
 
 void BM_memcpy_work_pixels_of_50_tiles(benchmark::State& state) {
-  const size_t bytes = kTiles * 64 * 64 * sizeof(paper_pixel);
-  std::vector<char> src(bytes, 1), dst(bytes);
-  for (auto _ : state) {
-    std::memcpy(dst.data(), src.data(), bytes);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+  qvbench::memcpy_reference(state, kTiles * 64 * 64 * sizeof(paper_pixel));
 }
 BENCHMARK(BM_memcpy_work_pixels_of_50_tiles)->Unit(benchmark::kMicrosecond);
 

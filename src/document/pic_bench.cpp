@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/bench_support.h"
 #include "document/layer_list.h"
 #include "document/pic.h"
 #include "document/tiles.h"
@@ -38,22 +39,10 @@ size_t resident_bytes() {
   return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
-struct pools {
-  paint::TileMgr mgr;
-  paint::ScTileMgr sc_mgr;
-  hook_scope<hook<paint::TileMgr*()>> a{get_tile_mgr, [this] { return &mgr; }};
-  hook_scope<hook<paint::ScTileMgr*()>> b{get_sc_tile_mgr, [this] { return &sc_mgr; }};
-};
+using qvbench::pools;
 
 void BM_memcpy_composite_bytes_4096x4096(benchmark::State& state) {
-  size_t n = composite_bytes();
-  std::vector<char> src(n, 1), dst(n);
-  for (auto _ : state) {
-    std::memcpy(dst.data(), src.data(), n);
-    benchmark::DoNotOptimize(dst.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n));
+  qvbench::memcpy_reference(state, composite_bytes());
 }
 
 // The same bytes written into memory the process has not touched yet, as the picture's images are.

@@ -45,7 +45,8 @@ void Pic::PushUndo(UndoData* record, int) {
     discard_record(bottom);
   }
   undo_swap_register(this, record);
-  undo_stack.push_back(held.release());
+  undo_stack.push_back(held.get());  // the record stays owned here until the list holds it
+  held.release();
   if (record->kind != undo_kind_saved) ClearRedo();
 }
 

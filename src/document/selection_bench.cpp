@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/bench_support.h"
 #include "document/image_object.h"
 #include "document/layer.h"
 #include "document/layer_image.h"
@@ -18,24 +19,9 @@
 
 namespace {
 
-struct pools {
-  paint::TileMgr mgr;
-  paint::ScTileMgr sc_mgr;
-  hook_scope<hook<paint::TileMgr*()>> a{get_tile_mgr, [this] { return &mgr; }};
-  hook_scope<hook<paint::ScTileMgr*()>> b{get_sc_tile_mgr, [this] { return &sc_mgr; }};
-};
+using qvbench::pools;
 
-void memcpy_bytes(benchmark::State& state, size_t n) {
-  std::vector<char> src(n, 1), dst(n);
-  for (auto _ : state) {
-    std::memcpy(dst.data(), src.data(), n);
-    benchmark::DoNotOptimize(dst.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n));
-}
-
-void BM_memcpy_mask_4032x4032(benchmark::State& state) { memcpy_bytes(state, size_t{4032} * 4032); }
+void BM_memcpy_mask_4032x4032(benchmark::State& state) { qvbench::memcpy_reference(state, size_t{4032} * 4032); }
 
 void BM_set_selection_unchanged_4032x4032(benchmark::State& state) {
   pools p;
@@ -53,7 +39,7 @@ void BM_set_selection_unchanged_4032x4032(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * mask->width * mask->height);
 }
 
-void BM_memcpy_layer_2048x2048(benchmark::State& state) { memcpy_bytes(state, size_t{2048} * 2048 * 4); }
+void BM_memcpy_layer_2048x2048(benchmark::State& state) { qvbench::memcpy_reference(state, size_t{2048} * 2048 * 4); }
 
 void BM_lift_move_drop_2048x2048(benchmark::State& state) {
   pools p;

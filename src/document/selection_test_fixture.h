@@ -8,15 +8,7 @@
 
 namespace seltest {
 
-// The text an operation threw, "" when it threw nothing.
-inline std::string thrown(auto f) {
-  try {
-    f();
-  } catch (const char* text) {
-    return text;
-  }
-  return "";
-}
+using pictest::thrown;
 
 struct fixture : painttest::fixture {
   paint::c_bitmap_shift<unsigned char>& mask() {
