@@ -4,16 +4,25 @@
 
 #include "document/blend_simd.h"
 
-int table_opacity(const uint8_t* table) {
-  // Entry i is i x o / 255 exactly when 255 t <= i o < 255 (t + 1); tested without a branch per
-  // entry, since it runs for every kernel call.
-  const int o = table[255];
-  int off = 0;
-  for (int i = 0; i < 256; ++i) {
-    const int v = i * o, t = table[i] * 255;
-    off |= (t > v) | (v >= t + 255);
+namespace {
+
+// Entry [o][i] is i x o / 255, the table a layer of opacity o has.
+struct opacity_tables {
+  opacity_tables() {
+    for (int o = 0; o < 256; ++o)
+      for (int i = 0; i < 256; ++i) entries[o][i] = static_cast<uint8_t>(i * o / 255);
   }
-  return off ? -1 : o;
+  uint8_t entries[256][256];
+};
+
+}  // namespace
+
+int table_opacity(const uint8_t* table) {
+  // Compared whole against the table of its last entry's opacity, since it runs for every kernel
+  // call.
+  static const opacity_tables tables;
+  const int o = table[255];
+  return std::memcmp(table, tables.entries[o], 256) == 0 ? o : -1;
 }
 
 namespace {
@@ -26,6 +35,7 @@ size_t scale_own_alpha(int opacity, uint8_t* output, const uint8_t* pixels, size
   const size_t groups = count / 16;
   for (size_t g = 0; g < groups; ++g) {
     const auto* p = reinterpret_cast<const __m128i*>(pixels + g * 64);
+    _mm_prefetch(reinterpret_cast<const char*>(pixels + g * 64 + g_prefetch_bytes), _MM_HINT_T0);
     const __m128i a0 = _mm_srli_epi32(_mm_loadu_si128(p), 24);
     const __m128i a1 = _mm_srli_epi32(_mm_loadu_si128(p + 1), 24);
     const __m128i a2 = _mm_srli_epi32(_mm_loadu_si128(p + 2), 24);

@@ -1,6 +1,7 @@
 #include "document/blend_dispatch.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "document/alpha_scale.h"
 #include "document/blend_plugin.h"
@@ -26,10 +27,17 @@ void blend_onto_composite(uint8_t* dst, const uint8_t* src, const uint8_t* alpha
 
 void blend_into_folder(uint8_t* folder, const uint8_t* src, size_t count,
                        const paint::layer_blend& child) {
+  blend_into_folder(folder, folder, src, count, child);
+}
+
+void blend_into_folder(uint8_t* folder, const uint8_t* lower, const uint8_t* src, size_t count,
+                       const paint::layer_blend& child) {
   const uint8_t* identity = paint::identity_alpha_table();
   if (child.plugin) {
     if (!child.plugin->merge)
-      return blend_layer_normal(folder, folder, src, count, identity, child.opacity_table);
+      return blend_layer_normal(folder, lower, src, count, identity, child.opacity_table);
+    // The merge works in place.
+    if (folder != lower) std::memcpy(folder, lower, count * 4);
     // The merge reads the child's scaled alpha every fourth byte, as it reads the folder's own.
     uint8_t upper_alpha[tile_pixel_count * 4];
     for (size_t done = 0; done < count;) {
@@ -45,11 +53,11 @@ void blend_into_folder(uint8_t* folder, const uint8_t* src, size_t count,
   }
   switch (child.key) {
     case paint::blend_key_multiply:
-      return blend_layer_multiply(folder, folder, src, count, identity, child.opacity_table);
+      return blend_layer_multiply(folder, lower, src, count, identity, child.opacity_table);
     case paint::blend_key_add:
-      return blend_layer_add(folder, folder, src, count, identity, child.opacity_table);
+      return blend_layer_add(folder, lower, src, count, identity, child.opacity_table);
     case paint::blend_key_screen:
-      return blend_layer_screen(folder, folder, src, count, identity, child.opacity_table);
+      return blend_layer_screen(folder, lower, src, count, identity, child.opacity_table);
   }
-  blend_layer_normal(folder, folder, src, count, identity, child.opacity_table);
+  blend_layer_normal(folder, lower, src, count, identity, child.opacity_table);
 }

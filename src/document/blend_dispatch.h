@@ -18,3 +18,6 @@ void blend_onto_composite(uint8_t* dst, const uint8_t* src, const uint8_t* alpha
 // here.
 void blend_into_folder(uint8_t* folder, const uint8_t* src, size_t count,
                        const paint::layer_blend& child);
+// The same with the folder's pixels read from lower and the result written to folder.
+void blend_into_folder(uint8_t* folder, const uint8_t* lower, const uint8_t* src, size_t count,
+                       const paint::layer_blend& child);

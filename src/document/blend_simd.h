@@ -16,6 +16,12 @@ extern int g_blend_kernel_level;
 
 #define QV_AVX2 __attribute__((target("avx2")))
 
+// How far ahead of their reading the kernels ask for a layer's bytes: a tile's block spans four
+// pages, at whose starts the processor's own fetching ahead stops.
+inline constexpr int g_prefetch_bytes = 2048;
+
+
+
 namespace blend_simd {
 
 // ---- 128 bits: four pixels.

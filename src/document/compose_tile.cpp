@@ -4,6 +4,7 @@
 
 #include "document/alpha_scale.h"
 #include "document/blend_dispatch.h"
+#include "document/blend_simd.h"
 #include "document/image_object.h"
 #include "document/layer.h"
 #include "document/layer_node.h"
@@ -35,6 +36,13 @@ layer_blend blend_of(const Layer* layer) {
   b.plugin = layer->blend_plugin;
   b.opacity_table = layer->opacity_table;
   return b;
+}
+
+void prefetch_head(const tile4* tile) {
+  // The kernels fetch ahead as they go; this covers the start of the block, read first.
+  const char* p = reinterpret_cast<const char*>(tile->data);
+  if (!p) return;
+  for (int i = 0; i < g_prefetch_bytes; i += 64) _mm_prefetch(p + i, _MM_HINT_T0);
 }
 
 namespace {
@@ -101,9 +109,12 @@ void queue_blend_tasks(c_task_mgr* pool, uint8_t* dst, const uint8_t* src, const
 void compose_tile(LayerNode* root, Pic* pic, tile4* dest, int col, int row) {
   for (LayerNode* n : root->compose) n->UpdateCache(pic, col, row);
   c_tile_w out(dest);
-  for (LayerNode* n : root->compose) {
+  const size_t count = static_cast<size_t>(root->compose.size());
+  for (size_t i = 0; i < count; ++i) {
+    LayerNode* n = root->compose[i];
     Layer* layer = n->layer;
     if (!layer->eff_visible) continue;
+    if (i + 1 < count) prefetch_head(root->compose[i + 1]->GetComposeTile(col, row));
     layer_tile_source source;
     const uint8_t* px = source.pixels(pic, layer, n->GetComposeTile(col, row), col, row);
     if (!px) continue;

@@ -43,6 +43,9 @@ class stack_tile {
   tile4 tile;
 };
 
+// Starts fetching the first bytes of the tile's block, which the next kernel call reads.
+void prefetch_head(const tile4* tile);
+
 // What the kernels read of a layer.
 layer_blend blend_of(const Layer* layer);
 

@@ -27,8 +27,9 @@ void reduce_block(const c_dib24& image, c_dib24& cache, int x0, int y0, int w, i
   uint16_t column_sums[64 * 3];
   const int bytes = w * 3;
   for (int v = 0; v < h / F; ++v) {
-    std::fill(column_sums, column_sums + bytes, uint16_t{0});
-    for (int j = 0; j < F; ++j) {
+    const unsigned char* first = image.pixel_address(x0 + 1, y0 + v * F + 1);
+    for (int k = 0; k < bytes; ++k) column_sums[k] = first[k];
+    for (int j = 1; j < F; ++j) {
       const unsigned char* p = image.pixel_address(x0 + 1, y0 + v * F + j + 1);
       for (int k = 0; k < bytes; ++k) column_sums[k] = static_cast<uint16_t>(column_sums[k] + p[k]);
     }

@@ -107,13 +107,22 @@ void LayerNode::UpdateCache(Pic* pic, int col, int row) {
     if (HasContent(col, row)) {
       locked_alloc(pool, folder);
       c_tile_w out(folder);
-      std::memset(out.data(), 0, tile4::full_size);
-      for (LayerNode* c : compose) {
+      // The first child blends over a transparent tile read from here, so the folder's block
+      // needs no clearing first.
+      alignas(64) static const uint8_t transparent[tile4::full_size] = {};
+      const uint8_t* lower = transparent;
+      const size_t count = static_cast<size_t>(compose.size());
+      for (size_t i = 0; i < count; ++i) {
+        LayerNode* c = compose[i];
         if (!c->layer->eff_visible) continue;
+        if (i + 1 < count) prefetch_head(compose[i + 1]->GetComposeTile(col, row));
         layer_tile_source source;
         const uint8_t* px = source.pixels(pic, c->layer, c->GetComposeTile(col, row), col, row);
-        if (px) blend_into_folder(out.data(), px, tile4::pixels, blend_of(c->layer));
+        if (!px) continue;
+        blend_into_folder(out.data(), lower, px, tile4::pixels, blend_of(c->layer));
+        lower = out.data();
       }
+      if (lower == transparent) std::memset(out.data(), 0, tile4::full_size);
     } else {
       locked_release(pool, folder);
     }
@@ -141,9 +150,11 @@ void LayerNode::ComposeClipGroup(Pic* pic, int col, int row) {
   locked_alloc(pic->tile_mgr, cache);
   copy_tile(cache, base);
   c_tile_w out(cache);
-  for (LayerNode* c : clip) {
-    Layer* l = c->layer;
+  const size_t count = static_cast<size_t>(clip.size());
+  for (size_t i = 0; i < count; ++i) {
+    Layer* l = clip[i]->layer;
     if (!l->eff_visible) continue;
+    if (i + 1 < count) prefetch_head(clip[i + 1]->GetLayerTile(col, row));
     layer_tile_source source;
     const uint8_t* px = source.pixels(pic, l, refresh_composed(l, col, row), col, row);
     if (!px) continue;

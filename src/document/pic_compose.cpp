@@ -45,18 +45,20 @@ bool is_inside_folder(const Layer* layer, const Layer* folder) {
 // Row i of a composed tile goes to canvas row row x 64 + offset y + i, clipped to the canvas.
 void write_tile_to_dib(c_dib24& image, const uint8_t* px, int canvas_x, int canvas_y, int width,
                        int height) {
-  if (canvas_x >= width || canvas_x + 64 < 0) return;
   const int x0 = std::max(canvas_x, 0), x1 = std::min(width, canvas_x + 64);
+  if (x0 >= x1) return;
   for (int i = 0; i < 64; ++i) {
     const int y = canvas_y + i;
     if (y < 0 || y >= height) continue;
     const uint8_t* s = px + (static_cast<size_t>(i) * 64 + static_cast<size_t>(x0 - canvas_x)) * 4;
     uint8_t* d = image.pixel_address(x0 + 1, y + 1);
-    for (int x = x0; x < x1; ++x, s += 4, d += 3) {
-      d[0] = s[0];
-      d[1] = s[1];
-      d[2] = s[2];
-    }
+    // Four bytes a pixel: the fourth lands on the next pixel's first byte, which that pixel's
+    // own store then overwrites, so only the row's last pixel is written byte by byte and no
+    // byte outside this tile's span of the row is touched.
+    for (int x = x0; x < x1 - 1; ++x, s += 4, d += 3) std::memcpy(d, s, 4);
+    d[0] = s[0];
+    d[1] = s[1];
+    d[2] = s[2];
   }
 }
 
