@@ -79,6 +79,10 @@ TEST(BlendDispatch, IntoFolderChoosesTheKernelByKey) {
     blend_into_folder(got.data(), src.data(), n, child);
     r.kernel(want.data(), base.data(), src.data(), n, paint::identity_alpha_table(), table.data());
     EXPECT_EQ(got, want);
+    // Read from another buffer, the folder's pixels give the same result and stay untouched.
+    bytes apart(n * 4, 0x5A);
+    blend_into_folder(apart.data(), base.data(), src.data(), n, child);
+    EXPECT_EQ(apart, want);
   }
 }
 

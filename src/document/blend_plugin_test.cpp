@@ -122,9 +122,14 @@ TEST(BlendPlugins, SampleBlendsOntoCompositeAndMergesInFolders) {
 
   // In a folder over an opaque lower pixel the difference shows; over a clear one the upper does.
   uint8_t folder[8] = {200, 10, 7, 255, 200, 10, 7, 0};
+  const uint8_t lower[8] = {200, 10, 7, 255, 200, 10, 7, 0};
   blend_into_folder(folder, src, 2, layer);
   EXPECT_EQ(std::vector<uint8_t>(folder, folder + 8),
             (std::vector<uint8_t>{150, 240, 7, 255, 200, 10, 7, 0}));
+  // The same with the folder's pixels read from another buffer.
+  uint8_t apart[8] = {};
+  blend_into_folder(apart, lower, src, 2, layer);
+  EXPECT_EQ(std::vector<uint8_t>(apart, apart + 8), std::vector<uint8_t>(folder, folder + 8));
 }
 
 TEST(BlendPlugins, BlendRunsOnSeveralThreadsAtOnce) {
