@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "document/record_test_fixtures.h"
-#include "document/tile_view.h"
+#include "document/undo/record_test_fixtures.h"
+#include "document/tiles/tile_view.h"
 #include "platform/file_stream.h"
 
 using namespace paint;

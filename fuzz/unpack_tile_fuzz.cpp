@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "document/tile_pack.h"
-#include "document/tile_rle.h"
+#include "document/tiles/tile_pack.h"
+#include "document/tiles/tile_rle.h"
 
 using namespace paint;
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "document/tile_mgr.h"
+#include "document/tiles/tile_mgr.h"
 #include "platform/hook.h"
 
 namespace qvbench {

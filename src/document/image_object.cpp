@@ -4,9 +4,9 @@
 
 #include "document/path.h"
 #include "document/pic.h"
-#include "document/tile_paste.h"
-#include "document/tile_ops.h"
-#include "document/tile_view.h"
+#include "document/tiles/tile_paste.h"
+#include "document/tiles/tile_ops.h"
+#include "document/tiles/tile_view.h"
 
 namespace paint {
 

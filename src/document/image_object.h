@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "document/tiles.h"
+#include "document/tiles/tiles.h"
 
 namespace paint {
 

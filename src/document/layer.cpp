@@ -4,12 +4,12 @@
 #include "document/image_object.h"
 #include "document/layer_image.h"
 #include "document/layer_list.h"
-#include "document/layer_node.h"
+#include "document/compose/layer_node.h"
 #include "document/pen_points.h"
 #include "document/pic.h"
-#include "document/tile_ops.h"
-#include "document/tile_view.h"
-#include "document/pic_layer_ops.h"
+#include "document/tiles/tile_ops.h"
+#include "document/tiles/tile_view.h"
+#include "document/edits/pic_layer_ops.h"
 #include "foundation/dib.h"
 
 namespace paint {

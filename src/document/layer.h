@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "document/blend_key.h"
-#include "document/tiles.h"
-#include "document/tile_info.h"
+#include "document/compose/blend_key.h"
+#include "document/tiles/tiles.h"
+#include "document/tiles/tile_info.h"
 #include "foundation/ptrvector.h"
 #include "platform/ansi_string.h"
 

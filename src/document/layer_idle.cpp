@@ -7,7 +7,7 @@
 #include "document/layer_image.h"
 #include "document/pic.h"
 #include "document/pic_listener.h"
-#include "document/tile_view.h"
+#include "document/tiles/tile_view.h"
 #include "foundation/dib.h"
 #include "platform/clock.h"
 

@@ -2,8 +2,8 @@
 
 #include "document/image_object.h"
 #include "document/layer.h"
-#include "document/tile_ops.h"
-#include "document/tile_view.h"
+#include "document/tiles/tile_ops.h"
+#include "document/tiles/tile_view.h"
 
 namespace paint {
 

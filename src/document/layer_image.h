@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "document/tiles.h"
+#include "document/tiles/tiles.h"
 #include "foundation/ptrvector.h"
 
 namespace paint {

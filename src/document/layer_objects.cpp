@@ -8,10 +8,10 @@
 #include "document/image_object.h"
 #include "document/layer.h"
 #include "document/layer_image.h"
-#include "document/layer_kernels.h"
+#include "document/compose/layer_kernels.h"
 #include "document/pic.h"
-#include "document/tile_ops.h"
-#include "document/tile_view.h"
+#include "document/tiles/tile_ops.h"
+#include "document/tiles/tile_view.h"
 
 namespace paint {
 

@@ -4,7 +4,7 @@
 #include "document/layer.h"
 #include "document/layer_image.h"
 #include "document/pic.h"
-#include "document/tile_pack.h"
+#include "document/tiles/tile_pack.h"
 #include "foundation/config_globals.h"
 #include "platform/clock.h"
 

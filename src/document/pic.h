@@ -14,8 +14,8 @@
 #include <memory>
 
 #include "document/cmd_scope.h"
-#include "document/tiles.h"
-#include "document/tile_info.h"
+#include "document/tiles/tiles.h"
+#include "document/tiles/tile_info.h"
 #include "foundation/ptrvector.h"
 #include "platform/ansi_string.h"
 

@@ -13,7 +13,7 @@
 #include "document/bench_support.h"
 #include "document/layer_list.h"
 #include "document/pic.h"
-#include "document/tiles.h"
+#include "document/tiles/tiles.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "document/anime_logger.h"
-#include "document/dib_cache.h"
+#include "document/compose/dib_cache.h"
 #include "document/app_services.h"
-#include "document/paper.h"
+#include "document/paint/paper.h"
 #include "document/path.h"
-#include "document/pic_layer_ops.h"
+#include "document/edits/pic_layer_ops.h"
 #include "document/pic_listener.h"
 #include "document/pic_test_fixture.h"
-#include "document/undo_data.h"
+#include "document/undo/undo_data.h"
 #include "foundation/task_mem.h"
 
 using namespace paint;

@@ -12,8 +12,8 @@
 #include "document/layer_image.h"
 #include "document/layer_list.h"
 #include "document/pic.h"
-#include "document/tile_view.h"
-#include "document/tiles.h"
+#include "document/tiles/tile_view.h"
+#include "document/tiles/tiles.h"
 #include "foundation/dib.h"
 
 namespace pictest {

@@ -4,7 +4,7 @@
 // state, so blend may run on several threads at once.
 
 #define QV_BLEND_PLUGIN
-#include "document/blend_plugin_api.h"
+#include "document/compose/blend_plugin_api.h"
 
 namespace {
 

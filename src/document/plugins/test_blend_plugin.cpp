@@ -3,7 +3,7 @@
 // four-character one repeats the sample plug-in's key).
 
 #define QV_BLEND_PLUGIN
-#include "document/blend_plugin_api.h"
+#include "document/compose/blend_plugin_api.h"
 
 namespace {
 

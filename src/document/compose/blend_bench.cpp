@@ -1,0 +1,108 @@
+// Blend kernels over one 64 x 64 tile (4096 pixels, 16 KiB), each beside a memcpy of the 16 KiB
+// of pixels the kernels write.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "document/compose/alpha_scale.h"
+#include "document/compose/composite_kernels.h"
+#include "document/compose/layer_kernels.h"
+
+namespace {
+
+constexpr size_t n = tile_pixel_count;
+
+struct tile_data {
+  std::vector<uint8_t> src, dst, out, alpha, mask;
+  std::array<uint8_t, 256> table{};
+  tile_data() : src(n * 4), dst(n * 4), out(n * 4), alpha(n), mask(n) {
+    std::mt19937 rng(1);
+    for (auto* v : {&src, &dst, &alpha, &mask})
+      for (auto& b : *v) b = static_cast<uint8_t>(rng());
+    for (int i = 0; i < 256; ++i) table[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 200 / 255);
+  }
+};
+
+tile_data& data() {
+  static tile_data d;
+  return d;
+}
+
+// Runs work once per iteration; written is the number of bytes it writes.
+template <typename F>
+void run_tile(benchmark::State& state, size_t written, F&& work) {
+  for (auto _ : state) {
+    work();
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * written));
+}
+
+void BM_memcpy_16KiB(benchmark::State& state) {
+  auto& d = data();
+  run_tile(state, n * 4, [&] { std::memcpy(d.out.data(), d.src.data(), n * 4); });
+}
+BENCHMARK(BM_memcpy_16KiB);
+
+using composite_kernel = void (*)(uint8_t*, const uint8_t*, const uint8_t*, int, size_t);
+
+void composite_bench(benchmark::State& state, composite_kernel fn, int step) {
+  auto& d = data();
+  const uint8_t* alpha = step == 4 ? d.src.data() + 3 : d.alpha.data();
+  run_tile(state, n * 4, [&] { fn(d.dst.data(), d.src.data(), alpha, step, n); });
+}
+BENCHMARK_CAPTURE(composite_bench, normal_64x64_own_alpha, composite_normal, 4);
+BENCHMARK_CAPTURE(composite_bench, normal_64x64_packed_alpha, composite_normal, 1);
+BENCHMARK_CAPTURE(composite_bench, multiply_64x64_own_alpha, composite_multiply, 4);
+BENCHMARK_CAPTURE(composite_bench, screen_64x64_own_alpha, composite_screen, 4);
+BENCHMARK_CAPTURE(composite_bench, overlay_64x64_own_alpha, composite_overlay, 4);
+BENCHMARK_CAPTURE(composite_bench, add_64x64_own_alpha, composite_add, 4);
+BENCHMARK_CAPTURE(composite_bench, add_64x64_packed_alpha, composite_add, 1);
+
+using layer_kernel = void (*)(uint8_t*, const uint8_t*, const uint8_t*, size_t, const uint8_t*,
+                              const uint8_t*);
+
+void layer_bench(benchmark::State& state, layer_kernel fn) {
+  auto& d = data();
+  run_tile(state, n * 4, [&] {
+    fn(d.out.data(), d.dst.data(), d.src.data(), n, paint::identity_alpha_table(), d.table.data());
+  });
+}
+BENCHMARK_CAPTURE(layer_bench, folder_normal_64x64, blend_layer_normal);
+BENCHMARK_CAPTURE(layer_bench, folder_multiply_64x64, blend_layer_multiply);
+BENCHMARK_CAPTURE(layer_bench, folder_screen_64x64, blend_layer_screen);
+BENCHMARK_CAPTURE(layer_bench, folder_add_64x64, blend_layer_add);
+
+void BM_merge_multiply_float_64x64(benchmark::State& state) {
+  auto& d = data();
+  paint::layer_blend lower, upper;
+  upper.opacity_table = d.table.data();
+  run_tile(state, n * 4, [&] {
+    merge_multiply_float(d.out.data(), d.dst.data(), d.src.data(), n, lower, upper);
+  });
+}
+BENCHMARK(BM_merge_multiply_float_64x64);
+
+void BM_blend_normal_256_64x64(benchmark::State& state) {
+  auto& d = data();
+  run_tile(state, n * 4, [&] { blend_normal_256(d.out.data(), d.dst.data(), d.src.data(), n); });
+}
+BENCHMARK(BM_blend_normal_256_64x64);
+
+void BM_scale_alpha_64x64(benchmark::State& state) {
+  auto& d = data();
+  run_tile(state, n, [&] { scale_alpha(d.table.data(), d.alpha.data(), d.src.data() + 3, 4, n); });
+}
+BENCHMARK(BM_scale_alpha_64x64);
+
+void BM_mask_pixels_64x64(benchmark::State& state) {
+  auto& d = data();
+  run_tile(state, n * 4, [&] { mask_pixels(d.out.data(), d.src.data(), d.mask.data(), n); });
+}
+BENCHMARK(BM_mask_pixels_64x64);
+
+}  // namespace

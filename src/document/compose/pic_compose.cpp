@@ -1,0 +1,270 @@
+// The picture's side of compositing: building the layer tree from the flat list, invalidating
+// what a layer shows, and recomposing tiles into the composite image.
+
+#include <algorithm>
+#include <cstring>
+
+#include "document/compose/compose_tile.h"
+#include "document/compose/dib_cache.h"
+#include "document/image_object.h"
+#include "document/layer.h"
+#include "document/layer_image.h"
+#include "document/layer_list.h"
+#include "document/compose/layer_node.h"
+#include "document/paint/paper.h"
+#include "document/pic.h"
+#include "document/pic_listener.h"
+#include "document/tiles/tile_ops.h"
+#include "foundation/blend_by_mask.h"
+#include "foundation/dib.h"
+#include "foundation/dprint.h"
+#include "foundation/pic_update.h"
+#include "platform/clock.h"
+
+namespace paint {
+
+namespace {
+
+// The layer's tile counters and those of every layer its node is blended into.
+void raise_counters(Layer* layer, int col, int row) {
+  layer->tile_info->get(col, row).change_count++;
+  for (LayerNode* n = layer->node ? layer->node->link : nullptr; n && n->layer; n = n->link)
+    n->layer->tile_info->get(col, row).change_count++;
+}
+
+bool attached_to(const FloatObject* object, const Layer* layer) {
+  return object && object->layer == layer;
+}
+
+bool is_inside_folder(const Layer* layer, const Layer* folder) {
+  for (const Layer* f = layer->parent_folder; f; f = f->parent_folder)
+    if (f == folder) return true;
+  return false;
+}
+
+// Row i of a composed tile goes to canvas row row x 64 + offset y + i, clipped to the canvas.
+void write_tile_to_dib(c_dib24& image, const uint8_t* px, int canvas_x, int canvas_y, int width,
+                       int height) {
+  const int x0 = std::max(canvas_x, 0), x1 = std::min(width, canvas_x + 64);
+  if (x0 >= x1) return;
+  for (int i = 0; i < 64; ++i) {
+    const int y = canvas_y + i;
+    if (y < 0 || y >= height) continue;
+    const uint8_t* s = px + (static_cast<size_t>(i) * 64 + static_cast<size_t>(x0 - canvas_x)) * 4;
+    uint8_t* d = image.pixel_address(x0 + 1, y + 1);
+    // Four bytes a pixel: the fourth lands on the next pixel's first byte, which that pixel's
+    // own store then overwrites, so only the row's last pixel is written byte by byte and no
+    // byte outside this tile's span of the row is touched.
+    for (int x = x0; x < x1 - 1; ++x, s += 4, d += 3) std::memcpy(d, s, 4);
+    d[0] = s[0];
+    d[1] = s[1];
+    d[2] = s[2];
+  }
+}
+
+// The pool's tile tasks reach the picture through this hook.
+void install_recompose_hook() {
+  if (pic_recompose_tile.installed()) return;
+  pic_recompose_tile.install(
+      [](Pic* pic, int col, int row, int mask) { pic->RecomposeTile(col, row, mask); });
+}
+
+}  // namespace
+
+void Pic::RebuildTree() {
+  LayerNode* fresh = BuildTree();
+  delete root;
+  root = fresh;
+}
+
+LayerNode* Pic::BuildTree() {
+  ptrvector<Layer>& list = layers->layers;
+  for (Layer* l : list) {
+    l->parent_folder = nullptr;
+    l->node = nullptr;
+  }
+  max_depth = 0;
+  std::vector<Layer*> folders{nullptr};
+  int d = 0;
+  for (int i = list.size() - 1; i >= 0; --i) {
+    Layer* l = list[static_cast<size_t>(i)];
+    l->depth = d;
+    l->parent_folder = folders.back();
+    if (l->IsFolder()) {
+      max_depth = std::max(max_depth, ++d);
+      folders.push_back(l);
+    } else if (l->IsFolderEnd() && folders.size() > 1) {
+      --d;
+      folders.pop_back();
+    }
+  }
+  auto fresh = std::make_unique<LayerNode>();
+  int index = list.size() - 1;
+  BuildNodes(fresh.get(), index, 255, 1, 0);
+  fresh->LinkChildren();
+  for (int i = list.size() - 1; i >= 0; --i) {
+    Layer* l = list[static_cast<size_t>(i)];
+    l->RefreshListed();
+    if (!l->node || l->node->clip.empty()) l->clip_cache.reset();
+  }
+  ptrvector<Layer> targets;
+  for (int i = 0; i < list.size(); ++i) {
+    Layer* l = list[static_cast<size_t>(i)];
+    Layer* target = l->node && l->node->link ? l->node->link->layer : nullptr;
+    targets.push_back(target);
+    if (i < composite_targets.size() && composite_targets[static_cast<size_t>(i)] == target) continue;
+    if (target) InvalidateLayer(target);
+    InvalidateLayer(l);
+  }
+  composite_targets.swap(targets);
+  return fresh.release();
+}
+
+void Pic::BuildNodes(LayerNode* node, int& index, int opacity, int visible, int clipped) {
+  while (index >= 0) {
+    Layer* l = layers->layers[static_cast<size_t>(index)];
+    l->eff_opacity = static_cast<unsigned char>(opacity * l->opacity / 255);
+    l->eff_visible = visible && l->visible;
+    l->UpdateOpacityTable();
+    l->eff_clipping = l->clipping || clipped;
+    --index;
+    if (!l->IsFolder()) {
+      if (l->IsFolderEnd()) return;
+      l->node = new LayerNode(l);
+      node->children.push_back(l->node);
+      continue;
+    }
+    if (l->pass_through) {
+      BuildNodes(node, index, opacity * l->opacity / 255, visible && l->visible,
+                 clipped || l->clipping);
+      continue;
+    }
+    l->node = new LayerNode(l);
+    node->children.push_back(l->node);
+    BuildNodes(l->node, index, 255, 1, 0);
+  }
+}
+
+void Pic::InvalidateLayerTiles(Layer* layer) {
+  FloatObject* floating = attached_to(float_object.get(), layer) ? float_object.get() : nullptr;
+  for (int r = 0; r < tiles_y; ++r)
+    for (int c = 0; c < tiles_x; ++c) {
+      if (layer->image->HasContentAt(c, r)) {
+        raise_counters(layer, c, r);
+        InvalidateTile(layer, c, r);
+      } else if (floating) {
+        raise_counters(layer, c, r);
+        if (floating->Covers(c, r)) InvalidateTile(layer, c, r);
+      }
+    }
+}
+
+void Pic::InvalidateLayer(CLayer* clayer) {
+  Layer* layer = AsLayer(clayer);
+  if (!layer) throw "nop";
+  FloatObject* floating = attached_to(float_object.get(), layer) ? float_object.get() : nullptr;
+  FloatObject* preview = attached_to(preview_object, layer) ? preview_object : nullptr;
+  for (int r = 0; r < tiles_y; ++r)
+    for (int c = 0; c < tiles_x; ++c) {
+      if (layer->image->HasContentAt(c, r) || (floating && floating->Covers(c, r))) {
+        raise_counters(layer, c, r);
+        InvalidateTile(layer, c, r);
+        continue;
+      }
+      if (preview) {
+        raise_counters(layer, c, r);
+        if (preview->Covers(c, r)) InvalidateTile(layer, c, r);
+      }
+    }
+  if (!layer->IsFolder() || !layer->pass_through) return;
+  for (Layer* l : layers->layers) {
+    if (!l->node || !is_inside_folder(l, layer)) continue;
+    InvalidateLayerTiles(l);
+    if (l->node->link && l->node->link->layer) InvalidateLayerTiles(l->node->link->layer);
+  }
+}
+
+void Pic::RecomposeTile(int col, int row, int mask) {
+  if (!root) RebuildTree();
+  if (col < 0 || row < 0 || col >= tiles_x || row >= tiles_y) return;
+  c_pic_tile_info& e = tile_info->get(col, row);
+  if ((e.dirty & mask) == 0) return;
+  ComposeTileToDib(col, row);
+  e.dirty = 0;
+  e.counter++;
+  for (auto& cache : caches)
+    if (cache) cache->update_tile(col, row);
+}
+
+void Pic::prepare_clip_caches(LayerNode* node) {
+  for (LayerNode* n : node->children) {
+    Layer* l = n->layer;
+    const bool object_here = attached_to(float_object.get(), l) || attached_to(preview_object, l);
+    if (!n->clip.empty() && !l->clip_cache && l->eff_visible && !(object_here && l->IsFolder()))
+      l->clip_cache = std::make_unique<Tiles>(tile_mgr, tiles_x, tiles_y);
+    prepare_clip_caches(n);
+  }
+}
+
+// Whole tiles go to the worker pool, each one a task that composes its tile on one thread; the
+// tree and every clip cache grid are made first, so the tasks change no shared structure.
+void Pic::RecomposeTiles(int col0, int row0, int col1, int row1, int mask) {
+  if (!root) RebuildTree();
+  prepare_clip_caches(root);
+  install_recompose_hook();
+  col0 = std::max(col0, 0), row0 = std::max(row0, 0);
+  col1 = std::min(col1, tiles_x - 1), row1 = std::min(row1, tiles_y - 1);
+  for (int r = row0; r <= row1; ++r)
+    for (int c = col0; c <= col1; ++c)
+      if (tile_info->get(c, r).dirty & mask) queue_pic_update(this, c, r, mask);
+  if (c_task_mgr* pool = get_task_mgr("")) pool->run_tasks();
+}
+
+void Pic::RecomposeAll(int mask) {
+  FlushPaperToLayer();
+  RecomposeTiles(0, 0, tiles_x - 1, tiles_y - 1, mask);
+}
+
+void Pic::Update() {
+  FlushPaperToLayer();
+  RecomposeTiles(0, 0, tiles_x - 1, tiles_y - 1, 2);
+  for (PicListener* l : listeners) l->OnPicUpdate();
+}
+
+void Pic::ComposeTileToDib(int col, int row) {
+  stack_tile temporary;
+  copy_tile(&temporary.tile, &paper);
+  if (show_active_only) {
+    if (Layer* l = current_layer) {
+      tile4* composed = l->GetTile(col, row);
+      tile4* t = tile_has_data(composed) ? composed : l->GetImageTile(col, row);
+      if (tile_has_data(t)) {
+        c_tile_r src(t);
+        blend_by_mask(temporary.buffer, src.data(), src.data() + 3, 4, tile4::pixels);
+      }
+    }
+  } else {
+    if (!root) RebuildTree();
+    compose_tile(root, this, &temporary.tile, col, row);
+  }
+  write_tile_to_dib(*composite, temporary.buffer, col * 64 + composite_x, row * 64 + composite_y,
+                    width, height);
+}
+
+int Pic::RecomposeAllTimed() {
+  if (!root) RebuildTree();
+  stack_tile temporary;
+  const uint32_t start = timeGetTime();
+  for (int r = 0; r < tiles_y; ++r)
+    for (int c = 0; c < tiles_x; ++c) {
+      copy_tile(&temporary.tile, &paper);
+      compose_tile(root, this, &temporary.tile, c, r);
+    }
+  const int ms = static_cast<int>(timeGetTime() - start);
+  dprint("blend time:" + AnsiString(std::to_string(ms)));
+  for (int r = 0; r < tiles_y; ++r)
+    for (int c = 0; c < tiles_x; ++c) ComposeTileToDib(c, r);
+  return ms;
+}
+
+}  // namespace paint

@@ -1,0 +1,189 @@
+// Merging a layer down into the one below it, so that the merged layer composites as the two did.
+//
+// Unclipped, both layers are baked together with their masks and opacities (the lower layer's
+// mask goes into the record, its opacity becomes 255); over opaque lower pixels the upper layer
+// is blended the compositor's way, which gives the very pixels the two layers showed, and
+// elsewhere the merge kernels combine two transparent layers. Clipped onto the lower layer, the
+// upper layer is blended onto the lower layer's own pixels exactly as the compositor blends a
+// clip group, and the lower layer keeps its mask and opacity, which still shape the result.
+
+#include <cstring>
+#include <memory>
+
+#include "document/compose/alpha_scale.h"
+#include "document/compose/blend_dispatch.h"
+#include "document/compose/blend_plugin.h"
+#include "document/compose/compose_tile.h"
+#include "document/layer.h"
+#include "document/layer_image.h"
+#include "document/compose/layer_kernels.h"
+#include "document/pic.h"
+#include "document/edits/pic_layer_ops.h"
+#include "document/pic_listener.h"
+#include "document/tiles/tile_view.h"
+#include "document/undo/undo_layer.h"
+
+namespace paint {
+
+namespace {
+
+// A layer's pixels at one tile with its mask applied; a missing tile reads as transparent.
+class masked_tile {
+ public:
+  masked_tile(Layer* layer, int col, int row) : view_(layer->GetImageTile(col, row)) {
+    if (!view_.data()) {
+      std::memset(buffer_, 0, sizeof buffer_);
+      pixels = buffer_;
+      return;
+    }
+    pixels = view_.data();
+    if (!layer->mask) return;
+    const tile1* mask_tile = layer->mask->grid->get(col, row);
+    if (!tile_has_data(mask_tile)) return;
+    c_sc_tile_r mask(mask_tile);
+    pixels = apply_layer_mask(view_.data(), mask.data(), buffer_);
+  }
+  masked_tile(const masked_tile&) = delete;
+  masked_tile& operator=(const masked_tile&) = delete;
+
+  const uint8_t* pixels;
+
+ private:
+  c_tile_r view_;
+  alignas(16) uint8_t buffer_[tile4::full_size];
+};
+
+int opaque_count(const uint8_t* pixels) {
+  int n = 0;
+  for (size_t i = 3; i < tile4::full_size; i += 4) n += pixels[i] == 255;
+  return n;
+}
+
+// Where the lower pixel is opaque, the pixel blended the compositor's way replaces the merged one.
+void take_over_opaque(uint8_t* out, const uint8_t* blended, const uint8_t* lower) {
+  for (size_t i = 0; i < tile4::full_size; i += 4)
+    if (lower[i + 3] == 255) std::memcpy(out + i, blended + i, 4);
+}
+
+// The upper layer blended onto the lower layer's pixels as the compositor blends it onto what
+// lies below; the lower alpha stays. Exact wherever the lower layer is what shows.
+void blend_over_lower(uint8_t* out, const uint8_t* lower, const uint8_t* upper, Layer* upper_layer) {
+  std::memcpy(out, lower, tile4::full_size);
+  alignas(16) uint8_t scaled[tile4::pixels];
+  const uint8_t* coverage = upper + 3;
+  int step = 4;
+  if (upper_layer->eff_opacity != 255) {
+    layer_scale_alpha(blend_of(upper_layer), scaled, upper + 3, 4, tile4::pixels);
+    coverage = scaled;
+    step = 1;
+  }
+  blend_onto_composite(out, upper, coverage, step, tile4::pixels, blend_of(upper_layer));
+}
+
+void merge_unclipped(uint8_t* out, const uint8_t* lower, const uint8_t* upper, Layer* lower_layer,
+                     Layer* upper_layer) {
+  const layer_blend u = blend_of(upper_layer), l = blend_of(lower_layer);
+  if (u.plugin && u.plugin->merge) {
+    alignas(16) uint8_t upper_alpha[tile4::pixels], lower_alpha[tile4::pixels];
+    layer_scale_alpha(u, upper_alpha, upper + 3, 4, tile4::pixels);
+    layer_scale_alpha(l, lower_alpha, lower + 3, 4, tile4::pixels);
+    u.plugin->merge(out, upper, lower, upper_alpha, lower_alpha, 4, 1, 1, 3, tile4::pixels, u.plugin->index);
+    return;
+  }
+  switch (u.key) {
+    case blend_key_multiply: return merge_multiply_float(out, lower, upper, tile4::pixels, l, u);
+    case blend_key_add: return merge_add(out, lower, upper, tile4::pixels, l, u);
+    case blend_key_screen: return merge_screen(out, lower, upper, tile4::pixels, l, u);
+    default: return merge_normal(out, lower, upper, tile4::pixels, l, u);
+  }
+}
+
+}  // namespace
+
+bool PicLayerOps::CanMergeDown(Layer* layer) {
+  const int at = IndexOfLayer(layer);
+  if (at <= 0 || GetLayerCount() <= 1) return false;
+  Layer* lower = GetLayer(at - 1);
+  if (!layer->visible || !lower->visible) return false;
+  if (!layer->image->objects.empty() || !lower->image->objects.empty()) return false;
+  if (layer->IsFolder() || lower->IsFolder()) return false;
+  // Merging into or out of a folder's end marker would take the marker out of the list or hide
+  // pixels in it.
+  if (layer->IsFolderEnd() || lower->IsFolderEnd()) return false;
+  return layer->color_word == lower->color_word;
+}
+
+bool PicLayerOps::MergeDown(Layer* layer) {
+  if (!CanMergeDown(layer)) return false;
+  pic->PushUndo(DoMergeDown(layer, true));
+  return true;
+}
+
+UndoData* PicLayerOps::DoMergeDown(Layer* upper, bool push_opacity) {
+  const int at = IndexOfLayer(upper);
+  if (at <= 0 || GetLayerCount() <= 1) return nullptr;
+  FinishPaint();
+  Layer* lower = GetLayer(at - 1);
+  if (upper->IsFolderEnd() || lower->IsFolderEnd()) return nullptr;
+  if (!pic->root) RebuildTree();  // the effective opacities come from the tree
+  auto record = std::make_unique<UndoMergeDown>(pic->tile_mgr, pic->tiles_x, pic->tiles_y);
+  record->current_before = GetCurrentLayer();
+  record->upper_index = at;
+  record->lower = lower;
+  record->lower_opacity = lower->opacity;
+  const bool clipped = upper->clipping && (at - 1 == 0 || !lower->clipping);
+  auto over_opaque = std::make_unique<uint8_t[]>(tile4::full_size);
+  for (int r = 0; r < pic->tiles_y; ++r)
+    for (int c = 0; c < pic->tiles_x; ++c) {
+      tile4* lower_tile = lower->GetImageTile(c, r);
+      tile4* upper_tile = upper->GetImageTile(c, r);
+      tile4* slot = record->saved->get(c, r);
+      slot->set_kind_color(upper->color_word);
+      if (!tile_has_data(lower_tile) && !tile_has_data(upper_tile)) continue;
+      if (clipped && !tile_has_data(lower_tile)) continue;
+      tile4 result;
+      result.set_kind_color(upper->color_word);
+      pic->tile_mgr->alloc(&result);
+      {
+        masked_tile upper_pixels(upper, c, r);
+        c_tile_w out(&result);
+        if (clipped) {
+          c_tile_r lower_pixels(lower_tile);
+          blend_over_lower(out.data(), lower_pixels.data(), upper_pixels.pixels, upper);
+        } else {
+          masked_tile lower_pixels(lower, c, r);
+          const int opaque = lower->eff_opacity == 255 ? opaque_count(lower_pixels.pixels) : 0;
+          if (opaque == tile4::pixels) {
+            blend_over_lower(out.data(), lower_pixels.pixels, upper_pixels.pixels, upper);
+          } else {
+            merge_unclipped(out.data(), lower_pixels.pixels, upper_pixels.pixels, lower, upper);
+            if (opaque) {
+              blend_over_lower(over_opaque.get(), lower_pixels.pixels, upper_pixels.pixels, upper);
+              take_over_opaque(out.data(), over_opaque.get(), lower_pixels.pixels);
+            }
+          }
+        }
+      }
+      slot->exchange(*lower_tile);
+      lower_tile->exchange(result);
+      record->marks->Set(c, r, 1);
+      InvalidateTile(lower, c, r);
+    }
+  if (!clipped) {
+    record->lower_mask = std::move(lower->mask);
+    if (push_opacity)
+      SetOpacity(lower, 255);
+    else
+      delete DoSetOpacity(lower, 255);
+  }
+  SetCurrentLayer(lower);
+  RemoveFromList(upper);
+  record->upper.reset(upper);
+  for (PicListener* l : pic->listeners) l->OnLayerRemoved(upper);
+  RebuildTree();
+  FlushPaper();
+  InvalidateLayer(lower);
+  return record.release();
+}
+
+}  // namespace paint

@@ -1,0 +1,186 @@
+#include "document/paint/paper.h"
+
+#include <cstring>
+
+#include "document/tiles/tile_view.h"
+#include "foundation/task_mem.h"
+
+namespace paint {
+
+namespace {
+
+constexpr int side = 64;
+
+inline void clear_pixel(paper_pixel& p) { p.a = p.b = p.g = p.r = 0; }
+
+}  // namespace
+
+be_bitmap::be_bitmap(int w, int h) : width(w), height(h), row_count(h + 2), row_length(w + 2) {
+  const size_t pitch = static_cast<size_t>(row_length);
+  block = static_cast<paper_pixel*>(task_mem_alloc(pitch * static_cast<size_t>(row_count) * sizeof(paper_pixel)));
+  if (!block) throw qv_bad_alloc();
+  row_table = std::make_unique<paper_pixel*[]>(static_cast<size_t>(row_count));
+  for (int i = 0; i < row_count; ++i) row_table[static_cast<size_t>(i)] = block + static_cast<size_t>(i) * pitch + 1;
+  rows = row_table.get() + 1;
+  // Only the frame is cleared: the inside of a tile is written by loading before anyone reads it.
+  std::memset(static_cast<void*>(rows[-1] - 1), 0, pitch * sizeof(paper_pixel));
+  std::memset(static_cast<void*>(rows[height] - 1), 0, pitch * sizeof(paper_pixel));
+  for (int y = 0; y < height; ++y) {
+    std::memset(static_cast<void*>(rows[y] - 1), 0, sizeof(paper_pixel));
+    std::memset(static_cast<void*>(rows[y] + width), 0, sizeof(paper_pixel));
+  }
+}
+
+be_bitmap::~be_bitmap() { task_mem_free(block); }
+
+CPaper::~CPaper() = default;
+
+c_paper::c_paper(Pic* owner, int width, int height)
+    : tiles_x((width + 63) >> 6), tiles_y((height + 63) >> 6), pic(owner) {
+  const int w = tiles_x * side, h = tiles_y * side;
+  snapshots = std::make_unique<CanvasTile[]>(static_cast<size_t>(tiles_x) * static_cast<size_t>(tiles_y));
+  buffer = std::make_unique<be_bitmap>(w, h);
+  auto bits = std::make_unique<c_bitmap<unsigned char>>(static_cast<unsigned>(w + 15), h + 15);
+  std::memset(bits->data, 0, static_cast<size_t>(w + 15) * static_cast<size_t>(h + 15));
+  selection = std::make_unique<c_bitmap_shift<unsigned char>>(bits.get(), 1, 1, w, h, true);
+  bits.release();
+  states = std::make_unique<c_paper_tiles_info>(tiles_x, tiles_y);
+}
+
+c_paper::~c_paper() {
+  const size_t n = static_cast<size_t>(tiles_x) * static_cast<size_t>(tiles_y);
+  for (size_t i = 0; i < n; ++i) task_mem_free(snapshots[i].block);
+}
+
+CanvasTile* c_paper::get_canvas_tile(int col, int row) {
+  return &snapshots[static_cast<size_t>(row) * static_cast<size_t>(tiles_x) + static_cast<size_t>(col)];
+}
+
+bool c_paper::mask_tile_used(int col, int row) { return selection->block_has_content(col, row); }
+
+void c_paper::reset_tile_states(int value) {
+  for (size_t i = 0; i < states->count(); ++i) (*states)[i].state = value;
+}
+
+void c_paper::check_size(int width, int height) const {
+  const int columns = (width + 63) >> 6, rows = (height + 63) >> 6;
+  if (tiles_x != columns || tiles_y != rows || states->cols() != columns || states->rows() != rows) throw "error";
+  if (!buffer || buffer->width != columns * side || buffer->height != rows * side) throw "error";
+  const c_bitmap<unsigned char>* bits = selection ? selection->bitmap : nullptr;
+  if (!bits || bits->width != static_cast<uint32_t>(columns * side + 15) || bits->height != rows * side + 15)
+    throw "error";
+}
+
+void c_paper::bind_layer(Layer*) { reset_tile_states(paper_not_loaded); }
+
+void c_paper::stamp_tile(int col, int row, int counter) { states->get(col, row).stamp = counter; }
+
+void c_paper::load_tile(const tile4* tile, int x, int y) {
+  c_tile_r view(tile);
+  const unsigned char* src = view.data();
+  for (int j = 0; j < side; ++j) {
+    paper_pixel* p = buffer->row(y + j) + x;
+    if (!src) {
+      for (int i = 0; i < side; ++i) {
+        p[i].a = 0;
+        p[i].b = p[i].g = p[i].r = 0xFFFF;
+        p[i].acc0 = p[i].acc1 = 0;
+      }
+      continue;
+    }
+    const unsigned char* s = src + static_cast<size_t>(j) * side * 4;
+    for (int i = 0; i < side; ++i, s += 4) {
+      if (s[3]) {
+        p[i].a = static_cast<uint16_t>(s[3] << 8);
+        p[i].b = static_cast<uint16_t>(s[0] << 8);
+        p[i].g = static_cast<uint16_t>(s[1] << 8);
+        p[i].r = static_cast<uint16_t>(s[2] << 8);
+      } else {
+        p[i].a = 0;
+        p[i].b = p[i].g = p[i].r = 0xFFFF;
+      }
+      p[i].acc0 = p[i].acc1 = 0;
+    }
+  }
+}
+
+void c_paper::load_mask_tile(const tile1* tile, int x, int y, int default_value) {
+  c_sc_tile_r view(tile);
+  const unsigned char* src = view.data();
+  const uint16_t fallback = static_cast<uint16_t>((default_value & 255) << 8);
+  for (int j = 0; j < side; ++j) {
+    paper_pixel* p = buffer->row(y + j) + x;
+    const unsigned char* s = src ? src + static_cast<size_t>(j) * side : nullptr;
+    for (int i = 0; i < side; ++i) {
+      p[i].a = s ? static_cast<uint16_t>(s[i] << 8) : fallback;
+      p[i].acc0 = p[i].acc1 = 0;
+    }
+  }
+}
+
+void c_paper::load_reference_alpha(const tile4* tile, int x, int y) {
+  c_tile_r view(tile);
+  const unsigned char* src = view.data();
+  for (int j = 0; j < side; ++j) {
+    paper_pixel* p = buffer->row(y + j) + x;
+    const unsigned char* s = src ? src + static_cast<size_t>(j) * side * 4 + 3 : nullptr;
+    for (int i = 0; i < side; ++i) p[i].tag = s ? s[static_cast<size_t>(i) * 4] : 0;
+  }
+}
+
+void c_paper::store_tile(tile4* tile, int x, int y) const { store_colour(tile, x, y, nullptr); }
+
+// Colour bytes are the words >> 8; with kept alpha, only where it is not 0, and the alpha is kept.
+void c_paper::store_colour(tile4* tile, int x, int y, const unsigned char* kept_alpha) const {
+  c_tile_w view(tile);
+  unsigned char* dst = view.data();
+  if (!dst) throw "error";
+  for (int j = 0; j < side; ++j) {
+    const paper_pixel* p = buffer->row(y + j) + x;
+    unsigned char* d = dst + static_cast<size_t>(j) * side * 4;
+    const unsigned char* a = kept_alpha ? kept_alpha + j * side : nullptr;
+    for (int i = 0; i < side; ++i, d += 4) {
+      if (a && !a[i]) {
+        d[3] = 0;
+        continue;
+      }
+      d[0] = static_cast<unsigned char>(p[i].b >> 8);
+      d[1] = static_cast<unsigned char>(p[i].g >> 8);
+      d[2] = static_cast<unsigned char>(p[i].r >> 8);
+      d[3] = a ? a[i] : static_cast<unsigned char>(p[i].a >> 8);
+    }
+  }
+}
+
+void c_paper::store_mask_tile(tile1* tile, int x, int y) const {
+  c_sc_tile_w view(tile);
+  unsigned char* dst = view.data();
+  if (!dst) throw "error";
+  for (int j = 0; j < side; ++j) {
+    const paper_pixel* p = buffer->row(y + j) + x;
+    unsigned char* d = dst + static_cast<size_t>(j) * side;
+    for (int i = 0; i < side; ++i) d[i] = static_cast<unsigned char>(p[i].a >> 8);
+  }
+}
+
+void c_paper::store_tile_keep_alpha(tile4* tile, int x, int y, const tile4* prior) const {
+  // Read the prior alpha before the write view may unpack the tile in place (prior may be tile).
+  unsigned char alpha[side * side];
+  {
+    c_tile_r before(prior);
+    const unsigned char* s = before.data();
+    for (int i = 0; i < side * side; ++i) alpha[i] = s ? s[static_cast<size_t>(i) * 4 + 3] : 0;
+  }
+  store_colour(tile, x, y, alpha);
+}
+
+void c_paper::clear_left_margin(int first_row, int count) {
+  for (int j = 0; j < count; ++j) clear_pixel(buffer->row(first_row + j)[-1]);
+}
+
+void c_paper::clear_top_margin(int first_column, int count) {
+  paper_pixel* p = buffer->row(-1) + first_column;
+  for (int i = 0; i < count; ++i) clear_pixel(p[i]);
+}
+
+}  // namespace paint

@@ -1,0 +1,127 @@
+#pragma once
+// The work surface strokes are painted on, one per picture (which owns it). It holds the current
+// layer's pixels at 16 bits per channel for whole tiles, a copy of the reference layer's alpha in
+// each pixel's tag byte, the selection mask and the brush types' tile snapshots. Per tile it keeps
+// whether its pixels are the current layer's: every change behind its back (another current layer,
+// a layer operation, a paper colour, undo) sets tiles back to not loaded, and the next operation
+// reloads them. Everything here is owned by the surface and freed with it.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "document/tiles/tile.h"
+#include "document/tiles/tile_info.h"
+#include "foundation/bitmap.h"
+
+namespace paint {
+
+class Pic;
+class Layer;
+
+struct c_paper_tile_info {
+  int32_t state = 0;  // 0 not loaded, 1 painted in the open operation, 2 loaded and clean
+  int32_t stamp = 0;
+};
+
+constexpr int32_t paper_not_loaded = 0;
+constexpr int32_t paper_painted = 1;
+constexpr int32_t paper_clean = 2;
+
+class c_paper_tiles_info : public t_tile_info<c_paper_tile_info> {
+ public:
+  using t_tile_info::t_tile_info;
+};
+
+// One work pixel: colour words are the 8-bit value << 8.
+struct paper_pixel {
+  uint16_t a, b, g, r;
+  uint8_t acc0, acc1;  // accumulators of the brush kernels, 0 after loading
+  uint8_t tag;         // stroke serial stamps; the reference alpha after a reference load
+  uint8_t spare;
+};
+static_assert(sizeof(paper_pixel) == 12, "work pixels are 12 bytes");
+
+// The pixel buffer: width x height pixels with one margin pixel around, so rows -1 .. height
+// and columns -1 .. width are addressable. The margins start cleared.
+class be_bitmap {
+ public:
+  be_bitmap(int width, int height);  // throws qv_bad_alloc
+  ~be_bitmap();
+  be_bitmap(const be_bitmap&) = delete;
+  be_bitmap& operator=(const be_bitmap&) = delete;
+
+  // Pixel 0 of row y (-1 <= y <= height); [-1] is the left margin.
+  paper_pixel* row(int y) const { return rows[y]; }
+
+  paper_pixel* block = nullptr;             // one allocation for every row
+  std::unique_ptr<paper_pixel*[]> row_table;  // row_count entries
+  paper_pixel** rows = nullptr;             // row_table + 1, so rows[-1] is the top margin
+  int width, height;
+  int row_count;   // height + 2
+  int row_length;  // width + 2
+};
+
+// The brush types' copy of a tile's 64 x 64 work pixels (49152 bytes), made before tentative dabs.
+struct CanvasTile {
+  unsigned char* block = nullptr;  // task_mem block or null
+};
+
+class CPaper {
+ public:
+  virtual ~CPaper();
+  virtual Pic* get_pic() = 0;
+  virtual CanvasTile* get_canvas_tile(int col, int row) = 0;
+  virtual bool mask_tile_used(int col, int row) = 0;
+  virtual void reset_tile_states(int value) = 0;
+
+  std::unique_ptr<c_bitmap_shift<unsigned char>> selection;  // owns its bitmap
+  std::unique_ptr<be_bitmap> buffer;
+};
+
+class c_paper : public CPaper {
+ public:
+  c_paper(Pic* pic, int width, int height);
+  ~c_paper() override;
+  c_paper(const c_paper&) = delete;
+  c_paper& operator=(const c_paper&) = delete;
+
+  Pic* get_pic() override { return pic; }
+  CanvasTile* get_canvas_tile(int col, int row) override;
+  bool mask_tile_used(int col, int row) override;
+  void reset_tile_states(int value) override;
+
+  // Throws "error" unless the surface fits a picture of that size.
+  void check_size(int width, int height) const;
+  // Every tile becomes not loaded; the bound layer is never recorded, so every rebinding reloads.
+  void bind_layer(Layer* layer);
+  void stamp_tile(int col, int row, int counter);
+
+  // Each works on the 64 x 64 block whose top-left pixel is (x, y). A tile without data loads
+  // as white with alpha 0 (a mask tile as the default value) and stores nothing; storing needs a
+  // tile with a block.
+  void load_tile(const tile4* tile, int x, int y);
+  void load_mask_tile(const tile1* tile, int x, int y, int default_value);
+  // The tile's alpha into the tag bytes; 0 without data.
+  void load_reference_alpha(const tile4* tile, int x, int y);
+  void store_tile(tile4* tile, int x, int y) const;
+  void store_mask_tile(tile1* tile, int x, int y) const;
+  // Colour from the buffer where the prior tile's alpha is not 0; the alpha is always the prior
+  // tile's (0 where it has no data). The prior tile may be the stored tile itself.
+  void store_tile_keep_alpha(tile4* tile, int x, int y, const tile4* prior) const;
+  // Clears alpha and colour of margin pixels: the left margin of count rows from first_row, the
+  // top margin of count columns from first_column.
+  void clear_left_margin(int first_row, int count);
+  void clear_top_margin(int first_column, int count);
+
+  std::unique_ptr<CanvasTile[]> snapshots;
+  int tiles_x, tiles_y;
+  std::unique_ptr<c_paper_tiles_info> states;
+  Layer* bound_layer = nullptr;  // never set: see bind_layer
+  Pic* pic;
+
+ private:
+  void store_colour(tile4* tile, int x, int y, const unsigned char* kept_alpha) const;
+};
+
+}  // namespace paint

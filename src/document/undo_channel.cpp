@@ -1,9 +1,0 @@
-#include "document/undo_channel.h"
-
-#include "document/layer.h"
-
-namespace paint {
-
-UndoDelAlpha::~UndoDelAlpha() { delete channel; }
-
-}  // namespace paint
