@@ -7,6 +7,10 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   zlib1g-dev libpng-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-multimedia-dev libgl-dev fonts-noto-cjk
+  angelscript-dev libangelscript-addon2.35.1
+  xvfb xauth xdotool imagemagick x11-utils
+  libpixman-1-dev python3-psd-tools pngcheck
 )
 packages+=("$@")
 
