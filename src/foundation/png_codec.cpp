@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/image_codecs.h"
+#include "foundation/language.h"
 
 namespace paint {
 namespace {
@@ -35,7 +36,7 @@ void png_ignore_warning(png_structp, png_const_charp) {}
 
 void png_read_bytes(png_structp png, png_bytep out, size_t n) {
   auto* in = static_cast<png_input*>(png_get_io_ptr(png));
-  if (n > in->size - in->pos) png_error(png, "the file ends early");
+  if (n > in->size - in->pos) png_error(png, tr("the file ends early", "ファイルが途中で終わっています"));
   std::memcpy(out, in->data + in->pos, n);
   in->pos += n;
 }
@@ -80,7 +81,7 @@ void png_write_bytes(png_structp png, png_bytep data, size_t n) {
   } catch (const std::bad_alloc&) {
     sink->failed = true;
   }
-  if (sink->failed) png_error(png, "out of memory");  // outside the handler: nothing to unwind
+  if (sink->failed) png_error(png, tr("out of memory", "メモリが足りません"));  // outside the handler: nothing to unwind
 }
 
 void png_flush_nothing(png_structp) {}
@@ -200,7 +201,7 @@ bool encode_png(const image_kit& image, std::string& out, AnsiString& error) {
   png_output sink{&out, false};
   png_set_write_fn(png, &sink, png_write_bytes, png_flush_nothing);
   if (!png_write_all(png, info, &image, line.get())) {
-    error = failure.message;
+    error = AnsiString(tr("The PNG image could not be made", "PNG 画像を作成できませんでした")) + " (" + failure.message + ")";
     out.clear();
     return false;
   }

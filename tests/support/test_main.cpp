@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/process_setup.h"
+
 int main(int argc, char** argv) {
+  process_setup();
   std::string root = (std::filesystem::temp_directory_path() / "qvhome-XXXXXX").string();
   if (!::mkdtemp(root.data())) return 2;
   std::filesystem::create_directories(root + "/config");
