@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "document/cmd_scope.h"
 #include "document/tiles/tiles.h"
@@ -187,7 +188,7 @@ class CPicture {
   Path* current_path = nullptr;
   SubPath* current_sub_path = nullptr;
   std::unique_ptr<FloatObject> float_object;
-  FloatObject* preview_object = nullptr;  // the free-transform window's
+  FloatObject* preview_object = nullptr;  // set by the free-transform window; owned from then on
   void* transform_object = nullptr;       // never set
   AlphaChannel* current_channel = nullptr;
   ptrvector<AlphaChannel> channels;  // owned
@@ -394,6 +395,14 @@ class Pic : public CPicture {
   UndoCanvasSize* ResizeCanvasCore(int left, int top, int right, int bottom);
   RedoCanvasSize* RestoreCanvasSize(UndoCanvasSize* record);
   void UpdateLayerThumbnails(int& budget, bool& done, int level);
+  // Calls f (listener) for every listener registered when the call starts, in order, skipping one
+  // removed meanwhile: a listener may remove itself (or another) from inside a notification.
+  template <typename F>
+  void notify_listeners(F f) {
+    const std::vector<PicListener*> registered(listeners.begin(), listeners.end());
+    for (PicListener* l : registered)
+      if (listeners.index_of(l) >= 0) f(l);
+  }
 
   int max_depth = 0;
   LayerNode* root = nullptr;  // owned; rebuilt by the compositing

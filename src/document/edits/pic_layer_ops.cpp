@@ -71,12 +71,12 @@ UndoData* PicLayerOps::coalesce(UndoData* record, Layer* layer) {
 }
 
 void PicLayerOps::notify_changed(Layer* layer, int what) {
-  for (PicListener* l : pic->listeners) l->OnLayerChanged(layer, what);
+  pic->notify_listeners([&](PicListener* l) { l->OnLayerChanged(layer, what); });
 }
 
 void PicLayerOps::notify_removed_and_current(Layer* removed, Layer* current) {
-  for (PicListener* l : pic->listeners) l->OnLayerRemoved(removed);
-  for (PicListener* l : pic->listeners) l->OnCurrentLayerChanged(current, current);
+  pic->notify_listeners([&](PicListener* l) { l->OnLayerRemoved(removed); });
+  pic->notify_listeners([&](PicListener* l) { l->OnCurrentLayerChanged(current, current); });
 }
 
 // ---- properties ----
@@ -199,7 +199,7 @@ UndoData* PicLayerOps::DoMoveLayer(Layer* layer, int index) {
   InsertIntoList(layer, index);
   RebuildTree();
   InvalidateLayer(layer);
-  for (PicListener* l : pic->listeners) l->OnLayerMoved(layer);
+  pic->notify_listeners([&](PicListener* l) { l->OnLayerMoved(layer); });
   FlushPaper();
   return coalesce(new UndoMoveLayer(layer, old), layer);
 }
@@ -220,7 +220,7 @@ UndoData* PicLayerOps::DoMoveFolder(Layer* folder, int index) {
   for (auto it = range.rbegin(); it != range.rend(); ++it) InsertIntoList(*it, at);
   RebuildTree();
   for (Layer* l : range) InvalidateLayer(l);
-  for (PicListener* l : pic->listeners) l->OnLayerMoved(folder);
+  pic->notify_listeners([&](PicListener* l) { l->OnLayerMoved(folder); });
   FlushPaper();
   return new UndoMoveFolder(folder, up ? bottom : top);
 }
@@ -340,7 +340,7 @@ UndoData* PicLayerOps::DoDuplicateLayer(Layer* layer) {
   copy->name = layer->name + copy_suffix();
   copy_layer(copy, layer);
   RebuildTree();
-  for (PicListener* l : pic->listeners) l->OnLayerAdded(layer);
+  pic->notify_listeners([&](PicListener* l) { l->OnLayerAdded(layer); });
   auto record = std::make_unique<UndoDuplicateLayer>(copy, layer, GetCurrentLayer());
   SetCurrentLayer(copy);
   return record.release();
@@ -374,7 +374,7 @@ UndoData* PicLayerOps::DoDuplicateFolder(Layer* folder, int visible_only) {
   }
   pic->DiscardTree();
   RebuildTree();
-  for (PicListener* l : pic->listeners) l->OnLayerAdded(GetLayer(top + 1));
+  pic->notify_listeners([&](PicListener* l) { l->OnLayerAdded(GetLayer(top + 1)); });
   return record.release();
 }
 

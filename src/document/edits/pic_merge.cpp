@@ -179,7 +179,7 @@ UndoData* PicLayerOps::DoMergeDown(Layer* upper, bool push_opacity) {
   SetCurrentLayer(lower);
   RemoveFromList(upper);
   record->upper.reset(upper);
-  for (PicListener* l : pic->listeners) l->OnLayerRemoved(upper);
+  pic->notify_listeners([&](PicListener* l) { l->OnLayerRemoved(upper); });
   RebuildTree();
   FlushPaper();
   InvalidateLayer(lower);

@@ -35,7 +35,7 @@ void Pic::discard_record(UndoData* record) {
 void Pic::PushUndo(UndoData* record, int) {
   if (!record) return;
   std::unique_ptr<UndoData> held(record);
-  for (int i = 0; i < listeners.size(); ++i) listeners[i]->OnUndoRecord();
+  notify_listeners([&](PicListener* l) { l->OnUndoRecord(); });
   // A float still up is put down into its move record: the trim stops there, and the stack runs
   // over the limit until the float is down and the next push trims it.
   while (undo_stack.size() > g_undo_limit) {
@@ -86,7 +86,7 @@ void Pic::MarkSaved() {
       sentinel_serial = save_serial;
     else
       static_cast<c_undo_saved*>(top)->serial = save_serial;
-    for (int i = 0; i < listeners.size(); ++i) listeners[i]->OnUndoRecord();
+    notify_listeners([&](PicListener* l) { l->OnUndoRecord(); });
     return;
   }
   PushUndo(new c_undo_saved(save_serial));
