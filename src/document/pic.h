@@ -308,7 +308,8 @@ class Pic : public CPicture {
   void ContractSelection(int r);
   void InvertSelection();
   UndoSelectReverse* DoInvertSelection();
-  // Merges a mask into the selection inside an open selection stroke (opacity 0..256).
+  // Merges a mask into the selection inside an open selection stroke (opacity 0..256, clamped);
+  // throws "error", changing nothing, when no selection stroke is open. SubtractFromSelection too.
   void MergeIntoSelection(const c_bitmap_shift<unsigned char>& source, int x0, int y0, int x1, int y1, int opacity,
                           int subtract, int replace);
   void SubtractFromSelection(const c_bitmap_shift<unsigned char>& source);
@@ -432,6 +433,7 @@ class Pic : public CPicture {
   Layer* current_layer = nullptr;
 
  private:
+  bool selection_edit_open() const;
   LayerNode* BuildTree();
   void BuildNodes(LayerNode* node, int& index, int opacity, int visible, int clipped);
   // Gives every clipping base that will need one its clip cache grid, and drops the others.

@@ -79,6 +79,7 @@ struct pic_state {
   std::vector<layer_state> layers;
   paint::Layer* current = nullptr;
   std::vector<unsigned char> composite;
+  bool operator==(const pic_state&) const = default;
 };
 
 inline pic_state state_of(paint::Pic& pic, tiles_as how) {

@@ -182,7 +182,8 @@ UndoData* PicLayerOps::DoSetName(Layer* layer, const AnsiString& name) {
 
 void PicLayerOps::MoveLayer(Layer* layer, int index) {
   const int at = IndexOfLayer(layer);
-  if (at < 0 || at == index) return;
+  // An end marker moves only with its folder.
+  if (at < 0 || at == index || layer->IsFolderEnd()) return;
   if (layer->IsFolder()) {
     const int bottom = pic->FolderEnd(layer);
     if (index >= bottom && index <= at) return;
@@ -194,7 +195,7 @@ void PicLayerOps::MoveLayer(Layer* layer, int index) {
 
 UndoData* PicLayerOps::DoMoveLayer(Layer* layer, int index) {
   const int old = IndexOfLayer(layer);
-  if (old < 0) return nullptr;
+  if (old < 0 || layer->IsFolderEnd()) return nullptr;
   RemoveFromList(layer);
   InsertIntoList(layer, index);
   RebuildTree();
@@ -233,15 +234,17 @@ bool PicLayerOps::CanDelete(Layer* layer) {
   return !(layer->IsFolder() && at == GetLayerCount() - 1 && pic->FolderEnd(layer) == 0);
 }
 
+// Refuses what CanDelete refuses: an end marker alone would break its folder, and a folder
+// spanning the whole list would leave a picture without layers.
 void PicLayerOps::DeleteLayer(Layer* layer) {
-  if (IndexOfLayer(layer) < 0 || GetLayerCount() <= 1) return;
+  if (!CanDelete(layer)) return;
   if (pic->float_object) pic->DropFloat();
   pic->PushUndo(DoDeleteLayer(layer));
 }
 
 UndoData* PicLayerOps::DoDeleteLayer(Layer* layer) {
+  if (!CanDelete(layer)) return nullptr;
   const int at = IndexOfLayer(layer);
-  if (at < 0 || GetLayerCount() <= 1) return nullptr;
   Layer* current = GetCurrentLayer();
   std::unique_ptr<UndoData> result;
   if (layer->IsFolder()) {

@@ -387,6 +387,32 @@ TEST_F(MaskMerge, SubtractingTheSelectionItselfLeavesZerosAndTheFlag) {
   EXPECT_EQ(marked(*top_select()->marks), 1);
 }
 
+// Opacities outside 0..256 act as the nearer end (a negative one used to wrap bytes around); with
+// no selection stroke open a merge would save nothing for undo, so it is refused unchanged.
+TEST_F(MaskMerge, OpacityIsClampedAndAMergeNeedsAnOpenSelectionStroke) {
+  select(0, 0, 10, 10, 100);
+  source->fill_rect(0, 0, 10, 10, 255);
+  merge(-300, 0, 0);
+  EXPECT_EQ(mask().row(5)[5], 100);  // opacity 0 adds nothing
+  merge(-1, 0, 1);
+  EXPECT_EQ(mask().row(5)[5], 0);  // replace at opacity 0
+  merge(1000, 0, 0);
+  EXPECT_EQ(mask().row(5)[5], 255);
+  merge(300, 1, 0, 0, 0, 5, 5);
+  EXPECT_EQ(mask().row(4)[4], 0);
+  EXPECT_EQ(mask().row(5)[5], 255);
+
+  const int d = pic->undo_stack.size();
+  for (int kind : {0, 2}) {
+    if (kind) pic->BeginPaint(nullptr, kind);
+    EXPECT_EQ(thrown([&] { merge_bitmap_into_selection(pic.get(), *source, 0, 0, 130, 70, 256, 1, 0); }), "error");
+    EXPECT_EQ(thrown([&] { subtract_bitmap_from_selection(pic.get(), *source); }), "error");
+    if (kind) pic->EndPaint();
+  }
+  EXPECT_EQ(mask().row(5)[5], 255);
+  EXPECT_EQ(pic->undo_stack.size(), d + 1);  // the layer stroke, nothing else
+}
+
 TEST_F(Selection, SelectionEditsRunOnTheActiveViewAndTheCurrentPictureIsItsPicture) {
   make_layer(64, 64);
   EXPECT_EQ(get_current_pic(), nullptr);
