@@ -293,6 +293,10 @@ class Pic : public CPicture {
   void SelectCLayerAlpha(CLayer* layer, int add) override;
   CLayer* NewCLayer(int index) override;
   c_paper* GetPaper() override;
+  // Closes the open operation without pushing its record, putting back every tile (and mask
+  // block) the record saved, and the selection flag: what a stroke that fails on the way calls.
+  // Nothing without an open operation. Allocates nothing.
+  void AbortPaint();
   virtual void EraseSelection();
   virtual void ApplyPreviewObject();
   virtual void BeginMaskTilePaint(int col, int row);
@@ -460,6 +464,9 @@ class Pic : public CPicture {
   // Composes the object into the layer's tiles, saving each changed tile into the record first.
   void put_down(Layer* layer, const ImageObject* object, UndoPaintData* record);
   void drop_folder_float();
+  // Trades every tile the record marks with the layer's: puts saved tiles back (and the current
+  // ones into the record). Allocates nothing.
+  void exchange_saved_tiles(UndoPaintData& record);
   void drop_tool_sub_path();
   void extract_line_tiles(Layer* layer);
   // Mirrors the layer's pixels in strips of whole tiles: along rows (horizontal) or columns.

@@ -120,8 +120,8 @@ void Pic::ExtractLine(Layer* layer) {
   try {
     extract_line_tiles(layer);
   } catch (...) {
-    // The tiles exchanged so far are in the record: close it so undo can take them back.
-    EndPaint();
+    // The tiles exchanged so far are in the record, which puts them back.
+    AbortPaint();
     throw;
   }
   EndPaint();

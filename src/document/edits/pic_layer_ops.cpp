@@ -306,6 +306,7 @@ UndoData* PicLayerOps::DoDeleteLayers(const ptrvector<Layer>& list, Layer* previ
 
 // ---- duplication ----
 
+// Made whole before it joins the list: running out of memory for its tiles leaves the list alone.
 void PicLayerOps::copy_layer(Layer* copy, Layer* source) {
   copy->visible = source->visible;
   copy->preserve_transparency = source->preserve_transparency;
@@ -324,8 +325,11 @@ void PicLayerOps::copy_layer(Layer* copy, Layer* source) {
     copy->mask->flag2 = source->mask->flag2;
     copy_grid(*copy->mask->grid, *source->mask->grid);
   }
+}
+
+void PicLayerOps::invalidate_all_tiles(Layer* layer) {
   for (int r = 0; r < pic->tiles_y; ++r)
-    for (int c = 0; c < pic->tiles_x; ++c) InvalidateTile(copy, c, r);
+    for (int c = 0; c < pic->tiles_x; ++c) InvalidateTile(layer, c, r);
 }
 
 Layer* PicLayerOps::DuplicateLayer(Layer* layer) {
@@ -339,9 +343,12 @@ Layer* PicLayerOps::DuplicateLayer(Layer* layer) {
 
 UndoData* PicLayerOps::DoDuplicateLayer(Layer* layer) {
   if (!layer) throw "error";
-  Layer* copy = pic->InsertNamedLayer(IndexOfLayer(layer) + 1);
-  copy->name = layer->name + copy_suffix();
-  copy_layer(copy, layer);
+  auto made = std::make_unique<Layer>(pic);
+  made->name = layer->name + copy_suffix();
+  copy_layer(made.get(), layer);
+  Layer* copy = made.get();
+  InsertIntoList(made.release(), IndexOfLayer(layer) + 1);
+  invalidate_all_tiles(copy);
   RebuildTree();
   pic->notify_listeners([&](PicListener* l) { l->OnLayerAdded(layer); });
   auto record = std::make_unique<UndoDuplicateLayer>(copy, layer, GetCurrentLayer());
@@ -361,6 +368,9 @@ UndoData* PicLayerOps::DoDuplicateFolder(Layer* folder, int visible_only) {
   auto record = std::make_unique<UndoNewLayer2>(GetCurrentLayer());
   const int top = IndexOfLayer(folder);
   const int bottom = pic->FolderEnd(folder);
+  // Every copy is made before the first joins the list; each then goes in at top + 1, so they
+  // keep their order and the whole copy stands directly above the source folder.
+  std::vector<std::unique_ptr<Layer>> copies;
   for (int i = top; i >= bottom; --i) {
     Layer* l = GetLayer(i);
     if (visible_only && l->IsFolder() && !l->visible) {
@@ -368,12 +378,19 @@ UndoData* PicLayerOps::DoDuplicateFolder(Layer* folder, int visible_only) {
       continue;
     }
     if (visible_only && !l->eff_visible && !l->IsFolder() && !l->IsFolderEnd()) continue;
-    Layer* copy = pic->InsertNamedLayer(top + 1);
+    auto copy = std::make_unique<Layer>(pic);
     copy->name = l->name;
-    if (record->layers.empty()) copy->name += copy_suffix();
+    if (copies.empty()) copy->name += copy_suffix();
     copy->kind = l->kind;
-    copy_layer(copy, l);
-    record->layers.push_back(copy);
+    copy_layer(copy.get(), l);
+    copies.push_back(std::move(copy));
+  }
+  record->layers.resize(static_cast<unsigned>(copies.size()));
+  for (size_t i = 0; i < copies.size(); ++i) {
+    Layer* copy = copies[i].release();
+    record->layers[i] = copy;
+    InsertIntoList(copy, top + 1);
+    invalidate_all_tiles(copy);
   }
   pic->DiscardTree();
   RebuildTree();

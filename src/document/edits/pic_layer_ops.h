@@ -92,6 +92,7 @@ class PicLayerOps {
   void notify_removed_and_current(Layer* removed, Layer* current);
   // Copies what makes a layer look as it does (not its name or kind) and its tiles.
   void copy_layer(Layer* copy, Layer* source);
+  void invalidate_all_tiles(Layer* layer);
 };
 
 }  // namespace paint
