@@ -356,3 +356,76 @@ TEST_F(WholeEdits, FailedAllocationsChangeNothingAndUndoingEverythingGoesBackToT
 }
 
 }  // namespace
+
+namespace {
+
+// Fails the n-th allocation of f; true when it failed.
+bool fails_at(int n, const std::function<void()>& f) {
+  int calls = 0;
+  hook_scope fault(alloc_fault, [&](size_t) { return calls++ == n; });
+  try {
+    f();
+  } catch (const qv_bad_alloc&) {
+    return true;
+  }
+  return false;
+}
+
+struct UndoUnderFailure : WholeEdits {
+  // Runs undo (or redo) with every allocation failing in turn: each failed attempt must keep the
+  // record on top of its stack and the picture as it was; the last attempt applies it.
+  void applies_whole(bool undo) {
+    const UndoData* record = undo ? pic->undo_stack.back() : pic->redo_stack.back();
+    const whole_state before = state_of(*pic);
+    int failures = 0;
+    for (int n = 0;; ++n) {
+      pools_trim();
+      if (!fails_at(n, [&] { undo ? pic->Undo() : pic->Redo(); })) break;
+      ++failures;
+      ASSERT_EQ(undo ? pic->undo_stack.back() : pic->redo_stack.back(), record) << n;
+      ASSERT_EQ(difference(state_of(*pic), before), "") << n;
+    }
+    EXPECT_GT(failures, 0);
+    const ptrvector<UndoData>& from = undo ? pic->undo_stack : pic->redo_stack;
+    EXPECT_TRUE(from.empty() || from.back() != record);
+  }
+};
+
+}  // namespace
+
+// An undo that ran out of memory used to delete its record after changing part of the picture, so
+// that the history no longer led back to the start: a flip and Select All among them.
+TEST_F(UndoUnderFailure, FlipAndSelectAllUndoAndRedoWholeOrNotAtAll) {
+  rng.seed(3);
+  build();
+  const whole_state start = state_of(*pic, false);
+  Layer* layer = pic->GetLayer(0);
+  pic->FlipLayerHorizontal(layer);
+  pic->SelectAll();
+  pic->FlipLayerVertical(layer);
+  const whole_state done = state_of(*pic, false);
+  for (int i = 0; i < 3; ++i) applies_whole(true);
+  EXPECT_EQ(difference(state_of(*pic, false), start), "");
+  for (int i = 0; i < 3; ++i) applies_whole(false);
+  EXPECT_EQ(difference(state_of(*pic, false), done), "");
+}
+
+// Flipping a layer while a float is up puts the float down first, like every other layer
+// operation, so undoing everything leads back to the start.
+TEST_F(WholeEdits, FlippingPutsAFloatDownFirst) {
+  rng.seed(2);
+  build();
+  const whole_state start = state_of(*pic, false);
+  Layer* layer = pic->current_layer;
+  pic->LiftSelection();
+  pic->MoveFloat(40, 10);
+  ASSERT_TRUE(pic->float_object);
+  pic->FlipLayerHorizontal(layer);
+  EXPECT_FALSE(pic->float_object);
+  ASSERT_EQ(pic->undo_stack.size(), 3);  // the sentinel, the move (with the drop), the flip
+  EXPECT_EQ(pic->undo_stack[1]->kind, 23);
+  EXPECT_EQ(pic->undo_stack[2]->kind, 39);
+  while (pic->CanUndo()) pic->Undo();
+  whole_state undone = state_of(*pic, false);
+  EXPECT_EQ(difference(undone, start), "");
+}
