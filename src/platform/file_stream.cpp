@@ -51,6 +51,8 @@ AnsiString file_error_reason(int error) {
     case EFBIG: return tr("the file would pass the size the system allows", "ファイルがシステムの上限の大きさを超えます");
     case ENOENT: return tr("no such file or folder", "ファイルまたはフォルダがありません");
     case EISDIR: return tr("it is a folder", "フォルダです");
+    case EEXIST: return tr("something of that name is there already", "同じ名前のものが既にあります");
+    case ELOOP: return tr("the name is a link", "その名前はリンクです");
     case EIO: return tr("the disk reported an error", "ディスクでエラーが起きました");
     default: return std::strerror(error);
   }
@@ -78,6 +80,8 @@ TFileStream::TFileStream(const AnsiString& path, unsigned mode, unsigned permiss
   int flags = O_CLOEXEC;
   if (mode == fmCreate)
     flags |= O_RDWR | O_CREAT | O_TRUNC;
+  else if (mode == fmCreateNew)
+    flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
   else if ((mode & 3) == fmOpenWrite)
     flags |= O_WRONLY;
   else if ((mode & 3) == fmOpenReadWrite)
@@ -87,7 +91,7 @@ TFileStream::TFileStream(const AnsiString& path, unsigned mode, unsigned permiss
   fd_ = ::open(path.c_str(), flags, static_cast<mode_t>(permissions));
   if (fd_ < 0) {
     const int error = errno;
-    throw EFOpenError(format(mode == fmCreate ? tr("Cannot create file \"%1\": %2.", "ファイル \"%1\" を作成できません: %2。")
+    throw EFOpenError(format(mode == fmCreate || mode == fmCreateNew ? tr("Cannot create file \"%1\": %2.", "ファイル \"%1\" を作成できません: %2。")
                                               : tr("Cannot open file \"%1\": %2.", "ファイル \"%1\" を開けません: %2。"),
                              path, file_error_reason(error)));
   }

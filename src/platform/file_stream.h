@@ -27,7 +27,8 @@ class EWriteError : public EStreamError {
 };
 
 enum { soFromBeginning = 0, soFromCurrent = 1, soFromEnd = 2 };
-enum : unsigned { fmOpenRead = 0, fmOpenWrite = 1, fmOpenReadWrite = 2, fmCreate = 0xFF00 };
+// fmCreateNew makes a new file and fails when anything (a file, a link) has the name already.
+enum : unsigned { fmOpenRead = 0, fmOpenWrite = 1, fmOpenReadWrite = 2, fmCreate = 0xFF00, fmCreateNew = 0xFF01 };
 
 class TStream {
  public:
