@@ -192,6 +192,9 @@ void c_config::save() {
   store();
   // A fresh installation has no settings folder yet. Each file is saved whatever became of the
   // other; the first failure is thrown once both have been tried.
+  const bool save_layout = g_save_layout_config && !layout_unreadable_;
+  const bool save_main = g_save_main_config && !main_unreadable_;
+  if (!save_layout && !save_main) return;
   force_directories(config_dir());
   AnsiString failure;
   auto save_one = [&failure](const c_config_file& file, const AnsiString& path) {
@@ -202,8 +205,8 @@ void c_config::save() {
     }
   };
   // The layout goes to layout.cfg also when it came from a fallback file.
-  if (g_save_layout_config && !layout_unreadable_) save_one(*layout_file_, config_path("layout.cfg"));
-  if (g_save_main_config && !main_unreadable_) save_one(*main_file_, config_path("qv.cfg"));
+  if (save_layout) save_one(*layout_file_, config_path("layout.cfg"));
+  if (save_main) save_one(*main_file_, config_path("qv.cfg"));
   if (!failure.empty()) throw EWriteError(failure);
 }
 

@@ -440,6 +440,15 @@ TEST_F(ConfigTest, MissingSettingsFolderIsCreatedOnSave) {
   }
   EXPECT_EQ(saved_main()->get_int("n30003", 0), 33);
   EXPECT_TRUE(std::filesystem::exists(std::string(file("layout.cfg"))));
+  // With nothing to save, nothing is made.
+  std::filesystem::remove_all(std::string(dir()));
+  g_save_main_config = g_save_layout_config = false;
+  {
+    c_config config;
+    config.load();
+  }
+  g_save_main_config = g_save_layout_config = true;
+  EXPECT_FALSE(std::filesystem::exists(std::string(dir())));
 }
 
 // The layout and the main settings are saved independently: a layout file that cannot be written
