@@ -554,6 +554,10 @@ TEST(CxImage, Resamplers) {
   EXPECT_FALSE(none.is_valid());
 }
 
+namespace {
+std::string jpeg_claiming(int w, int h);
+}  // namespace
+
 // Writes the seed files of the image fuzz target when QV_IMAGE_SEED_DIR names a folder
 // (scripts/make_image_seeds.sh); otherwise there is nothing to do.
 TEST(CxImage, WriteFuzzSeeds) {
@@ -580,6 +584,16 @@ TEST(CxImage, WriteFuzzSeeds) {
   for (const auto& [name, data] : seeds) {
     cx_image check;
     EXPECT_TRUE(decodes(check, data, paint::image_type_of(name))) << name;
+    qvtest::write_file(AnsiString(folder) + "/" + name, data);
+  }
+  // Files the decoders refuse, each reaching a check of its own.
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"cut_off_claims_2000.jpg", jpeg_claiming(2000, 2000)},
+      {"cut_off_claims_64.jpg", jpeg_claiming(64, 64)},
+  };
+  for (const auto& [name, data] : refused) {
+    cx_image check;
+    EXPECT_FALSE(decodes(check, data, paint::image_type_of(name))) << name;
     qvtest::write_file(AnsiString(folder) + "/" + name, data);
   }
 }
