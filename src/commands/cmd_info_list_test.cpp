@@ -4,14 +4,15 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "commands/cmd_info_list.h"
 #include "foundation/config.h"
+#include "foundation/key_combo_test_support.h"
 #include "foundation/key_names.h"
 #include "foundation/safe_save.h"
 #include "platform/file_stream.h"
@@ -20,16 +21,9 @@
 
 using namespace paint;
 
-namespace {
+using keytest::combo;
 
-c_key_combo combo(int key, bool ctrl = false, bool shift = false, bool alt = false) {
-  c_key_combo c;
-  c.key = key;
-  c.ctrl = ctrl;
-  c.shift = shift;
-  c.alt = alt;
-  return c;
-}
+namespace {
 
 struct entry {
   int id;

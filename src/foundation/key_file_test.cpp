@@ -3,21 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/key_combo_test_support.h"
 #include "foundation/key_file.h"
 #include "foundation/key_names.h"
 
-namespace {
-
-c_key_combo combo(int key, bool ctrl = false, bool shift = false, bool alt = false) {
-  c_key_combo c;
-  c.key = key;
-  c.ctrl = ctrl;
-  c.shift = shift;
-  c.alt = alt;
-  return c;
-}
-
-}  // namespace
+using keytest::combo;
 
 TEST(KeyNames, NamesReadAsTheirCodes) {
   struct row {
