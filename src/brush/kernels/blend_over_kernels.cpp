@@ -11,18 +11,13 @@ namespace {
 
 template <class B>
 void blend_over_span(c_span* span) {
-  const uint16_t* cov = span->coverage;
-  const uint16_t* src = span->source;
-  const int stride = span->source_stride;
-  paper_pixel* p = span->dest;
-  for (int i = 0; i < span->count; ++i, ++p, src += stride) {
-    const uint32_t c = cov[i];
-    if (c == 0) continue;
+  each_pixel_with_source(span, [](paper_pixel& p, uint32_t c, const uint16_t* src) {
+    if (c == 0) return;
     bgr out;
-    const uint32_t alpha = blend_over<B>(*p, c, read_bgr(src), out);
-    write_bgr(*p, out);
-    p->a = static_cast<uint16_t>(alpha);
-  }
+    const uint32_t alpha = blend_over<B>(p, c, read_bgr(src), out);
+    write_bgr(p, out);
+    p.a = static_cast<uint16_t>(alpha);
+  });
 }
 
 }  // namespace

@@ -40,6 +40,15 @@ paint::c_brush* some_brush() {
   return reinterpret_cast<paint::c_brush*>(&storage);
 }
 
+// A span over one pixel.
+c_span one_pixel(paper_pixel& p, const uint16_t& coverage) {
+  c_span span;
+  span.coverage = &coverage;
+  span.dest = &p;
+  span.count = 1;
+  return span;
+}
+
 // The case pixel sits between two uncovered neighbours, which must come out untouched.
 constexpr px neighbour{0x1234, 0x2345, 0x3456, 0x4567, 1, 2, 3};
 
@@ -194,10 +203,7 @@ TEST(DabKernels, BorderStrengthComesFromTheBrush) {
   paper_pixel p = to_pixel(transparent);
   const uint16_t coverage = 65280;
   uint16_t source[4] = {0, 0, 0, 0xFE01};
-  c_span span;
-  span.coverage = &coverage;
-  span.dest = &p;
-  span.count = 1;
+  c_span span = one_pixel(p, coverage);
   span.source = source;
   span.brush = some_brush();
   span.settings.border_opacity = 256;
@@ -246,10 +252,7 @@ TEST(DabKernels, LineEraserErasesOnlyTheTargetSerial) {
     SCOPED_TRACE(tc.what);
     paint::g_stroke_tags.line_eraser_target = tc.target;
     paper_pixel p = to_pixel(tc.before);
-    c_span span;
-    span.coverage = &tc.coverage;
-    span.dest = &p;
-    span.count = 1;
+    c_span span = one_pixel(p, tc.coverage);
     paint::kernel_line_eraser(&span);
     expect_pixel(p, tc.after);
   }
@@ -323,10 +326,7 @@ TEST(DabKernels, PartialErase) {
   for (const partial_case& pc : partial) {
     SCOPED_TRACE(pc.what);
     paper_pixel p = to_pixel({pc.before, 1, 2, 3});
-    c_span span;
-    span.coverage = &pc.coverage;
-    span.dest = &p;
-    span.count = 1;
+    c_span span = one_pixel(p, pc.coverage);
     paint::kernel_partial_erase(&span, pc.table_value, pc.strength);
     expect_pixel(p, {pc.after, 1, 2, 3});
   }
@@ -355,10 +355,7 @@ TEST(DabKernels, AlphaMix) {
     state.running = mc.running;
     state.mix_a2 = mc.mix_a2;
     paper_pixel p = to_pixel({mc.before, 1, 2, 3});
-    c_span span;
-    span.coverage = &mc.coverage;
-    span.dest = &p;
-    span.count = 1;
+    c_span span = one_pixel(p, mc.coverage);
     paint::alpha_mix_sums sums;
     paint::kernel_alpha_mix(&span, state, sums);
     expect_pixel(p, {mc.after, 1, 2, 3});
@@ -441,10 +438,7 @@ TEST(DabKernels, WetMixing) {
     SCOPED_TRACE(wc.what);
     paper_pixel p = to_pixel(wc.before);
     std::array<uint16_t, 4> carried = wc.carried_before;
-    c_span span;
-    span.coverage = &wc.coverage;
-    span.dest = &p;
-    span.count = 1;
+    c_span span = one_pixel(p, wc.coverage);
     span.blue = 51200;
     span.green = 25600;
     span.red = 38400;
@@ -465,10 +459,7 @@ TEST(DabKernels, WetMixingWithoutABrushIsTheNormalKernel) {
     paper_pixel p = to_pixel(transparent);
     std::array<uint16_t, 4> carried{2560, 5120, 7680, 65280};
     const uint16_t coverage = 65280;
-    c_span span;
-    span.coverage = &coverage;
-    span.dest = &p;
-    span.count = 1;
+    c_span span = one_pixel(p, coverage);
     span.source = carried.data();
     span.source_stride = 4;
     k(&span);

@@ -6,9 +6,29 @@
 #include <cstdlib>
 
 #include "brush/kernels/kernel_math.h"
+#include "brush/kernels/span.h"
 #include "document/paint/paper.h"
 
 namespace paint::dab {
+
+// f(pixel, coverage) for every pixel of the span.
+template <class F>
+inline void each_pixel(const c_span* span, F&& f) {
+  const uint16_t* cov = span->coverage;
+  paper_pixel* p = span->dest;
+  for (int i = 0; i < span->count; ++i) f(p[i], uint32_t{cov[i]});
+}
+
+// f(pixel, coverage, source words) for every pixel of the span; the source row moves on by its
+// stride at every pixel, covered or not.
+template <class F>
+inline void each_pixel_with_source(const c_span* span, F&& f) {
+  const uint16_t* cov = span->coverage;
+  uint16_t* src = span->source;
+  const int stride = span->source_stride;
+  paper_pixel* p = span->dest;
+  for (int i = 0; i < span->count; ++i, src += stride) f(p[i], uint32_t{cov[i]}, src);
+}
 
 // A colour in the work pixel's channel order.
 struct bgr {

@@ -31,47 +31,40 @@ inline void supplement_and_pick_up(paper_pixel& p, uint16_t* w, uint32_t c, bgr 
   p.a = static_cast<uint16_t>(v[3]);
 }
 
-template <class B>
-void mix5_blend_over(c_span* span) {
+// paint_over(pixel, coverage, carried, colour out, alpha out) is false for a pixel it leaves alone.
+template <class PaintOver>
+void mix5_span(c_span* span, PaintOver paint_over) {
   if (!span->brush) {
     kernel_normal(span);
     return;
   }
   const uint32_t mix = span->settings.mix, sp = span->settings.supplement;
-  const uint16_t* cov = span->coverage;
-  uint16_t* w = span->source;
-  const int stride = span->source_stride;
-  paper_pixel* p = span->dest;
-  for (int i = 0; i < span->count; ++i, ++p, w += stride) {
-    const uint32_t c = cov[i];
-    if (c == 0) continue;
+  each_pixel_with_source(span, [&](paper_pixel& p, uint32_t c, uint16_t* w) {
     bgr nc;
-    const uint32_t na = blend_over<B>(*p, c, read_bgr(w), nc);
-    supplement_and_pick_up(*p, w, c, nc, na, mix, sp);
-  }
+    uint32_t na;
+    if (paint_over(p, c, w, nc, na)) supplement_and_pick_up(p, w, c, nc, na, mix, sp);
+  });
+}
+
+template <class B>
+void mix5_blend_over(c_span* span) {
+  mix5_span(span, [](const paper_pixel& p, uint32_t c, const uint16_t* w, bgr& nc, uint32_t& na) {
+    if (c == 0) return false;
+    na = blend_over<B>(p, c, read_bgr(w), nc);
+    return true;
+  });
 }
 
 }  // namespace
 
 void kernel_mix5_normal(c_span* span) {
-  if (!span->brush) {
-    kernel_normal(span);
-    return;
-  }
-  const uint32_t mix = span->settings.mix, sp = span->settings.supplement;
   const bgr colour{span->blue, span->green, span->red};
-  const uint16_t* cov = span->coverage;
-  uint16_t* w = span->source;
-  const int stride = span->source_stride;
-  paper_pixel* p = span->dest;
-  for (int i = 0; i < span->count; ++i, ++p, w += stride) {
-    const uint32_t c = cov[i];
+  mix5_span(span, [colour](const paper_pixel& p, uint32_t c, const uint16_t*, bgr& nc, uint32_t& na) {
     const uint32_t k = k8(c);
-    if (k == 0) continue;
-    bgr nc;
-    const uint32_t na = normal_over(*p, c, k, colour, nc);
-    supplement_and_pick_up(*p, w, c, nc, na, mix, sp);
-  }
+    if (k == 0) return false;
+    na = normal_over(p, c, k, colour, nc);
+    return true;
+  });
 }
 
 void kernel_mix5_multiply(c_span* span) { mix5_blend_over<blend_multiply>(span); }

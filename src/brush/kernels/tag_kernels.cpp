@@ -3,16 +3,16 @@
 #include <algorithm>
 
 #include "brush/kernels/dab_kernels.h"
+#include "brush/kernels/kernel_pixels.h"
 #include "brush/kernels/stroke_tags.h"
 
 namespace paint {
 
 void kernel_serial_stamp(c_span* span) {
   const uint8_t serial = static_cast<uint8_t>(g_stroke_tags.serial);
-  const uint16_t* cov = span->coverage;
-  paper_pixel* p = span->dest;
-  for (int i = 0; i < span->count; ++i, ++p)
-    if (cov[i] != 0) p->tag = serial;
+  dab::each_pixel(span, [serial](paper_pixel& p, uint32_t c) {
+    if (c != 0) p.tag = serial;
+  });
 }
 
 void kernel_selection_add(c_span* span) {
