@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 
 #include "brush/kernels/kernel_math.h"
 #include "brush/kernels/span.h"
@@ -49,7 +48,7 @@ inline uint32_t normal_over(const paper_pixel& p, uint32_t c, uint32_t k, bgr s,
   } else if (alpha != 0) {
     const uint32_t m = (ka * k * 257u + 128u) >> 8;
     const uint32_t q = (ka + k) * 256u - m;
-    if (q != 0) {
+    if (q != 0) {  // never 0 for coverage and alpha in range; no input may divide by zero
       const uint32_t fs = 256u * k;
       const uint32_t fd = 256u * ka - m;
       out.b = static_cast<uint16_t>((fs * s.b + fd * out.b + 65534u) / q);
@@ -128,7 +127,7 @@ inline uint32_t blend_over(const paper_pixel& p, uint32_t c, bgr s, bgr& out) {
   } else {
     const uint32_t m = n16(a * c);
     const uint32_t q = c + a - m;
-    if (q != 0) {
+    if (q != 0) {  // as above
       const uint32_t fs = 65280u - a;
       const uint32_t fd = a - m;
       auto channel = [&](uint32_t sv, uint32_t dv) {
