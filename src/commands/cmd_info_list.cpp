@@ -1,7 +1,9 @@
 #include "commands/cmd_info_list.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "commands/default_shortcuts.h"
 #include "foundation/config.h"
