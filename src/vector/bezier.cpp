@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/path.h"
+
 namespace vec {
 
 namespace {
@@ -13,8 +15,6 @@ Pos2d lerp(const Pos2d& a, const Pos2d& b, double t) {
   double u = 1 - t;
   return Pos2d(a.x * u + b.x * t, a.y * u + b.y * t);
 }
-
-bool finite(const Pos2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 }  // namespace
 
@@ -36,7 +36,10 @@ double control_box_distance(const cubic& c, const Pos2d& q) {
   return std::sqrt(dx * dx + dy * dy);
 }
 
-bool is_finite_cubic(const cubic& c) { return finite(c.p0) && finite(c.p1) && finite(c.p2) && finite(c.p3); }
+bool in_path_range(const cubic& c) {
+  return paint::is_path_point(c.p0) && paint::is_path_point(c.p1) && paint::is_path_point(c.p2) &&
+         paint::is_path_point(c.p3);
+}
 
 Pos2d bezier_point(const Pos2d& p0, const Pos2d& p1, const Pos2d& p2, const Pos2d& p3, double t) {
   Pos2d q0 = lerp(p0, p1, t), q1 = lerp(p1, p2, t), q2 = lerp(p2, p3, t);

@@ -20,7 +20,9 @@ void halve(const cubic& c, cubic& first, cubic& second);
 // Euclidean distance from q to the box of the four control points (0 inside). The box holds the
 // whole curve, so no point of it, nor of any piece cut from it, is nearer to q than this.
 double control_box_distance(const cubic& c, const Pos2d& q);
-bool is_finite_cubic(const cubic& c);
+// Every control point within the path coordinate range (finite, at most path_coordinate_limit
+// either way). The halving queries pass over other segments: they would not end in useful time.
+bool in_path_range(const cubic& c);
 
 // B(t) by nested linear interpolation; t = 0 gives p0.
 Pos2d bezier_point(const Pos2d& p0, const Pos2d& p1, const Pos2d& p2, const Pos2d& p3, double t);

@@ -11,8 +11,7 @@ namespace vec {
 
 namespace {
 
-// Within the path coordinate limit a piece is under 1 pixel after 23 halvings; the cap only ends
-// the descent on numbers that no entry point lets in.
+// Within the path coordinate limit a piece is under 1 pixel after 23 halvings.
 constexpr int max_nearest_depth = 26;
 
 cubic segment_of(const c_path_item* a, const c_path_item* b) {
@@ -54,11 +53,6 @@ void nearest_point_on_segment(const cubic& c, const Pos2d& q, int depth, double&
   halve(c, first, second);
   nearest_point_on_segment(first, q, depth + 1, best, found);
   nearest_point_on_segment(second, q, depth + 1, best, found);
-}
-
-bool in_path_range(const cubic& c) {
-  return paint::is_path_point(c.p0) && paint::is_path_point(c.p1) && paint::is_path_point(c.p2) &&
-         paint::is_path_point(c.p3);
 }
 
 struct box {
@@ -135,11 +129,11 @@ double vec_path_right(const Path* path) { return path_bound(path, side::right); 
 
 nearest_on_path nearest_point_on_sub_path(const Path* path, const Pos2d& point) {
   nearest_on_path result;
-  if (!path) return result;
+  if (!path || !std::isfinite(point.x) || !std::isfinite(point.y)) return result;
   double best = 1e12;
   for (int i = 0; i + 1 < path->items.size(); ++i) {
     const cubic c = segment_of(path->items[i], path->items[i + 1]);
-    if (!is_finite_cubic(c)) continue;
+    if (!in_path_range(c)) continue;
     double before = best;
     Pos2d found;
     nearest_point_on_segment(c, point, 0, best, found);

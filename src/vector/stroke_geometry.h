@@ -25,7 +25,8 @@ struct nearest_on_path {
 // The nearest start point among the pieces of every segment halved until it is under 1 pixel in
 // both directions (the path's last anchor is never a candidate), with the start item of its
 // segment. Among equally near points the first found stays. A null item for a path of fewer
-// than two items. Segments with a non-finite control point are passed over.
+// than two items, or for a non-finite point. Segments with a control point outside the path
+// coordinate range are passed over.
 nearest_on_path nearest_point_on_sub_path(const Path* path, const Pos2d& point);
 
 // The point of segment a-b that lies nearest to the parts of the other strokes' outlines passing

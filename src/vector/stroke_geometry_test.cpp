@@ -83,12 +83,11 @@ TEST(StrokeGeometry, NearestPointPassesOverUnusableSegments) {
   nearest_on_path n = nearest_point_on_sub_path(&path, {40, 0});
   EXPECT_EQ(n.item, path.items[0]);
   EXPECT_EQ(n.point.x, 23.25);
-  // Far beyond the path range the descent still ends; the first halving starts a piece at (0, 0).
+  // Beyond the path range, or asked about a non-finite point: nothing.
   Path huge;
   add_straight(huge, {-1e300, 0}, {1e300, 0});
-  nearest_on_path h = nearest_point_on_sub_path(&huge, {0, 1});
-  EXPECT_EQ(h.item, huge.items[0]);
-  EXPECT_EQ(h.point.x, 0);
+  EXPECT_EQ(nearest_point_on_sub_path(&huge, {0, 1}).item, nullptr);
+  EXPECT_EQ(nearest_point_on_sub_path(&path, {std::numeric_limits<double>::quiet_NaN(), 0}).item, nullptr);
 }
 
 namespace {

@@ -13,8 +13,7 @@ namespace {
 
 using vec::cubic;
 
-// A piece of a segment within the path coordinate limit is under 2 pixels after 22 halvings; the
-// cap only ends the descent on numbers no entry point lets in.
+// A piece of a segment within the path coordinate limit is under 2 pixels after 22 halvings.
 constexpr int max_distance_depth = 24;
 
 void append_item(SubPath& out, const Pos2d& in_handle, const Pos2d& anchor, const Pos2d& out_handle) {
@@ -75,7 +74,9 @@ SubPath* Subdivide(const SubPath& sub, int levels) {
 double segment_distance(const Pos2d& p0, const Pos2d& p1, const Pos2d& p2, const Pos2d& p3, const Pos2d& point) {
   const cubic c{p0, p1, p2, p3};
   double best = std::numeric_limits<double>::infinity();
-  if (!vec::is_finite_cubic(c) || !std::isfinite(point.x) || !std::isfinite(point.y)) return best;
+  // Numbers no entry point lets in can still be written into an item directly; such a segment
+  // is treated as out of reach rather than halved some 2^1000 times.
+  if (!vec::in_path_range(c) || !std::isfinite(point.x) || !std::isfinite(point.y)) return best;
   piece_distance(c, point, 0, best);
   return best;
 }

@@ -21,7 +21,8 @@ SubPath* Subdivide(const SubPath& sub, int levels);
 
 // The distance from point to the cubic, measured to the nearer end of pieces halved until they
 // are under 2 pixels in both directions: up to about 1.4 pixels more than the true distance.
-// Infinite for a segment with a non-finite control point.
+// Infinite for a non-finite point or a segment with a control point outside the path coordinate
+// range (such numbers can only have been written into an item directly).
 double segment_distance(const Pos2d& p0, const Pos2d& p1, const Pos2d& p2, const Pos2d& p3, const Pos2d& point);
 
 // The index of the item whose anchor is nearest (squared distance); the lower index on ties; -1

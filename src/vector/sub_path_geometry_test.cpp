@@ -79,9 +79,9 @@ TEST(SubPathGeometry, SegmentDistanceEndsOnUnusableNumbers) {
   EXPECT_EQ(segment_distance({0, 0}, {nan_v, 0}, {5, 5}, {10, 10}, {0, 0}), inf_v);
   EXPECT_EQ(segment_distance({0, 0}, {1, 1}, {5, 5}, {inf_v, 10}, {0, 0}), inf_v);
   EXPECT_EQ(segment_distance({0, 0}, {1, 1}, {5, 5}, {10, 10}, {nan_v, 0}), inf_v);
-  double far = segment_distance({-1e300, 0}, {-1e300, 0}, {1e300, 0}, {1e300, 0}, {0, 5});
-  EXPECT_TRUE(std::isfinite(far));
-  EXPECT_GE(far, 5);
+  EXPECT_EQ(segment_distance({-1e300, 0}, {-1e300, 0}, {1e300, 0}, {1e300, 0}, {0, 5}), inf_v);
+  EXPECT_EQ(segment_distance({0, 0}, {0, 0}, {0, 0}, {1e6 + 1, 0}, {0, 5}), inf_v);
+  EXPECT_EQ(segment_distance({0, 0}, {0, 0}, {0, 0}, {1e6, 0}, {0, 5}), 5);  // the limit itself is in range
 
   SubPath sub;
   sub.AddItem({}, {0, 0}, {}, 1, 2);
