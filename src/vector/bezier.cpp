@@ -9,22 +9,12 @@ namespace vec {
 
 namespace {
 
-Pos2d mid(const Pos2d& a, const Pos2d& b) { return Pos2d((a.x + b.x) * 0.5, (a.y + b.y) * 0.5); }
-
 Pos2d lerp(const Pos2d& a, const Pos2d& b, double t) {
   double u = 1 - t;
   return Pos2d(a.x * u + b.x * t, a.y * u + b.y * t);
 }
 
 }  // namespace
-
-void halve(const cubic& c, cubic& first, cubic& second) {
-  Pos2d q0 = mid(c.p0, c.p1), q1 = mid(c.p1, c.p2), q2 = mid(c.p2, c.p3);
-  Pos2d r0 = mid(q0, q1), r1 = mid(q1, q2);
-  Pos2d s = mid(r0, r1);
-  first = {c.p0, q0, r0, s};
-  second = {s, r1, q2, c.p3};
-}
 
 double control_box_distance(const cubic& c, const Pos2d& q) {
   double left = std::min({c.p0.x, c.p1.x, c.p2.x, c.p3.x});

@@ -2,6 +2,7 @@
 // Cubic Bezier segments: evaluation, halving, the nearest sampled parameter, and splitting a pen
 // stroke's segment with its pressures.
 
+#include "brush/kernels/bezier_halves.h"
 #include "document/vec_path.h"
 #include "foundation/geometry.h"
 
@@ -9,14 +10,9 @@ namespace vec {
 
 using paint::Pos2d;
 
-// The four control points of one segment.
-struct cubic {
-  Pos2d p0, p1, p2, p3;
-};
+// The four control points of one segment; split_bezier_half halves it.
+using cubic = paint::bezier4;
 
-// De Casteljau at t = 1/2, every midpoint taken as (a + b) * 0.5: the halves trace the curve
-// exactly.
-void halve(const cubic& c, cubic& first, cubic& second);
 // Euclidean distance from q to the box of the four control points (0 inside). The box holds the
 // whole curve, so no point of it, nor of any piece cut from it, is nearer to q than this.
 double control_box_distance(const cubic& c, const Pos2d& q);

@@ -50,7 +50,7 @@ void nearest_point_on_segment(const cubic& c, const Pos2d& q, int depth, double&
     return;
   }
   cubic first, second;
-  halve(c, first, second);
+  paint::split_bezier_half(c, first, second);
   nearest_point_on_segment(first, q, depth + 1, best, found);
   nearest_point_on_segment(second, q, depth + 1, best, found);
 }

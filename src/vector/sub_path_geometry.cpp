@@ -28,7 +28,7 @@ void append_item(SubPath& out, const Pos2d& in_handle, const Pos2d& anchor, cons
 void subdivide_segment(SubPath& out, const cubic& c, int levels) {
   if (levels > 0) {
     cubic first, second;
-    vec::halve(c, first, second);
+    paint::split_bezier_half(c, first, second);
     subdivide_segment(out, first, levels - 1);
     subdivide_segment(out, second, levels - 1);
     return;
@@ -46,14 +46,14 @@ cubic segment_of(const SubPath& sub, int i) {
 // Keeps in best the smallest end distance over the pieces; a piece whose control box lies no
 // nearer than best cannot hold a smaller one and is skipped, which leaves the minimum unchanged.
 void piece_distance(const cubic& c, const Pos2d& q, int depth, double& best) {
-  if (control_box_distance(c, q) >= best) return;
+  if (vec::control_box_distance(c, q) >= best) return;
   if ((std::fabs(c.p3.y - c.p0.y) < 2 && std::fabs(c.p3.x - c.p0.x) < 2) || depth >= max_distance_depth) {
     double d = std::min(distance(q.x, q.y, c.p3.x, c.p3.y), distance(c.p0.x, c.p0.y, q.x, q.y));
     if (d < best) best = d;
     return;
   }
   cubic first, second;
-  vec::halve(c, first, second);
+  paint::split_bezier_half(c, first, second);
   piece_distance(first, q, depth + 1, best);
   piece_distance(second, q, depth + 1, best);
 }
