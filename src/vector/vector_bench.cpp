@@ -54,11 +54,15 @@ std::unique_ptr<SubPath> long_sub_path() {
   return sub;
 }
 
+// The previous result is freed only after the next one is made: freeing it first lets the heap
+// shrink and grow back every iteration, which measures the system's page faults, not the work.
 void BM_Subdivide_1000Items_4Levels(benchmark::State& state) {
   auto sub = long_sub_path();
+  std::unique_ptr<SubPath> previous;
   for (auto _ : state) {
     std::unique_ptr<SubPath> fine(Subdivide(*sub, 4));
     benchmark::DoNotOptimize(fine->items.size());
+    previous = std::move(fine);
   }
 }
 BENCHMARK(BM_Subdivide_1000Items_4Levels)->Unit(benchmark::kMicrosecond);
