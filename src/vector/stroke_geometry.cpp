@@ -4,7 +4,6 @@
 #include <climits>
 #include <cmath>
 
-#include "document/path.h"
 #include "vector/bezier.h"
 
 namespace vec {
