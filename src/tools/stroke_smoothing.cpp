@@ -1,7 +1,6 @@
 #include "tools/stroke_smoothing.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "foundation/geometry.h"
 
@@ -13,80 +12,104 @@ void kernel_sweep_pair(double* v, int first, int last, double w) {
   for (int i = first; i <= last; ++i) v[i + 1] = keep * v[i + 1] + w * v[i] + w * v[i + 2];
 }
 
-double acos_fast(double t) {
-  const bool negative = t < 0;
-  const double a = negative ? -t : t;
-  double p = -0.0012624911;
-  p = p * a + 0.0066700901;
-  p = p * a - 0.0170881256;
-  p = p * a + 0.0308918810;
-  p = p * a - 0.0501743046;
-  p = p * a + 0.0889789874;
-  p = p * a - 0.2145988016;
-  p = p * a + 1.5707963050;
-  const double r = std::sqrt(1 - a) * p;
-  return negative ? std::numbers::pi - r : r;
+void kernel_sweep_pair(double* x, double* y, int first, int last, double w) {
+  // Two independent chains side by side: the same steps as one sweep on each.
+  const double keep = 1 - 2 * w;
+  for (int i = last; i >= first; --i) {
+    x[i + 1] = keep * x[i + 1] + w * x[i] + w * x[i + 2];
+    y[i + 1] = keep * y[i + 1] + w * y[i] + w * y[i + 2];
+  }
+  for (int i = first; i <= last; ++i) {
+    x[i + 1] = keep * x[i + 1] + w * x[i] + w * x[i + 2];
+    y[i + 1] = keep * y[i + 1] + w * y[i] + w * y[i + 2];
+  }
 }
 
 namespace {
 
-// Well above the polynomial's error on a difference of two angles, far below any angle a pen
-// stroke resolves.
+// The angle of angle_between, taken through acos, is off by at most about 2e-8 where a direction
+// lies along the x axis; a decision this far from its limit cannot differ from it.
 constexpr double decision_margin = 1e-6;
+// Below this sine of the angle between the directions, the sign of their cross product may be
+// rounding noise.
+constexpr double min_cross_sine = 1e-9;
 
-// Below this sine of the turn at B the circle through A, B and C is too large to compute: the
-// bisectors are parallel, or nearly so, and their crossing is noise.
-constexpr double min_turn_sine = 1e-6;
+// cos(limit) for the two limits the arc pull uses, computed once.
+struct limit_cosines {
+  double corner = std::cos(arc_corner_limit);
+  double bend = std::cos(arc_corner_limit / 8);
+};
+const limit_cosines cosines;
 
-}  // namespace
-
-bool angle_exceeds(double ax, double ay, double bx, double by, double cx, double cy, double limit) {
+// |angle_between(A, B, C)| > limit for 0 < limit < pi, with cos_limit = cos(limit).
+//
+// angle_between subtracts direction angles taken in [0, 2 pi). Up to its rounding that is the
+// signed angle psi from CA to CB (|psi| <= pi), or psi -/+ 2 pi when the turn from CA to CB
+// passes the positive x axis, which happens only between a direction below the axis (y < 0) and
+// one on or above it. So the answer is |psi| > limit, or true after such a wrap, and both are read
+// from dot and cross products. Only next to a decision's edge (|psi| within the margin of the
+// limit, or directions too close to parallel for the cross product's sign to tell the side of a
+// wrap) is the angle computed the way angle_between does.
+inline bool angle_exceeds_cos(double ax, double ay, double bx, double by, double cx, double cy, double limit,
+                              double cos_limit) {
   const double ux = ax - cx, uy = ay - cy;
   const double vx = bx - cx, vy = by - cy;
-  const double lu = std::sqrt(ux * ux + uy * uy);
-  const double lv = std::sqrt(vx * vx + vy * vy);
-  if (lu == 0 || lv == 0) return 0 > limit;
-  const double tu = ux / lu, tv = vx / lv;
-  if (std::fabs(tu) <= 1 && std::fabs(tv) <= 1) {
-    constexpr double two_pi = 2 * std::numbers::pi;
-    const double au = acos_fast(tu), av = acos_fast(tv);
-    const double angle = std::fabs((vy >= 0 ? av : two_pi - av) - (uy >= 0 ? au : two_pi - au));
-    if (angle > limit + decision_margin) return true;
-    if (angle < limit - decision_margin) return false;
+  const double lengths = std::sqrt((ux * ux + uy * uy) * (vx * vx + vy * vy));
+  if (lengths > 0 && std::isfinite(lengths)) {
+    const double dot = ux * vx + uy * vy;
+    if (dot < (cos_limit - decision_margin) * lengths) return true;  // |psi| above the limit
+    if (dot > (cos_limit + decision_margin) * lengths) {
+      if ((uy < 0) == (vy < 0)) return false;  // no wrap between directions on one side
+      const double cross = ux * vy - uy * vx;
+      if (cross > min_cross_sine * lengths) return uy < 0;   // turning left from below
+      if (cross < -min_cross_sine * lengths) return uy >= 0;  // turning right from above
+    }
   }
   return std::fabs(angle_between(ax, ay, bx, by, cx, cy)) > limit;
 }
 
-void arc_pull(double ax, double ay, double bx, double by, double& mx, double& my, double cx, double cy, double w) {
+// Below this sine of the turn at B the circle through A, B and C is too large to be told from
+// rounding: the run counts as straight.
+constexpr double min_turn_sine = 1e-6;
+
+inline void pull(double ax, double ay, double bx, double by, double& mx, double& my, double cx, double cy, double w) {
   // A gentle bend at M (from B to C) and no corner at B (from A to M).
-  if (!angle_exceeds(bx, by, cx, cy, mx, my, arc_corner_limit / 8)) return;
-  if (!angle_exceeds(ax, ay, mx, my, bx, by, arc_corner_limit)) return;
+  if (!angle_exceeds_cos(bx, by, cx, cy, mx, my, arc_corner_limit / 8, cosines.bend)) return;
+  if (!angle_exceeds_cos(ax, ay, mx, my, bx, by, arc_corner_limit, cosines.corner)) return;
 
-  const double ux = bx - ax, uy = by - ay;
-  const double vx = cx - bx, vy = cy - by;
-  const double cross = ux * vy - uy * vx;
-  if (!(cross * cross > min_turn_sine * min_turn_sine * (ux * ux + uy * uy) * (vx * vx + vy * vy))) return;
-
-  const Line2d bisector_ab =
-      line_perpendicular_through(line_through_points(ax, ay, bx, by), (ax + bx) / 2, (ay + by) / 2);
-  const Line2d bisector_bc =
-      line_perpendicular_through(line_through_points(bx, by, cx, cy), (bx + cx) / 2, (by + cy) / 2);
-  const Pos2d o = line_intersection(bisector_ab, bisector_bc);
-  const double r = std::sqrt((ax - o.x) * (ax - o.x) + (ay - o.y) * (ay - o.y));
-  const double d = std::sqrt((mx - o.x) * (mx - o.x) + (my - o.y) * (my - o.y));
+  // The centre O of the circle through A, B and C, relative to A.
+  const double px = bx - ax, py = by - ay;
+  const double qx = cx - ax, qy = cy - ay;
+  const double cross = px * qy - py * qx;  // twice the triangle's area: |AB| |BC| sin(turn at B)
+  const double p2 = px * px + py * py, q2 = qx * qx + qy * qy;
+  const double bc2 = (cx - bx) * (cx - bx) + (cy - by) * (cy - by);
+  if (!(cross * cross > min_turn_sine * min_turn_sine * p2 * bc2)) return;
+  const double ox = (qy * p2 - py * q2) / (2 * cross), oy = (px * q2 - qx * p2) / (2 * cross);
+  const double r = std::sqrt(ox * ox + oy * oy);
+  const double dx = mx - ax - ox, dy = my - ay - oy;
+  const double d = std::sqrt(dx * dx + dy * dy);
   if (!(d > 0 && r > 0)) return;
-  const double q = r / d;
-  if (!(q > 2.0 / 3 && q < 1.5)) return;
-  const double tx = o.x + (mx - o.x) * q, ty = o.y + (my - o.y) * q;
+  const double ratio = r / d;
+  if (!(ratio > 2.0 / 3 && ratio < 1.5)) return;
+  // T: M moved along the radius onto the circle.
+  const double tx = ax + ox + dx * ratio, ty = ay + oy + dy * ratio;
   mx = (1 - w) * mx + w * tx;
   my = (1 - w) * my + w * ty;
 }
 
+}  // namespace
+
+bool angle_exceeds(double ax, double ay, double bx, double by, double cx, double cy, double limit) {
+  return angle_exceeds_cos(ax, ay, bx, by, cx, cy, limit, std::cos(limit));
+}
+
+void arc_pull(double ax, double ay, double bx, double by, double& mx, double& my, double cx, double cy, double w) {
+  pull(ax, ay, bx, by, mx, my, cx, cy, w);
+}
+
 void arc_pull_sweep_pair(double* x, double* y, int n, double w) {
-  for (int i = n - 4; i >= 0; --i)
-    arc_pull(x[i], y[i], x[i + 1], y[i + 1], x[i + 2], y[i + 2], x[i + 3], y[i + 3], w);
-  for (int i = 0; i <= n - 4; ++i)
-    arc_pull(x[i + 3], y[i + 3], x[i + 2], y[i + 2], x[i + 1], y[i + 1], x[i], y[i], w);
+  for (int i = n - 4; i >= 0; --i) pull(x[i], y[i], x[i + 1], y[i + 1], x[i + 2], y[i + 2], x[i + 3], y[i + 3], w);
+  for (int i = 0; i <= n - 4; ++i) pull(x[i + 3], y[i + 3], x[i + 2], y[i + 2], x[i + 1], y[i + 1], x[i], y[i], w);
 }
 
 }  // namespace paint

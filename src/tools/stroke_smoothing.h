@@ -13,11 +13,14 @@ constexpr double arc_corner_limit = 2.761165418194154;
 // then forward. Only the middles move; v[first] and v[last + 2] are the fixed ends. Nothing when
 // last < first.
 void kernel_sweep_pair(double* v, int first, int last, double w);
+// The same on x and y at once.
+void kernel_sweep_pair(double* x, double* y, int first, int last, double w);
 
-// The arc pull on four samples A, B, M, C with weight w: when the run bends gently at M and at B,
-// M moves by w toward the circle through A, B and C. Only M moves. A straight or nearly straight
-// run (A, B and C within a turn of about a millionth of a radian, or two of them coinciding) has
-// no circle and is left alone.
+// The arc pull on four samples A, B, M, C with weight w: when the run bends gently at M and there
+// is no corner at B, M moves by w toward the circle through A, B and C (radially onto it), unless
+// it lies too far inside or outside (the radius not between 2/3 and 1.5 times M's distance from
+// the centre). Only M moves. A straight or nearly straight run (a turn at B of about a millionth
+// of a radian or less, or two of A, B, C coinciding) has no circle and is left alone.
 void arc_pull(double ax, double ay, double bx, double by, double& mx, double& my, double cx, double cy, double w);
 
 // One backward and one forward sweep of the arc pull over x[0..n) and y[0..n): backward over
@@ -25,12 +28,8 @@ void arc_pull(double ax, double ay, double bx, double by, double& mx, double& my
 // (i + 3, i + 2, i + 1, i) for i from 0 up to n - 4, so B is always M's neighbour on A's side.
 void arc_pull_sweep_pair(double* x, double* y, int n, double w);
 
-// Whether |angle_between(A, B, C)| > limit, decided exactly as angle_between computes the angle
-// (direction angles taken in [0, 2 pi) through acos), with a fast polynomial for acos and the
-// exact computation only where the polynomial's error could change the answer.
+// Whether |angle_between(A, B, C)| > limit for 0 < limit < pi, always with angle_between's answer
+// (direction angles in [0, 2 pi) through acos), but mostly from dot and cross products alone.
 bool angle_exceeds(double ax, double ay, double bx, double by, double cx, double cy, double limit);
-
-// acos(t) for t in [-1, 1] within 1e-7 (a minimax polynomial in t times sqrt(1 - t)).
-double acos_fast(double t);
 
 }  // namespace paint

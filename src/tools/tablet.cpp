@@ -144,10 +144,7 @@ void c_tablet::smooth_corrected() {
   const double kernel_weight = w * s.kernel * 0.0002;
   for (int cycle = 0; cycle < s.cycles; ++cycle) {
     arc_pull_sweep_pair(tail_x_.data(), tail_y_.data(), n, arc_weight);
-    for (int pass = 0; pass < 7; ++pass) {
-      kernel_sweep_pair(tail_x_.data(), 0, n - 3, kernel_weight);
-      kernel_sweep_pair(tail_y_.data(), 0, n - 3, kernel_weight);
-    }
+    for (int pass = 0; pass < 7; ++pass) kernel_sweep_pair(tail_x_.data(), tail_y_.data(), 0, n - 3, kernel_weight);
   }
   // Pressure alone, near the newest end only: at most the second- and third-newest samples move,
   // the newest keeps the pressure as read.
