@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "brush/kernels/dab_kernels.h"
 #include "brush/library/brush_links.h"
 #include "brush/library/brush_set.h"
 #include "brush/settings/brush_io.h"
@@ -48,8 +49,8 @@ stroke_brush current_stroke_brush_of_manager() {
   const c_brush* b = get_cur_brush();
   if (!b) return {};
   dab_blend blend = dab_blend::normal;
-  if (b->kernel == blend_kernel::multiply) blend = dab_blend::multiply;
-  if (b->kernel == blend_kernel::screen) blend = dab_blend::screen;
+  if (b->kernel == kernel_multiply) blend = dab_blend::multiply;
+  if (b->kernel == kernel_screen) blend = dab_blend::screen;
   return stroke_brush{true, b->ps_opacity(), blend};
 }
 

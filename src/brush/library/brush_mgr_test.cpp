@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "brush/kernels/dab_kernels.h"
 #include "brush/brush_test_support.h"
 #include "brush/library/brush_links.h"
 #include "brush/library/brush_mgr.h"
@@ -154,7 +155,7 @@ TEST_F(BrushMgr, BrushCfgAppliesKnownKeysAndKeepsTheRest) {
     mgr.load();
     c_brush* b = mgr.tool_brushes[0];
     EXPECT_EQ(mgr.get_param(b, 2), 200);
-    EXPECT_EQ(b->kernel, blend_kernel::multiply);
+    EXPECT_EQ(b->kernel, kernel_multiply);
     EXPECT_EQ(b->slots[19].w1, 0);
     EXPECT_EQ(b->size, 5.0);
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "brush/kernels/dab_kernels.h"
 #include "brush/brush_test_support.h"
 #include "brush/library/brush_mgr.h"
 #include "brush/library/brush_text.h"
@@ -52,7 +53,7 @@ TEST_F(BrushText, SingleBrushFileRoundTrip) {
   ASSERT_TRUE(load_brush_file(path));
   EXPECT_EQ(other->size, 23);
   EXPECT_EQ(other->tip, mgr->find_tip_source("grain", "chalk"));
-  EXPECT_EQ(other->kernel, blend_kernel::add);
+  EXPECT_EQ(other->kernel, kernel_add);
   EXPECT_EQ(mgr->get_param(other, 2), 99);
   EXPECT_EQ(other->name, "chalky");
   EXPECT_FALSE(load_brush_file(root_path("missing.qvb")));
@@ -105,7 +106,7 @@ TEST_F(BrushText, ShiftJisTextKeepsLeadAndTrailBytesTogether) {
   // "ポ" in Shift-JIS is 0x83 0x7C: the trail byte is a bar, which must not split the name.
   ASSERT_TRUE(set_brush_text("b.n100=\x83\x7C\x8e\x86|b.n8=\x8f\xe6\x8e\x5a"));
   EXPECT_EQ(cur->name, "ポ紙");
-  EXPECT_EQ(cur->kernel, blend_kernel::multiply);
+  EXPECT_EQ(cur->kernel, kernel_multiply);
 }
 
 TEST_F(BrushText, FailedSaveKeepsTheOldFile) {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "brush/settings/blend_names.h"
+#include "brush/kernels/kernel_choice.h"
 #include "brush/settings/brush_params.h"
 #include "foundation/bitmap.h"
 #include "platform/ansi_string.h"
@@ -80,7 +80,7 @@ class c_brush {
   uint8_t aa = 1;
   int32_t mix_mode = 1;
   AnsiString blend_name;
-  blend_kernel kernel = blend_kernel::normal;
+  span_kernel kernel = nullptr;  // the kernel of (blend_name, mix_mode)
   BrushBitmapSource* tip = nullptr;   // not owned
   c_texture_bitmap* texture = nullptr;  // not owned
   AnsiString name;

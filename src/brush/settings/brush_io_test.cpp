@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "brush/kernels/dab_kernels.h"
 #include "brush/brush_test_support.h"
 #include "brush/settings/brush.h"
 #include "brush/settings/brush_io.h"
@@ -133,7 +134,7 @@ TEST(BrushIo, LoadedBlendNameSelectsItsKernel) {
   file.set_string("b.n15", "5");
   c_brush b;
   load_brush(&file, "b", &b);
-  EXPECT_EQ(b.kernel, blend_kernel::mix5_screen);
+  EXPECT_EQ(b.kernel, kernel_mix5_screen);
 }
 
 TEST(BrushIo, CustomBrushKeepsItsFileNames) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "brush/kernels/dab_kernels.h"
 #include "brush/settings/brush.h"
 #include "foundation/config_globals.h"
 #include "foundation/language.h"
@@ -207,7 +208,7 @@ bool brush_param_enabled(const c_brush* brush, int id) {
       return (brush->prs_bits & 2) != 0;
     case bp_border_width:
     case bp_border_opacity:
-      return brush->kernel == blend_kernel::border;
+      return brush->kernel == kernel_border;
     case bp_correct_strength:
       return brush->slots[bp_stroke_correct].w1 != 0;
     case bp_mix_a1:

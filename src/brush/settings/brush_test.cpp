@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "brush/kernels/dab_kernels.h"
 #include "brush/brush_test_support.h"
 #include "brush/library/brush_mgr.h"
 #include "brush/settings/brush.h"
@@ -35,7 +36,7 @@ TEST(Brush, NewBrushReadsEveryDefault) {
   c_brush b;
   for (const param_case& c : new_brush_values) EXPECT_EQ(mgr.get_param(&b, c.id), c.value) << "parameter " << c.id;
   EXPECT_EQ(b.blend_name, "通常");
-  EXPECT_EQ(b.kernel, blend_kernel::normal);
+  EXPECT_EQ(b.kernel, kernel_normal);
   EXPECT_EQ(b.get_text_param(8), "通常");
   EXPECT_EQ(b.get_text_param(201), "");
   EXPECT_EQ(b.get_text_param(202), "");
@@ -108,7 +109,7 @@ TEST(Brush, MixModeBySetParamNotifiesTwiceAndFollowsTheKernel) {
   b.set_blend_mode("multiply", false);
   m.mgr.set_param(&b, 15, 5);
   EXPECT_EQ(b.mix_mode, 5);
-  EXPECT_EQ(b.kernel, blend_kernel::mix5_multiply);
+  EXPECT_EQ(b.kernel, kernel_mix5_multiply);
   EXPECT_EQ(m.ui.count(15), 2);
   m.mgr.set_param(&b, 11, 0);
   EXPECT_EQ(b.aa, 0);
@@ -185,7 +186,7 @@ TEST(Brush, BlendModeAndTextParams) {
   listened_mgr m;
   c_brush b;
   b.set_text_param(8, "スクリーン");
-  EXPECT_EQ(b.kernel, blend_kernel::screen);
+  EXPECT_EQ(b.kernel, kernel_screen);
   EXPECT_EQ(m.ui.count(8), 1);
   b.set_blend_mode("スクリーン", true);  // the same name still notifies
   EXPECT_EQ(m.ui.count(8), 2);
@@ -216,7 +217,7 @@ TEST(Brush, CloneCopiesEverythingButTheCurves) {
   EXPECT_EQ(mgr.get_param(c.get(), 24), 12.5);
   EXPECT_EQ(c->size, 33);
   EXPECT_EQ(c->blend_name, "乗算");
-  EXPECT_EQ(c->kernel, blend_kernel::multiply);
+  EXPECT_EQ(c->kernel, kernel_multiply);
   EXPECT_EQ(c->mix_mode, 2);
   EXPECT_EQ(c->name, "mine");
   EXPECT_EQ(c->get_text_param(201), "");
@@ -245,7 +246,7 @@ TEST(Brush, AssignCopiesTablesAndFieldsButNotTheNameOrOuterSlots) {
   EXPECT_EQ(b.prs_bits, 2);
   EXPECT_EQ(b.blend_name, "border");
   EXPECT_EQ(b.mix_mode, 5);
-  EXPECT_EQ(b.kernel, blend_kernel::mix5_normal);
+  EXPECT_EQ(b.kernel, kernel_mix5_normal);
   EXPECT_EQ(b.get_text_param(203), "0 0 4096 4096");
   EXPECT_EQ(b.name, "");
 }
