@@ -9,6 +9,7 @@
 #include "brush/library/brush_set.h"
 #include "brush/tips/brush_bitmap_source.h"
 #include "brush/tips/texture_bitmap.h"
+#include "document/brush_ref.h"
 #include "document/paint/paint_services.h"
 #include "foundation/config_globals.h"
 #include "platform/file_stream.h"
@@ -386,4 +387,10 @@ TEST_F(BrushMgr, SetWrittenInShiftJisReadsItsNames) {
   EXPECT_EQ(mgr.user_sets[0]->name, "乗算");
   EXPECT_EQ(mgr.user_sets[0]->slots[0]->blend_name, "乗算");
   EXPECT_EQ(mgr.user_sets[0]->slots[1]->blend_name, "通常");
+}
+
+TEST_F(BrushMgr, DocumentDeletesItsBrushesThroughTheLibrary) {
+  c_brush_mgr mgr;
+  delete_brush(new c_brush);  // a leak here is reported by the sanitizer
+  delete_brush(nullptr);
 }
