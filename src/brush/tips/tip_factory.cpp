@@ -17,8 +17,6 @@ constexpr int default_tip_side = 400;
 // Dabs above this size use cached integer sizes and ignore their sub-pixel offset.
 constexpr double cached_path_size = 60;
 
-// Slots, accumulators and the scratch tip: trunc(1.5 x maximum + 2).
-int buffer_side() { return static_cast<int>(max_brush_size() * 1.5 + 2); }
 
 int rotated_side(double size, int margin) { return static_cast<int>(size + 3) + 2 * margin; }
 
@@ -48,12 +46,17 @@ int rotation_margin(double angle, double size) {
   return static_cast<int>(std::max(0.0, std::ceil(grow * size * 0.5)));
 }
 
-BrushBitmap_factory::BrushBitmap_factory()
-    : acc_h(static_cast<unsigned>(buffer_side()), buffer_side()),
-      acc_v(static_cast<unsigned>(buffer_side()), buffer_side()),
-      max_scaled(static_cast<int>(max_brush_size() * 1.5)),
-      scratch(new BrushBitmap(buffer_side())) {
-  cache.resize(static_cast<unsigned>(buffer_side()));
+int dab_capacity() { return static_cast<int>(max_brush_size() * 1.5); }
+
+BrushBitmap_factory::BrushBitmap_factory() : BrushBitmap_factory(dab_capacity()) {}
+
+// Slots, accumulators and the scratch tip have the capacity + 2 (trunc(1.5 x maximum + 2)).
+BrushBitmap_factory::BrushBitmap_factory(int capacity)
+    : acc_h(static_cast<unsigned>(std::max(capacity, 1) + 2), std::max(capacity, 1) + 2),
+      acc_v(static_cast<unsigned>(std::max(capacity, 1) + 2), std::max(capacity, 1) + 2),
+      max_scaled(std::max(capacity, 1)),
+      scratch(new BrushBitmap(max_scaled + 2)) {
+  cache.resize(static_cast<unsigned>(max_scaled + 2));
 }
 
 BrushBitmap_factory::~BrushBitmap_factory() {
@@ -80,8 +83,11 @@ void BrushBitmap_factory::set_source(BrushBitmap* tip) {
 
 void BrushBitmap_factory::use_default_tip() {
   if (!default_tip) {
-    default_tip = new BrushBitmap(default_tip_side);
-    for (int y = 0; y < default_tip_side; ++y) std::fill(default_tip->row(y), default_tip->row(y) + default_tip_side, 255);
+    // A factory of a smaller capacity (never below 600 from the setting) could not resample
+    // the full 400 pixels.
+    const int side = std::min(default_tip_side, max_scaled);
+    default_tip = new BrushBitmap(side);
+    for (int y = 0; y < side; ++y) std::fill(default_tip->row(y), default_tip->row(y) + side, 255);
   }
   set_source(default_tip);
 }
@@ -128,13 +134,21 @@ BrushBitmap* BrushBitmap_factory::half_of(const BrushBitmap* tip) {
 
 BrushBitmap* BrushBitmap_factory::get_size(int n) {
   if (n <= 0 || n >= cache.size() || n > max_scaled) return nullptr;
+  // Setting the default source builds the chains, which may make this very level.
+  if (!source) use_default_tip();
   BrushBitmap*& slot = cache[static_cast<size_t>(n)];
   if (slot) return slot;
+  // Cached levels come from the source only, never from a pending override.
   if (BrushBitmap* twice = cached(2 * n))
     slot = half_of(twice);
   else
-    slot = scale(n, 0, 0, nullptr);
+    slot = resample(best_source(n), n, 0, 0, nullptr);
   return slot;
+}
+
+BrushBitmap* BrushBitmap_factory::best_source(double size) const {
+  BrushBitmap* from = cached_at_least(static_cast<int>(std::max(2.0, size * 1.2)));
+  return from ? from : source;
 }
 
 void BrushBitmap_factory::build_chain(int n) {
@@ -155,10 +169,14 @@ BrushBitmap* BrushBitmap_factory::scale(double size, double fx, double fy, Brush
   BrushBitmap* from = take_override();
   if (!from) {
     if (!source) use_default_tip();
-    from = cached_at_least(static_cast<int>(std::max(2.0, size * 1.2)));
-    if (!from) from = source;
+    from = best_source(size);
   }
-  if (!from) return nullptr;
+  return resample(from, size, fx, fy, output);
+}
+
+BrushBitmap* BrushBitmap_factory::resample(BrushBitmap* from, double size, double fx, double fy,
+                                           BrushBitmap* output) {
+  if (!from || !(size >= 0 && size <= max_scaled) || !(fx >= 0 && fx <= 1) || !(fy >= 0 && fy <= 1)) return nullptr;
   const int s = from->size;
   const int side = static_cast<int>(acc_h.width);
   if (s <= 0 || s + 2 > side) return nullptr;

@@ -18,7 +18,12 @@ namespace paint {
 // accumulators are shared by every request, so one factory prepares one dab at a time.
 class BrushBitmap_factory {
  public:
+  // The capacity from the maximum brush size setting as it is now.
   BrushBitmap_factory();
+  // A capacity fixed by the caller: the engine reads dab_capacity() once and sizes every dab
+  // buffer and factory from that one value, so a setting changed during the run cannot make a
+  // factory's tips larger than the buffers made before it.
+  explicit BrushBitmap_factory(int capacity);
   virtual ~BrushBitmap_factory();
   BrushBitmap_factory(const BrushBitmap_factory&) = delete;
   BrushBitmap_factory& operator=(const BrushBitmap_factory&) = delete;
@@ -75,8 +80,15 @@ class BrushBitmap_factory {
  private:
   // The tip a request resamples or rotates from when an override is pending; counts it down.
   BrushBitmap* take_override();
+  // The smallest cached level at least 1.2 times the size, else the source.
+  BrushBitmap* best_source(double size) const;
+  // Area resampling of from into output (or a new tip); the arithmetic of scale.
+  BrushBitmap* resample(BrushBitmap* from, double size, double fx, double fy, BrushBitmap* output);
   void drop_cache();
 };
+
+// trunc(1.5 x the maximum brush size setting, clamped to 400 .. 800): the largest dab.
+int dab_capacity();
 
 // Extra pixels on every side so that a square of the given size rotated by angle fits:
 // ceil(max(|cos a - sin a| - 1, |cos a + sin a| - 1) x size / 2), at least 0.

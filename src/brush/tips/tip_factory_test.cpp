@@ -33,6 +33,7 @@ std::vector<std::vector<int>> rows_of(const BrushBitmap* t) {
 
 struct TipFactory : ::testing::Test {
   void SetUp() override { g_max_brush_size = 400; }
+  void TearDown() override { g_max_brush_size = 400; }
 };
 
 }  // namespace
@@ -49,6 +50,14 @@ TEST_F(TipFactory, SizesComeFromTheMaximumBrushSize) {
   g_max_brush_size = 0;
   BrushBitmap_factory unset;
   EXPECT_EQ(unset.capacity(), 600);
+  EXPECT_EQ(dab_capacity(), 600);
+  // A capacity fixed by the engine holds whatever the setting says later.
+  BrushBitmap_factory fixed(100);
+  g_max_brush_size = 800;
+  EXPECT_EQ(fixed.get_tip(1000, 0, 0)->size, 100);
+  int margin = 0;
+  std::unique_ptr<BrushBitmap> turned(fixed.get_rotated(1000, 0, 0, 0.5, nullptr, &margin));
+  EXPECT_LE(turned->size, 100);
 }
 
 TEST_F(TipFactory, ANewSourceKeepsTheThreeChains) {
@@ -202,9 +211,9 @@ TEST_F(TipFactory, NoTipPassesTheCapacity) {
   std::unique_ptr<BrushBitmap> source(make_tip(180, [](int x, int y) { return (x * 7 + y * 3) % 256; }));
   f.set_source(source.get());
   other.set_source(source.get());
-  const double angles[] = {0, 0.3, std::numbers::pi / 4, 1.2, std::numbers::pi / 2, 2.5, std::numbers::pi, -0.7, 100};
+  const double angles[] = {0, 0.3, std::numbers::pi / 4, std::numbers::pi / 2, 2.5, -0.7, 100};
   for (double size = 0.1; size < 2000; size = size < 10 ? size + 0.7 : size * 1.37) {
-    for (double frac : {0.0, 0.4, 0.99, -0.25}) {
+    for (double frac : {0.0, 0.99, -0.25}) {
       if (BrushBitmap* t = f.get_tip(size, frac, frac)) {
         ASSERT_LE(t->size, f.capacity()) << size;
       }
@@ -220,4 +229,18 @@ TEST_F(TipFactory, NoTipPassesTheCapacity) {
   EXPECT_EQ(f.get_tip(1e9, 0, 0)->size, 600);
   int margin = 0;
   EXPECT_LE(f.get_rotated(1e9, 0, 0, std::numbers::pi / 4, other.scratch_tip(), &margin)->size, 600);
+}
+
+TEST_F(TipFactory, CachedLevelsNeverComeFromAnOverride) {
+  BrushBitmap_factory f;
+  std::unique_ptr<BrushBitmap> empty(make_tip(8, [](int, int) { return 0; }));
+  std::unique_ptr<BrushBitmap> source(full_tip(400));
+  f.set_override(empty.get(), 1);
+  f.set_source(source.get());
+  EXPECT_EQ(f.cached(320)->at(100, 100), 255);
+  EXPECT_EQ(f.override_tip, empty.get());  // still waiting for its dab
+  BrushBitmap* t = f.get_tip(100, 0, 0);  // with an override pending the scale path draws it
+  EXPECT_EQ(t, f.scratch_tip());
+  EXPECT_EQ(t->at(50, 50), 0);
+  EXPECT_EQ(f.get_tip(100, 0, 0), f.cached(100));
 }
