@@ -35,11 +35,6 @@ int tool_brush_index(int tool) {
   return -1;
 }
 
-void write_slot(c_brush_slot& slot, double value) {
-  slot.d = value;
-  slot.w0 = slot.w1 = static_cast<int32_t>(value);
-}
-
 // The truncation of set_param must stay inside the 32-bit words.
 double to_slot_range(double value) { return std::clamp(value, -2147483648.0, 2147483647.0); }
 
@@ -138,9 +133,9 @@ void c_brush_mgr::load() {
     auto* b = new c_brush;
     if (i == 1) {
       b->size = 20.0;
-      write_slot(b->slots[bp_opacity], 50);
-      write_slot(b->slots[bp_stroke_correct], 0);
-      write_slot(b->slots[bp_correct], 1);
+      b->slots[bp_opacity].set(50);
+      b->slots[bp_stroke_correct].set(0);
+      b->slots[bp_correct].set(1);
     }
     b->tip = tip_sources.empty() ? nullptr : tip_sources[0];
     tool_brushes.push_back(b);
@@ -247,7 +242,7 @@ void c_brush_mgr::set_param(c_brush* brush, int id, double value) {
       break;
   }
   if (id < 0 || id >= brush_slot_count) return;
-  write_slot(brush->slots[id], value);
+  brush->slots[id].set(value);
   notify_brush_changed(brush, id);
 }
 
@@ -361,19 +356,19 @@ void save_tool_brush(c_config_file* file, const AnsiString& prefix, c_brush* bru
   if (!file || !brush) return;
   // The folders go with the names, so a tool brush finds the same tip after a restart even when
   // another folder holds a tip of the same name.
-  file->set_string(prefix + ".bitmap_file", brush->tip ? brush->tip->name : AnsiString());
-  file->set_string(prefix + ".bitmap_folder", brush->tip ? brush->tip->folder : AnsiString());
-  file->set_string(prefix + ".texture_file", brush->texture ? brush->texture->name : AnsiString());
-  file->set_string(prefix + ".texture_folder", brush->texture ? brush->texture->folder : AnsiString());
+  file->set_string(prefix + key_bitmap_file, brush->tip ? brush->tip->name : AnsiString());
+  file->set_string(prefix + key_bitmap_folder, brush->tip ? brush->tip->folder : AnsiString());
+  file->set_string(prefix + key_texture_file, brush->texture ? brush->texture->name : AnsiString());
+  file->set_string(prefix + key_texture_folder, brush->texture ? brush->texture->folder : AnsiString());
 }
 
 void load_tool_brush(c_config_file* file, const AnsiString& prefix, c_brush* brush) {
   if (!brush) return;
   load_brush(file, prefix, brush);
-  const AnsiString bitmap_file = config_get_string(file, prefix + ".bitmap_file", "");
-  const AnsiString bitmap_folder = config_get_string(file, prefix + ".bitmap_folder", "");
-  const AnsiString texture_file = config_get_string(file, prefix + ".texture_file", "");
-  const AnsiString texture_folder = config_get_string(file, prefix + ".texture_folder", "");
+  const AnsiString bitmap_file = config_get_string(file, prefix + key_bitmap_file, "");
+  const AnsiString bitmap_folder = config_get_string(file, prefix + key_bitmap_folder, "");
+  const AnsiString texture_file = config_get_string(file, prefix + key_texture_file, "");
+  const AnsiString texture_folder = config_get_string(file, prefix + key_texture_folder, "");
   if (!bitmap_file.empty()) brush->set_bitmap(bitmap_file, bitmap_folder, false);
   if (!texture_file.empty()) brush->set_texture_by_name(texture_file, texture_folder, false);
   brush->set_blend_mode(brush->blend_name, true);

@@ -19,11 +19,6 @@ const char* const prs_none = "なし";
 const char* const prs_size = "ｻｲｽﾞ";
 const char* const prs_opacity = "濃度";
 
-void write_slot(c_brush_slot& slot, double value) {
-  slot.d = value;
-  slot.w0 = slot.w1 = static_cast<int32_t>(value);
-}
-
 // Loads a texture's planes the first time a brush takes it.
 void load_texture_planes(c_texture_bitmap* texture) {
   if (texture && !texture->inverted) texture->load();
@@ -38,7 +33,7 @@ void notify_brush(c_brush* brush, int id) {
 c_brush::c_brush() : blend_name(default_blend_name) {
   int count = 0;
   const c_brush_param_info* table = brush_numeric_table(&count);
-  for (int i = 0; i < count; ++i) write_slot(slots[table[i].id], brush_param_default(table[i].id));
+  for (int i = 0; i < count; ++i) slots[table[i].id].set(brush_param_default(table[i].id));
   kernel = blend_kernel_for_name(blend_name, mix_mode);
   curves[bp_curve_supplement_back - brush_curve_first] = zero_curve;
   curves[bp_curve_erase - brush_curve_first] = zero_curve;
@@ -172,7 +167,7 @@ void c_brush::set_aa(bool flag, bool notify) {
 
 void c_brush::set_curve_interp(bool flag, bool notify) {
   if ((slots[bp_curve_interp].w1 != 0) == flag) return;
-  write_slot(slots[bp_curve_interp], flag ? 1 : 0);
+  slots[bp_curve_interp].set(flag ? 1 : 0);
   if (notify) notify_brush(this, bp_curve_interp);
 }
 

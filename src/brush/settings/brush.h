@@ -21,6 +21,11 @@ struct c_brush_slot {
   int32_t w0 = 0;
   int32_t w1 = 0;
   double d = 0;
+  // A value inside the 32-bit range, as every writer by id stores it.
+  void set(double value) {
+    d = value;
+    w0 = w1 = static_cast<int32_t>(value);
+  }
 };
 
 // Slots are indexed by parameter id 0..55. Size, pressure bits, antialiasing, mix mode, blend

@@ -13,11 +13,6 @@ namespace paint {
 
 namespace {
 
-const char* const key_bitmap_file = ".bitmap_file";
-const char* const key_bitmap_folder = ".bitmap_folder";
-const char* const key_texture_file = ".texture_file";
-const char* const key_texture_folder = ".texture_folder";
-
 // A stored number, or nothing when the key is missing or its value is not a number.
 bool read_number(const c_config_file* file, const AnsiString& key, bool integer, double* out) {
   const c_config_file::Item* item = file->find_item(key);
@@ -44,11 +39,6 @@ bool is_curve_text(const AnsiString& text) {
   } catch (const char*) {
     return false;
   }
-}
-
-void write_slot(c_brush_slot& slot, double value) {
-  slot.d = value;
-  slot.w0 = slot.w1 = static_cast<int32_t>(value);
 }
 
 }  // namespace
@@ -98,7 +88,7 @@ void load_brush(const c_config_file* file, const AnsiString& prefix, c_brush* br
       continue;
     }
     double v = 0;
-    if (read_param(file, prefix, e->id, e->kind != param_kind_d, &v)) write_slot(brush->slots[e->id], v);
+    if (read_param(file, prefix, e->id, e->kind != param_kind_d, &v)) brush->slots[e->id].set(v);
   }
   for (const c_brush_param_info_s* e : mgr->text_param_infos) {
     const AnsiString text = file->get_string(brush_key(prefix, e->id), brush->get_text_param(e->id));

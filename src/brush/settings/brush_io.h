@@ -25,6 +25,12 @@ void load_brush(const c_config_file* file, const AnsiString& prefix, c_brush* br
 void save_custom_brush(c_config_file* file, const AnsiString& prefix, const c_custom_brush* brush);
 void load_custom_brush(const c_config_file* file, const AnsiString& prefix, c_custom_brush* brush);
 
+// The key suffixes of a stored brush's tip and texture (after the prefix).
+inline constexpr const char* key_bitmap_file = ".bitmap_file";
+inline constexpr const char* key_bitmap_folder = ".bitmap_folder";
+inline constexpr const char* key_texture_file = ".texture_file";
+inline constexpr const char* key_texture_folder = ".texture_folder";
+
 // The key of parameter id under a prefix: prefix + ".n" + id.
 AnsiString brush_key(const AnsiString& prefix, int id);
 

@@ -47,13 +47,8 @@ c_dib24* BrushBitmapSource::get_thumbnail() {
   if (thumbnail) return thumbnail;
   const AnsiString cache = thumbnail_cache_file(cache_name, folder, path);
   if (!cache.empty()) make_thumbnail_cache_folder(cache_name, folder);
-  if (cache_is_newer(path, cache)) {
-    auto cached = std::make_unique<c_dib24>();
-    if (load_dib24_file(*cached, cache) && cached->width == thumbnail_side && cached->height == thumbnail_side) {
-      thumbnail = cached.release();
-      return thumbnail;
-    }
-  }
+  thumbnail = read_cached_thumbnail(path, cache, thumbnail_side);
+  if (thumbnail) return thumbnail;
   load_tip();
   c_dib24 image;
   if (!read_scaled(image, path)) return nullptr;

@@ -1,8 +1,10 @@
 #include "brush/tips/thumbnail_cache.h"
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
+#include "foundation/dib_image.h"
 #include "platform/data_root.h"
 #include "platform/file_system.h"
 
@@ -53,6 +55,13 @@ bool cache_is_newer(const AnsiString& source_path, const AnsiString& cache_path)
   std::filesystem::file_time_type source_time, cache_time;
   if (!write_time(source_path, &source_time) || !write_time(cache_path, &cache_time)) return false;
   return source_time < cache_time;
+}
+
+c_dib24* read_cached_thumbnail(const AnsiString& source_path, const AnsiString& cache_path, int side) {
+  if (!cache_is_newer(source_path, cache_path)) return nullptr;
+  auto cached = std::make_unique<c_dib24>();
+  if (!load_dib24_file(*cached, cache_path) || cached->width != side || cached->height != side) return nullptr;
+  return cached.release();
 }
 
 }  // namespace paint

@@ -2,6 +2,7 @@
 // The thumbnail caches of the tip and texture pickers: image files below the settings folder,
 // one sub-folder per source folder, rebuilt only when the source file is newer.
 
+#include "foundation/dib.h"
 #include "platform/ansi_string.h"
 
 namespace paint {
@@ -16,5 +17,8 @@ AnsiString thumbnail_cache_file(const AnsiString& cache_name, const AnsiString& 
 bool make_thumbnail_cache_folder(const AnsiString& cache_name, const AnsiString& folder);
 // Both files exist and the source was last written strictly before the cache file.
 bool cache_is_newer(const AnsiString& source_path, const AnsiString& cache_path);
+// The cached thumbnail (a new image owned by the caller) when the cache file is newer than the
+// source and holds an image of side x side pixels; null otherwise, and the caller rebuilds it.
+c_dib24* read_cached_thumbnail(const AnsiString& source_path, const AnsiString& cache_path, int side);
 
 }  // namespace paint
