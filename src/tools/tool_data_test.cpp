@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "brush/library/brush_mgr.h"
 #include "document/app_services.h"
 #include "document/cmd_scope.h"
 #include "document/pic_test_fixture.h"
@@ -196,6 +197,24 @@ TEST_F(ToolDataTest, KeyEventsSetAndClearTheHeldKeys) {
   EXPECT_EQ(get_current_tool(), 3);
   data.key_up(VK_SHIFT);
   EXPECT_EQ(get_current_tool(), 2);
+}
+
+TEST_F(ToolDataTest, TheToolInForceBringsItsBrush) {
+  hook_scope<hook<c_tool_services*()>> plain{tool_services_hook, [] {
+                                               static c_tool_services none;
+                                               return &none;
+                                             }};
+  c_brush_mgr mgr;
+  for (int i = 0; i < 4; ++i) mgr.tool_brushes.push_back(new c_brush);
+  mgr.select_brush(mgr.tool_brushes[0], false);
+  c_tool_data data;
+  data.create_option_objects();
+  data.key_down(4, VK_CONTROL);
+  EXPECT_EQ(mgr.current, mgr.tool_brushes[1]);  // the eraser's brush
+  data.key_up(VK_CONTROL);
+  EXPECT_EQ(mgr.current, mgr.tool_brushes[0]);
+  data.key_down(0, VK_SPACE);  // the hand has no brush of its own
+  EXPECT_EQ(mgr.current, mgr.tool_brushes[0]);
 }
 
 TEST_F(ToolDataTest, NonConvertKeyIsTakenFromTheKeyboard) {

@@ -1,9 +1,9 @@
 #pragma once
 // What the tool state needs of the application, the brush library and the tool-option panels, in
-// one interface. Every operation's default is the answer with none of them: no brush to select,
-// no listener to tell, no cursor to change, option objects that show nothing. The application
-// installs its own object through tool_services_hook at start-up and takes it out at shutdown;
-// tests install a recorder.
+// one interface. The brush is selected through the brush manager when one exists; every other
+// operation's default is the answer with no application and no panels: no listener to tell, no
+// cursor to change, option objects that show nothing. The application installs its own object
+// through tool_services_hook at start-up and takes it out at shutdown; tests install a recorder.
 
 #include <memory>
 
@@ -37,8 +37,8 @@ class c_tool_services {
   virtual ~c_tool_services() = default;
 
   // Makes the brush kept for tool 2, 3, 5 or 6 the current brush (the brush manager's
-  // select_tool_brush); any other tool keeps the current brush.
-  virtual void select_tool_brush(unsigned short /*tool*/) {}
+  // select_tool_brush); any other tool, or no brush manager, keeps the current brush.
+  virtual void select_tool_brush(unsigned short tool);
   // Tells every application listener that an option of the tool changed (kind 0 brush sub-mode,
   // 1 lasso, 2 shape, 3 gradation).
   virtual void notify_tool_option(int /*tool*/, int /*kind*/) {}
