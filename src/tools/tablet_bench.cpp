@@ -95,6 +95,7 @@ struct pass_times {
     if (!count) return;
     state.counters[std::string(name) + "_mean_us"] = sum / count * 1e6;
     state.counters[std::string(name) + "_max_us"] = max * 1e6;
+    state.counters[std::string(name) + "_passes"] = count;
   }
 };
 
