@@ -1,0 +1,97 @@
+// The blits from the work surface: 16-bit pixels with alpha, shown over white. The surface is
+// indexed like the framed images: index (i, j) is work pixel (i - 1, j - 1), so its margin row
+// and column on each side are inside the source.
+
+#include "document/paint/paper.h"
+#include "view/blit_support.h"
+#include "view/view_blits.h"
+
+namespace paint {
+
+using namespace blit;
+
+namespace {
+
+const paper_pixel* work_pixel(const be_bitmap& b, int64_t i, int64_t j) {
+  return b.row(static_cast<int>(j - 1)) + (i - 1);
+}
+
+// Nearest: each channel's top byte weighted by the alpha's top byte over white.
+inline unsigned char over_white_nn(uint16_t c16, uint32_t a) {
+  return static_cast<unsigned char>(((c16 / 256u) * a + (255 - a) * 255) >> 8);
+}
+
+// Bilinear: the full 16-bit channel over white, kept to 8 bits.
+inline uint32_t over_white_aa(uint16_t c16, uint32_t a) { return (c16 * a + (255 - a) * 65280) >> 16; }
+
+be_bitmap* surface_of(c_paper* paper) { return paper ? paper->buffer.get() : nullptr; }
+
+}  // namespace
+
+void blt_paper_nn(c_dib24* target, c_paper* paper, double angle, double step, double x, double y,
+                  int sx, int sy, int w, int h, unsigned char h_mirror, unsigned char v_mirror) {
+  const be_bitmap* surface = surface_of(paper);
+  if (!target || !surface) return;
+  const clip c = clip_to(*target, sx, sy, w, h);
+  if (c.empty()) return;
+  const steps s = steps_for(angle, step, h_mirror, v_mirror);
+  int64_t u = fixed(x + 1), v = fixed(y + 1);
+  advance(u, v, s, c);
+  const int n = c.columns();
+  for (int row = c.y0; row < c.y1; ++row, u = sat_add(u, s.rx), v = sat_add(v, s.ry)) {
+    unsigned char* out = target->pixel_address(c.x0, row);
+    int k0, k1;
+    inside_run(u, v, s, n, surface->row_length - 1, surface->row_count - 1, k0, k1);
+    fill_grey(out, k0);
+    fill_grey(out + k1 * 3, n - k1);
+    int64_t uu = u + k0 * s.cx, vv = v + k0 * s.cy;
+    for (int k = k0; k < k1; ++k, uu += s.cx, vv += s.cy) {
+      const paper_pixel& p = *work_pixel(*surface, uu >> 16, vv >> 16);
+      const uint32_t a = p.a >> 8;
+      unsigned char* o = out + k * 3;
+      o[0] = over_white_nn(p.b, a);
+      o[1] = over_white_nn(p.g, a);
+      o[2] = over_white_nn(p.r, a);
+    }
+  }
+}
+
+void blt_paper_aa(c_dib24* target, c_paper* paper, double angle, double step, double x, double y,
+                  int sx, int sy, int w, int h, unsigned char h_mirror, unsigned char v_mirror) {
+  const be_bitmap* surface = surface_of(paper);
+  if (!target || !surface) return;
+  report_tall(*target);
+  const clip c = clip_to(*target, sx, sy, w, h);
+  if (c.empty()) return;
+  const steps s = steps_for(angle, step, h_mirror, v_mirror);
+  int64_t u = fixed(x + 0.5 * step), v = fixed(y + 0.5 * step);
+  advance(u, v, s, c);
+  const int n = c.columns();
+  for (int row = c.y0; row < c.y1; ++row, u = sat_add(u, s.rx), v = sat_add(v, s.ry)) {
+    unsigned char* out = target->pixel_address(c.x0, row);
+    int k0, k1;
+    inside_run(u, v, s, n, surface->row_length - 2, surface->row_count - 2, k0, k1);
+    fill_grey(out, k0);
+    fill_grey(out + k1 * 3, n - k1);
+    int64_t uu = u + k0 * s.cx, vv = v + k0 * s.cy;
+    for (int k = k0; k < k1; ++k, uu += s.cx, vv += s.cy) {
+      const int64_t i = uu >> 16, j = vv >> 16;
+      const paper_pixel* top = work_pixel(*surface, i, j);
+      const paper_pixel* below = work_pixel(*surface, i, j + 1);
+      const paper_pixel* q[4] = {top, top + 1, below, below + 1};
+      const quad_weights wq(static_cast<uint32_t>((uu >> 8) & 255), static_cast<uint32_t>((vv >> 8) & 255));
+      const uint32_t wt[4] = {wq.w00, wq.w10, wq.w01, wq.w11};
+      uint32_t sum[3] = {0, 0, 0};
+      for (int t = 0; t < 4; ++t) {
+        const uint32_t a = q[t]->a >> 8;
+        sum[0] += over_white_aa(q[t]->b, a) * wt[t];
+        sum[1] += over_white_aa(q[t]->g, a) * wt[t];
+        sum[2] += over_white_aa(q[t]->r, a) * wt[t];
+      }
+      unsigned char* o = out + k * 3;
+      for (int ch = 0; ch < 3; ++ch) o[ch] = static_cast<unsigned char>(sum[ch] >> 16);
+    }
+  }
+}
+
+}  // namespace paint

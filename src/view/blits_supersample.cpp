@@ -1,0 +1,122 @@
+// The supersampled blits: n x n bilinear samples over each destination pixel's footprint, taken
+// from a finer image of the same picture (g times the source's size), averaged. Each pixel's sums
+// live in registers, so any destination width works.
+
+#include "view/blit_support.h"
+#include "view/view_blits.h"
+
+namespace paint {
+
+using namespace blit;
+
+namespace {
+
+struct supersampling {
+  int n;      // samples per side
+  int shift;  // log2(n * n)
+  int g;      // finer pixels per source pixel
+};
+
+template <bool tinted>
+void supersample_rows(c_dib24& target, const source_rows& fine, const clip& c, const steps& sub,
+                      const steps& pixel, int64_t u, int64_t v, const uint32_t* weights,
+                      const mask_reader& masks, int64_t f, const supersampling& ss) {
+  const tint_colour colour = current_tint();
+  const int n = c.columns();
+  const uint64_t max_i = static_cast<uint64_t>(fine.width) - 2, max_j = static_cast<uint64_t>(fine.height) - 2;
+  const bool too_small = fine.width < 2 || fine.height < 2;
+  for (int row = c.y0; row < c.y1; ++row, u = sat_add(u, pixel.rx), v = sat_add(v, pixel.ry)) {
+    unsigned char* out = target.pixel_address(c.x0, row);
+    int64_t pu = u, pv = v;
+    for (int k = 0; k < n; ++k, pu = sat_add(pu, pixel.cx), pv = sat_add(pv, pixel.cy)) {
+      uint32_t sum[3] = {0, 0, 0};
+      int m = 0;
+      for (int l = 0; l < ss.n; ++l) {
+        int64_t su = pu + l * sub.rx, sv = pv + l * sub.ry;
+        for (int kk = 0; kk < ss.n; ++kk, su += sub.cx, sv += sub.cy) {
+          const int64_t i = su >> 16, j = sv >> 16;
+          if (too_small || static_cast<uint64_t>(i) > max_i || static_cast<uint64_t>(j) > max_j) {
+            for (uint32_t& s : sum) s += border_grey;
+            continue;
+          }
+          const quad_weights q(weights[(su >> 8) & 255], weights[(sv >> 8) & 255]);
+          unsigned char px[3];
+          bilinear(px, fine.pixel(i, j), fine.stride, q);
+          for (int ch = 0; ch < 3; ++ch) sum[ch] += px[ch];
+          if constexpr (tinted)
+            if (l == ss.n - 1 && kk == ss.n - 1) m = mask_bilinear(masks, i, j, f, ss.g, q);
+        }
+      }
+      unsigned char* o = out + k * 3;
+      for (int ch = 0; ch < 3; ++ch) o[ch] = static_cast<unsigned char>(sum[ch] >> ss.shift);
+      if constexpr (tinted) tint_bilinear(o, colour, m);
+    }
+  }
+}
+
+void supersample(c_dib24* target, c_dib24* finer, mask_window* mask, double angle, double step,
+                 const uint32_t* weights, double x, double y, int sx, int sy, int w, int h,
+                 unsigned char h_mirror, unsigned char v_mirror, uint32_t factor, unsigned char tint,
+                 const supersampling& ss) {
+  report_tall(*target);
+  const clip c = clip_to(*target, sx, sy, w, h);
+  if (c.empty()) return;
+  // Sub-samples lie one sub-step apart, n of them per destination pixel, centred on the pixel.
+  const steps sub = steps_for(angle, step * ss.g / ss.n, h_mirror, v_mirror);
+  const steps pixel{sub.cx * ss.n, sub.cy * ss.n, sub.rx * ss.n, sub.ry * ss.n};
+  const double centre = (ss.n - 1) / 2.0 / 65536.0;
+  int64_t u = fixed(ss.g * x + 0.5 - centre * static_cast<double>(sub.cx + sub.rx));
+  int64_t v = fixed(ss.g * y + 0.5 - centre * static_cast<double>(sub.cy + sub.ry));
+  advance(u, v, pixel, c);
+  const source_rows fine(*finer);
+  const int64_t f = mask_factor(factor);
+  if (tint)
+    supersample_rows<true>(*target, fine, c, sub, pixel, u, v, weights, mask_reader(mask), f, ss);
+  else
+    supersample_rows<false>(*target, fine, c, sub, pixel, u, v, weights, mask_reader(nullptr), f, ss);
+}
+
+bool usable(c_dib24* target, c_dib24* image, const uint32_t* weights) {
+  return target && image && !image->is_null() && weights;
+}
+
+}  // namespace
+
+void blt_dib_aa_2(c_dib24* target, c_dib24* source, mask_window* mask, double angle, double step,
+                  const uint32_t* weights, double x, double y, int sx, int sy, int w, int h,
+                  unsigned char h_mirror, unsigned char v_mirror, uint32_t factor,
+                  unsigned char tint, c_dib24* finer) {
+  if (!usable(target, finer, weights)) {
+    blt_dib_aa(target, source, mask, angle, step, weights, x, y, sx, sy, w, h, h_mirror, v_mirror, factor, tint);
+    return;
+  }
+  const int g = source && finer->width == source->width ? 1 : 2;
+  supersample(target, finer, mask, angle, step, weights, x, y, sx, sy, w, h, h_mirror, v_mirror, factor, tint,
+              {2, 2, g});
+}
+
+void blt_dib_aa_4(c_dib24* target, c_dib24* source, mask_window* mask, double angle, double step,
+                  const uint32_t* weights, double x, double y, int sx, int sy, int w, int h,
+                  unsigned char h_mirror, unsigned char v_mirror, uint32_t factor,
+                  unsigned char tint, c_dib24* finer) {
+  if (!usable(target, finer, weights)) {
+    blt_dib_aa(target, source, mask, angle, step, weights, x, y, sx, sy, w, h, h_mirror, v_mirror, factor, tint);
+    return;
+  }
+  supersample(target, finer, mask, angle, step, weights, x, y, sx, sy, w, h, h_mirror, v_mirror, factor, tint,
+              {4, 4, 4});
+}
+
+void blt_dib_aa_8(c_dib24* target, c_dib24* source, mask_window* mask, double angle, double step,
+                  const uint32_t* weights, double x, double y, int sx, int sy, int w, int h,
+                  unsigned char h_mirror, unsigned char v_mirror, uint32_t factor,
+                  unsigned char tint, c_dib24* finer) {
+  if (!usable(target, finer, weights)) {
+    blt_dib_aa(target, source, mask, angle, step, weights, x, y, sx, sy, w, h, h_mirror, v_mirror, factor, tint);
+    return;
+  }
+  const supersampling ss = tint ? supersampling{4, 4, 8} : supersampling{8, 6, 8};
+  supersample(target, finer, mask, angle, step, weights, x, y, sx, sy, w, h, h_mirror, v_mirror, factor, tint, ss);
+}
+
+}  // namespace paint
