@@ -157,6 +157,70 @@ struct source_rows {
   int width, height;
 };
 
+// Where the walk fetches ahead: the source, and whether each sample also reads the row under it.
+struct fetch_ahead {
+  const source_rows* src;
+  bool pairs;
+};
+
+// Asks the caches for the source pixels of samples count columns along the steps (and for the row
+// under each when the samples read pairs of rows). Positions are inside the source; addresses are
+// formed as integers, and a prefetch never faults.
+inline void prefetch_samples(const fetch_ahead& ahead, int64_t u, int64_t v, const steps& s, int count) {
+  const uintptr_t top = reinterpret_cast<uintptr_t>(ahead.src->top);
+  const uintptr_t stride = static_cast<uintptr_t>(ahead.src->stride);
+  for (int k = 0; k < count; ++k, u += s.cx, v += s.cy) {
+    const uintptr_t p = top - static_cast<uintptr_t>(v >> 16) * stride + static_cast<uintptr_t>((u >> 16) * 3);
+    __builtin_prefetch(reinterpret_cast<const void*>(p));
+    if (ahead.pairs) __builtin_prefetch(reinterpret_cast<const void*>(p - stride));
+  }
+}
+
+// Walks the clipped rectangle starting at (u, v) and hands each run of samples whose index lies in
+// [0, max_i] x [0, max_j] to draw(out, u, v, count), having filled the columns outside with grey.
+// A rotated grid is walked in strips of 32 columns, each strip top to bottom, so that the source
+// rows under the strip stay few; the source pixels of the row eight below are fetched ahead, as
+// the processor cannot guess a slanted walk. An unrotated grid is walked row by row.
+template <typename Draw>
+void for_each_run(c_dib24_base& target, const clip& c, const steps& s, int64_t u, int64_t v, int64_t max_i,
+                  int64_t max_j, fetch_ahead ahead, Draw&& draw) {
+  constexpr int band = 64, strip = 32, lead = 8;
+  struct row_run {
+    unsigned char* out;
+    int64_t u, v;
+    int k0, k1;
+  };
+  row_run runs[band];
+  const int n = c.columns();
+  const bool rotated = s.cy != 0 || s.rx != 0;
+  const int width = rotated ? strip : n;
+  if (!rotated) ahead.src = nullptr;
+  for (int y = c.y0; y < c.y1; y += band) {
+    const int rows = std::min(band, c.y1 - y);
+    for (int r = 0; r < rows; ++r, u = sat_add(u, s.rx), v = sat_add(v, s.ry)) {
+      row_run& rr = runs[r];
+      rr.out = target.pixel_address(c.x0, y + r);
+      rr.u = u;
+      rr.v = v;
+      inside_run(u, v, s, n, max_i, max_j, rr.k0, rr.k1);
+      fill_grey(rr.out, rr.k0);
+      fill_grey(rr.out + static_cast<size_t>(rr.k1) * 3, n - rr.k1);
+    }
+    for (int x = 0; x < n; x += width)
+      for (int r = 0; r < rows; ++r) {
+        if (ahead.src && r + lead < rows) {
+          const row_run& later = runs[r + lead];
+          const int a = std::max(later.k0, x), b = std::min(later.k1, x + width);
+          if (a < b) prefetch_samples(ahead, later.u + a * s.cx, later.v + a * s.cy, s, b - a);
+        }
+        const row_run& rr = runs[r];
+        const int a = std::max(rr.k0, x), b = std::min(rr.k1, x + width);
+        if (a < b) draw(rr.out + static_cast<size_t>(a) * 3, rr.u + a * s.cx, rr.v + a * s.cy, b - a);
+      }
+  }
+}
+
+
 // The selection mask as the tint reads it: values outside the mask's bitmap (the picture plus its
 // margin) count as unselected, and so does everything when there is no mask.
 class mask_reader {
@@ -219,13 +283,6 @@ inline int mask_bilinear(const mask_reader& mask, int64_t i, int64_t j, int64_t 
                      static_cast<uint32_t>(mask.at(x0, y1) >> 1) * w.w01 +
                      static_cast<uint32_t>(mask.at(x1, y1) >> 1) * w.w11;
   return static_cast<int>(m >> 16);
-}
-
-// One bilinear sample of the four source pixels whose top-left is p (the row below is p - stride).
-inline void bilinear(unsigned char* out, const unsigned char* p, int64_t stride, const quad_weights& w) {
-  const unsigned char* q = p - stride;
-  for (int c = 0; c < 3; ++c)
-    out[c] = static_cast<unsigned char>((p[c] * w.w00 + p[3 + c] * w.w10 + q[c] * w.w01 + q[3 + c] * w.w11) >> 16);
 }
 
 }  // namespace paint::blit

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "view/blit_support.h"
+#include "view/blit_kernels.h"
 #include "view/view_blits.h"
 
 namespace paint {
@@ -65,34 +65,13 @@ void blt_dib_nn(c_dib24* target, c_dib24* source, mask_window* mask, double angl
   const mask_reader masks(tint ? mask : nullptr);
   const tint_colour colour = current_tint();
   const int64_t f = mask_factor(factor);
-  const int n = c.columns();
-  for (int row = c.y0; row < c.y1; ++row, u = sat_add(u, s.rx), v = sat_add(v, s.ry)) {
-    unsigned char* out = target->pixel_address(c.x0, row);
-    int k0, k1;
-    inside_run(u, v, s, n, src.width - 1, src.height - 1, k0, k1);
-    fill_grey(out, k0);
-    fill_grey(out + k1 * 3, n - k1);
-    int64_t uu = u + k0 * s.cx, vv = v + k0 * s.cy;
-    if (s.cy == 0) {
-      // Unrotated: the whole run reads one source row.
-      const unsigned char* in = src.row(vv >> 16);
-      for (int k = k0; k < k1; ++k, uu += s.cx) {
-        const unsigned char* p = in + (uu >> 16) * 3;
-        unsigned char* o = out + k * 3;
-        o[0] = p[0], o[1] = p[1], o[2] = p[2];
-      }
-    } else {
-      for (int k = k0; k < k1; ++k, uu += s.cx, vv += s.cy) {
-        const unsigned char* p = src.pixel(uu >> 16, vv >> 16);
-        unsigned char* o = out + k * 3;
-        o[0] = p[0], o[1] = p[1], o[2] = p[2];
-      }
-    }
-    if (!tint) continue;
-    uu = u + k0 * s.cx, vv = v + k0 * s.cy;
-    for (int k = k0; k < k1; ++k, uu += s.cx, vv += s.cy)
-      tint_nearest(out + k * 3, colour, masks.at(((uu >> 16) - 1) * f, ((vv >> 16) - 1) * f));
-  }
+  for_each_run(*target, c, s, u, v, src.width - 1, src.height - 1, {&src, false},
+               [&](unsigned char* out, int64_t uu, int64_t vv, int count) {
+                 nearest_run(out, src, uu, vv, s, count);
+                 if (!tint) return;
+                 for (int k = 0; k < count; ++k, uu += s.cx, vv += s.cy)
+                   tint_nearest(out + k * 3, colour, masks.at(((uu >> 16) - 1) * f, ((vv >> 16) - 1) * f));
+               });
 }
 
 namespace {
@@ -102,22 +81,16 @@ void bilinear_rows(c_dib24& target, const source_rows& src, const clip& c, const
                    int64_t u, int64_t v, const uint32_t* weights, const mask_reader& masks,
                    int64_t f) {
   const tint_colour colour = current_tint();
-  const int n = c.columns();
-  for (int row = c.y0; row < c.y1; ++row, u = sat_add(u, s.rx), v = sat_add(v, s.ry)) {
-    unsigned char* out = target.pixel_address(c.x0, row);
-    int k0, k1;
-    inside_run(u, v, s, n, src.width - 2, src.height - 2, k0, k1);
-    fill_grey(out, k0);
-    fill_grey(out + k1 * 3, n - k1);
-    int64_t uu = u + k0 * s.cx, vv = v + k0 * s.cy;
-    for (int k = k0; k < k1; ++k, uu += s.cx, vv += s.cy) {
-      const int64_t i = uu >> 16, j = vv >> 16;
-      const quad_weights q(weights[(uu >> 8) & 255], weights[(vv >> 8) & 255]);
-      unsigned char* o = out + k * 3;
-      bilinear(o, src.pixel(i, j), src.stride, q);
-      if constexpr (tinted) tint_bilinear(o, colour, mask_bilinear(masks, i, j, f, 1, q));
-    }
-  }
+  const weight_vectors& wv = vectors_for(weights);
+  for_each_run(target, c, s, u, v, src.width - 2, src.height - 2, {&src, true},
+               [&](unsigned char* out, int64_t uu, int64_t vv, int count) {
+                 bilinear_run(out, src, uu, vv, s, count, wv);
+                 if constexpr (tinted)
+                   for (int k = 0; k < count; ++k, uu += s.cx, vv += s.cy) {
+                     const quad_weights q(weights[(uu >> 8) & 255], weights[(vv >> 8) & 255]);
+                     tint_bilinear(out + k * 3, colour, mask_bilinear(masks, uu >> 16, vv >> 16, f, 1, q));
+                   }
+               });
 }
 
 }  // namespace

@@ -37,23 +37,16 @@ void blt_paper_nn(c_dib24* target, c_paper* paper, double angle, double step, do
   const steps s = steps_for(angle, step, h_mirror, v_mirror);
   int64_t u = fixed(x + 1), v = fixed(y + 1);
   advance(u, v, s, c);
-  const int n = c.columns();
-  for (int row = c.y0; row < c.y1; ++row, u = sat_add(u, s.rx), v = sat_add(v, s.ry)) {
-    unsigned char* out = target->pixel_address(c.x0, row);
-    int k0, k1;
-    inside_run(u, v, s, n, surface->row_length - 1, surface->row_count - 1, k0, k1);
-    fill_grey(out, k0);
-    fill_grey(out + k1 * 3, n - k1);
-    int64_t uu = u + k0 * s.cx, vv = v + k0 * s.cy;
-    for (int k = k0; k < k1; ++k, uu += s.cx, vv += s.cy) {
-      const paper_pixel& p = *work_pixel(*surface, uu >> 16, vv >> 16);
-      const uint32_t a = p.a >> 8;
-      unsigned char* o = out + k * 3;
-      o[0] = over_white_nn(p.b, a);
-      o[1] = over_white_nn(p.g, a);
-      o[2] = over_white_nn(p.r, a);
-    }
-  }
+  for_each_run(*target, c, s, u, v, surface->row_length - 1, surface->row_count - 1, {},
+               [&](unsigned char* out, int64_t uu, int64_t vv, int count) {
+                 for (int k = 0; k < count; ++k, uu += s.cx, vv += s.cy, out += 3) {
+                   const paper_pixel& p = *work_pixel(*surface, uu >> 16, vv >> 16);
+                   const uint32_t a = p.a >> 8;
+                   out[0] = over_white_nn(p.b, a);
+                   out[1] = over_white_nn(p.g, a);
+                   out[2] = over_white_nn(p.r, a);
+                 }
+               });
 }
 
 void blt_paper_aa(c_dib24* target, c_paper* paper, double angle, double step, double x, double y,
@@ -66,32 +59,25 @@ void blt_paper_aa(c_dib24* target, c_paper* paper, double angle, double step, do
   const steps s = steps_for(angle, step, h_mirror, v_mirror);
   int64_t u = fixed(x + 0.5 * step), v = fixed(y + 0.5 * step);
   advance(u, v, s, c);
-  const int n = c.columns();
-  for (int row = c.y0; row < c.y1; ++row, u = sat_add(u, s.rx), v = sat_add(v, s.ry)) {
-    unsigned char* out = target->pixel_address(c.x0, row);
-    int k0, k1;
-    inside_run(u, v, s, n, surface->row_length - 2, surface->row_count - 2, k0, k1);
-    fill_grey(out, k0);
-    fill_grey(out + k1 * 3, n - k1);
-    int64_t uu = u + k0 * s.cx, vv = v + k0 * s.cy;
-    for (int k = k0; k < k1; ++k, uu += s.cx, vv += s.cy) {
-      const int64_t i = uu >> 16, j = vv >> 16;
-      const paper_pixel* top = work_pixel(*surface, i, j);
-      const paper_pixel* below = work_pixel(*surface, i, j + 1);
-      const paper_pixel* q[4] = {top, top + 1, below, below + 1};
-      const quad_weights wq(static_cast<uint32_t>((uu >> 8) & 255), static_cast<uint32_t>((vv >> 8) & 255));
-      const uint32_t wt[4] = {wq.w00, wq.w10, wq.w01, wq.w11};
-      uint32_t sum[3] = {0, 0, 0};
-      for (int t = 0; t < 4; ++t) {
-        const uint32_t a = q[t]->a >> 8;
-        sum[0] += over_white_aa(q[t]->b, a) * wt[t];
-        sum[1] += over_white_aa(q[t]->g, a) * wt[t];
-        sum[2] += over_white_aa(q[t]->r, a) * wt[t];
-      }
-      unsigned char* o = out + k * 3;
-      for (int ch = 0; ch < 3; ++ch) o[ch] = static_cast<unsigned char>(sum[ch] >> 16);
-    }
-  }
+  for_each_run(*target, c, s, u, v, surface->row_length - 2, surface->row_count - 2, {},
+               [&](unsigned char* out, int64_t uu, int64_t vv, int count) {
+                 for (int k = 0; k < count; ++k, uu += s.cx, vv += s.cy, out += 3) {
+                   const int64_t i = uu >> 16, j = vv >> 16;
+                   const paper_pixel* top = work_pixel(*surface, i, j);
+                   const paper_pixel* below = work_pixel(*surface, i, j + 1);
+                   const paper_pixel* q[4] = {top, top + 1, below, below + 1};
+                   const quad_weights wq(static_cast<uint32_t>((uu >> 8) & 255), static_cast<uint32_t>((vv >> 8) & 255));
+                   const uint32_t wt[4] = {wq.w00, wq.w10, wq.w01, wq.w11};
+                   uint32_t sum[3] = {0, 0, 0};
+                   for (int t = 0; t < 4; ++t) {
+                     const uint32_t a = q[t]->a >> 8;
+                     sum[0] += over_white_aa(q[t]->b, a) * wt[t];
+                     sum[1] += over_white_aa(q[t]->g, a) * wt[t];
+                     sum[2] += over_white_aa(q[t]->r, a) * wt[t];
+                   }
+                   for (int ch = 0; ch < 3; ++ch) out[ch] = static_cast<unsigned char>(sum[ch] >> 16);
+                 }
+               });
 }
 
 }  // namespace paint

@@ -2,7 +2,7 @@
 // from a finer image of the same picture (g times the source's size), averaged. Each pixel's sums
 // live in registers, so any destination width works.
 
-#include "view/blit_support.h"
+#include "view/blit_kernels.h"
 #include "view/view_blits.h"
 
 namespace paint {
@@ -17,39 +17,53 @@ struct supersampling {
   int g;      // finer pixels per source pixel
 };
 
+// One destination pixel whose first sub-sample lies at (u, v): the mean of the n x n samples, a
+// sample outside the finer image counting as border grey, tinted by the mask under the last one.
+template <bool tinted>
+void supersample_pixel(unsigned char* out, const source_rows& fine, int64_t u, int64_t v, const steps& sub,
+                       const uint32_t* weights, const weight_vectors& wv, const mask_reader& masks, int64_t f,
+                       const supersampling& ss, const tint_colour& colour) {
+  const uint64_t max_i = static_cast<uint64_t>(fine.width) - 2, max_j = static_cast<uint64_t>(fine.height) - 2;
+  const bool too_small = fine.width < 2 || fine.height < 2;
+  sample_sums sums(wv);
+  int m = 0;
+  for (int l = 0; l < ss.n; ++l) {
+    int64_t su = u + l * sub.rx, sv = v + l * sub.ry;
+    for (int k = 0; k < ss.n; ++k, su += sub.cx, sv += sub.cy) {
+      const int64_t i = su >> 16, j = sv >> 16;
+      if (too_small || static_cast<uint64_t>(i) > max_i || static_cast<uint64_t>(j) > max_j) {
+        sums.add_grey();
+        continue;
+      }
+      const unsigned ix = static_cast<unsigned>((su >> 8) & 255), iy = static_cast<unsigned>((sv >> 8) & 255);
+      sums.add(fine.pixel(i, j), fine.stride, j == 0, ix, iy);
+      if constexpr (tinted)
+        if (l == ss.n - 1 && k == ss.n - 1)
+          m = mask_bilinear(masks, i, j, f, ss.g, quad_weights(weights[ix], weights[iy]));
+    }
+  }
+  sums.store(out, ss.shift);
+  if constexpr (tinted) tint_bilinear(out, colour, m);
+}
+
+// The rectangle in strips of 32 columns, each top to bottom, which keeps the source rows under a
+// strip few and cached.
 template <bool tinted>
 void supersample_rows(c_dib24& target, const source_rows& fine, const clip& c, const steps& sub,
                       const steps& pixel, int64_t u, int64_t v, const uint32_t* weights,
                       const mask_reader& masks, int64_t f, const supersampling& ss) {
+  constexpr int strip = 32;
   const tint_colour colour = current_tint();
+  const weight_vectors& wv = vectors_for(weights);
   const int n = c.columns();
-  const uint64_t max_i = static_cast<uint64_t>(fine.width) - 2, max_j = static_cast<uint64_t>(fine.height) - 2;
-  const bool too_small = fine.width < 2 || fine.height < 2;
-  for (int row = c.y0; row < c.y1; ++row, u = sat_add(u, pixel.rx), v = sat_add(v, pixel.ry)) {
-    unsigned char* out = target.pixel_address(c.x0, row);
-    int64_t pu = u, pv = v;
-    for (int k = 0; k < n; ++k, pu = sat_add(pu, pixel.cx), pv = sat_add(pv, pixel.cy)) {
-      uint32_t sum[3] = {0, 0, 0};
-      int m = 0;
-      for (int l = 0; l < ss.n; ++l) {
-        int64_t su = pu + l * sub.rx, sv = pv + l * sub.ry;
-        for (int kk = 0; kk < ss.n; ++kk, su += sub.cx, sv += sub.cy) {
-          const int64_t i = su >> 16, j = sv >> 16;
-          if (too_small || static_cast<uint64_t>(i) > max_i || static_cast<uint64_t>(j) > max_j) {
-            for (uint32_t& s : sum) s += border_grey;
-            continue;
-          }
-          const quad_weights q(weights[(su >> 8) & 255], weights[(sv >> 8) & 255]);
-          unsigned char px[3];
-          bilinear(px, fine.pixel(i, j), fine.stride, q);
-          for (int ch = 0; ch < 3; ++ch) sum[ch] += px[ch];
-          if constexpr (tinted)
-            if (l == ss.n - 1 && kk == ss.n - 1) m = mask_bilinear(masks, i, j, f, ss.g, q);
-        }
-      }
-      unsigned char* o = out + k * 3;
-      for (int ch = 0; ch < 3; ++ch) o[ch] = static_cast<unsigned char>(sum[ch] >> ss.shift);
-      if constexpr (tinted) tint_bilinear(o, colour, m);
+  for (int x = 0; x < n; x += strip) {
+    const int count = std::min(strip, n - x);
+    int64_t ru = sat_add(u, sat_mul(x, pixel.cx)), rv = sat_add(v, sat_mul(x, pixel.cy));
+    for (int row = c.y0; row < c.y1; ++row, ru = sat_add(ru, pixel.rx), rv = sat_add(rv, pixel.ry)) {
+      unsigned char* out = target.pixel_address(c.x0 + x, row);
+      int64_t pu = ru, pv = rv;
+      for (int k = 0; k < count; ++k, pu = sat_add(pu, pixel.cx), pv = sat_add(pv, pixel.cy))
+        supersample_pixel<tinted>(out + k * 3, fine, pu, pv, sub, weights, wv, masks, f, ss, colour);
     }
   }
 }

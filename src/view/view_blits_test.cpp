@@ -19,6 +19,7 @@
 #include "document/pic_view.h"
 #include "foundation/config_globals.h"
 #include "platform/debug_output.h"
+#include "view/blit_kernels.h"
 #include "view/pic_view.h"
 
 namespace {
@@ -464,6 +465,58 @@ TEST_F(work_surface, ShownOverWhite) {
   EXPECT_EQ(at(*t, 0, 0), (bgr{125, 149, 174}));
   EXPECT_EQ(at(*t, 1, 0), (bgr{G, G, G}));
   paint::blt_paper_nn(t.get(), nullptr, 0, 1, 0, 0, 0, 0, 4, 4, 0, 0);
+}
+
+TEST(view_blits, VectorAndPlainBilinearAgreeOnRandomInput) {
+  uint64_t seed = 0x2545F4914F6CDD1Dull;
+  auto next = [&] {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    return seed;
+  };
+  // Widths whose rows have no padding and some that have, so the top row ends the memory.
+  for (int w : {4, 5, 6, 7, 33}) {
+    auto src = framed(w, 9, [&](int, int) { return bgr{int(next() & 255), int(next() & 255), int(next() & 255)}; });
+    const paint::blit::source_rows rows(*src);
+    uint32_t weights[256];
+    for (uint32_t& x : weights) x = next() & 255;
+    std::vector<unsigned char> a(3 * 200), b(3 * 200);
+    for (int trial = 0; trial < 200; ++trial) {
+      // Steps and a start that keep every sample inside: indexes 0 .. width - 2 and 0 .. height - 2.
+      const int64_t max_u = int64_t{src->width - 1} * 65536 - 1, max_v = int64_t{src->height - 1} * 65536 - 1;
+      const int count = 1 + static_cast<int>(next() % 200);
+      // Fine steps make long runs; steps of up to two pixels cross rows and columns often.
+      const int64_t range = trial % 2 ? 4096 : 4 * 65536;
+      const paint::blit::steps s{static_cast<int64_t>(next() % range) - range / 2,
+                                 static_cast<int64_t>(next() % range) - range / 2, 0, 0};
+      int64_t u = static_cast<int64_t>(next() % static_cast<uint64_t>(max_u + 1));
+      int64_t v = static_cast<int64_t>(next() % static_cast<uint64_t>(max_v + 1));
+      int usable = count;
+      for (int k = 0; k < count; ++k) {
+        const int64_t uu = u + k * s.cx, vv = v + k * s.cy;
+        if (uu < 0 || vv < 0 || uu > max_u || vv > max_v) {
+          usable = k;
+          break;
+        }
+      }
+      std::fill(a.begin(), a.end(), 1);
+      std::fill(b.begin(), b.end(), 1);
+      const paint::blit::weight_vectors& wv = paint::blit::vectors_for(weights);
+      paint::blit::bilinear_run_plain(b.data(), rows, u, v, s, usable, weights);
+      paint::blit::bilinear_run_sse2(a.data(), rows, u, v, s, usable, wv);
+      ASSERT_EQ(a, b) << "SSE2, width " << w << " trial " << trial;
+      if (paint::blit::avx2_usable()) {
+        std::fill(a.begin(), a.end(), 1);
+        paint::blit::bilinear_run_avx2(a.data(), rows, u, v, s, usable, wv);
+        ASSERT_EQ(a, b) << "AVX2, width " << w << " trial " << trial;
+      }
+      std::fill(a.begin(), a.end(), 1);
+      std::fill(b.begin(), b.end(), 1);
+      paint::blit::nearest_run_plain(b.data(), rows, u, v, s, usable);
+      paint::blit::nearest_run(a.data(), rows, u, v, s, usable);
+      ASSERT_EQ(a, b) << "nearest, width " << w << " trial " << trial;
+      ASSERT_EQ(a[3 * static_cast<size_t>(usable)], 1) << "nothing written past the run";
+    }
+  }
 }
 
 TEST(view_blits, TallTargetsAreNotedAndDrawn) {
