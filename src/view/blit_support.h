@@ -253,12 +253,14 @@ tint_colour current_tint();
 
 // Moves a pixel toward the tint by m / 256 of the difference (m up to 127: about half-way).
 inline void tint_bilinear(unsigned char* px, const tint_colour& tint, int m) {
+  if (m == 0) return;  // unselected: the pixel stays as it is
   for (int c = 0; c < 3; ++c)
     px[c] = static_cast<unsigned char>(((tint.t[c] - px[c]) * m + 256 * px[c]) / 256);
 }
 
 // Moves a pixel toward the tint by m / 512 of the difference (m the mask value 0..255).
 inline void tint_nearest(unsigned char* px, const tint_colour& tint, int m) {
+  if (m == 0) return;  // unselected: the pixel stays as it is
   for (int c = 0; c < 3; ++c)
     px[c] = static_cast<unsigned char>(((tint.t[c] - px[c]) * m / 2 + 256 * px[c]) / 256);
 }

@@ -1,6 +1,7 @@
 // A full 1920 x 1080 view of a 4000 x 3000 picture drawn the way the renderer draws it: one blit
 // per 64 x 64 client cell through the view's blit choice, from the composite or the display cache
 // that the zoom calls for. One thread; a memcpy of the frame's bytes runs beside as the yardstick.
+// The tinted cases show a selection over the left half of the picture.
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +36,9 @@ struct scene {
         p[x] = static_cast<unsigned char>((x / 3 + y) / 7 + (s & 31));
       }
     }
+    // The left half selected, so that the tint benchmarks mix selected and unselected pixels.
+    auto* selection = static_cast<paint::c_bitmap_shift<unsigned char>*>(pic->GetSelectionMask());
+    for (int y = 0; y < pic->height; ++y) std::memset(selection->row(y), 255, static_cast<size_t>(pic->width / 2));
     for (int r = 0; r < pic->tiles_y; ++r)
       for (int c = 0; c < pic->tiles_x; ++c) {
         pic->GetTileInfo(c, r)->counter++;
