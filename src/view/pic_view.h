@@ -96,9 +96,19 @@ class c_pic_view : public PicView {
   bool IsFitWhole() const;
   bool IsFitWholeRot0() const;
 
+  // Moves the picture by (dx, dy) client pixels (whole pixels, toward zero). A centre that would
+  // leave the picture stops on its border and the view redraws in full; otherwise the picture
+  // buffer moves along and only the strips it uncovers are drawn again.
+  void ScrollBy(double dx, double dy);
+
   void BuildWeightTable();
   // Flags every cell for a full redraw.
   void InvalidateAll();
+  // Flags the cells that the client rectangle touches.
+  void InvalidateRect(int x, int y, int w, int h);
+  // The marching ants are on: the picture has a selection, the current tool does not paint the
+  // selection, and the show-selection setting is on.
+  bool ShowsSelectionEdge() const;
 
   virtual bool IsNaviView() const { return false; }
   virtual void SetPic(Pic* pic);

@@ -338,4 +338,51 @@ TEST_F(view_of_picture, FittingShowsTheWholePicture) {
   EXPECT_NEAR(paint::rotated_box_height(400, 301, pi / 6), 200 + 301 * 0.8660254037844386, 1e-9);
 }
 
+TEST_F(view_of_picture, ScrollingMovesTheCentreAndOnlyTheUncoveredStripsRedraw) {
+  view.SetPic(pic.get());
+  view.Resize(256, 128);
+  view.SetView(100, 100, 1, 0);
+  auto clean = [&] {
+    for (auto& c : view.cells) c = paint::ViewCell();
+    changed.clear();
+  };
+  auto dirty = [&] {
+    std::vector<int> cells;
+    for (int i = 0; i < static_cast<int>(view.cells.size()); ++i)
+      if (view.cells[static_cast<size_t>(i)].dirty) cells.push_back(i);
+    return cells;
+  };
+  clean();
+  view.picture_buffer()->pixel_address(5, 5)[0] = 77;
+  view.ScrollBy(10.7, 0);  // whole pixels: 10
+  EXPECT_EQ(view.center_x, 90);
+  EXPECT_EQ(view.center_y, 100);
+  EXPECT_EQ(view.picture_buffer()->pixel_address(15, 5)[0], 77) << "the buffer moves along";
+  EXPECT_EQ(dirty(), (std::vector<int>{0, 4})) << "the left strip: column 0 of both cell rows";
+  EXPECT_EQ(changed.size(), 1u);
+  // At 2x, 20 client pixels up are 10 picture pixels; the bottom strip is cell row 1.
+  view.SetView(90, 100, 2, 0);
+  clean();
+  view.ScrollBy(0, -20);
+  EXPECT_EQ(view.center_y, 110);
+  EXPECT_EQ(dirty(), (std::vector<int>{4, 5, 6, 7}));
+  // Turned a quarter, moving the picture right moves the centre up the picture.
+  view.SetView(90, 100, 1, pi / 2);
+  view.ScrollBy(10, 0);
+  EXPECT_NEAR(view.center_x, 90, 1e-9);
+  EXPECT_NEAR(view.center_y, 90, 1e-9);
+  // Far off the picture the centre stops on its border, and the view redraws in full.
+  view.SetView(90, 100, 1, 0);
+  clean();
+  view.ScrollBy(-1000, 0);
+  EXPECT_EQ(view.center_x, 400);
+  EXPECT_EQ(dirty().size(), view.cells.size());
+  EXPECT_EQ(changed.size(), 1u);
+  clean();
+  view.ScrollBy(-1000, 0);
+  EXPECT_TRUE(changed.empty()) << "already on the border";
+  view.ScrollBy(0.5, -0.9);
+  EXPECT_TRUE(changed.empty()) << "less than a pixel";
+}
+
 }  // namespace
