@@ -93,6 +93,27 @@ inline void advance(int64_t& u, int64_t& v, const steps& s, const clip& c) {
   v = sat_add(sat_add(v, sat_mul(c.skip_cols, s.cy)), sat_mul(c.skip_rows, s.ry));
 }
 
+// A blit's walk: the clipped rectangle, the steps and the position of its first pixel.
+struct walk {
+  clip c;
+  steps s;
+  int64_t u = 0, v = 0;
+};
+
+// Sets up the walk of a destination rectangle whose top-left corner samples (x, y) moved on by
+// `offset` source pixels (the sample point inside a destination pixel); false when nothing of the
+// rectangle lies on the target.
+inline bool begin_walk(const c_dib24_base& target, double angle, double step, double x, double y, double offset, int sx,
+                       int sy, int w, int h, unsigned char h_mirror, unsigned char v_mirror, walk& out) {
+  out.c = clip_to(target, sx, sy, w, h);
+  if (out.c.empty()) return false;
+  out.s = steps_for(angle, step, h_mirror, v_mirror);
+  out.u = fixed(x + offset);
+  out.v = fixed(y + offset);
+  advance(out.u, out.v, out.s, out.c);
+  return true;
+}
+
 inline int64_t floor_div(int64_t a, int64_t b) {
   int64_t q = a / b;
   if ((a % b != 0) && ((a < 0) != (b < 0))) --q;

@@ -55,17 +55,16 @@ void blt_dib_1to1(c_dib24* target, c_dib24* source, mask_window* mask, double x,
 void blt_dib_nn(c_dib24* target, c_dib24* source, mask_window* mask, double angle, double step,
                 double x, double y, int sx, int sy, int w, int h, unsigned char h_mirror,
                 unsigned char v_mirror, uint32_t factor, unsigned char tint) {
-  if (!target || !source || source->is_null()) return;
-  const clip c = clip_to(*target, sx, sy, w, h);
-  if (c.empty()) return;
+  walk g;
+  if (!target || !source || source->is_null() ||
+      !begin_walk(*target, angle, step, x, y, 1, sx, sy, w, h, h_mirror, v_mirror, g))
+    return;
+  const steps& s = g.s;
   const source_rows src(*source);
-  const steps s = steps_for(angle, step, h_mirror, v_mirror);
-  int64_t u = fixed(x + 1), v = fixed(y + 1);
-  advance(u, v, s, c);
   const mask_reader masks(tint ? mask : nullptr);
   const tint_colour colour = current_tint();
   const int64_t f = mask_factor(factor);
-  for_each_run(*target, c, s, u, v, src.width - 1, src.height - 1, {&src, false},
+  for_each_run(*target, g.c, s, g.u, g.v, src.width - 1, src.height - 1, {&src, false},
                [&](unsigned char* out, int64_t uu, int64_t vv, int count) {
                  nearest_run(out, src, uu, vv, s, count);
                  if (!tint) return;
@@ -77,12 +76,12 @@ void blt_dib_nn(c_dib24* target, c_dib24* source, mask_window* mask, double angl
 namespace {
 
 template <bool tinted>
-void bilinear_rows(c_dib24& target, const source_rows& src, const clip& c, const steps& s,
-                   int64_t u, int64_t v, const uint32_t* weights, const mask_reader& masks,
-                   int64_t f) {
+void bilinear_rows(c_dib24& target, const source_rows& src, const walk& g, const uint32_t* weights,
+                   const mask_reader& masks, int64_t f) {
+  const steps& s = g.s;
   const tint_colour colour = current_tint();
   const weight_vectors& wv = vectors_for(weights);
-  for_each_run(target, c, s, u, v, src.width - 2, src.height - 2, {&src, true},
+  for_each_run(target, g.c, s, g.u, g.v, src.width - 2, src.height - 2, {&src, true},
                [&](unsigned char* out, int64_t uu, int64_t vv, int count) {
                  bilinear_run(out, src, uu, vv, s, count, wv);
                  if constexpr (tinted)
@@ -100,16 +99,13 @@ void blt_dib_aa(c_dib24* target, c_dib24* source, mask_window* mask, double angl
                 unsigned char h_mirror, unsigned char v_mirror, uint32_t factor, unsigned char tint) {
   if (!target || !source || source->is_null() || !weights) return;
   report_tall(*target);
-  const clip c = clip_to(*target, sx, sy, w, h);
-  if (c.empty()) return;
-  const steps s = steps_for(angle, step, h_mirror, v_mirror);
-  int64_t u = fixed(x + 0.5 * step), v = fixed(y + 0.5 * step);
-  advance(u, v, s, c);
+  walk g;
+  if (!begin_walk(*target, angle, step, x, y, 0.5 * step, sx, sy, w, h, h_mirror, v_mirror, g)) return;
   const source_rows src(*source);
   if (tint)
-    bilinear_rows<true>(*target, src, c, s, u, v, weights, mask_reader(mask), mask_factor(factor));
+    bilinear_rows<true>(*target, src, g, weights, mask_reader(mask), mask_factor(factor));
   else
-    bilinear_rows<false>(*target, src, c, s, u, v, weights, mask_reader(nullptr), 1);
+    bilinear_rows<false>(*target, src, g, weights, mask_reader(nullptr), 1);
 }
 
 }  // namespace paint

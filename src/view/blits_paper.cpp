@@ -31,13 +31,10 @@ be_bitmap* surface_of(c_paper* paper) { return paper ? paper->buffer.get() : nul
 void blt_paper_nn(c_dib24* target, c_paper* paper, double angle, double step, double x, double y,
                   int sx, int sy, int w, int h, unsigned char h_mirror, unsigned char v_mirror) {
   const be_bitmap* surface = surface_of(paper);
-  if (!target || !surface) return;
-  const clip c = clip_to(*target, sx, sy, w, h);
-  if (c.empty()) return;
-  const steps s = steps_for(angle, step, h_mirror, v_mirror);
-  int64_t u = fixed(x + 1), v = fixed(y + 1);
-  advance(u, v, s, c);
-  for_each_run(*target, c, s, u, v, surface->row_length - 1, surface->row_count - 1, {},
+  walk g;
+  if (!target || !surface || !begin_walk(*target, angle, step, x, y, 1, sx, sy, w, h, h_mirror, v_mirror, g)) return;
+  const steps& s = g.s;
+  for_each_run(*target, g.c, s, g.u, g.v, surface->row_length - 1, surface->row_count - 1, {},
                [&](unsigned char* out, int64_t uu, int64_t vv, int count) {
                  for (int k = 0; k < count; ++k, uu += s.cx, vv += s.cy, out += 3) {
                    const paper_pixel& p = *work_pixel(*surface, uu >> 16, vv >> 16);
@@ -54,12 +51,10 @@ void blt_paper_aa(c_dib24* target, c_paper* paper, double angle, double step, do
   const be_bitmap* surface = surface_of(paper);
   if (!target || !surface) return;
   report_tall(*target);
-  const clip c = clip_to(*target, sx, sy, w, h);
-  if (c.empty()) return;
-  const steps s = steps_for(angle, step, h_mirror, v_mirror);
-  int64_t u = fixed(x + 0.5 * step), v = fixed(y + 0.5 * step);
-  advance(u, v, s, c);
-  for_each_run(*target, c, s, u, v, surface->row_length - 2, surface->row_count - 2, {},
+  walk g;
+  if (!begin_walk(*target, angle, step, x, y, 0.5 * step, sx, sy, w, h, h_mirror, v_mirror, g)) return;
+  const steps& s = g.s;
+  for_each_run(*target, g.c, s, g.u, g.v, surface->row_length - 2, surface->row_count - 2, {},
                [&](unsigned char* out, int64_t uu, int64_t vv, int count) {
                  for (int k = 0; k < count; ++k, uu += s.cx, vv += s.cy, out += 3) {
                    const int64_t i = uu >> 16, j = vv >> 16;

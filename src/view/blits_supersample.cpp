@@ -14,7 +14,7 @@ namespace {
 struct supersampling {
   int n;      // samples per side
   int shift;  // log2(n * n)
-  int g;      // finer pixels per source pixel
+  int g;      // finer pixels per source pixel; 0 to tell from the widths
 };
 
 // One destination pixel whose first sub-sample lies at (u, v): the mean of the n x n samples, a
@@ -68,10 +68,17 @@ void supersample_rows(c_dib24& target, const source_rows& fine, const clip& c, c
   }
 }
 
-void supersample(c_dib24* target, c_dib24* finer, mask_window* mask, double angle, double step,
+// The supersampled blits' common part; without a finer image they draw as the plain bilinear one.
+void supersample(c_dib24* target, c_dib24* source, mask_window* mask, double angle, double step,
                  const uint32_t* weights, double x, double y, int sx, int sy, int w, int h,
                  unsigned char h_mirror, unsigned char v_mirror, uint32_t factor, unsigned char tint,
-                 const supersampling& ss) {
+                 c_dib24* finer, supersampling ss) {
+  if (!target || !weights) return;
+  if (!finer || finer->is_null()) {
+    blt_dib_aa(target, source, mask, angle, step, weights, x, y, sx, sy, w, h, h_mirror, v_mirror, factor, tint);
+    return;
+  }
+  if (ss.g == 0) ss.g = source && finer->width == source->width ? 1 : 2;
   report_tall(*target);
   const clip c = clip_to(*target, sx, sy, w, h);
   if (c.empty()) return;
@@ -90,34 +97,22 @@ void supersample(c_dib24* target, c_dib24* finer, mask_window* mask, double angl
     supersample_rows<false>(*target, fine, c, sub, pixel, u, v, weights, mask_reader(nullptr), f, ss);
 }
 
-bool usable(c_dib24* target, c_dib24* image, const uint32_t* weights) {
-  return target && image && !image->is_null() && weights;
-}
-
 }  // namespace
 
 void blt_dib_aa_2(c_dib24* target, c_dib24* source, mask_window* mask, double angle, double step,
                   const uint32_t* weights, double x, double y, int sx, int sy, int w, int h,
                   unsigned char h_mirror, unsigned char v_mirror, uint32_t factor,
                   unsigned char tint, c_dib24* finer) {
-  if (!usable(target, finer, weights)) {
-    blt_dib_aa(target, source, mask, angle, step, weights, x, y, sx, sy, w, h, h_mirror, v_mirror, factor, tint);
-    return;
-  }
-  const int g = source && finer->width == source->width ? 1 : 2;
-  supersample(target, finer, mask, angle, step, weights, x, y, sx, sy, w, h, h_mirror, v_mirror, factor, tint,
-              {2, 2, g});
+  // The finer image is twice the source's size, or the source itself (told by equal widths).
+  supersample(target, source, mask, angle, step, weights, x, y, sx, sy, w, h, h_mirror, v_mirror, factor, tint, finer,
+              {2, 2, 0});
 }
 
 void blt_dib_aa_4(c_dib24* target, c_dib24* source, mask_window* mask, double angle, double step,
                   const uint32_t* weights, double x, double y, int sx, int sy, int w, int h,
                   unsigned char h_mirror, unsigned char v_mirror, uint32_t factor,
                   unsigned char tint, c_dib24* finer) {
-  if (!usable(target, finer, weights)) {
-    blt_dib_aa(target, source, mask, angle, step, weights, x, y, sx, sy, w, h, h_mirror, v_mirror, factor, tint);
-    return;
-  }
-  supersample(target, finer, mask, angle, step, weights, x, y, sx, sy, w, h, h_mirror, v_mirror, factor, tint,
+  supersample(target, source, mask, angle, step, weights, x, y, sx, sy, w, h, h_mirror, v_mirror, factor, tint, finer,
               {4, 4, 4});
 }
 
@@ -125,12 +120,8 @@ void blt_dib_aa_8(c_dib24* target, c_dib24* source, mask_window* mask, double an
                   const uint32_t* weights, double x, double y, int sx, int sy, int w, int h,
                   unsigned char h_mirror, unsigned char v_mirror, uint32_t factor,
                   unsigned char tint, c_dib24* finer) {
-  if (!usable(target, finer, weights)) {
-    blt_dib_aa(target, source, mask, angle, step, weights, x, y, sx, sy, w, h, h_mirror, v_mirror, factor, tint);
-    return;
-  }
-  const supersampling ss = tint ? supersampling{4, 4, 8} : supersampling{8, 6, 8};
-  supersample(target, finer, mask, angle, step, weights, x, y, sx, sy, w, h, h_mirror, v_mirror, factor, tint, ss);
+  supersample(target, source, mask, angle, step, weights, x, y, sx, sy, w, h, h_mirror, v_mirror, factor, tint, finer,
+              tint ? supersampling{4, 4, 8} : supersampling{8, 6, 8});
 }
 
 }  // namespace paint

@@ -321,30 +321,25 @@ TEST_F(bilinear_reference, BilinearIsWithinOneOfTheReference) {
 }
 
 TEST_F(bilinear_reference, SupersampledAreWithinOneOfTheReference) {
-  compare(
-      "aa_2 twice",
-      [&](c_dib24* t, double a, double s, double x, double y, bool hm, bool vm) {
-        paint::blt_dib_aa_2(t, src.get(), nullptr, a, s, weights, x, y, 0, 0, t->width, t->height, hm, vm, 1, 0, x2.get());
-      },
-      [&](double a, double s, double x, double y, bool hm, bool vm, int k, int l, bgr& out) {
-        return super(*x2, 2, 2, a, s, x, y, hm, vm, k, l, out);
-      });
-  compare(
-      "aa_2 same",
-      [&](c_dib24* t, double a, double s, double x, double y, bool hm, bool vm) {
-        paint::blt_dib_aa_2(t, src.get(), nullptr, a, s, weights, x, y, 0, 0, t->width, t->height, hm, vm, 1, 0, src.get());
-      },
-      [&](double a, double s, double x, double y, bool hm, bool vm, int k, int l, bgr& out) {
-        return super(*src, 2, 1, a, s, x, y, hm, vm, k, l, out);
-      });
-  compare(
-      "aa_4",
-      [&](c_dib24* t, double a, double s, double x, double y, bool hm, bool vm) {
-        paint::blt_dib_aa_4(t, src.get(), nullptr, a, s, weights, x, y, 0, 0, t->width, t->height, hm, vm, 1, 0, x4.get());
-      },
-      [&](double a, double s, double x, double y, bool hm, bool vm, int k, int l, bgr& out) {
-        return super(*x4, 4, 4, a, s, x, y, hm, vm, k, l, out);
-      });
+  using blit_fn = decltype(&paint::blt_dib_aa_2);
+  struct kind {
+    const char* name;
+    blit_fn blit;
+    c_dib24* fine;
+    int n, scale;
+  };
+  const kind kinds[] = {{"aa_2 twice", paint::blt_dib_aa_2, x2.get(), 2, 2},
+                        {"aa_2 same", paint::blt_dib_aa_2, src.get(), 2, 1},
+                        {"aa_4", paint::blt_dib_aa_4, x4.get(), 4, 4}};
+  for (const kind& kd : kinds)
+    compare(
+        kd.name,
+        [&](c_dib24* t, double a, double s, double x, double y, bool hm, bool vm) {
+          kd.blit(t, src.get(), nullptr, a, s, weights, x, y, 0, 0, t->width, t->height, hm, vm, 1, 0, kd.fine);
+        },
+        [&](double a, double s, double x, double y, bool hm, bool vm, int k, int l, bgr& out) {
+          return super(*kd.fine, kd.n, kd.scale, a, s, x, y, hm, vm, k, l, out);
+        });
 }
 
 TEST_F(bilinear_reference, ClippedRectangleContinuesTheSameGrid) {
