@@ -28,11 +28,13 @@ inline uint32_t load4(const unsigned char* p) {
 
 // Copies count source pixels along the steps into out, three bytes each, one at a time.
 inline void nearest_run_plain(unsigned char* out, const source_rows& src, int64_t u, int64_t v, const steps& s,
-                        int count) {
+                              int count) {
   if (count <= 0) return;
-  for (int k = 0; k < count - 1; ++k, u += s.cx, v += s.cy, out += 3) {
+  const unsigned char* const top = src.top;
+  const int64_t stride = src.stride, cx = s.cx, cy = s.cy;
+  for (int k = 0; k < count - 1; ++k, u += cx, v += cy, out += 3) {
     const int64_t j = v >> 16;
-    const unsigned char* p = src.pixel(u >> 16, j);
+    const unsigned char* p = top - j * stride + (u >> 16) * 3;
     if (j > 0) {
       const uint32_t px = load4(p);
       std::memcpy(out, &px, 4);  // the fourth byte is overwritten by the next pixel
@@ -111,14 +113,17 @@ bool avx2_usable();
 inline void bilinear_run_sse2(unsigned char* out, const source_rows& src, int64_t u, int64_t v, const steps& s,
                               int count, const weight_vectors& wv) {
 #if defined(__SSE2__)
-  for (int k = 0; k < count; ++k, u += s.cx, v += s.cy, out += 3) {
+  const unsigned char* const top = src.top;
+  const int64_t stride = src.stride, cx = s.cx, cy = s.cy;
+  for (int k = 0; k < count; ++k, u += cx, v += cy, out += 3) {
     const int64_t j = v >> 16;
     const unsigned ix = static_cast<unsigned>((u >> 8) & 255), iy = static_cast<unsigned>((v >> 8) & 255);
+    const unsigned char* p = top - j * stride + (u >> 16) * 3;
     if (j == 0) {
-      bilinear_plain(out, src.pixel(u >> 16, 0), src.stride, wv.table[ix], wv.table[iy]);
+      bilinear_plain(out, p, stride, wv.table[ix], wv.table[iy]);
       continue;
     }
-    const __m128i px = bilinear_lanes(src.pixel(u >> 16, j), src.stride, wv, ix, iy);
+    const __m128i px = bilinear_lanes(p, stride, wv, ix, iy);
     const uint32_t bytes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(px, px)));
     if (k < count - 1) {
       std::memcpy(out, &bytes, 4);  // the fourth byte is overwritten by the next pixel

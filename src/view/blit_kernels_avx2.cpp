@@ -68,33 +68,37 @@ QV_AVX2 inline void store_eight(unsigned char* out, __m256i pixels) {
 
 QV_AVX2 void bilinear_run_avx2(unsigned char* out, const source_rows& src, int64_t u, int64_t v, const steps& s,
                                int count, const weight_vectors& wv) {
+  // Locals, so that the stores through out do not make the compiler read these again.
+  const unsigned char* const top = src.top;
+  const int64_t stride = src.stride, cx = s.cx, cy = s.cy;
+  const __m128i* const keep = wv.keep;
+  const __m128i* const take = wv.take;
+  const __m128i* const columns = wv.columns;
   const __m256i zero = _mm256_setzero_si256(), bias = _mm256_set1_epi16(static_cast<short>(0x8000));
   int k = 0;
-  for (; k + 2 <= count; k += 2, u += 2 * s.cx, v += 2 * s.cy, out += 6) {
-    const int64_t u1 = u + s.cx, v1 = v + s.cy;
+  for (; k + 2 <= count; k += 2, u += 2 * cx, v += 2 * cy, out += 6) {
+    const int64_t u1 = u + cx, v1 = v + cy;
     const int64_t ja = v >> 16, jb = v1 >> 16;
-    if (ja == 0 || jb == 0) {
-      // The top row of the DIB is last in memory: no eight-byte reads there.
-      bilinear_plain(out, src.pixel(u >> 16, ja), src.stride, wv.table[(u >> 8) & 255], wv.table[(v >> 8) & 255]);
-      bilinear_plain(out + 3, src.pixel(u1 >> 16, jb), src.stride, wv.table[(u1 >> 8) & 255],
-                     wv.table[(v1 >> 8) & 255]);
-      continue;
-    }
-    const unsigned char* pa = src.pixel(u >> 16, ja);
-    const unsigned char* pb = src.pixel(u1 >> 16, jb);
     const unsigned xa = static_cast<unsigned>((u >> 8) & 255), ya = static_cast<unsigned>((v >> 8) & 255);
     const unsigned xb = static_cast<unsigned>((u1 >> 8) & 255), yb = static_cast<unsigned>((v1 >> 8) & 255);
+    const unsigned char* pa = top - ja * stride + (u >> 16) * 3;
+    const unsigned char* pb = top - jb * stride + (u1 >> 16) * 3;
+    if (ja == 0 || jb == 0) {
+      // The top row of the DIB is last in memory: no eight-byte reads there.
+      bilinear_plain(out, pa, stride, wv.table[xa], wv.table[ya]);
+      bilinear_plain(out + 3, pb, stride, wv.table[xb], wv.table[yb]);
+      continue;
+    }
     const __m256i upper = _mm256_unpacklo_epi8(both(eight_bytes(pa), eight_bytes(pb)), zero);
-    const __m256i lower = _mm256_unpacklo_epi8(both(eight_bytes(pa - src.stride), eight_bytes(pb - src.stride)), zero);
-    const __m256i rows = _mm256_add_epi16(_mm256_mullo_epi16(upper, both(wv.keep[ya], wv.keep[yb])),
-                                          _mm256_mullo_epi16(lower, both(wv.take[ya], wv.take[yb])));
-    const __m256i columns = both(wv.columns[xa], wv.columns[xb]);
-    const __m256i lo = _mm256_mullo_epi16(rows, columns), hi = _mm256_mulhi_epu16(rows, columns);
+    const __m256i lower = _mm256_unpacklo_epi8(both(eight_bytes(pa - stride), eight_bytes(pb - stride)), zero);
+    const __m256i rows = _mm256_add_epi16(_mm256_mullo_epi16(upper, both(keep[ya], keep[yb])),
+                                          _mm256_mullo_epi16(lower, both(take[ya], take[yb])));
+    const __m256i weights = both(columns[xa], columns[xb]);
+    const __m256i lo = _mm256_mullo_epi16(rows, weights), hi = _mm256_mulhi_epu16(rows, weights);
     const __m256i lo_sum = _mm256_add_epi16(lo, _mm256_srli_si256(lo, 6));
     const __m256i hi_sum = _mm256_add_epi16(hi, _mm256_srli_si256(hi, 6));
     const __m256i carry = _mm256_cmpgt_epi16(_mm256_xor_si256(lo, bias), _mm256_xor_si256(lo_sum, bias));
-    const __m256i px = _mm256_sub_epi16(hi_sum, carry);
-    const __m256i packed = _mm256_packus_epi16(px, px);
+    const __m256i packed = _mm256_packus_epi16(_mm256_sub_epi16(hi_sum, carry), zero);
     const uint32_t a = static_cast<uint32_t>(_mm256_cvtsi256_si32(packed));
     const uint32_t b = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(packed, 1)));
     std::memcpy(out, &a, 4);  // the fourth byte is overwritten by the second pixel
@@ -104,7 +108,7 @@ QV_AVX2 void bilinear_run_avx2(unsigned char* out, const source_rows& src, int64
       put3(out + 3, b);
   }
   if (k < count)
-    bilinear_plain(out, src.pixel(u >> 16, v >> 16), src.stride, wv.table[(u >> 8) & 255], wv.table[(v >> 8) & 255]);
+    bilinear_plain(out, src.pixel(u >> 16, v >> 16), stride, wv.table[(u >> 8) & 255], wv.table[(v >> 8) & 255]);
 }
 
 QV_AVX2 void nearest_run_avx2(unsigned char* out, const source_rows& src, int64_t u, int64_t v, const steps& s,

@@ -184,16 +184,28 @@ struct fetch_ahead {
   bool pairs;
 };
 
-// Asks the caches for the source pixels of samples count columns along the steps (and for the row
-// under each when the samples read pairs of rows). Positions are inside the source; addresses are
+// Asks the cache for the line holding the byte at address p. Written as an instruction of its own:
+// the compiler may drop a loop of nothing but its prefetch built-ins.
+inline void prefetch_line(uintptr_t p) {
+#if defined(__x86_64__) || defined(__i386__)
+  asm volatile("prefetcht0 (%0)" : : "r"(p));
+#else
+  __builtin_prefetch(reinterpret_cast<const void*>(p));
+#endif
+}
+
+// Asks the caches for the source pixels of samples count columns along the steps. Samples that read
+// pairs of rows are asked for every other column, both rows each time, which covers the rows in
+// between as long as a step moves less than a row. Positions are inside the source; addresses are
 // formed as integers, and a prefetch never faults.
 inline void prefetch_samples(const fetch_ahead& ahead, int64_t u, int64_t v, const steps& s, int count) {
   const uintptr_t top = reinterpret_cast<uintptr_t>(ahead.src->top);
   const uintptr_t stride = static_cast<uintptr_t>(ahead.src->stride);
-  for (int k = 0; k < count; ++k, u += s.cx, v += s.cy) {
+  const int every = ahead.pairs ? 2 : 1;
+  for (int k = 0; k < count; k += every, u += every * s.cx, v += every * s.cy) {
     const uintptr_t p = top - static_cast<uintptr_t>(v >> 16) * stride + static_cast<uintptr_t>((u >> 16) * 3);
-    __builtin_prefetch(reinterpret_cast<const void*>(p));
-    if (ahead.pairs) __builtin_prefetch(reinterpret_cast<const void*>(p - stride));
+    prefetch_line(p);
+    if (ahead.pairs) prefetch_line(p - stride);
   }
 }
 
