@@ -1,13 +1,14 @@
 #pragma once
 // The per-pixel work of the blits over a run of columns that all sample inside the source: the
-// nearest pixel, and the bilinear mix of four. The bilinear mix has a plain form and an SSE2 form
-// that compute the same integers: (c00 w00 + c10 w10 + c01 w01 + c11 w11) >> 16 with the weights
-// (255 - fx)(255 - fy), fx (255 - fy), (255 - fx) fy and fx fy, taken as the rows mixed first
-// (each row mix fits 16 bits) and the two columns then, so that it needs no 32-bit products.
+// nearest pixel, and the bilinear mix of four. Each has a plain form and vector forms (SSE2, and
+// AVX2 where the processor has it) that give the same bytes. The bilinear mix is
+// (c00 w00 + c10 w10 + c01 w01 + c11 w11) >> 16 with the weights (255 - fx)(255 - fy),
+// fx (255 - fy), (255 - fx) fy and fx fy, taken as the rows mixed first (each row mix fits 16 bits)
+// and the two columns then, so that the vector forms need no 32-bit products.
 //
-// Loads never leave the source: a pixel is read as four bytes only where a fourth byte follows it
-// in memory (every row but the top one, which is last in a bottom-up DIB), and the right-hand
-// neighbour of a bilinear pair is read as the four bytes ending with it.
+// Reads never leave the source: a pixel or a pixel pair is read as four or eight bytes only where
+// a row follows it in memory (every row but the top one, which is last in a bottom-up DIB); on the
+// top row the plain forms read byte by byte.
 
 #include <cstdint>
 #include <cstring>
