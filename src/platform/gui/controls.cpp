@@ -1035,7 +1035,8 @@ bool deliver_key(TWinControl* self, QWidget* widget, QKeyEvent* ke, bool native)
 
 bool TWinControl::route_event(QEvent* e) {
   bool consumed = false;
-  guarded([&] {
+  // An event whose handling failed counts as handled: Qt must not pass it on to the parent.
+  if (!guarded([&] {
     auto t = translators().find(static_cast<int>(e->type()));
     if (t != translators().end()) {
       for (auto& fn : t->second) {
@@ -1100,13 +1101,14 @@ bool TWinControl::route_event(QEvent* e) {
         break;
       default: break;
     }
-  }, this);
+  }, this))
+    consumed = true;
   return consumed;
 }
 
 bool TWinControl::route_native_event(QWidget* source, QEvent* e) {
   bool consumed = false;
-  guarded([&] {
+  if (!guarded([&] {
     auto t = translators().find(static_cast<int>(e->type()));
     if (t != translators().end()) {
       for (auto& fn : t->second) {
@@ -1159,7 +1161,8 @@ bool TWinControl::route_native_event(QWidget* source, QEvent* e) {
         break;
       default: break;
     }
-  }, this);
+  }, this))
+    consumed = true;
   return consumed;
 }
 
