@@ -885,6 +885,13 @@ void TWinControl::DefaultHandler(TMessage& msg) {
         paint_children(clip);
       }
       return;
+    case WM_WINDOWPOSCHANGED:
+      // As the platform's default: the new size and place follow as messages of their own.
+      if (const auto* wp = reinterpret_cast<const WINDOWPOS*>(msg.LParam)) {
+        if (!(wp->flags & 0x0001u)) Perform(WM_SIZE, SIZE_RESTORED, MAKELPARAM(ClientWidth(), ClientHeight()));
+        if (!(wp->flags & 0x0002u)) Perform(WM_MOVE, 0, MAKELPARAM(left_, top_));
+      }
+      return;
     case WM_IME_COMPOSITION:
       // Unhandled result text arrives as characters, one message each.
       if (msg.LParam & GCS_RESULTSTR) {

@@ -22,8 +22,16 @@ namespace {
 
 AnsiString key_name(int vk) {
   if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return AnsiString(1, static_cast<char>(vk));
-  if (vk >= VK_F1 && vk <= VK_F24) return "F" + std::to_string(vk - VK_F1 + 1);
-  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return "Num " + std::to_string(vk - VK_NUMPAD0);
+  if (vk >= VK_F1 && vk <= VK_F24) {
+    AnsiString name("F");
+    name += std::to_string(vk - VK_F1 + 1);
+    return name;
+  }
+  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) {
+    AnsiString name("Num ");
+    name += static_cast<char>('0' + vk - VK_NUMPAD0);
+    return name;
+  }
   switch (vk) {
     case VK_BACK: return "BkSp";
     case VK_TAB: return "Tab";

@@ -302,9 +302,20 @@ void blit(const c_raster& dst, int dx, int dy, int dw, int dh, const c_surface& 
     if (d.bytes_per_pixel == 4) {
       if (same_size && src.bytes_per_pixel == 3) {
         const unsigned char* s = srow + 3 * c0;
-        for (int i = 0; i < n; ++i, s += 3) {
-          const uint32_t v = static_cast<uint32_t>(s[0]) | (static_cast<uint32_t>(s[1]) << 8) |
-                             (static_cast<uint32_t>(s[2]) << 16) | fourth;
+        // Four bytes are read per pixel and the fourth replaced; the last pixel of a row is read
+        // byte by byte, since its fourth byte may lie past the row.
+        const uint32_t keep = 0x00FFFFFFu;
+        int i = 0;
+        for (; i + 1 < n; ++i) {
+          uint32_t v;
+          std::memcpy(&v, s + 3 * i, 4);
+          v = (v & keep) | fourth;
+          std::memcpy(drow + 4 * i, &v, 4);
+        }
+        for (; i < n; ++i) {
+          const unsigned char* p = s + 3 * i;
+          const uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                             (static_cast<uint32_t>(p[2]) << 16) | fourth;
           std::memcpy(drow + 4 * i, &v, 4);
         }
       } else {

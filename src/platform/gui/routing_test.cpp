@@ -322,9 +322,12 @@ TEST_F(Routing, BoundsChangesAreReportedAsWindowPositionMessages) {
     using TCustomControl::TCustomControl;
     void WndProc(TMessage& m) override {
       if (m.Msg == WM_WINDOWPOSCHANGED) seen->push_back(*reinterpret_cast<WINDOWPOS*>(m.LParam));
+      if (m.Msg == WM_SIZE) sizes.push_back(m.LParam);
+      if (m.Msg == WM_MOVE) moves.push_back(m.LParam);
       TCustomControl::WndProc(m);
     }
     std::vector<WINDOWPOS>* seen = nullptr;
+    std::vector<LPARAM> sizes, moves;
   };
   auto* c = new pos_recorder(form);
   c->seen = &seen;
@@ -334,6 +337,8 @@ TEST_F(Routing, BoundsChangesAreReportedAsWindowPositionMessages) {
   c->SetBounds(5, 2, 30, 40);
   c->SetBounds(5, 2, 30, 40);
   ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(c->sizes, (std::vector<LPARAM>{MAKELPARAM(30, 40)}));
+  EXPECT_EQ(c->moves, (std::vector<LPARAM>{MAKELPARAM(1, 2), MAKELPARAM(5, 2)}));
   EXPECT_EQ(seen[0].cx, 30);
   EXPECT_EQ(seen[0].cy, 40);
   EXPECT_EQ(seen[1].x, 5);
