@@ -71,8 +71,6 @@ class graphic_recorder : public TGraphicControl {
   std::vector<record> log;
 };
 
-LPARAM lparam(int x, int y) { return MAKELPARAM(x, y); }
-
 void send(QWidget* w, QEvent& e) { QCoreApplication::sendEvent(w, &e); }
 
 void mouse(QWidget* w, QEvent::Type t, QPointF pos, Qt::MouseButton b, Qt::MouseButtons held,
