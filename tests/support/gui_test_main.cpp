@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGlobal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -14,6 +15,19 @@
 #include "platform/gui/message_box.h"
 #include "test_support.h"
 
+namespace {
+
+QtMessageHandler g_default_handler = nullptr;
+
+// The offscreen platform says so whenever a window is raised or grabs the keyboard; that is
+// expected there and only hides real warnings.
+void quiet_offscreen(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg && message.startsWith("This plugin does not support")) return;
+  if (g_default_handler) g_default_handler(type, context, message);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   qvtest::fresh_data_root root;
@@ -22,6 +36,7 @@ int main(int argc, char** argv) {
   std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
   ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   ::testing::InitGoogleTest(&argc, argv);
+  g_default_handler = qInstallMessageHandler(quiet_offscreen);
   int rc = 0;
   {
     TApplication app(argc, argv);

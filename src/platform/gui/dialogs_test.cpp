@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
 
 #include "foundation/app_services.h"
 #include "foundation/config_file.h"
+#include "foundation/language.h"
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/message_box.h"
@@ -171,6 +176,60 @@ TEST(StripExtension, CutsBeforeTheLastDot) {
   EXPECT_EQ(paint::strip_extension_sjis("noext"), "noext");
   EXPECT_EQ(paint::strip_extension_sjis("日本語.png"), "日本語");
   EXPECT_EQ(paint::strip_extension_sjis(".hidden"), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The default hooks, with the window closed by a click from the event loop.
+template <typename F>
+void answer_later(F&& click) {
+  QTimer::singleShot(0, qApp, [click = std::forward<F>(click)] {
+    QWidget* w = QApplication::activeModalWidget();
+    ASSERT_NE(w, nullptr);
+    click(w);
+  });
+}
+
+TEST(RealDialogs, TheMessageBoxShowsThePlatformsButtons) {
+  auto saved = message_box_hook.install(nullptr);
+  g_language_english = 0;
+  std::vector<QString> texts;
+  answer_later([&](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(box, nullptr);
+    for (QAbstractButton* b : box->buttons()) texts.push_back(b->text());
+    for (QAbstractButton* b : box->buttons())
+      if (b->text() == QString::fromUtf8("いいえ(&N)")) b->click();
+  });
+  const int answer = MessageBox(nullptr, "text", "caption", MB_YESNOCANCEL);
+  g_language_english = 1;
+  message_box_hook.install(saved);
+  EXPECT_EQ(answer, IDNO);
+  EXPECT_EQ(texts.size(), 3u);
+}
+
+TEST(RealDialogs, TheFileDialogIsQtsOwn) {
+  auto saved = file_dialog_hook.install(nullptr);
+  qvtest::scratch_dir dir;
+  bool native = true;
+  answer_later([&](QWidget* w) {
+    auto* dlg = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dlg, nullptr);
+    native = !dlg->testOption(QFileDialog::DontUseNativeDialog);
+    dlg->selectFile(QString::fromStdString(dir.file("picture")));
+    static_cast<QDialog*>(dlg)->accept();
+  });
+  TSaveDialog d(nullptr);
+  d.Filter = "psd|*.psd";
+  d.DefaultExt = "psd";
+  d.InitialDir = dir.path();
+  const bool chosen = d.Execute();
+  file_dialog_hook.install(saved);
+  EXPECT_TRUE(chosen);
+  EXPECT_FALSE(native);
+  EXPECT_EQ(d.FileName, dir.file("picture.psd"));
 }
 
 }  // namespace
