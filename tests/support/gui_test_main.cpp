@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
 #include <QtGlobal>
 #include <cstdlib>
 #include <filesystem>
