@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <algorithm>
 
+#include "foundation/key_names.h"
 #include "platform/gui/guard.h"
 #include "platform/gui/qt_bridge.h"
 
@@ -19,54 +20,6 @@ TShortCut ShortCut(WORD key, TShiftState shift) {
 }
 
 namespace {
-
-AnsiString key_name(int vk) {
-  if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return AnsiString(1, static_cast<char>(vk));
-  if (vk >= VK_F1 && vk <= VK_F24) {
-    AnsiString name("F");
-    name += std::to_string(vk - VK_F1 + 1);
-    return name;
-  }
-  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) {
-    AnsiString name("Num ");
-    name += static_cast<char>('0' + vk - VK_NUMPAD0);
-    return name;
-  }
-  switch (vk) {
-    case VK_BACK: return "BkSp";
-    case VK_TAB: return "Tab";
-    case VK_ESCAPE: return "Esc";
-    case VK_RETURN: return "Enter";
-    case VK_SPACE: return "Space";
-    case VK_PRIOR: return "PgUp";
-    case VK_NEXT: return "PgDn";
-    case VK_END: return "End";
-    case VK_HOME: return "Home";
-    case VK_LEFT: return "Left";
-    case VK_UP: return "Up";
-    case VK_RIGHT: return "Right";
-    case VK_DOWN: return "Down";
-    case VK_INSERT: return "Ins";
-    case VK_DELETE: return "Del";
-    case VK_MULTIPLY: return "Num *";
-    case VK_ADD: return "Num +";
-    case VK_SUBTRACT: return "Num -";
-    case VK_DECIMAL: return "Num Del";
-    case VK_DIVIDE: return "Num /";
-    case VK_OEM_1: return ";";
-    case VK_OEM_PLUS: return "=";
-    case VK_OEM_COMMA: return ",";
-    case VK_OEM_MINUS: return "-";
-    case VK_OEM_PERIOD: return ".";
-    case VK_OEM_2: return "/";
-    case VK_OEM_3: return "`";
-    case VK_OEM_4: return "[";
-    case VK_OEM_5: return "\\";
-    case VK_OEM_6: return "]";
-    case VK_OEM_7: return "'";
-    default: return AnsiString();
-  }
-}
 
 // The item's click, posted so that it runs once the menu is gone.
 void post_click(TMenuItem* item) {
@@ -82,7 +35,8 @@ void post_click(TMenuItem* item) {
 }  // namespace
 
 AnsiString ShortCutToText(TShortCut sc) {
-  const AnsiString name = key_name(sc & 0xFF);
+  // The key's name as the shortcut file writes it, so a menu shows the key the user set.
+  const AnsiString name = key_code_to_name(sc & 0xFF);
   if (name.IsEmpty()) return AnsiString();
   AnsiString s;
   if (sc & scShift) s += "Shift+";

@@ -24,7 +24,8 @@ constexpr TShortCut scAlt = 0x8000;
 constexpr TShortCut scNone = 0;
 
 TShortCut ShortCut(WORD key, TShiftState shift);
-// "Ctrl+Shift+A", "F5", "Del"; "" for none.
+// "Shift+Ctrl+A", "F5", "Delete": the modifiers, then the key's name as the shortcut file
+// writes it; "" for none.
 AnsiString ShortCutToText(TShortCut sc);
 
 enum TMenuAutoFlag { maAutomatic, maManual };

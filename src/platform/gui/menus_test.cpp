@@ -19,9 +19,10 @@ TEST(Menus, ShortcutText) {
   const std::pair<TShortCut, const char*> table[] = {
       {ShortCut('A', ssCtrl), "Ctrl+A"},
       {ShortCut('S', ssCtrl | ssShift), "Shift+Ctrl+S"},
-      {ShortCut(VK_F1 + 4, 0), "F5"},
-      {ShortCut(VK_DELETE, ssAlt), "Alt+Del"},
+      {ShortCut(VK_F5, 0), "F5"},
+      {ShortCut(VK_DELETE, ssAlt), "Alt+Delete"},
       {ShortCut(VK_OEM_4, 0), "["},
+      {ShortCut(VK_OEM_3, ssCtrl), "Ctrl+@"},
       {ShortCut('7', ssShift | ssAlt | ssCtrl), "Shift+Ctrl+Alt+7"},
       {0, ""},
   };
