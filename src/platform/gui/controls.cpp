@@ -46,6 +46,32 @@ struct native_dispatch {
 };
 native_dispatch* g_native = nullptr;
 
+// Makes a wrapped control's messages in this scope report whether Qt should have the event.
+class native_scope {
+ public:
+  explicit native_scope(TWinControl* c, bool active = true) : saved_(g_native), d_{c, false} {
+    if (active) g_native = &d_;
+  }
+  ~native_scope() { g_native = saved_; }
+  native_scope(const native_scope&) = delete;
+  native_scope& operator=(const native_scope&) = delete;
+  // Whether the last message went back to Qt; resets for the next one.
+  bool passed() { return std::exchange(d_.pass, false); }
+
+ private:
+  native_dispatch* saved_;
+  native_dispatch d_;
+};
+
+// The registered translators of further event types; true when one took the event.
+bool run_translators(TWinControl* c, QWidget* w, QEvent* e) {
+  auto t = translators().find(static_cast<int>(e->type()));
+  if (t == translators().end()) return false;
+  for (auto& fn : t->second)
+    if (fn(c, w, e)) return true;
+  return false;
+}
+
 constexpr int clamp16(double v) {
   return v < -32768 ? -32768 : v > 32767 ? 32767 : static_cast<int>(v < 0 ? v - 0.999999 : v);
 }
@@ -269,15 +295,19 @@ void TControl::SetBounds(int l, int t, int w, int h) {
     invalidate_rect_in_parent(BoundsRect());
   }
   bounds_changed(old_w, old_h);
+  report_window_pos(moved, w != old_w || h != old_h);
+  if (parent_) parent_->child_bounds_changed(this);
+}
+
+void TControl::report_window_pos(bool moved, bool sized) {
   WINDOWPOS wp;
   wp.hwnd = dynamic_cast<TWinControl*>(this);
-  wp.x = l;
-  wp.y = t;
-  wp.cx = w;
-  wp.cy = h;
-  wp.flags = (moved ? 0 : 0x0002u) | (w != old_w || h != old_h ? 0 : 0x0001u);
+  wp.x = left_;
+  wp.y = top_;
+  wp.cx = width_;
+  wp.cy = height_;
+  wp.flags = (moved ? 0 : SWP_NOMOVE) | (sized ? 0 : SWP_NOSIZE);
   Perform(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
-  if (parent_) parent_->child_bounds_changed(this);
 }
 
 void TControl::bounds_changed(int, int) {}
@@ -404,7 +434,7 @@ void TControl::WndProc(TMessage& msg) {
     switch (msg.Msg) {
       case WM_WINDOWPOSCHANGED: {
         const auto* wp = reinterpret_cast<const WINDOWPOS*>(msg.LParam);
-        if (!wp || !(wp->flags & 0x0001u)) {
+        if (!wp || !(wp->flags & SWP_NOSIZE)) {
           if (auto* w = dynamic_cast<TWinControl*>(this)) w->Realign();
           Resize();
         }
@@ -888,8 +918,8 @@ void TWinControl::DefaultHandler(TMessage& msg) {
     case WM_WINDOWPOSCHANGED:
       // As the platform's default: the new size and place follow as messages of their own.
       if (const auto* wp = reinterpret_cast<const WINDOWPOS*>(msg.LParam)) {
-        if (!(wp->flags & 0x0001u)) Perform(WM_SIZE, SIZE_RESTORED, MAKELPARAM(ClientWidth(), ClientHeight()));
-        if (!(wp->flags & 0x0002u)) Perform(WM_MOVE, 0, MAKELPARAM(left_, top_));
+        if (!(wp->flags & SWP_NOSIZE)) Perform(WM_SIZE, SIZE_RESTORED, MAKELPARAM(ClientWidth(), ClientHeight()));
+        if (!(wp->flags & SWP_NOMOVE)) Perform(WM_MOVE, 0, MAKELPARAM(left_, top_));
       }
       return;
     case WM_IME_COMPOSITION:
@@ -1011,28 +1041,21 @@ bool deliver_key(TWinControl* self, QWidget* widget, QKeyEvent* ke, bool native)
   if (ke->isAutoRepeat() || !press) lp |= 1 << 30;
   if (!press) lp |= static_cast<LPARAM>(static_cast<int32_t>(1u << 31));
   const UINT msg = press ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
-  native_dispatch nd{self, false};
-  native_dispatch* saved = g_native;
-  if (native) g_native = &nd;
-  struct restore {
-    native_dispatch* s;
-    ~restore() { g_native = s; }
-  } r{saved};
+  native_scope scope_native(self, native);
   if (vk && !hooked_by_application(self, msg, static_cast<WPARAM>(vk), lp)) {
     TMessage m{msg, static_cast<WPARAM>(vk), lp, 0};
     self->WndProc(m);
-    if (native && !nd.pass) return true;
+    if (native && !scope_native.passed()) return true;
   }
   if (press) {
     const QString text = ke->text();
     for (char32_t ch : text.toUcs4()) {
       if (ch == 0x7F && vk == VK_DELETE) continue;  // Delete types nothing
-      nd.pass = false;
       const UINT cm = alt ? WM_SYSCHAR : WM_CHAR;
       if (hooked_by_application(self, cm, ch, lp)) continue;
       TMessage m{cm, ch, lp, 0};
       self->WndProc(m);
-      if (native && !nd.pass) return true;
+      if (native && !scope_native.passed()) return true;
     }
   }
   return !native;
@@ -1044,14 +1067,9 @@ bool TWinControl::route_event(QEvent* e) {
   bool consumed = false;
   // An event whose handling failed counts as handled: Qt must not pass it on to the parent.
   if (!guarded([&] {
-    auto t = translators().find(static_cast<int>(e->type()));
-    if (t != translators().end()) {
-      for (auto& fn : t->second) {
-        if (fn(this, widget_, e)) {
-          consumed = true;
-          return;
-        }
-      }
+    if (run_translators(this, widget_, e)) {
+      consumed = true;
+      return;
     }
     switch (e->type()) {
       case QEvent::MouseMove:
@@ -1116,29 +1134,18 @@ bool TWinControl::route_event(QEvent* e) {
 bool TWinControl::route_native_event(QWidget* source, QEvent* e) {
   bool consumed = false;
   if (!guarded([&] {
-    auto t = translators().find(static_cast<int>(e->type()));
-    if (t != translators().end()) {
-      for (auto& fn : t->second) {
-        if (fn(this, source, e)) {
-          consumed = true;
-          return;
-        }
-      }
+    if (run_translators(this, source, e)) {
+      consumed = true;
+      return;
     }
     switch (e->type()) {
       case QEvent::MouseMove:
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick: {
-        native_dispatch nd{this, false};
-        native_dispatch* saved = g_native;
-        g_native = &nd;
-        struct restore {
-          native_dispatch* s;
-          ~restore() { g_native = s; }
-        } r{saved};
+        native_scope scope(this);
         deliver_mouse(this, source, static_cast<QMouseEvent*>(e));
-        consumed = !nd.pass;
+        consumed = !scope.passed();
         break;
       }
       case QEvent::KeyPress:

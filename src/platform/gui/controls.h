@@ -194,6 +194,8 @@ class TControl : public TComponent {
 
   void handle_mouse(TMessage& msg);
   void invalidate_rect_in_parent(const TRect& r);
+  // Sends WM_WINDOWPOSCHANGED with the present bounds after they changed.
+  void report_window_pos(bool moved, bool sized);
   // Takes the parent's font without ending ParentFont.
   void inherit_font(const TFont& f);
 

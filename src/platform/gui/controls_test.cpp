@@ -67,14 +67,19 @@ class Controls : public ::testing::Test {
  protected:
   Controls() { form = create_object<TForm>(nullptr); }
   ~Controls() override { form->Free(); }
+  // A white painting control of w x h at the form's top-left.
+  painter* add_painter(int w, int h) {
+    auto* c = new painter(form);
+    c->SetParent(form);
+    c->SetBounds(0, 0, w, h);
+    c->SetColor(clWhite);
+    return c;
+  }
   TForm* form;
 };
 
 TEST_F(Controls, TheBackingImageIsTheDeviceContextAtAnyTime) {
-  auto* c = new painter(form);
-  c->SetParent(form);
-  c->SetBounds(0, 0, 10, 8);
-  c->SetColor(clWhite);
+  painter* c = add_painter(10, 8);
   c->fill = clRed;
   c->Repaint();
   EXPECT_EQ(c->paints, 1);
@@ -94,10 +99,7 @@ TEST_F(Controls, TheBackingImageIsTheDeviceContextAtAnyTime) {
 }
 
 TEST_F(Controls, AnEraseAnswerOfOneLeavesTheBackground) {
-  auto* c = new painter(form);
-  c->SetParent(form);
-  c->SetBounds(0, 0, 6, 6);
-  c->SetColor(clWhite);
+  painter* c = add_painter(6, 6);
   c->Repaint();
   c->Canvas()->SetPixel(5, 5, clRed);
   c->erase = false;
@@ -109,10 +111,7 @@ TEST_F(Controls, AnEraseAnswerOfOneLeavesTheBackground) {
 }
 
 TEST_F(Controls, WindowlessChildrenPaintOnTheirParentAtTheirPlace) {
-  auto* parent = new painter(form);
-  parent->SetParent(form);
-  parent->SetBounds(0, 0, 20, 20);
-  parent->SetColor(clWhite);
+  painter* parent = add_painter(20, 20);
   auto* child = new square(form);
   child->SetParent(parent);
   child->SetBounds(5, 6, 3, 2);
@@ -206,10 +205,7 @@ TEST_F(Controls, SpeedButtonGroupsAndTheirDownState) {
 }
 
 TEST_F(Controls, SpeedButtonGlyphLeavesItsKeyColourOut) {
-  auto* parent = new painter(form);
-  parent->SetParent(form);
-  parent->SetBounds(0, 0, 10, 10);
-  parent->SetColor(clWhite);
+  painter* parent = add_painter(10, 10);
   auto* s = new TSpeedButton(form);
   s->SetParent(parent);
   s->SetBounds(0, 0, 8, 8);

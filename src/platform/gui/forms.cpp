@@ -484,14 +484,7 @@ bool TCustomForm::frame_event(QEvent* e) {
         height_ = ch + a.cy + mh;
         layout_frame();
         sync_bounds_from_widget();
-        WINDOWPOS wp;
-        wp.hwnd = this;
-        wp.x = left_;
-        wp.y = top_;
-        wp.cx = width_;
-        wp.cy = height_;
-        wp.flags = (moved ? 0 : 0x0002u) | (sized ? 0 : 0x0001u);
-        Perform(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+        report_window_pos(moved, sized);
         break;
       }
       case QEvent::WindowActivate:
