@@ -218,7 +218,7 @@ void TCustomForm::SetMenu(TMainMenu* m) {
     if (!menu_bar_) menu_bar_ = new QMenuBar(frame_);
     menu_bar_->setNativeMenuBar(false);
     menu_bar_->show();
-    m->attach(menu_bar_);
+    m->attach(menu_bar_, this);
   } else if (menu_bar_) {
     menu_bar_->hide();
   }

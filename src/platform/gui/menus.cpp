@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "foundation/key_names.h"
+#include "platform/gui/forms.h"
 #include "platform/gui/guard.h"
 #include "platform/gui/qt_bridge.h"
 
@@ -200,11 +201,20 @@ TMenu::~TMenu() {
   items_->Free();
 }
 
-TMainMenu::~TMainMenu() { detach(); }
+TMainMenu::~TMainMenu() {
+  if (form_) form_->SetMenu(nullptr);
+  detach();
+}
 
-void TMainMenu::attach(QWidget* menu_bar) { Items()->set_container(menu_bar); }
+void TMainMenu::attach(QWidget* menu_bar, TCustomForm* form) {
+  form_ = form;
+  Items()->set_container(menu_bar);
+}
 
-void TMainMenu::detach() { Items()->set_container(nullptr); }
+void TMainMenu::detach() {
+  form_ = nullptr;
+  Items()->set_container(nullptr);
+}
 
 void TPopupMenu::Popup(int x, int y) {
   QMenu* m = Items()->submenu();

@@ -15,6 +15,7 @@ class QAction;
 class QMenu;
 class QWidget;
 class TMenu;
+class TCustomForm;
 
 // Key code in the low byte, modifiers above.
 using TShortCut = WORD;
@@ -116,10 +117,15 @@ class TMenu : public TComponent {
 class TMainMenu : public TMenu {
  public:
   explicit TMainMenu(TComponent* owner) : TMenu(owner) {}
+  // A menu freed before its form leaves the form without a menu.
   ~TMainMenu() override;
   // Shown in a form's menu bar (the form calls these).
-  void attach(QWidget* menu_bar);
+  void attach(QWidget* menu_bar, TCustomForm* form);
   void detach();
+  TCustomForm* form() const { return form_; }
+
+ private:
+  TCustomForm* form_ = nullptr;
 };
 
 class TPopupMenu : public TMenu {

@@ -117,7 +117,21 @@ TEST(Menus, TheMainMenuFillsTheFormsMenuBar) {
   EXPECT_EQ(bar->actions()[1]->text(), "&Edit");
   EXPECT_GT(form->Height() - form->ClientHeight(), TCustomForm::frame_allowance(bsSizeable).cy)
       << "the menu bar is part of the frame";
+  const int client = form->ClientHeight();
+  menu->Free();
+  EXPECT_EQ(form->Menu(), nullptr) << "a freed menu leaves its form";
+  EXPECT_EQ(form->ClientHeight(), client);
   form->Free();
+}
+
+TEST(Menus, AFormFreedBeforeItsMenuLetsItGo) {
+  TForm* form = create_object<TForm>(nullptr);
+  auto* menu = new TMainMenu(nullptr);
+  add_menu_item(menu->Items(), "&File", nullptr);
+  form->SetMenu(menu);
+  form->Free();
+  EXPECT_EQ(menu->form(), nullptr);
+  menu->Free();
 }
 
 }  // namespace
