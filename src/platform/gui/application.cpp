@@ -64,6 +64,11 @@ AnsiString message_of_current_exception() {
 
 }  // namespace
 
+int& dispatch_depth() {
+  static int depth = 0;
+  return depth;
+}
+
 void handle_current_exception(TObject* sender) noexcept {
   try {
     if (Application) {
@@ -128,6 +133,8 @@ TApplication::~TApplication() {
     c->Free();
   }
   main_form_ = nullptr;
+  // Widgets whose controls were freed inside an event go now, while Qt is still there.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   if (d_->handler_installed) ::sigaction(SIGTERM, &d_->old_term, nullptr);
   d_->term_notifier.reset();
   for (int& fd : g_signal_pipe) {

@@ -38,6 +38,11 @@ class c_native_filter : public QObject {
 
 #include "platform/hook.h"
 
+// Deletes a widget of a freed control: at once, or, while a call from Qt into the program runs
+// (the widget may be inside its own event), hidden and cut off from its signals now and deleted
+// once the event loop is back.
+void dispose_widget(QWidget* w);
+
 // Shows a control's cursor on its widget. The default knows the platform's built-in cursors;
 // the cursor service installs one that knows the program's own cursor files too.
 extern hook<void(QWidget* w, TCursor c)> control_cursor_hook;

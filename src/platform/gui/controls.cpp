@@ -158,6 +158,19 @@ bool c_native_filter::eventFilter(QObject* o, QEvent* e) {
   return owner_->route_native_event(static_cast<QWidget*>(o), e);
 }
 
+void dispose_widget(QWidget* w) {
+  if (!w) return;
+  if (dispatch_depth() == 0 || !qApp) {
+    delete w;
+    return;
+  }
+  w->disconnect();
+  for (QObject* o : w->findChildren<QObject*>()) o->disconnect();
+  w->hide();
+  w->setParent(nullptr);
+  w->deleteLater();
+}
+
 TWinControl* control_of_widget(const QWidget* w) {
   auto& m = widget_owners();
   auto it = m.find(w);
@@ -389,11 +402,13 @@ void TControl::handle_mouse(TMessage& msg) {
   const int x = GET_X_LPARAM(msg.LParam), y = GET_Y_LPARAM(msg.LParam);
   const TShiftState s = KeysToShiftState(msg.WParam);
   const bool buttons_left = (msg.WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0;
+  // A handler may free the control: nothing of it is touched after that.
+  std::weak_ptr<void> alive = lifetime();
   auto press = [&](TMouseButton b, bool dbl) {
     if (ControlStyle & csCaptureMouse) SetMouseCapture(true);
     if (dbl) {
       if (ControlStyle & csClickEvents) DblClick();
-      MouseDown(b, s | ssDouble, x, y);
+      if (!alive.expired()) MouseDown(b, s | ssDouble, x, y);
     } else {
       if (b == mbLeft && (ControlStyle & csClickEvents)) clicked_ = true;
       MouseDown(b, s, x, y);
@@ -402,7 +417,7 @@ void TControl::handle_mouse(TMessage& msg) {
   auto release = [&](TMouseButton b) {
     if (!buttons_left && MouseCapture()) SetMouseCapture(false);
     MouseUp(b, s, x, y);
-    if (b == mbLeft && clicked_) {
+    if (!alive.expired() && b == mbLeft && clicked_) {
       clicked_ = false;
       if (x >= 0 && y >= 0 && x < width_ && y < height_) Click();
     }
@@ -419,6 +434,7 @@ void TControl::handle_mouse(TMessage& msg) {
     case WM_MBUTTONUP: release(mbMiddle); break;
     case WM_RBUTTONUP: {
       release(mbRight);
+      if (alive.expired()) break;
       const TPoint sp = ClientToScreen(TPoint(x, y));
       Perform(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(dynamic_cast<TWinControl*>(this)), MAKELPARAM(sp.x, sp.y));
       break;
@@ -429,23 +445,33 @@ void TControl::handle_mouse(TMessage& msg) {
 
 void TControl::WndProc(TMessage& msg) {
   if (is_mouse_message(msg.Msg)) {
-    if (enabled_) handle_mouse(msg);
+    if (enabled_) {
+      std::weak_ptr<void> alive = lifetime();
+      handle_mouse(msg);
+      if (alive.expired()) return;
+    }
   } else {
     switch (msg.Msg) {
       case WM_WINDOWPOSCHANGED: {
         const auto* wp = reinterpret_cast<const WINDOWPOS*>(msg.LParam);
         if (!wp || !(wp->flags & SWP_NOSIZE)) {
           if (auto* w = dynamic_cast<TWinControl*>(this)) w->Realign();
+          std::weak_ptr<void> alive = lifetime();
           Resize();
+          if (alive.expired()) return;
         }
         break;
       }
       case CM_MOUSEENTER:
-        if (OnMouseEnter) OnMouseEnter(this);
+      case CM_MOUSELEAVE: {
+        const TNotifyEvent& handler = msg.Msg == CM_MOUSEENTER ? OnMouseEnter : OnMouseLeave;
+        if (handler) {
+          std::weak_ptr<void> alive = lifetime();
+          handler(this);
+          if (alive.expired()) return;
+        }
         break;
-      case CM_MOUSELEAVE:
-        if (OnMouseLeave) OnMouseLeave(this);
-        break;
+      }
       case WM_CONTEXTMENU:
         if (PopupMenu) {
           PopupMenu->PopupComponent = this;
@@ -589,7 +615,7 @@ TWinControl::~TWinControl() {
     if (auto* cw = dynamic_cast<c_control_widget*>(widget_)) cw->detach();
     QWidget* w = widget_;
     widget_ = nullptr;
-    delete w;
+    dispose_widget(w);
   }
   delete filter_;
 }
@@ -847,18 +873,23 @@ void TWinControl::WndProc(TMessage& msg) {
       return;
     }
   }
+  // The key and focus handlers may free the control; it then takes no further step.
+  std::weak_ptr<void> alive = lifetime();
   switch (msg.Msg) {
     case WM_SETFOCUS:
       g_focus = this;
       DoEnter();
+      if (alive.expired()) return;
       break;
     case WM_KILLFOCUS:
       DoExit();
+      if (alive.expired()) return;
       break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
       WORD key = static_cast<WORD>(msg.WParam);
       KeyDown(key, shift_state(current_qt_modifiers(), 0));
+      if (alive.expired()) return;
       if (key == 0) {
         msg.Result = 0;
         return;
@@ -870,7 +901,7 @@ void TWinControl::WndProc(TMessage& msg) {
     case WM_SYSKEYUP: {
       WORD key = static_cast<WORD>(msg.WParam);
       KeyUp(key, shift_state(current_qt_modifiers(), 0));
-      if (key == 0) return;
+      if (alive.expired() || key == 0) return;
       msg.WParam = key;
       break;
     }
@@ -878,7 +909,7 @@ void TWinControl::WndProc(TMessage& msg) {
       char c = static_cast<char>(msg.WParam < 0x80 ? msg.WParam : 0x80);
       if (msg.WParam < 0x80) {
         KeyPress(c);
-        if (c == 0) return;
+        if (alive.expired() || c == 0) return;
         msg.WParam = static_cast<unsigned char>(c);
       }
       break;
@@ -993,11 +1024,12 @@ bool deliver_wheel(TWinControl* self, QWheelEvent* we) {
   const WPARAM mk = mk_flags(static_cast<int>(we->modifiers()), static_cast<int>(we->buttons()));
   const LPARAM lp = MAKELPARAM(clamp16(g.x()), clamp16(g.y()));
   modifiers_scope mods(static_cast<int>(we->modifiers()));
+  std::weak_ptr<void> alive = self->lifetime();
   if (d.y() != 0) {
     const WPARAM wp = MAKEWPARAM(static_cast<int>(mk), d.y());
     if (!hooked_by_application(self, WM_MOUSEWHEEL, wp, lp)) self->Perform(WM_MOUSEWHEEL, wp, lp);
   }
-  if (d.x() != 0) {
+  if (d.x() != 0 && !alive.expired()) {
     const WPARAM wp = MAKEWPARAM(static_cast<int>(mk), d.x());
     if (!hooked_by_application(self, WM_MOUSEHWHEEL, wp, lp)) self->Perform(WM_MOUSEHWHEEL, wp, lp);
   }
@@ -1042,14 +1074,17 @@ bool deliver_key(TWinControl* self, QWidget* widget, QKeyEvent* ke, bool native)
   if (!press) lp |= static_cast<LPARAM>(static_cast<int32_t>(1u << 31));
   const UINT msg = press ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
   native_scope scope_native(self, native);
+  // A handler may free the control; what follows its message then goes nowhere.
+  std::weak_ptr<void> alive = self->lifetime();
   if (vk && !hooked_by_application(self, msg, static_cast<WPARAM>(vk), lp)) {
     TMessage m{msg, static_cast<WPARAM>(vk), lp, 0};
     self->WndProc(m);
-    if (native && !scope_native.passed()) return true;
+    if (alive.expired() || (native && !scope_native.passed())) return true;
   }
   if (press) {
     const QString text = ke->text();
     for (char32_t ch : text.toUcs4()) {
+      if (alive.expired()) return true;
       if (ch == 0x7F && vk == VK_DELETE) continue;  // Delete types nothing
       const UINT cm = alt ? WM_SYSCHAR : WM_CHAR;
       if (hooked_by_application(self, cm, ch, lp)) continue;

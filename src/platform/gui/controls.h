@@ -124,8 +124,8 @@ class TControl : public TComponent {
 
   TColor Color() const { return color_; }
   virtual void SetColor(TColor c);
-  // The control's font. Change it through SetFont (or change this object and call
-  // FontChanged) so the control repaints with it.
+  // The control's font. A change made to it, or through SetFont, repaints the control and ends
+  // its following of the parent's font (ParentFont).
   TFont* Font() { return &font_; }
   void SetFont(const TFont& f);
   virtual void FontChanged();

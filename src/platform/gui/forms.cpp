@@ -103,7 +103,7 @@ TCustomForm::~TCustomForm() {
   destroy_children();
   static_cast<c_frame_filter*>(frame_filter_)->detach();
   if (widget_) widget_->setParent(nullptr);
-  delete frame_;
+  dispose_widget(frame_);
   frame_ = nullptr;
   menu_bar_ = nullptr;
   delete frame_filter_;

@@ -11,8 +11,16 @@ class TObject;
 // on stderr when there is no application).
 void handle_current_exception(TObject* sender = nullptr) noexcept;
 
+// How many calls from Qt into the program are running. While one runs, a widget may be inside
+// its own event, so a control freed then lets its widget go only once the event is done.
+int& dispatch_depth();
+
 template <typename F>
 bool guarded(F&& f, TObject* sender = nullptr) noexcept {
+  ++dispatch_depth();
+  struct leave {
+    ~leave() { --dispatch_depth(); }
+  } on_exit;
   try {
     std::forward<F>(f)();
     return true;

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -341,6 +342,25 @@ TEST_F(Routing, BoundsChangesAreReportedAsWindowPositionMessages) {
   EXPECT_EQ(seen[0].cy, 40);
   EXPECT_EQ(seen[1].x, 5);
   EXPECT_EQ(resized, 1) << "only a change of size is a resize";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RoutingLifetime, AControlFreedByItsOwnHandlerTakesNoMoreMessages) {
+  TForm* form = new TForm(nullptr);
+  auto* victim = new recorder(form);
+  victim->SetParent(form);
+  victim->SetBounds(0, 0, 20, 20);
+  QPointer<QWidget> widget = victim->widget();
+  victim->OnKeyDown = [&](TObject*, WORD&, TShiftState) { victim->Free(); };
+  key(widget, QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+  EXPECT_EQ(form->ControlCount(), 0);
+  EXPECT_FALSE(widget.isNull()) << "the widget was inside its event: it goes afterwards";
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(widget.isNull());
+  form->Free();
 }
 
 }  // namespace
