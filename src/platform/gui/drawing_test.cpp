@@ -152,6 +152,14 @@ TEST(Drawing, ShapesFollowThePlatformPixelRules) {
   }
 }
 
+TEST(Drawing, APolygonOfMoreThanAHundredPointsIsRefused) {
+  TBitmap bm;
+  bm.SetSize(4, 4);
+  std::vector<int> points(2 * 101, 1);
+  EXPECT_NO_THROW(draw_polygon(bm.Canvas(), points.data(), 99)) << "100 points fit";
+  EXPECT_THROW(draw_polygon(bm.Canvas(), points.data(), 100), Exception) << "101 would pass the point array";
+}
+
 TEST(Drawing, ColoursKeepRedInTheLowByte) {
   TBitmap bm;
   bm.SetSize(1, 1);
