@@ -33,8 +33,6 @@ void TSpeedButton::SetDown(bool v) {
   Invalidate();
 }
 
-void TSpeedButton::Click() { TGraphicControl::Click(); }
-
 void TSpeedButton::MouseDown(TMouseButton b, TShiftState s, int x, int y) {
   TGraphicControl::MouseDown(b, s, x, y);
   if (b != mbLeft || !enabled_) return;

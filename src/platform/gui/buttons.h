@@ -23,7 +23,6 @@ class TSpeedButton : public TGraphicControl {
   bool Flat = false;
   bool Down() const { return down_; }
   void SetDown(bool v);
-  void Click() override;
 
  protected:
   void Paint() override;

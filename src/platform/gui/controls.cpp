@@ -560,12 +560,6 @@ void TGraphicControl::WndProc(TMessage& msg) {
   TControl::WndProc(msg);
 }
 
-void TGraphicControl::Invalidate() { TControl::Invalidate(); }
-
-void TGraphicControl::Update() {
-  if (parent_) parent_->Update();
-}
-
 void TGraphicControl::visible_changed() { invalidate_rect_in_parent(BoundsRect()); }
 
 void TGraphicControl::bounds_changed(int, int) {}
@@ -654,8 +648,6 @@ void TWinControl::remove_control(TControl* c) {
   }
 }
 
-void TWinControl::SetParent(TWinControl* parent) { TControl::SetParent(parent); }
-
 void TWinControl::SetVisible(bool v) {
   const bool changed = v != visible_;
   TControl::SetVisible(v);
@@ -666,8 +658,6 @@ void TWinControl::SetEnabled(bool v) {
   TControl::SetEnabled(v);
   if (widget_) widget_->setEnabled(v);
 }
-
-void TWinControl::SetText(const AnsiString& s) { TControl::SetText(s); }
 
 void TWinControl::SetColor(TColor c) {
   TControl::SetColor(c);

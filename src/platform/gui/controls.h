@@ -228,8 +228,6 @@ class TGraphicControl : public TControl {
   // A canvas on the parent's image, origin at this control's top-left, clipped to its bounds.
   TCanvas* Canvas();
   void WndProc(TMessage& msg) override;
-  void Invalidate() override;
-  void Update() override;
 
  protected:
   virtual void Paint() {}
@@ -258,10 +256,8 @@ class TWinControl : public TControl {
   // hidden children are passed over.
   TControl* ControlAtPos(TPoint p, bool allow_disabled = false) const;
 
-  void SetParent(TWinControl* parent) override;
   void SetVisible(bool v) override;
   void SetEnabled(bool v) override;
-  void SetText(const AnsiString& s) override;
   void SetColor(TColor c) override;
   void FontChanged() override;
 

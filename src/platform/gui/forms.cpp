@@ -258,8 +258,6 @@ void TCustomForm::apply_geometry() {
   sync_bounds_from_widget();
 }
 
-void TCustomForm::SetBounds(int l, int t, int w, int h) { TWinControl::SetBounds(l, t, w, h); }
-
 void TCustomForm::SetClientWidth(int w) {
   const SIZE a = frame_allowance(border_style_);
   SetBounds(left_, top_, std::max(w, 0) + a.cx, height_);

@@ -79,7 +79,6 @@ class TCustomForm : public TWinControl {
   void SetClientWidth(int w) override;
   void SetClientHeight(int h) override;
   TPoint ClientOrigin() const override;
-  void SetBounds(int l, int t, int w, int h) override;
   void SetVisible(bool v) override;
   void SetText(const AnsiString& s) override;
 
