@@ -11,9 +11,9 @@
 #include <filesystem>
 
 #include "platform/gui/application.h"
-#include "platform/gui/dialogs.h"
+#include "platform/gui/dialogs/dialogs.h"
 #include "platform/gui/forms.h"
-#include "platform/gui/message_box.h"
+#include "platform/gui/dialogs/message_box.h"
 #include "test_support.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "platform/gui/forms.h"
 #include "platform/gui/guard.h"
-#include "platform/gui/message_box.h"
+#include "platform/gui/dialogs/message_box.h"
 #include "platform/gui/qt_bridge.h"
 #include "platform/gui/ui_font.h"
 

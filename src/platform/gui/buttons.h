@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/gui/bitmap.h"
+#include "platform/gui/draw/bitmap.h"
 #include "platform/gui/controls.h"
 
 class TSpeedButton : public TGraphicControl {

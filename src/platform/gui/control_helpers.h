@@ -1,7 +1,7 @@
 #pragma once
 // One-line helpers over the control library that panels and dialogs use.
 
-#include "platform/gui/canvas.h"
+#include "platform/gui/draw/canvas.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/menus.h"
 

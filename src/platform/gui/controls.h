@@ -22,9 +22,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/gui/canvas.h"
+#include "platform/gui/draw/canvas.h"
 #include "platform/gui/component.h"
-#include "platform/gui/graphics.h"
+#include "platform/gui/draw/graphics.h"
 #include "platform/gui/win_messages.h"
 
 class QObject;

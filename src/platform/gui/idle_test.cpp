@@ -13,7 +13,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/menus.h"
-#include "platform/gui/message_box.h"
+#include "platform/gui/dialogs/message_box.h"
 #include "platform/gui/timer.h"
 
 namespace {

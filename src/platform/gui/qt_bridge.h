@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "platform/ansi_string.h"
-#include "platform/gui/gdi.h"
-#include "platform/gui/graphics.h"
+#include "platform/gui/draw/gdi.h"
+#include "platform/gui/draw/graphics.h"
 
 inline QString qstr(const AnsiString& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 inline AnsiString astr(const QString& s) {

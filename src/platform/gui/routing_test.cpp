@@ -17,7 +17,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/ime.h"
-#include "platform/gui/message_box.h"
+#include "platform/gui/dialogs/message_box.h"
 
 namespace {
 

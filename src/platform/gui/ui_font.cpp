@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QFont>
 
-#include "platform/gui/graphics.h"
+#include "platform/gui/draw/graphics.h"
 #include "platform/gui/qt_bridge.h"
 
 void install_default_ui_font() {

@@ -1,4 +1,4 @@
-#include "platform/gui/bitmap.h"
+#include "platform/gui/draw/bitmap.h"
 
 #include <QImage>
 #include <QPainter>

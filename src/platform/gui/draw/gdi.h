@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "platform/bitmap_info.h"
-#include "platform/gui/graphics.h"
-#include "platform/gui/raster.h"
+#include "platform/gui/draw/graphics.h"
+#include "platform/gui/draw/raster.h"
 
 // What a device context draws into.
 class c_draw_target {

@@ -1,4 +1,4 @@
-#include "platform/gui/dialogs.h"
+#include "platform/gui/dialogs/dialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>

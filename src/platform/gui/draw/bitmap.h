@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "platform/gui/canvas.h"
+#include "platform/gui/draw/canvas.h"
 #include "platform/gui/component.h"
-#include "platform/gui/graphics.h"
-#include "platform/gui/raster.h"
+#include "platform/gui/draw/graphics.h"
+#include "platform/gui/draw/raster.h"
 
 class QImage;
 

@@ -14,9 +14,9 @@
 #include "foundation/config_file.h"
 #include "foundation/language.h"
 #include "platform/gui/application.h"
-#include "platform/gui/dialogs.h"
-#include "platform/gui/message_box.h"
-#include "platform/gui/qv_file_dialogs.h"
+#include "platform/gui/dialogs/dialogs.h"
+#include "platform/gui/dialogs/message_box.h"
+#include "platform/gui/dialogs/qv_file_dialogs.h"
 #include "test_support.h"
 
 namespace {

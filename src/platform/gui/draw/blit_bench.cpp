@@ -12,8 +12,8 @@
 
 #include "foundation/dib.h"
 #include "platform/gui/application.h"
-#include "platform/gui/bitmap.h"
-#include "platform/gui/dib_draw.h"
+#include "platform/gui/draw/bitmap.h"
+#include "platform/gui/draw/dib_draw.h"
 #include "platform/gui/forms.h"
 
 namespace {

@@ -5,8 +5,8 @@
 // A null DIB (or one without pixels) draws nothing.
 
 #include "foundation/dib.h"
-#include "platform/gui/canvas.h"
-#include "platform/gui/gdi.h"
+#include "platform/gui/draw/canvas.h"
+#include "platform/gui/draw/gdi.h"
 #include "platform/gui/global_memory.h"
 
 class TBitmap;

@@ -1,4 +1,4 @@
-#include "platform/gui/raster.h"
+#include "platform/gui/draw/raster.h"
 
 #include <algorithm>
 #include <cmath>

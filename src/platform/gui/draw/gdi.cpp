@@ -1,4 +1,4 @@
-#include "platform/gui/gdi.h"
+#include "platform/gui/draw/gdi.h"
 
 #include <QFontDatabase>
 #include <algorithm>

@@ -1,10 +1,10 @@
-#include "platform/gui/qv_file_dialogs.h"
+#include "platform/gui/dialogs/qv_file_dialogs.h"
 
 #include "foundation/app_services.h"
 #include "foundation/config_file.h"
 #include "platform/data_root.h"
 #include "platform/file_system.h"
-#include "platform/gui/dialogs.h"
+#include "platform/gui/dialogs/dialogs.h"
 
 namespace paint {
 

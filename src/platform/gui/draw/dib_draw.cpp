@@ -1,9 +1,9 @@
-#include "platform/gui/dib_draw.h"
+#include "platform/gui/draw/dib_draw.h"
 
 #include <cstdlib>
 #include <vector>
 
-#include "platform/gui/bitmap.h"
+#include "platform/gui/draw/bitmap.h"
 
 namespace {
 

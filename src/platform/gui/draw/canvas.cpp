@@ -1,8 +1,8 @@
-#include "platform/gui/canvas.h"
+#include "platform/gui/draw/canvas.h"
 
 #include <vector>
 
-#include "platform/gui/bitmap.h"
+#include "platform/gui/draw/bitmap.h"
 #include "platform/gui/qt_bridge.h"
 
 TCanvas::TCanvas()

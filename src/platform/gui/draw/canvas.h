@@ -5,8 +5,8 @@
 // end-exclusive, FillRect and FrameRect paint with the brush, TextOut paints the text cell with
 // the brush unless the brush is clear.
 
-#include "platform/gui/gdi.h"
-#include "platform/gui/graphics.h"
+#include "platform/gui/draw/gdi.h"
+#include "platform/gui/draw/graphics.h"
 
 class TBitmap;
 

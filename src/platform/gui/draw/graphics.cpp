@@ -1,4 +1,4 @@
-#include "platform/gui/graphics.h"
+#include "platform/gui/draw/graphics.h"
 
 #include <cmath>
 
