@@ -219,31 +219,24 @@ TEST_F(ConfigTest, ParametersMatchTheTableRowByRow) {
       SCOPED_TRACE(row.id);
       const char* name = english ? row.en : row.ja;
       const double def = expected_default(row, screen_);
+      auto number = [&](const auto* p) {
+        EXPECT_EQ(p->id, row.id);
+        EXPECT_EQ(p->name, name);
+        EXPECT_EQ(p->min, row.min);
+        EXPECT_EQ(p->max, row.max);
+        EXPECT_EQ(p->disp_max, row.disp);
+        EXPECT_EQ(p->def, def);
+        EXPECT_EQ(*p->var, def);
+      };
       switch (row.kind) {
-        case 'I': {
+        case 'I':
           ASSERT_LT(i, config.i_params().size());
-          const paint::c_i_param* p = config.i_params()[i++];
-          EXPECT_EQ(p->id, row.id);
-          EXPECT_EQ(p->name, name);
-          EXPECT_EQ(p->min, row.min);
-          EXPECT_EQ(p->max, row.max);
-          EXPECT_EQ(p->disp_max, row.disp);
-          EXPECT_EQ(p->def, def);
-          EXPECT_EQ(*p->var, def);
+          number(config.i_params()[i++]);
           break;
-        }
-        case 'D': {
+        case 'D':
           ASSERT_LT(d, config.d_params().size());
-          const paint::c_d_param* p = config.d_params()[d++];
-          EXPECT_EQ(p->id, row.id);
-          EXPECT_EQ(p->name, name);
-          EXPECT_EQ(p->min, row.min);
-          EXPECT_EQ(p->max, row.max);
-          EXPECT_EQ(p->disp_max, row.disp);
-          EXPECT_EQ(p->def, def);
-          EXPECT_EQ(*p->var, def);
+          number(config.d_params()[d++]);
           break;
-        }
         default: {
           ASSERT_LT(b, config.b_params().size());
           const paint::c_b_param* p = config.b_params()[b++];
@@ -393,14 +386,14 @@ TEST_F(ConfigTest, ShortcutTableComesFromTheCommandsLibrary) {
                                                         [&](paint::c_cmd_info_list* t) { deleted.push_back(t); });
   hook_scope<hook<int(paint::c_cmd_info_list*, const c_key_combo&)>> find(
       find_shortcut_command, [table](paint::c_cmd_info_list* t, const c_key_combo& k) {
-        return t == table && k.key == 'B' ? 0x8123 : 0;
+        return t == table && k.key == 'B' ? 0x8123 : 0x8000;
       });
   {
     c_config config;
-    EXPECT_EQ(config.find_command_by_key(c_key_combo('B')), 0);  // not loaded: no table
+    EXPECT_EQ(config.find_command_by_key(c_key_combo('B')), 0x8000);  // not loaded: no table
     config.load();
     EXPECT_EQ(config.find_command_by_key(c_key_combo('B')), 0x8123);
-    EXPECT_EQ(config.find_command_by_key(c_key_combo('C')), 0);
+    EXPECT_EQ(config.find_command_by_key(c_key_combo('C')), 0x8000);
   }
   EXPECT_EQ(deleted, std::vector<paint::c_cmd_info_list*>{table});
 }

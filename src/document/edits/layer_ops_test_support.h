@@ -130,6 +130,16 @@ inline void fill_random(paint::Layer* l, std::mt19937& rng) {
     }
 }
 
+// A folder of the picture, picked at random (each folder in turn gets an even chance to be
+// taken); null when there is none.
+inline paint::Layer* random_folder(paint::Pic& pic, std::mt19937& rng) {
+  for (paint::Layer* l : pic.layers->layers)
+    if (l->IsFolder() && rng() % 2) return l;
+  for (paint::Layer* l : pic.layers->layers)
+    if (l->IsFolder()) return l;
+  return nullptr;
+}
+
 // prefix followed by the number (appended, which g++ 12 does not misread as an overlapping copy).
 inline std::string numbered(const char* prefix, int n) {
   std::string s = prefix;

@@ -153,13 +153,7 @@ struct WholeEdits : pictest::fixture {
     }
     return nullptr;
   }
-  Layer* folder() {
-    for (Layer* l : pic->layers->layers)
-      if (l->IsFolder() && rng() % 2) return l;
-    for (Layer* l : pic->layers->layers)
-      if (l->IsFolder()) return l;
-    return nullptr;
-  }
+  Layer* folder() { return layertest::random_folder(*pic, rng); }
   AlphaChannel* any_channel() { return pic->channels.empty() ? nullptr : pic->channels[static_cast<size_t>(pick(pic->channels.size()))]; }
 
   void build() {

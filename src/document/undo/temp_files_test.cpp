@@ -83,6 +83,16 @@ class SwapStore : public ::testing::Test {
   }
   void set_load(uint32_t load) { load_ = load; }
   AnsiString private_dir() const { return dir_.path() + "/qv-" + std::to_string(::geteuid()); }
+  // A record whose swap file cannot be written keeps its data in memory after an idle pass.
+  void expect_write_to_fail_keeping_the_data() {
+    paint_record rec(&mgr_, 3, 3);
+    fill_paint_grid(rec.grid, mgr_);
+    store_.RegisterTiles(&rec, &rec.grid);
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(rec.swap_copy->state, 0);
+    EXPECT_EQ(rec.swap_copy->write_failures, 1);
+    EXPECT_EQ(tiles_with_data(rec.grid), 4);
+  }
 
   qvtest::scratch_dir dir_;
   c_config_file config_{700};
@@ -214,13 +224,7 @@ TEST_F(SwapStore, SomethingElseInThePlaceOfThePrivateFolderIsNotUsed) {
       ASSERT_EQ(::symlink(elsewhere.c_str(), private_dir().c_str()), 0);
     else
       qvtest::write_file(private_dir(), "not a folder");
-    paint_record rec(&mgr_, 3, 3);
-    fill_paint_grid(rec.grid, mgr_);
-    store_.RegisterTiles(&rec, &rec.grid);
-    EXPECT_TRUE(idle());
-    EXPECT_EQ(rec.swap_copy->state, 0);
-    EXPECT_EQ(rec.swap_copy->write_failures, 1);
-    EXPECT_EQ(tiles_with_data(rec.grid), 4);
+    expect_write_to_fail_keeping_the_data();
     EXPECT_TRUE(find_files(elsewhere + "/*").empty());
     ::unlink(private_dir().c_str());
   }
@@ -372,13 +376,7 @@ TEST_F(SwapStore, AFailedWriteIsRetriedOnALaterPass) {
 
 TEST_F(SwapStore, AnUnwritableFolderKeepsTheData) {
   config_set_string(&config_, "temp_dir", dir_.file("missing/folder"));
-  paint_record rec(&mgr_, 3, 3);
-  fill_paint_grid(rec.grid, mgr_);
-  store_.RegisterTiles(&rec, &rec.grid);
-  EXPECT_TRUE(idle());
-  EXPECT_EQ(rec.swap_copy->state, 0);
-  EXPECT_EQ(rec.swap_copy->write_failures, 1);
-  EXPECT_EQ(tiles_with_data(rec.grid), 4);
+  expect_write_to_fail_keeping_the_data();
 }
 
 TEST_F(SwapStore, DroppingOrRestoringARecordMidWriteDeletesThePartialFile) {
