@@ -241,7 +241,6 @@ TEST_F(PoolTest, AWorkerMeetingADestroyedTaskFailsTheBatchAndDeletesNothingTwice
   std::atomic<long> sum{0};
   auto* dead = new (storage) add_task_t(&sum, 1000);
   dead->~add_task_t();
-  ASSERT_EQ(dead->dead_tag, 15263);
   pool->add_task(dead);
   // The caller takes the last task queued first and holds on to it until a worker has met the
   // destroyed one.

@@ -58,10 +58,15 @@ namespace {
 // rather than inside one, so a long line of garbage never becomes a long message.
 AnsiString quoted(const AnsiString& text) {
   constexpr size_t limit = 32;
-  if (text.size() <= limit) return "'" + text + "'";
-  size_t n = limit;
-  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  return "'" + text.substr(0, n) + "...'";
+  size_t n = text.size();
+  if (n > limit) {
+    n = limit;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  }
+  AnsiString out("'");
+  out.append(text, 0, n);
+  out += n < text.size() ? "...'" : "'";
+  return out;
 }
 
 }  // namespace
