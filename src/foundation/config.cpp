@@ -24,6 +24,8 @@ paint::c_config* g_config = nullptr;
 AnsiString config_dir() { return get_exe_dir() + "/config"; }
 AnsiString config_path(const char* name) { return config_dir() + "/" + name; }
 
+void report(const AnsiString& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+
 // Loads a settings file; one that exists but cannot be read is reported and counts as not loaded.
 // unreadable says so, so that the file is not replaced by defaults at shutdown.
 bool load_or_report(paint::c_config_file& file, const AnsiString& path, bool& unreadable) {
@@ -31,13 +33,10 @@ bool load_or_report(paint::c_config_file& file, const AnsiString& path, bool& un
     return file.load(path);
   } catch (const std::exception& e) {
     unreadable = true;
-    std::fprintf(stderr, "%s: cannot be read, defaults used and the file kept as it is (%s)\n", path.c_str(),
-                 e.what());
+    report(path + ": cannot be read, defaults used and the file kept as it is (" + e.what() + ")");
     return false;
   }
 }
-
-void report(const AnsiString& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
 
 template <typename T>
 T clamp_to(T v, T lo, T hi) {
