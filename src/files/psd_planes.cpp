@@ -10,9 +10,10 @@ namespace {
 
 // Reads n big-endian 16-bit row byte counts; a negative count is malformed.
 void read_counts(c_read_stream& in, uint16_t* counts, size_t n, long long& total) {
+  total = 0;
+  if (n == 0) return;
   std::vector<unsigned char> bytes(n * 2);
   in.read(bytes.data(), bytes.size());
-  total = 0;
   for (size_t i = 0; i < n; ++i) {
     uint16_t v = static_cast<uint16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
     if (v & 0x8000) throw "error";
@@ -101,6 +102,7 @@ const unsigned char* psd_plane_rows::read(int first, int count) {
   if (first < next_row_ || count < 0 || first + count > plane_.height) throw "error";
   const size_t width = static_cast<size_t>(plane_.width);
   rows_.resize(width * static_cast<size_t>(count));
+  if (rows_.empty()) return rows_.data();
   if (plane_.compression == 0) {
     seek_to(in_, plane_.rows_at + static_cast<long long>(first) * plane_.width);
     in_.read(rows_.data(), rows_.size());
@@ -110,7 +112,7 @@ const unsigned char* psd_plane_rows::read(int first, int count) {
   for (; next_row_ < first; ++next_row_) next_offset_ += plane_.counts[static_cast<size_t>(next_row_)];
   size_t total = 0;
   for (int r = first; r < first + count; ++r) total += plane_.counts[static_cast<size_t>(r)];
-  packed_.resize(total);
+  packed_.resize(total + 1);
   seek_to(in_, next_offset_);
   in_.read(packed_.data(), total);
   const unsigned char* src = packed_.data();

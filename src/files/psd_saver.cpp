@@ -158,9 +158,14 @@ void PsdSaver::WriteLayers() {
 }
 
 void PsdSaver::WriteLayerRecord(Layer* layer) {
+  // A folder's tiles hold the composite of its contents, which the compositor makes again: a
+  // folder is written without pixels, as its end marker is.
   LayerImage* image = layer->image.get();
-  int top = image->ContentTop(), left = image->ContentLeft();
-  int bottom = image->ContentBottom(), right = image->ContentRight();
+  int top = -1, left = 0, bottom = 0, right = 0;
+  if (layer->kind == 0) {
+    top = image->ContentTop(), left = image->ContentLeft();
+    bottom = image->ContentBottom(), right = image->ContentRight();
+  }
   if (top < 0) top = left = bottom = right = 0;
   write_int_be(*out, top * side);
   write_int_be(*out, left * side);
