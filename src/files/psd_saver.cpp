@@ -239,14 +239,16 @@ void PsdSaver::WriteName(Layer* layer) {
 
 void PsdSaver::WriteSectionDivider(Layer* layer) {
   write_text(*out, "8BIMlsct");
-  if (layer->pass_through) {
-    write_int_be(*out, 12);
-    write_int_be(*out, layer->kind);
-    write_text(*out, "8BIMpass");
-  } else {
+  if (layer->kind == 3) {
     write_int_be(*out, 4);
     write_int_be(*out, layer->kind);
+    return;
   }
+  // A folder names its blending here too: other programs take a folder's mode from this block.
+  write_int_be(*out, 12);
+  write_int_be(*out, layer->kind);
+  write_text(*out, "8BIM");
+  out->write(layer_file_blend_key(layer).data(), 4);
 }
 
 void PsdSaver::WriteUnicodeName(Layer* layer) {

@@ -88,7 +88,7 @@ TEST_F(saver, EmptyLayersAndFolders) {
   EXPECT_EQ(psdtest::extra_of(f.records[1], "lsct"), "");
   EXPECT_EQ(f.records[2].key, "pass");
   EXPECT_EQ(psdtest::extra_of(f.records[2], "lsct"), bytes().u32(1).text("8BIMpass").s);
-  EXPECT_EQ(psdtest::extra_of(f.records[4], "lsct"), bytes().u32(2).s);
+  EXPECT_EQ(psdtest::extra_of(f.records[4], "lsct"), bytes().u32(2).text("8BIMnorm").s);
   EXPECT_EQ(f.records[4].key, "norm");
 }
 
