@@ -4,6 +4,7 @@
 // given a block.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -14,6 +15,7 @@
 #include "document/tiles/tile_view.h"
 #include "files/psd_io.h"
 #include "files/psd_loader.h"
+#include "files/psd_pixels.h"
 
 namespace paint {
 
@@ -35,7 +37,13 @@ span cover(int lo, int hi, int cell, int limit) {
 bool any_nonzero(const unsigned char* rows, size_t stride, int count, size_t from, size_t to) {
   for (int r = 0; r < count; ++r) {
     const unsigned char* p = rows + stride * static_cast<size_t>(r);
-    for (size_t i = from; i < to; ++i)
+    size_t i = from;
+    for (; i + 8 <= to; i += 8) {
+      uint64_t eight;
+      std::memcpy(&eight, p + i, 8);
+      if (eight) return true;
+    }
+    for (; i < to; ++i)
       if (p[i]) return true;
   }
   return false;
@@ -96,12 +104,7 @@ void PsdLoader::fill_layer_tiles(psd_record& record) {
         const unsigned char* blue = rows[3] + strides[3] * at;
         unsigned char* p = out + (static_cast<size_t>(ys.from + r - row * side) * side +
                                   static_cast<size_t>(xs.from - col * side)) * 4;
-        for (size_t i = from; i < to; ++i, p += 4) {
-          p[0] = blue[i];
-          p[1] = green[i];
-          p[2] = red[i];
-          p[3] = a[i];
-        }
+        interleave_bgra(p, blue + from, green + from, red + from, a + from, to - from);
       }
       if (in_place) continue;
       std::memset(tile->data, 0, static_cast<size_t>(tile->size));

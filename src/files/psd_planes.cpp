@@ -95,30 +95,62 @@ void decode_psd_rle_row(const unsigned char* src, size_t packed, unsigned char* 
   if (out != width) throw "error";
 }
 
+namespace {
+
+// Room after a decoded or packed buffer for the fixed-size moves below.
+constexpr size_t slack = 144;
+
+// As decode_psd_rle_row, for a destination of rows decoded in order and a source, both with
+// `slack` bytes after them: every packet moves a whole packet's worth of bytes, so the moves have
+// one size and need no call. What lands past the row is overwritten by the rows after it.
+void decode_row_with_slack(const unsigned char* src, size_t packed, unsigned char* dst, size_t width) {
+  size_t in = 0, out = 0;
+  while (in < packed) {
+    const int h = static_cast<signed char>(src[in]);
+    if (h < 0) {
+      const size_t n = static_cast<size_t>(1 - h);
+      if (in + 2 > packed || n > width - out) throw "error";
+      std::memset(dst + out, src[in + 1], slack);
+      in += 2;
+      out += n;
+    } else {
+      const size_t n = static_cast<size_t>(h) + 1;
+      if (in + 1 + n > packed || n > width - out) throw "error";
+      std::memcpy(dst + out, src + in + 1, 128);
+      in += n + 1;
+      out += n;
+    }
+  }
+  if (out != width) throw "error";
+}
+
+}  // namespace
+
 psd_plane_rows::psd_plane_rows(c_read_stream& in, const psd_plane& plane)
     : in_(in), plane_(plane), next_offset_(plane.rows_at) {}
 
 const unsigned char* psd_plane_rows::read(int first, int count) {
   if (first < next_row_ || count < 0 || first + count > plane_.height) throw "error";
   const size_t width = static_cast<size_t>(plane_.width);
-  rows_.resize(width * static_cast<size_t>(count));
-  if (rows_.empty()) return rows_.data();
+  const size_t bytes = width * static_cast<size_t>(count);
+  if (bytes == 0) return rows_.data();
+  rows_.resize(bytes + slack);
   if (plane_.compression == 0) {
     seek_to(in_, plane_.rows_at + static_cast<long long>(first) * plane_.width);
-    in_.read(rows_.data(), rows_.size());
+    in_.read(rows_.data(), bytes);
     next_row_ = first + count;
     return rows_.data();
   }
   for (; next_row_ < first; ++next_row_) next_offset_ += plane_.counts[static_cast<size_t>(next_row_)];
   size_t total = 0;
   for (int r = first; r < first + count; ++r) total += plane_.counts[static_cast<size_t>(r)];
-  packed_.resize(total + 1);
+  packed_.resize(total + slack);
   seek_to(in_, next_offset_);
   in_.read(packed_.data(), total);
   const unsigned char* src = packed_.data();
   for (int r = 0; r < count; ++r) {
     const size_t n = plane_.counts[static_cast<size_t>(first + r)];
-    decode_psd_rle_row(src, n, rows_.data() + width * static_cast<size_t>(r), width);
+    decode_row_with_slack(src, n, rows_.data() + width * static_cast<size_t>(r), width);
     src += n;
   }
   next_row_ = first + count;

@@ -9,11 +9,12 @@
 #include "document/tiles/tile_view.h"
 #include "files/layer_blend_key.h"
 #include "files/psd_layer_name.h"
+#include "files/psd_packbits.h"
+#include "files/psd_pixels.h"
 #include "files/text_encoding.h"
 #include "foundation/base_helpers.h"
 #include "foundation/dib.h"
 #include "foundation/dprint.h"
-#include "foundation/packbits.h"
 #include "foundation/safe_save.h"
 #include "platform/clock.h"
 
@@ -267,10 +268,10 @@ void PsdSaver::write_plane_rows(long long counts_at, int width, int rows, Fill f
     const int count = std::min(side, rows - first);
     band_.resize(w * static_cast<size_t>(count));
     fill(first, count, band_.data());
-    packed_.resize(packbits_max_size(w) * static_cast<size_t>(count));
+    packed_.resize(psd_packbits_max_size(w) * static_cast<size_t>(count));
     size_t total = 0;
     for (int r = 0; r < count; ++r) {
-      const size_t n = packbits_encode_into(packed_.data() + total, band_.data() + w * static_cast<size_t>(r), w);
+      const size_t n = psd_packbits_encode(packed_.data() + total, band_.data() + w * static_cast<size_t>(r), w);
       counts_[static_cast<size_t>(first + r)] = static_cast<uint16_t>(n);
       total += n;
     }
@@ -315,7 +316,7 @@ void PsdSaver::WriteChannel(const c_saver_channel& c) {
       });
     } else if (c.id >= -1 && c.id <= 2) {
       // Tile pixels are blue, green, red, alpha: id 2 is byte 0, id -1 byte 3.
-      const size_t byte = c.id < 0 ? 3 : static_cast<size_t>(2 - c.id);
+      const int byte = c.id < 0 ? 3 : 2 - c.id;
       write_plane_rows(counts_at, width, height, [&](int first, int, unsigned char* band) {
         const int row = c.row0 + first / side;
         for (int col = c.col0; col < c.col1; ++col) {
@@ -328,8 +329,7 @@ void PsdSaver::WriteChannel(const c_saver_channel& c) {
               std::memset(d, 0, side);
               continue;
             }
-            const unsigned char* s = view.data() + static_cast<size_t>(y) * side * 4 + byte;
-            for (int x = 0; x < side; ++x) d[x] = s[static_cast<size_t>(x) * 4];
+            extract_channel(d, view.data() + static_cast<size_t>(y) * side * 4, side, byte);
           }
         }
       });

@@ -49,17 +49,6 @@ size_t packbits_encoded_size(const unsigned char* data, size_t n) {
   return total;
 }
 
-size_t packbits_encode_into(unsigned char* dest, const unsigned char* data, size_t n) {
-  unsigned char* out = dest;
-  packbits_encode(data, n, [&](signed char h, const unsigned char* bytes, size_t count) {
-    *out++ = static_cast<unsigned char>(h);
-    size_t len = h < 0 ? 1 : count;
-    std::memcpy(out, bytes, len);
-    out += len;
-  });
-  return static_cast<size_t>(out - dest);
-}
-
 size_t packbits_write(c_stream& s, const unsigned char* data, size_t n) {
   size_t total = 0;
   packbits_encode(data, n, [&](signed char h, const unsigned char* bytes, size_t count) {

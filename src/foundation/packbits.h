@@ -12,11 +12,6 @@ class c_stream;
 size_t packbits_run_length(const unsigned char* p, const unsigned char* limit);
 // Exactly what packbits_write would produce for the same bytes.
 size_t packbits_encoded_size(const unsigned char* data, size_t n);
-// The most bytes the encoding of n bytes can take.
-inline size_t packbits_max_size(size_t n) { return n + (n + 126) / 127; }
-// Encodes into memory (dest holds at least packbits_max_size(n) bytes) exactly what
-// packbits_write would write; returns the number of bytes stored.
-size_t packbits_encode_into(unsigned char* dest, const unsigned char* data, size_t n);
 // Returns the number of bytes written.
 size_t packbits_write(c_stream& s, const unsigned char* data, size_t n);
 // Decodes packets until packed_count input bytes are consumed. A packet that would pass the end

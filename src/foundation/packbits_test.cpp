@@ -14,10 +14,6 @@ std::string encode(const std::string& raw) {
   w.flush();
   EXPECT_EQ(n, mem->bytes().size());
   EXPECT_EQ(n, packbits_encoded_size(reinterpret_cast<const unsigned char*>(raw.data()), raw.size()));
-  std::string in_memory(packbits_max_size(raw.size()), '\0');
-  in_memory.resize(packbits_encode_into(reinterpret_cast<unsigned char*>(in_memory.data()),
-                                        reinterpret_cast<const unsigned char*>(raw.data()), raw.size()));
-  EXPECT_EQ(in_memory, mem->bytes());
   return mem->bytes();
 }
 
