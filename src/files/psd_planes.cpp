@@ -74,35 +74,15 @@ void scan_psd_merged_planes(c_read_stream& in, int compression, std::vector<psd_
   for (psd_plane& p : planes) p.rows_at += base;
 }
 
-void decode_psd_rle_row(const unsigned char* src, size_t packed, unsigned char* dst, size_t width) {
-  size_t in = 0, out = 0;
-  while (in < packed) {
-    const int h = static_cast<signed char>(src[in]);
-    if (h < 0) {
-      const size_t n = static_cast<size_t>(1 - h);
-      if (in + 2 > packed || n > width - out) throw "error";
-      std::memset(dst + out, src[in + 1], n);
-      in += 2;
-      out += n;
-    } else {
-      const size_t n = static_cast<size_t>(h) + 1;
-      if (in + 1 + n > packed || n > width - out) throw "error";
-      std::memcpy(dst + out, src + in + 1, n);
-      in += n + 1;
-      out += n;
-    }
-  }
-  if (out != width) throw "error";
-}
-
 namespace {
 
 // Room after a decoded or packed buffer for the fixed-size moves below.
 constexpr size_t slack = 144;
 
-// As decode_psd_rle_row, for a destination of rows decoded in order and a source, both with
-// `slack` bytes after them: every packet moves a whole packet's worth of bytes, so the moves have
-// one size and need no call. What lands past the row is overwritten by the rows after it.
+// Decodes exactly `width` bytes from exactly `packed` bytes of PackBits data, else "error". The
+// destination's rows are decoded in order and it and the source have `slack` bytes after them:
+// every packet moves a whole packet's worth of bytes, so the moves have one size and need no call.
+// What lands past the row is overwritten by the rows after it.
 void decode_row_with_slack(const unsigned char* src, size_t packed, unsigned char* dst, size_t width) {
   size_t in = 0, out = 0;
   while (in < packed) {

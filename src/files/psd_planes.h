@@ -29,10 +29,6 @@ void scan_psd_plane(c_read_stream& in, psd_plane& plane);
 // image), then places each plane's rows after the previous one's. Same checks as above.
 void scan_psd_merged_planes(c_read_stream& in, int compression, std::vector<psd_plane>& planes);
 
-// Decodes exactly `width` bytes from exactly `packed` bytes of PackBits data, else "error"; never
-// writes past the row.
-void decode_psd_rle_row(const unsigned char* src, size_t packed, unsigned char* dst, size_t width);
-
 // Hands out the rows of one plane in increasing order, decoded into a buffer it owns.
 class psd_plane_rows {
  public:
