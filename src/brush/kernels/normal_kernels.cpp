@@ -1,0 +1,64 @@
+// Paint-over kernels: normal, flat, alpha add, none and the two border passes.
+
+#include <algorithm>
+
+#include "brush/kernels/dab_kernels.h"
+#include "brush/kernels/kernel_pixels.h"
+
+namespace paint {
+
+using namespace dab;
+
+void kernel_normal(c_span* span) {
+  each_pixel_with_source(span, [](paper_pixel& p, uint32_t c, const uint16_t* src) {
+    const uint32_t k = k8(c);
+    if (k == 0) return;
+    bgr out;
+    const uint32_t alpha = normal_over(p, c, k, read_bgr(src), out);
+    write_bgr(p, out);
+    p.a = static_cast<uint16_t>(alpha);
+  });
+}
+
+void kernel_flat(c_span* span) {
+  each_pixel_with_source(span, [](paper_pixel& p, uint32_t c, const uint16_t* src) {
+    if (k8(c) == 0) return;
+    write_bgr(p, read_bgr(src));
+    p.a = static_cast<uint16_t>(union16(p.a, c));
+  });
+}
+
+void kernel_alpha_add(c_span* span) {
+  each_pixel_with_source(span, [](paper_pixel& p, uint32_t c, const uint16_t* src) {
+    if (k8(c) == 0) return;
+    write_bgr(p, read_bgr(src));
+    p.a = static_cast<uint16_t>(std::min(65535u, p.a + c));
+  });
+}
+
+void kernel_none(c_span*) {}
+
+void kernel_border(c_span* span) {
+  // Alpha is capped below the rim strength inside, and the rim (where the border accumulator
+  // runs ahead of the inner one) adds up to the strength on top.
+  const int w = span->brush ? span->settings.border_opacity : 140;
+  const int cap = ((256 - w) * 65535) / 256;
+  each_pixel_with_source(span, [w, cap](paper_pixel& p, uint32_t c, const uint16_t* src) {
+    const uint32_t k = k8(c);
+    if (k == 0) return;
+    bgr out;
+    const uint32_t alpha = normal_over(p, c, k, read_bgr(src), out);
+    write_bgr(p, out);
+    p.acc1 = static_cast<uint8_t>(union16(uint32_t{p.acc1} * 256u, c) >> 8);
+    const int e = std::max(0, int{p.acc1} - int{p.acc0});
+    p.a = static_cast<uint16_t>(std::min(cap, static_cast<int>(alpha)) + e * w);
+  });
+}
+
+void kernel_border_inner(c_span* span) {
+  each_pixel(span, [](paper_pixel& p, uint32_t c) {
+    if (k8(c) != 0) p.acc0 = static_cast<uint8_t>(union16(uint32_t{p.acc0} * 256u, c) >> 8);
+  });
+}
+
+}  // namespace paint
