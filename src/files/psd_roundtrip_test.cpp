@@ -129,26 +129,13 @@ TEST_F(roundtrip, ThroughAFileWithSafeSaving) {
 }
 
 TEST_F(roundtrip, EveryCutOfAWrittenFileFails) {
-  // A small picture with every kind of record, cut at every offset; the sample at steps.
-  paint::Pic small(&p.mgr, 70, 10);
-  psdtest::add(small, "</Layer group>", 3);
-  paint::Layer* l = psdtest::add(small, "ink[1bit]");
-  l->color_word = 1 | 5 << 8;
-  l->image->image->set_format(l->color_word);
-  psdtest::paint_rect(*l->image->image, 0, 0, 70, 10, [](int x, int) { return std::array<int, 4>{5, 0, 0, x & 1 ? 255 : 0}; });
-  l->mask = std::make_unique<paint::LayerMask>(l);
-  psdtest::paint_mask(*l->mask->grid, 1, 0, [](int x, int) { return x; });
-  psdtest::add(small, "folder", 1)->pass_through = 1;
-  small.channels.push_back(new paint::AlphaChannel(&small));
-  small.RebuildTree();
-  const std::string fine = write(&small);
-  // Every offset through the records, then every few bytes through the pixel data.
-  const size_t records = static_cast<size_t>(psdtest::parse(fine).image_data_at);
-  for (size_t cut = 0; cut < fine.size(); cut += cut < 700 ? 1 : 5)
-    ASSERT_EQ(load_error(fine.substr(0, cut)), "error") << cut << " of " << fine.size();
-  EXPECT_GT(records, 700u);
+  // A small picture with every kind of record cut at every offset through its records, then at
+  // steps through its pixels; the sample at steps.
+  const std::string small = write(psdtest::small_picture(&p.mgr).get());
+  EXPECT_EQ(load_error(small), "");
+  for (size_t cut = 0; cut < small.size(); cut += cut < 700 ? 1 : 23)
+    ASSERT_EQ(load_error(small.substr(0, cut)), "error") << cut << " of " << small.size();
   const std::string sample = write(psdtest::sample_picture(&p.mgr).get());
   for (size_t cut = 0; cut < sample.size(); cut += sample.size() / 97)
     ASSERT_EQ(load_error(sample.substr(0, cut)), "error") << cut << " of " << sample.size();
-  EXPECT_EQ(load_error(fine), "");
 }

@@ -126,4 +126,33 @@ inline std::unique_ptr<paint::Pic> sample_picture(paint::TileMgr* mgr) {
   return pic;
 }
 
+// 70 x 10 pixels with every kind of record a file of ours holds: a folder and its end marker, a
+// one-bit layer with a mask, a clipped layer, a layer with a mask of default 0 and an alpha channel.
+inline std::unique_ptr<paint::Pic> small_picture(paint::TileMgr* mgr) {
+  auto pic = std::make_unique<paint::Pic>(mgr, 70, 10);
+  add(*pic, "</Layer group>", 3);
+  paint::Layer* ink = add(*pic, "ink");
+  ink->color_word = 1 | 5 << 8;
+  ink->image->image->set_format(ink->color_word);
+  paint_rect(*ink->image->image, 0, 0, 70, 10, [](int x, int) { return std::array<int, 4>{5, 0, 0, x & 1 ? 255 : 0}; });
+  ink->mask = std::make_unique<paint::LayerMask>(ink);
+  paint_mask(*ink->mask->grid, 1, 0, [](int x, int) { return x; });
+  paint::Layer* clipped = add(*pic, "clip");
+  clipped->clipping = 1;
+  clipped->blend_key = paint::make_blend_key("mul ");
+  paint_rect(*clipped->image->image, 3, 3, 9, 7, [](int x, int y) { return std::array<int, 4>{x * 20, y * 20, 7, 200}; });
+  add(*pic, "folder", 1)->pass_through = 1;
+  paint::Layer* top = add(*pic, "top");
+  top->mask = std::make_unique<paint::LayerMask>(top);
+  paint_mask(*top->mask->grid, 0, 0, [](int x, int y) { return x * y; });
+  paint_rect(*top->image->image, 60, 0, 70, 10, [](int x, int y) { return std::array<int, 4>{x, y, 9, 255}; });
+  auto channel = std::make_unique<paint::AlphaChannel>(pic.get());
+  channel->name = "アルファ1";
+  paint_mask(*channel->grid, 0, 0, [](int x, int) { return x * 3; });
+  pic->channels.push_back(channel.release());
+  pic->RebuildTree();
+  pic->SetCurrentLayer(top);
+  return pic;
+}
+
 }  // namespace psdtest
