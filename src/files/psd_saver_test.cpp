@@ -129,8 +129,8 @@ TEST_F(saver, NamesCarryTheColourTagsAndFitTheirByte) {
       {"eight bit", "tone", 2 | 255 << 8, "tone[8bit][#255,0,0]"},
       {"tag already in the name", "ink[1bit]", 1 | 10 << 8, "ink[1bit]"},
       {"Japanese", "線画", 0, "\x90\xfc\x89\xe6"},
-      {"cut before the tag", std::string(130 * 3, '\0'), 1 | 10 << 8 | 20 << 16 | 30 << 24, ""},
-      {"cut at a character", "a" + std::string(130 * 3, '\0'), 1 | 10 << 8 | 20 << 16 | 30 << 24, ""},
+      {"cut before the tag", "", 1 | 10 << 8 | 20 << 16 | 30 << 24, ""},
+      {"cut at a character", "", 1 | 10 << 8 | 20 << 16 | 30 << 24, ""},
       {"cut without a tag", std::string(300, 'z'), 0, std::string(255, 'z')},
   };
   // 130 x "あ" in UTF-8 (3 bytes each), 260 bytes in code page 932.
@@ -142,7 +142,7 @@ TEST_F(saver, NamesCarryTheColourTagsAndFitTheirByte) {
     for (int i = 0; i < 119; ++i) s += a;
     return s + "[1bit][#10,20,30]";
   }();
-  cases[6].name = "a" + long_name;
+  cases[6].name = std::string("a").append(long_name);
   cases[6].stored = [&] {
     std::string s = "a";
     for (int i = 0; i < 118; ++i) s += a;

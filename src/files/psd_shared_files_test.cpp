@@ -26,11 +26,13 @@ std::string structure(paint::Pic& pic) {
   for (int i = 0; i < pic.GetLayerCount(); ++i) {
     paint::Layer* l = pic.GetLayer(i);
     if (!s.empty()) s += " | ";
-    s += std::to_string(l->kind) + " " + std::string(paint::blend_key_chars(l->blend_key));
+    s += std::to_string(l->kind);
+    s += ' ';
+    s += paint::blend_key_chars(l->blend_key);
     if (!l->visible) s += " hidden";
     if (l->pass_through) s += " pass";
     if (l->clipping) s += " clip";
-    if (l->opacity != 255) s += " " + std::to_string(l->opacity);
+    if (l->opacity != 255) s.append(" ").append(std::to_string(l->opacity));
     if (l->mask) s += l->mask->flag1 ? " mask-off" : " mask";
   }
   return s;
