@@ -5,6 +5,7 @@
 
 #include "document/layer.h"
 #include "document/layer_image.h"
+#include "document/compose/blend_mode.h"
 #include "document/layer_list.h"
 #include "document/pic.h"
 #include "files/layer_blend_key.h"
@@ -309,10 +310,15 @@ void PsdLoader::ReadExtraInfo(Layer* layer, long long end) {
       const int32_t type = read_s32_be(*in);
       // An unknown divider type leaves a plain layer.
       layer->kind = type >= 0 && type <= 3 ? type : 0;
-      // A blend key follows from 12 bytes on (a sub-type may follow it at 16).
+      // A blend key follows from 12 bytes on (a sub-type may follow it at 16). A pass-through
+      // folder gets the key that says so, as the layer operations give it.
       if (length >= 12) {
         ReadKey();
-        if (ReadKey() == "pass") layer->pass_through = 1;
+        if (ReadKey() == "pass" && layer->IsFolder()) {
+          layer->pass_through = 1;
+          layer->blend_key = blend_key_pass;
+          layer->blend_plugin = nullptr;
+        }
       }
     } else if (key == "luni" && length >= 4) {
       const long long units = read_u32_be(*in);
@@ -345,6 +351,7 @@ void PsdLoader::check_folders() {
   for (Layer* l : open) {
     l->kind = 0;
     l->pass_through = 0;
+    if (l->blend_key == blend_key_pass) l->blend_key = blend_key_normal;
   }
 }
 

@@ -44,7 +44,7 @@ struct psd_record {
   int32_t mask_top = 0, mask_left = 0, mask_bottom = 0, mask_right = 0;
   unsigned char mask_default = 0, mask_flags = 0;
   std::vector<channel> channels;
-  // The slotted entry of id -1, 0, 1, 2 or -2 (slot 0 to 4), or null.
+  // The entry whose plane the layer takes for an id (-1, 0, 1, 2 or -2), or null.
   channel* slot(int id);
 };
 

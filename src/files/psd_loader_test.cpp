@@ -318,6 +318,7 @@ TEST_F(loader, SectionDividersMakeFolders) {
       {"a key and a sub-type", {divider(3), "", divider(1, bytes().text("8BIMpass").u32(0).s)}, {3, 0, 1}, {0, 0, 1}},
       {"nested", {divider(3), divider(3), "", divider(1), divider(2)}, {3, 3, 0, 1, 2}, {0, 0, 0, 0, 0}},
       {"unknown type", {divider(7), ""}, {0, 0}, {0, 0}},
+      {"only folders pass through", {divider(0, "8BIMpass")}, {0}, {0}},
       {"end marker without folder", {"", divider(3)}, {0, 0}, {0, 0}},
       {"folder without end marker", {"", divider(1, "8BIMpass")}, {0, 0}, {0, 0}},
       {"one end marker short", {divider(3), "", divider(1), divider(1)}, {3, 0, 1, 0}, {0, 0, 0, 0}},
@@ -337,6 +338,10 @@ TEST_F(loader, SectionDividersMakeFolders) {
     }
     EXPECT_EQ(kinds, c.kinds) << c.what;
     EXPECT_EQ(pass, c.pass) << c.what;
+    // A pass-through folder has the key that says so; a plain layer keeps its own.
+    for (int i = 0; i < pic->GetLayerCount(); ++i)
+      EXPECT_EQ(pic->GetLayer(i)->blend_key, paint::make_blend_key(pass[static_cast<size_t>(i)] ? "pass" : "norm"))
+          << c.what;
   }
 }
 

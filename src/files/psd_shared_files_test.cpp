@@ -64,39 +64,39 @@ TEST_F(shared_files, OpenWithTheirLayersAndComposeLikeTheirMergedImage) {
     bool compare;  // false where the file uses what the reader does not take (see below)
   } cases[] = {
       {"psd/2layers.psd", "0 norm | 0 norm", true},
-      {"psd/group.psd", "0 norm | 3 norm | 0 norm | 1 norm pass", true},
-      {"psd/empty-group.psd", "0 norm | 3 norm | 1 norm pass", true},
+      {"psd/group.psd", "0 norm | 3 norm | 0 norm | 1 pass pass", true},
+      {"psd/empty-group.psd", "0 norm | 3 norm | 1 pass pass", true},
       {"psd/hidden-groups.psd",
-       "0 norm | 3 norm | 0 norm | 1 norm hidden pass | 3 norm | 0 norm | 1 norm pass", true},
+       "0 norm | 3 norm | 0 norm | 1 pass hidden pass | 3 norm | 0 norm | 1 pass pass", true},
       {"psd/blend-modes/pass-through.psd",
-       "3 norm | 0 norm 128 | 1 norm pass | 3 norm | 0 norm 128 | 1 norm pass | 3 norm | 0 norm 128 | 1 norm pass", true},
+       "3 norm | 0 norm 128 | 1 pass pass | 3 norm | 0 norm 128 | 1 pass pass | 3 norm | 0 norm 128 | 1 pass pass", true},
       {"psd/clipping-mask.psd",
-       "0 norm | 3 norm | 3 norm | 0 norm | 0 norm | 2 norm pass | 0 norm | 0 norm clip | 1 norm pass", true},
+       "0 norm | 3 norm | 3 norm | 0 norm | 0 norm | 2 pass pass | 0 norm | 0 norm clip | 1 pass pass", true},
       {"psd/transparentbg-gimp.psd", "0 norm", true},
       {"psd/layer-name-emoji.psd", "0 lddg 128", true},
       {"psd/mask-disabled.psd", "0 norm | 0 norm mask-off | 0 norm", true},
-      {"psd/empty-layer.psd", "0 norm | 3 norm | 0 norm | 0 norm mask | 1 norm pass", true},
+      {"psd/empty-layer.psd", "0 norm | 3 norm | 0 norm | 0 norm mask | 1 pass pass", true},
       {"psd/blend-modes/multiply.psd", "0 mul  128 | 0 mul  128 | 0 mul  128", true},
       {"psd/colormodes/4x4_8bit_rgba.psd", "0 norm | 0 norm mask", true},
       {"psd/colormodes/4x4_8bit_grayscale.psd", "0 norm | 0 norm mask", true},
       // Fill opacity ("iOpa") apart from the layer's opacity.
       {"psd/opacity-fill.psd", "0 norm 171 mask", false},
       // An Exposure adjustment layer.
-      {"psd/passthrough_opacity.psd", "0 norm | 0 norm mask | 3 norm | 0 norm mask | 0 norm mask | 1 norm pass 128",
+      {"psd/passthrough_opacity.psd", "0 norm | 0 norm mask | 3 norm | 0 norm mask | 0 norm mask | 1 pass pass 128",
        false},
       // Lighter Color ("lgCl") and Exclusion ("smud").
-      {"psd/clipping-mask4.psd", "0 norm | 3 norm | 0 smud | 1 norm pass | 0 lgCl clip", false},
+      {"psd/clipping-mask4.psd", "0 norm | 3 norm | 0 smud | 1 pass pass | 0 lgCl clip", false},
       // Darken ("dark").
       {"psd/passthrough_blendmodes2.psd",
-       "0 norm hidden mask | 0 norm mask | 3 norm | 0 dark mask | 1 norm pass | 3 norm | 0 dark mask | 1 norm pass | "
-       "3 norm | 0 dark mask | 1 norm pass",
+       "0 norm hidden mask | 0 norm mask | 3 norm | 0 dark mask | 1 pass pass | 3 norm | 0 dark mask | 1 pass pass | "
+       "3 norm | 0 dark mask | 1 pass pass",
        false},
       // Difference ("diff").
       {"psd/blend-modes/difference.psd", "0 diff 128 | 0 diff 128 | 0 diff 128", false},
       // Layer effects ("lfx2": drop shadows).
       {"psd/layer_comps.psd",
-       "0 norm | 0 norm | 0 norm hidden | 3 norm | 0 norm | 0 norm | 2 norm pass | 3 norm | 0 norm | 0 norm | "
-       "2 norm pass | 3 norm | 0 norm | 0 norm hidden | 0 norm | 1 norm pass",
+       "0 norm | 0 norm | 0 norm hidden | 3 norm | 0 norm | 0 norm | 2 pass pass | 3 norm | 0 norm | 0 norm | "
+       "2 pass pass | 3 norm | 0 norm | 0 norm hidden | 0 norm | 1 pass pass",
        false},
       // Screen, Linear Dodge and Overlay over transparency: the file blends them onto transparent
       // pixels, a picture composes onto its white paper.
