@@ -187,6 +187,26 @@ void BM_psd_load_peak_memory(benchmark::State& state) {
   }
 }
 
+// The peak resident memory one save adds to the picture it writes: its band buffers.
+void BM_psd_save_peak_memory(benchmark::State& state) {
+  auto pic = painted_picture();
+  const AnsiString path = saved_file() + ".peak";
+  for (auto _ : state) {
+    state.PauseTiming();
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long long start = status_kb("VmRSS:");
+    state.ResumeTiming();
+    if (!paint::save_psd_file(pic.get(), path)) state.SkipWithError("save failed");
+    state.PauseTiming();
+    state.counters["peak_MB"] = static_cast<double>(status_kb("VmHWM:") - start) / 1024;
+    state.ResumeTiming();
+  }
+  state.counters["decoded_MB"] = static_cast<double>(decoded_bytes(*pic)) / (1 << 20);
+  delete_file(path);
+  delete_file(backup_file_name(path));
+}
+
 // What any new picture of this size costs before a byte of the file is read: the load includes it.
 void BM_new_picture_4000x3000(benchmark::State& state) {
   for (auto _ : state) {
@@ -205,5 +225,6 @@ void BM_memcpy_decoded_bytes(benchmark::State& state) {
 BENCHMARK(BM_psd_save_4000x3000_10_layers)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_psd_load_4000x3000_10_layers)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_psd_load_peak_memory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_psd_save_peak_memory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_new_picture_4000x3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_memcpy_decoded_bytes)->Unit(benchmark::kMillisecond);
