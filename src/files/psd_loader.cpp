@@ -15,9 +15,13 @@
 #include "foundation/base_helpers.h"
 #include "foundation/cx_image.h"
 #include "foundation/dprint.h"
+#include "foundation/memory_status.h"
 #include "platform/clock.h"
 
-hook<long long()> psd_decoded_byte_limit([] { return LLONG_MAX; });
+hook<long long()> psd_decoded_byte_limit([] {
+  const uint64_t available = get_memory_status().avail_page_file;
+  return available > 0 && available < static_cast<uint64_t>(LLONG_MAX) ? static_cast<long long>(available) : LLONG_MAX;
+});
 
 namespace paint {
 
@@ -46,13 +50,14 @@ psd_record::channel* psd_record::slot(int id) {
   return nullptr;
 }
 
-PsdLoader::PsdLoader(TileMgr* mgr, c_read_stream* stream) : tile_mgr(mgr), in(stream) {}
+PsdLoader::PsdLoader(TileMgr* mgr, c_read_stream* stream)
+    : tile_mgr(mgr), in(stream), decoded_limit_(psd_decoded_byte_limit()) {}
 
 PsdLoader::~PsdLoader() = default;
 
 void PsdLoader::charge(long long bytes) {
   decoded_bytes_ += bytes;
-  if (decoded_bytes_ > psd_decoded_byte_limit()) throw "error";
+  if (decoded_bytes_ > decoded_limit_) throw "error";
 }
 
 bool PsdLoader::ReadSignature(const char* signature) {

@@ -97,7 +97,7 @@ class PsdLoader {
   void fill_channel_tiles(ScTiles& grid, const psd_plane& plane);
   void check_folders();
 
-  long long decoded_bytes_ = 0;
+  long long decoded_bytes_ = 0, decoded_limit_;
   std::optional<AnsiString> unicode_name_;  // of the record being read
   std::vector<unsigned char> scratch_;      // one tile of a compact kind, or of a mask
 };
@@ -109,6 +109,8 @@ std::unique_ptr<Pic> load_psd_file(TileMgr* mgr, const AnsiString& path);
 
 }  // namespace paint
 
-// The most bytes of tile data a load may allocate; the default sets no bound beyond the memory
-// itself (exhaustion throws qv_bad_alloc). The fuzz target lowers it.
+// The most bytes of tile data a load may allocate: by default the memory the machine has free
+// (with swap), so that a small file whose layers expand past it (a mask whose default fills the
+// whole picture, layer after layer) is refused instead of exhausting the machine. The fuzz target
+// lowers it.
 extern hook<long long()> psd_decoded_byte_limit;

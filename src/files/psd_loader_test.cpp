@@ -8,6 +8,7 @@
 #include "files/psd_form.h"
 #include "files/psd_test_support.h"
 #include "foundation/cx_image.h"
+#include "foundation/memory_status.h"
 #include "foundation/task_mem.h"
 
 using psdtest::bytes;
@@ -492,13 +493,30 @@ TEST_F(loader, PictureTablesAndTilesWithinTheLimits) {
     f.layers.resize(200);
     EXPECT_EQ(load_error(psdtest::build(f)), "");
   }
-  hook_scope decoded(psd_decoded_byte_limit, [] { return 16384LL; });
+  {
+    hook_scope decoded(psd_decoded_byte_limit, [] { return 16384LL; });
+    file_spec f;
+    f.columns = 65;
+    f.layers = {solid_layer(65, 1, 1, 1, 1, 255)};
+    EXPECT_EQ(load_error(psdtest::build(f)), "error");
+    f.layers = {solid_layer(64, 1, 1, 1, 1, 255)};
+    EXPECT_EQ(load_error(psdtest::build(f)), "");
+  }
+  // By default the tiles of a load may take what memory the machine has free: here a layer's
+  // tile (16384 bytes) and a mask that fills three tiles with its default of 0 (3 x 4096).
+  c_memory_status status;
+  status.avail_page_file = 16384 + 3 * 4096;
+  hook_scope machine(memory_status_hook, [&] { return status; });
   file_spec f;
-  f.columns = 65;
-  f.layers = {solid_layer(65, 1, 1, 1, 1, 255)};
-  EXPECT_EQ(load_error(psdtest::build(f)), "error");
-  f.layers = {solid_layer(64, 1, 1, 1, 1, 255)};
+  f.columns = 130;
+  layer_spec l = solid_layer(64, 1, 1, 1, 1, 255);
+  l.has_mask = true;
+  l.mask_bottom = l.mask_right = 1;
+  l.channels.push_back({-2, "\x07"});
+  f.layers = {l};
   EXPECT_EQ(load_error(psdtest::build(f)), "");
+  status.avail_page_file -= 1;
+  EXPECT_EQ(load_error(psdtest::build(f)), "error");
 }
 
 namespace {
