@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "files/text_encoding.h"
+#include "files/text_codec.h"
 
 namespace paint {
 

@@ -11,7 +11,8 @@
 #include "files/layer_blend_key.h"
 #include "files/psd_io.h"
 #include "files/psd_layer_name.h"
-#include "files/text_encoding.h"
+#include "files/text_codec.h"
+#include "platform/text_encoding.h"
 #include "foundation/base_helpers.h"
 #include "foundation/cx_image.h"
 #include "foundation/dprint.h"
@@ -138,7 +139,7 @@ void PsdLoader::ReadImageResources() {
         if (n >= left) throw "error";
         std::string name(static_cast<size_t>(n), '\0');
         in->read(name.data(), name.size());
-        alpha_names.push_back(legacy_text_to_utf8(name));
+        alpha_names.push_back(utf8_or_cp932(name));
       }
     } else if (id == 1024 && size == 2) {
       current_layer_index = read_u16_be(*in);
@@ -238,7 +239,7 @@ void PsdLoader::ReadLayerRecord(psd_record& record) {
   ReadExtraInfo(layer, extra_end);
   seek_to(*in, extra_end);
 
-  const psd_name_tags tags = parse_psd_layer_name(legacy_text_to_utf8(stored));
+  const psd_name_tags tags = parse_psd_layer_name(utf8_or_cp932(stored));
   layer->name = unicode_name_ ? psd_shown_name(*unicode_name_) : tags.name;
   if (tags.color_type != 0 || tags.has_color) {
     layer->color_word = tags.color_word();

@@ -11,7 +11,7 @@
 #include "files/psd_layer_name.h"
 #include "files/psd_packbits.h"
 #include "files/psd_pixels.h"
-#include "files/text_encoding.h"
+#include "files/text_codec.h"
 #include "foundation/base_helpers.h"
 #include "foundation/dib.h"
 #include "foundation/dprint.h"

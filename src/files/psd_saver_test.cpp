@@ -6,7 +6,7 @@
 #include "files/psd_sample_picture.h"
 #include "files/psd_saver.h"
 #include "files/psd_test_support.h"
-#include "files/text_encoding.h"
+#include "files/text_codec.h"
 #include "foundation/safe_save.h"
 #include "platform/file_system.h"
 #include "test_support.h"

@@ -1,4 +1,4 @@
-#include "files/text_encoding.h"
+#include "files/text_codec.h"
 
 #include <iconv.h>
 
@@ -50,41 +50,6 @@ std::string convert(const char* to, const char* from, const std::string& input, 
 }
 
 }  // namespace
-
-bool is_valid_utf8(const std::string& bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const unsigned char* end = p + bytes.size();
-  while (p < end) {
-    unsigned c = *p;
-    size_t n;
-    unsigned min;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    } else if ((c >> 5) == 6) {
-      n = 1, min = 0x80, c &= 0x1F;
-    } else if ((c >> 4) == 14) {
-      n = 2, min = 0x800, c &= 0x0F;
-    } else if ((c >> 3) == 30) {
-      n = 3, min = 0x10000, c &= 0x07;
-    } else {
-      return false;
-    }
-    if (static_cast<size_t>(end - p) <= n) return false;
-    for (size_t i = 1; i <= n; ++i) {
-      if ((p[i] >> 6) != 2) return false;
-      c = c << 6 | (p[i] & 0x3F);
-    }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    p += n + 1;
-  }
-  return true;
-}
-
-AnsiString legacy_text_to_utf8(const std::string& bytes) {
-  if (is_valid_utf8(bytes)) return bytes;
-  return convert("UTF-8", "CP932", bytes, cp932_char_length, "?");
-}
 
 std::string utf8_to_cp932(const AnsiString& text) { return convert("CP932", "UTF-8", text, utf8_char_length, "?"); }
 
