@@ -136,7 +136,10 @@ long long c_kisekae_data::combination_count(long long limit) const {
 
 AnsiString c_kisekae_data::page_name(const kisekae_selection& selection) const {
   AnsiString name = base_name;
-  for (const c_kisekae_layer* alternative : selection) name += "_" + std::to_string(alternative->index);
+  for (const c_kisekae_layer* alternative : selection) {
+    name += '_';
+    name += std::to_string(alternative->index);
+  }
   return name;
 }
 

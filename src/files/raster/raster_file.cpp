@@ -40,7 +40,24 @@ AnsiString image_failure(const cx_image& image) {
   return image.last_error().empty() ? no_memory() : image.last_error();
 }
 
-void report_save_failure(const AnsiString& text) { file_message(text, tr("Save", "保存")); }
+// True for no failure; otherwise says what failed and returns false.
+bool reported(const AnsiString& failure) {
+  if (failure.empty()) return true;
+  file_message(failure, tr("Save", "保存"));
+  return false;
+}
+
+// Runs write (which makes and saves an image, returning why it could not) unless the path names no
+// type this program writes; "" on success.
+template <typename Write>
+AnsiString checked_write(const AnsiString& path, Write write) {
+  if (image_type_of(path) == image_type_none) return unknown_type(path);
+  try {
+    return write();
+  } catch (const std::bad_alloc&) {
+    return no_memory();
+  }
+}
 
 // The composite shows what the layers hold only for tiles it has composed since their last change.
 // Views compose the tiles flagged for display and the work surface flags what it paints, so both
@@ -124,76 +141,45 @@ std::unique_ptr<Pic> import_image(const AnsiString& path) {
 }
 
 AnsiString write_flattened_image(const AnsiString& path, Pic* pic) {
-  if (image_type_of(path) == image_type_none) return unknown_type(path);
-  try {
+  return checked_write(path, [&] {
     cx_image image(pic->width, pic->height, 24);
-    AnsiString failure = flatten(pic, image);
+    const AnsiString failure = flatten(pic, image);
     return failure.empty() ? save(image, path) : failure;
-  } catch (const std::bad_alloc&) {
-    return no_memory();
-  }
+  });
 }
 
 bool export_image(const AnsiString& path, CPicture* picture) {
   Pic* pic = dynamic_cast<Pic*>(picture);
-  if (!pic) return false;
-  const AnsiString failure = write_flattened_image(path, pic);
-  if (failure.empty()) return true;
-  report_save_failure(failure);
-  return false;
+  return pic && reported(write_flattened_image(path, pic));
 }
 
 bool save_pic_image_scaled(const AnsiString& path, CPicture* picture, int width, int height) {
   Pic* pic = dynamic_cast<Pic*>(picture);
-  if (!pic) return false;
-  AnsiString failure;
-  if (image_type_of(path) == image_type_none) {
-    failure = unknown_type(path);
-  } else {
-    try {
-      cx_image image(pic->width, pic->height, 24);
-      failure = flatten(pic, image);
-      cx_image scaled;
-      if (failure.empty() && !image.resample_to(width, height, &scaled)) {
-        char text[300];
-        std::snprintf(text, sizeof text,
-                      tr("The picture cannot be resized to %d x %d pixels.", "画像を %d x %d ピクセルにできません。"),
-                      width, height);
-        failure = text;
-      }
-      if (failure.empty()) failure = save(scaled, path);
-    } catch (const std::bad_alloc&) {
-      failure = no_memory();
-    }
-  }
-  if (failure.empty()) return true;
-  report_save_failure(failure);
-  return false;
+  return pic && reported(checked_write(path, [&] {
+           cx_image image(pic->width, pic->height, 24);
+           const AnsiString failure = flatten(pic, image);
+           if (!failure.empty()) return failure;
+           cx_image scaled;
+           if (image.resample_to(width, height, &scaled)) return save(scaled, path);
+           char text[300];
+           std::snprintf(text, sizeof text,
+                         tr("The picture cannot be resized to %d x %d pixels.", "画像を %d x %d ピクセルにできません。"),
+                         width, height);
+           return AnsiString(text);
+         }));
 }
 
 bool export_layer_image(const AnsiString& path, CPicture* picture, CLayer* clayer) {
   Pic* pic = dynamic_cast<Pic*>(picture);
   Layer* layer = Pic::AsLayer(clayer);
   if (!pic || !layer || layer->GetPic() != pic) return false;
-  AnsiString failure;
-  if (image_type_of(path) == image_type_none) {
-    failure = unknown_type(path);
-  } else {
-    try {
-      cx_image image(pic->width, pic->height, 32);
-      if (!image.is_valid() || !image.create_alpha()) {
-        failure = image_failure(image);
-      } else {
-        copy_tiles_to_image(image, layer, true);
-        failure = save(image, path);
-      }
-    } catch (const std::bad_alloc&) {
-      failure = no_memory();
-    }
-  }
-  if (failure.empty()) return true;
-  report_save_failure(failure);
-  return false;
+  return reported(checked_write(path, [&] {
+    cx_image image(pic->width, pic->height, 32);
+    if (!image.is_valid() || !image.create_alpha()) return image_failure(image);
+    pic->FlushPaperToLayer();
+    copy_tiles_to_image(image, layer, true);
+    return save(image, path);
+  }));
 }
 
 bool copy_layer_resampled(CPicture* target, CLayer* target_layer, CPicture* source, CLayer* source_layer) {
@@ -201,7 +187,8 @@ bool copy_layer_resampled(CPicture* target, CLayer* target_layer, CPicture* sour
   Pic* sp = dynamic_cast<Pic*>(source);
   Layer* tl = Pic::AsLayer(target_layer);
   Layer* sl = Pic::AsLayer(source_layer);
-  if (!tp || !sp || !tl || !sl) return false;
+  if (!tp || !sp || !tl || !sl || tl->GetPic() != tp || sl->GetPic() != sp) return false;
+  sp->FlushPaperToLayer();  // what is painted so far belongs to the layer
   Tiles& grid = *tl->image->image;
   Tiles fresh(grid.mgr(), grid.cols(), grid.rows());
   if (tp->width == sp->width && tp->height == sp->height) {

@@ -3,7 +3,6 @@
 // written gives no picture or no file and a message that says why.
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 #include <zlib.h>
 
 #include <array>
@@ -19,6 +18,7 @@
 #include "document/pic_test_fixture.h"
 #include "files/file_ui_hooks.h"
 #include "files/raster/raster_file.h"
+#include "foundation/codec_reference.h"
 #include "foundation/cx_image.h"
 #include "foundation/task_mem.h"
 #include "platform/file_stream.h"
@@ -58,61 +58,18 @@ void expect_picture(paint::Pic* pic, int w, int h, const pixel_fn& f, const std:
     }
 }
 
-// A JPEG made with libjpeg alone; 3 components, quality 85.
+// A JPEG made with libjpeg alone at quality 85: red 5x, green 7y, blue 40 left of the middle and
+// 220 right of it.
 std::string make_jpeg(int w, int h, bool progressive) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buffer, &size);
-  c.image_width = w;
-  c.image_height = h;
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 85, TRUE);
-  if (progressive) jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<unsigned char> row(static_cast<size_t>(w) * 3);
-  while (c.next_scanline < c.image_height) {
-    const int y = static_cast<int>(c.next_scanline);
+  std::vector<unsigned char> rgb(static_cast<size_t>(w) * 3 * h);
+  for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      row[x * 3] = static_cast<unsigned char>(x * 5);
-      row[x * 3 + 1] = static_cast<unsigned char>(y * 7);
-      row[x * 3 + 2] = static_cast<unsigned char>(x < w / 2 ? 40 : 220);
+      unsigned char* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+      p[0] = static_cast<unsigned char>(x * 5);
+      p[1] = static_cast<unsigned char>(y * 7);
+      p[2] = static_cast<unsigned char>(x < w / 2 ? 40 : 220);
     }
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&c, &r, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::string out(reinterpret_cast<char*>(buffer), size);
-  std::free(buffer);
-  return out;
-}
-
-// What libjpeg alone decodes from the bytes, red-green-blue rows from the top.
-std::vector<unsigned char> reference_decode(const std::string& bytes, int& w, int& h) {
-  jpeg_decompress_struct d{};
-  jpeg_error_mgr err{};
-  d.err = jpeg_std_error(&err);
-  jpeg_create_decompress(&d);
-  jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  jpeg_read_header(&d, TRUE);
-  d.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&d);
-  w = static_cast<int>(d.output_width);
-  h = static_cast<int>(d.output_height);
-  std::vector<unsigned char> out(static_cast<size_t>(w) * 3 * h);
-  while (d.output_scanline < d.output_height) {
-    JSAMPROW r = out.data() + static_cast<size_t>(d.output_scanline) * w * 3;
-    jpeg_read_scanlines(&d, &r, 1);
-  }
-  jpeg_finish_decompress(&d);
-  jpeg_destroy_decompress(&d);
-  return out;
+  return qvref::libjpeg_encode(rgb.data(), w, h, JCS_RGB, 85, progressive);
 }
 
 // Pixels of an image file as cx_image reads them: red, green, blue, alpha (255 without a plane).
@@ -191,14 +148,13 @@ TEST_F(raster, ImportsBaselineAndProgressiveJpegAsTheReferenceDecoderReadsThem) 
     const std::string bytes = make_jpeg(70, 66, progressive);
     const AnsiString path = dir.file(progressive ? "progressive.JPEG" : "baseline.jpg");
     qvtest::write_file(path, bytes);
-    int w = 0, h = 0;
-    const std::vector<unsigned char> want = reference_decode(bytes, w, h);
-    ASSERT_EQ(w, 70);
-    ASSERT_EQ(h, 66);
+    const qvref::decoded want = qvref::libjpeg_decode(bytes, JCS_RGB);
+    ASSERT_EQ(want.width, 70);
+    ASSERT_EQ(want.height, 66);
     auto picture = paint::import_image(path);
     expect_picture(picture.get(), 70, 66,
                    [&](int x, int y) {
-                     const unsigned char* p = &want[(static_cast<size_t>(y) * w + x) * 3];
+                     const unsigned char* p = want.row(y) + x * 3;
                      return px{p[0], p[1], p[2], 255};
                    },
                    path);

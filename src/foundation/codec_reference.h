@@ -1,0 +1,102 @@
+#pragma once
+// libpng and libjpeg used alone, the plain way their manuals show, for tests and benchmarks to
+// compare the program's image code against: what a reference decoder reads from a file, and the
+// same encoding work done by the library on its own. Not used by the program.
+
+#include <jpeglib.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace qvref {
+
+// Decoded rows from the top, `channels` bytes a pixel, in new memory (not cleared first).
+struct decoded {
+  std::unique_ptr<unsigned char[]> pixels;
+  int width = 0, height = 0, channels = 0;
+  unsigned char* row(int y) const { return pixels.get() + static_cast<size_t>(width) * channels * y; }
+};
+
+// An 8-bit RGB PNG into blue, green, red rows, with an opaque fourth byte when channels is 4.
+inline decoded libpng_decode_bgr(const std::string& file, int channels) {
+  struct input {
+    const std::string* file;
+    size_t at;
+  } in{&file, 0};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_read_fn(png, &in, [](png_structp p, png_bytep data, size_t n) {
+    auto* src = static_cast<input*>(png_get_io_ptr(p));
+    src->file->copy(reinterpret_cast<char*>(data), n, src->at);
+    src->at += n;
+  });
+  png_read_info(png, info);
+  png_set_bgr(png);
+  if (channels == 4) png_set_filler(png, 255, PNG_FILLER_AFTER);
+  png_read_update_info(png, info);
+  decoded out;
+  out.width = static_cast<int>(png_get_image_width(png, info));
+  out.height = static_cast<int>(png_get_image_height(png, info));
+  out.channels = channels;
+  out.pixels.reset(new unsigned char[static_cast<size_t>(out.width) * channels * out.height]);
+  for (int y = 0; y < out.height; ++y) png_read_row(png, out.row(y), nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return out;
+}
+
+// A JPEG into rows of the given colour space (JCS_RGB, JCS_EXT_BGR, JCS_EXT_BGRA, ...).
+inline decoded libjpeg_decode(const std::string& file, J_COLOR_SPACE space) {
+  jpeg_decompress_struct d{};
+  jpeg_error_mgr err{};
+  d.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&d);
+  jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(file.data()), file.size());
+  jpeg_read_header(&d, TRUE);
+  d.out_color_space = space;
+  jpeg_start_decompress(&d);
+  decoded out;
+  out.width = static_cast<int>(d.output_width);
+  out.height = static_cast<int>(d.output_height);
+  out.channels = d.output_components;
+  out.pixels.reset(new unsigned char[static_cast<size_t>(out.width) * out.channels * out.height]);
+  while (d.output_scanline < d.output_height) {
+    JSAMPROW r = out.row(static_cast<int>(d.output_scanline));
+    jpeg_read_scanlines(&d, &r, 1);
+  }
+  jpeg_finish_decompress(&d);
+  jpeg_destroy_decompress(&d);
+  return out;
+}
+
+// Three-byte rows from the top (colour space JCS_RGB or JCS_EXT_BGR) into a JPEG file.
+inline std::string libjpeg_encode(const unsigned char* pixels, int w, int h, J_COLOR_SPACE space, int quality,
+                                  bool progressive) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buffer, &size);
+  c.image_width = w;
+  c.image_height = h;
+  c.input_components = 3;
+  c.in_color_space = space;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, quality, TRUE);
+  if (progressive) jpeg_simple_progression(&c);
+  jpeg_start_compress(&c, TRUE);
+  while (c.next_scanline < c.image_height) {
+    JSAMPROW r = const_cast<unsigned char*>(pixels) + static_cast<size_t>(c.next_scanline) * w * 3;
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::string out(reinterpret_cast<char*>(buffer), size);
+  std::free(buffer);
+  return out;
+}
+
+}  // namespace qvref
