@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     item->anchor = Pos2d(v[0], v[1]);
     item->out_handle = Pos2d(v[2], v[3]);
     item->in_handle = Pos2d(v[4], v[5]);
-    item->pressure[0] = v[6];
+    item->pressure = v[6];
     stroke.path->items.push_back(item);
   }
   try {

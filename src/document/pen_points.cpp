@@ -38,7 +38,7 @@ bool finite(const paint::Pos2d& p) { return std::isfinite(p.x) && std::isfinite(
 
 bool item_is_finite(const vec::c_path_item* item) {
   return finite(item->in_handle) && finite(item->out_handle) && finite(item->anchor) &&
-         std::isfinite(item->pressure[0]);
+         std::isfinite(item->pressure);
 }
 
 pt to_pt(const paint::Pos2d& p) { return {p.x, p.y}; }
@@ -83,11 +83,11 @@ void c_pen_points::flatten() {
     const vec::c_path_item* a = items[i];
     const vec::c_path_item* b = items[i + 1];
     subdivide(*this, to_pt(a->anchor), to_pt(a->out_handle), to_pt(b->in_handle), to_pt(b->anchor),
-              a->pressure[0], b->pressure[0], 0);
+              a->pressure, b->pressure, 0);
   }
   if (n >= 2) {
     const vec::c_path_item* last = items[n - 1];
-    add_point(last->anchor.x, last->anchor.y, last->pressure[0], 0);
+    add_point(last->anchor.x, last->anchor.y, last->pressure, 0);
   }
 }
 

@@ -15,7 +15,7 @@ namespace {
 vec::c_path_item* item(double x, double y, double pressure) {
   auto* it = new vec::c_path_item;
   it->anchor = it->in_handle = it->out_handle = Pos2d(x, y);
-  it->pressure[0] = pressure;
+  it->pressure = pressure;
   return it;
 }
 
@@ -99,7 +99,7 @@ TEST(PenPoints, FlattenRejectsNonFiniteValuesAndKeepsThePoints) {
       if (field == 0) it->anchor.x = v;
       if (field == 1) it->out_handle.y = v;
       if (field == 2) it->in_handle.x = v;
-      if (field == 3) it->pressure[0] = v;
+      if (field == 3) it->pressure = v;
       t.s.add_point(1, 2, 3, 4);
       EXPECT_THROW(t.s.flatten(), const char*);
       EXPECT_EQ(t.s.raw_points.size(), 1);

@@ -76,7 +76,7 @@ void Pic::destroy() {
   work.reset();
   tile_info.reset();
   cached_composite.reset();
-  delete_all_paths(paths);
+  delete_paths(paths);
   temp_path = current_path = nullptr;
   current_sub_path = nullptr;
   composite.reset();
@@ -234,7 +234,7 @@ void Pic::NewRulerSubPath() {
 }
 
 void Pic::AddRulerSubPath(SubPath* sub) {
-  std::unique_ptr<SubPath> copy(SubPath::Clone(sub));
+  std::unique_ptr<SubPath> copy(sub->Clone());
   ruler_path->sub_paths.push_back(copy.get());
   ruler_sub_path = copy.release();
 }

@@ -299,7 +299,7 @@ TEST_F(PicPaths, RulerKeepsCopies) {
   ASSERT_EQ(pic->ruler_path->sub_paths.size(), 1);
   SubPath* copy = pic->ruler_sub_path;
   EXPECT_NE(copy, &mine);
-  EXPECT_EQ(copy->closed, 0);
+  EXPECT_EQ(copy->closed, 1);  // a copy is always marked closed
   ASSERT_EQ(copy->items.size(), 1);
   EXPECT_NE(copy->items[0], it);
   EXPECT_EQ(copy->items[0]->anchor.x, 3);

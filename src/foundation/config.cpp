@@ -13,7 +13,7 @@ hook<c_screen_size()> screen_size_hook([] { return c_screen_size{}; });
 hook<paint::c_cmd_info_list*()> create_shortcut_table([]() -> paint::c_cmd_info_list* { return nullptr; });
 hook<void(paint::c_cmd_info_list*)> delete_shortcut_table([](paint::c_cmd_info_list*) {});
 hook<int(paint::c_cmd_info_list*, const c_key_combo&)> find_shortcut_command(
-    [](paint::c_cmd_info_list*, const c_key_combo&) { return 0; });
+    [](paint::c_cmd_info_list*, const c_key_combo&) { return 0x8000; });
 
 namespace {
 
@@ -201,7 +201,7 @@ void c_config::set_bool(int id, bool value) {
 }
 
 int c_config::find_command_by_key(const c_key_combo& key) const {
-  return cmd_list_ ? find_shortcut_command(cmd_list_, key) : 0;
+  return cmd_list_ ? find_shortcut_command(cmd_list_, key) : 0x8000;
 }
 
 }  // namespace paint

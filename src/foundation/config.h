@@ -81,7 +81,7 @@ class c_config {
   void set_bool(int id, bool value);
   void refresh() {}
 
-  // The command bound to a key in the shortcut table, 0 for none.
+  // The command bound to a key in the shortcut table; 0x8000 (no command) for none.
   int find_command_by_key(const c_key_combo& key) const;
 
   c_config_file* main_file() const { return main_file_.get(); }

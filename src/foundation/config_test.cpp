@@ -215,14 +215,14 @@ TEST_F(ConfigTest, ShortcutTableComesFromTheCommandsLibrary) {
                                                         [&](paint::c_cmd_info_list* t) { deleted.push_back(t); });
   hook_scope<hook<int(paint::c_cmd_info_list*, const c_key_combo&)>> find(
       find_shortcut_command, [table](paint::c_cmd_info_list* t, const c_key_combo& k) {
-        return t == table && k.key == 'B' ? 0x8123 : 0;
+        return t == table && k.key == 'B' ? 0x8123 : 0x8000;
       });
   {
     c_config config;
-    EXPECT_EQ(config.find_command_by_key(c_key_combo('B')), 0);  // not loaded: no table
+    EXPECT_EQ(config.find_command_by_key(c_key_combo('B')), 0x8000);  // not loaded: no table
     config.load();
     EXPECT_EQ(config.find_command_by_key(c_key_combo('B')), 0x8123);
-    EXPECT_EQ(config.find_command_by_key(c_key_combo('C')), 0);
+    EXPECT_EQ(config.find_command_by_key(c_key_combo('C')), 0x8000);
   }
   EXPECT_EQ(deleted, std::vector<paint::c_cmd_info_list*>{table});
 }

@@ -16,7 +16,9 @@ extern c_key_state g_key_state;
 // Modifiers and a virtual-key code. The characters '-', '[' and ']' are stored as the codes of
 // those keys on the keyboard (189, 219, 221), so shortcuts typed as characters match key events.
 struct c_key_combo {
+  c_key_combo() = default;  // no key, no modifier
   explicit c_key_combo(int key);
+  bool operator==(const c_key_combo&) const = default;
   unsigned char shift = 0;
   unsigned char ctrl = 0;
   unsigned char alt = 0;

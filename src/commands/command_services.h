@@ -1,0 +1,62 @@
+#pragma once
+// What the commands need of the application, its views and the script host, in one interface.
+// Every operation's default is the answer with no application: no picture, no view, no button
+// held, silence, no dialog, no clipboard. The application installs its own object through
+// command_services_hook at start-up and takes it out at shutdown; tests install a fake.
+
+#include "platform/ansi_string.h"
+#include "platform/hook.h"
+
+namespace paint {
+
+class Pic;
+class PicView;
+
+class c_command_services {
+ public:
+  virtual ~c_command_services() = default;
+
+  // The picture and the canvas view of the active document window.
+  virtual Pic* current_pic() { return nullptr; }
+  virtual PicView* current_pic_view() { return nullptr; }
+  // The left button is held on the active canvas view: commands wait until the stroke or drag
+  // is over.
+  virtual bool is_active_view_left_down() { return false; }
+
+  // Plays "<data root>/wav/<name>.wav" without waiting; silent when the file or the device is
+  // missing.
+  virtual void play_sound(const AnsiString& /*name*/) {}
+  // The platform's message box with the product name as caption; true when the answer is not 0.
+  virtual bool app_message_box(const AnsiString& /*text*/, int /*flags*/) { return false; }
+
+  // The view commands on the current canvas view (nothing without one) and their enabled state.
+  virtual void exec_view_command(int /*id*/) {}
+  virtual bool is_view_command_enabled(int /*id*/) { return false; }
+  // Runs script-menu entry id - 0x9100.
+  virtual void exec_script_menu_command(int /*id*/) {}
+
+  // Application operations behind the command objects.
+  virtual void new_picture_dialog() {}
+  virtual void new_picture_from_preset() {}
+  virtual void open_file_dialog() {}
+  virtual void save_picture(Pic* /*pic*/) {}
+  virtual void save_picture_as(Pic* /*pic*/) {}
+  virtual void save_for_web(Pic* /*pic*/) {}
+  virtual void copy_to_clipboard(Pic* /*pic*/) {}
+  virtual void copy_to_clipboard_with_alpha(Pic* /*pic*/) {}
+  virtual void cut_to_clipboard(Pic* /*pic*/) {}
+  virtual void paste_clipboard(Pic* /*pic*/, bool /*with_alpha*/) {}
+  // The clipboard offers a device-independent bitmap.
+  virtual bool clipboard_has_dib() { return false; }
+  virtual void fill_current_layer(Pic* /*pic*/) {}
+  virtual void expand_selection_dialog() {}
+  virtual void contract_selection_dialog() {}
+  // Sets the show-selection switch; with views, turning it off redraws them.
+  virtual void set_show_selection(bool flag);
+};
+
+// The installed services; the default object answers for "no application".
+extern hook<c_command_services*()> command_services_hook;
+inline c_command_services& command_services() { return *command_services_hook(); }
+
+}  // namespace paint

@@ -1,0 +1,77 @@
+#pragma once
+// A stand-in application for the command tests: it answers with the picture, view and button
+// state a test sets, and writes down every sound, message box and application operation asked of
+// it, in order.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commands/command_services.h"
+#include "document/pic_test_fixture.h"
+
+namespace cmdtest {
+
+struct fake_app : paint::c_command_services {
+  paint::Pic* pic = nullptr;
+  paint::PicView* view = nullptr;  // only compared with null
+  bool left_down = false;
+  bool dib = false;
+  bool view_enabled = false;
+  std::vector<std::string> calls;
+
+  paint::Pic* current_pic() override { return pic; }
+  paint::PicView* current_pic_view() override { return view; }
+  bool is_active_view_left_down() override { return left_down; }
+  void play_sound(const AnsiString& name) override { calls.push_back("sound " + name); }
+  bool app_message_box(const AnsiString& text, int flags) override {
+    calls.push_back("box " + text + " " + std::to_string(flags));
+    return true;
+  }
+  void exec_view_command(int id) override { calls.push_back("view " + std::to_string(id)); }
+  bool is_view_command_enabled(int) override { return view_enabled; }
+  void exec_script_menu_command(int id) override { calls.push_back("script " + std::to_string(id)); }
+  void new_picture_dialog() override { calls.push_back("new_picture_dialog"); }
+  void new_picture_from_preset() override { calls.push_back("new_picture_from_preset"); }
+  void open_file_dialog() override { calls.push_back("open_file_dialog"); }
+  void save_picture(paint::Pic* p) override { calls.push_back(named("save_picture", p)); }
+  void save_picture_as(paint::Pic* p) override { calls.push_back(named("save_picture_as", p)); }
+  void save_for_web(paint::Pic* p) override { calls.push_back(named("save_for_web", p)); }
+  void copy_to_clipboard(paint::Pic* p) override { calls.push_back(named("copy_to_clipboard", p)); }
+  void copy_to_clipboard_with_alpha(paint::Pic* p) override {
+    calls.push_back(named("copy_to_clipboard_with_alpha", p));
+  }
+  void cut_to_clipboard(paint::Pic* p) override { calls.push_back(named("cut_to_clipboard", p)); }
+  void paste_clipboard(paint::Pic* p, bool alpha) override {
+    calls.push_back(named(alpha ? "paste_clipboard alpha" : "paste_clipboard", p));
+  }
+  bool clipboard_has_dib() override { return dib; }
+  void fill_current_layer(paint::Pic* p) override { calls.push_back(named("fill_current_layer", p)); }
+  void expand_selection_dialog() override { calls.push_back("expand_selection_dialog"); }
+  void contract_selection_dialog() override { calls.push_back("contract_selection_dialog"); }
+  void set_show_selection(bool flag) override {
+    calls.push_back(flag ? "set_show_selection 1" : "set_show_selection 0");
+    c_command_services::set_show_selection(flag);
+  }
+
+  // "operation" for the current picture, "operation other" for any other.
+  std::string named(const char* operation, paint::Pic* p) const {
+    return p == pic ? operation : std::string(operation) + " other";
+  }
+};
+
+// A picture (made by the test) behind the stand-in application.
+struct fixture : pictest::fixture {
+  fake_app app;
+  hook_scope<hook<paint::c_command_services*()>> services{paint::command_services_hook, [this] { return &app; }};
+
+  // A picture of 128 x 64 made current, with a canvas view.
+  void open_pic() {
+    make(128, 64);
+    app.pic = pic.get();
+    app.view = reinterpret_cast<paint::PicView*>(this);
+  }
+};
+
+}  // namespace cmdtest
