@@ -78,7 +78,8 @@ void BM_reference_libpng_decode_4000x3000(benchmark::State& state) {
 
 void BM_reference_libjpeg_decode_4000x3000(benchmark::State& state) {
   files();
-  for (auto _ : state) benchmark::DoNotOptimize(qvref::libjpeg_decode(read_whole_file(files().jpeg), JCS_EXT_BGR).pixels);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(qvref::libjpeg_decode(read_whole_file(files().jpeg), JCS_EXT_BGR).pixels);
 }
 
 }  // namespace

@@ -18,7 +18,9 @@ using paint::cx_image;
 namespace {
 
 // Red, green, blue and alpha of pixel (x, y): every byte value turns up, neighbours differ.
-unsigned char sample(int x, int y, int c) { return static_cast<unsigned char>((x * (7 + c) + y * (13 - 2 * c) + x * y) >> c); }
+unsigned char sample(int x, int y, int c) {
+  return static_cast<unsigned char>((x * (7 + c) + y * (13 - 2 * c) + x * y) >> c);
+}
 
 void fill(cx_image& img) {
   for (int y = 0; y < img.height; ++y)

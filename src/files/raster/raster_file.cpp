@@ -16,7 +16,6 @@
 #include "foundation/cx_image.h"
 #include "foundation/dib.h"
 #include "foundation/language.h"
-#include "foundation/task_mem.h"
 #include "platform/file_system.h"
 
 namespace paint {
@@ -77,7 +76,8 @@ AnsiString flatten(Pic* pic, cx_image& image) {
   if (!image.is_valid()) return image_failure(image);
   make_composite_current(pic);
   const size_t row = static_cast<size_t>(pic->width) * 3;
-  for (int y = 0; y < pic->height; ++y) std::memcpy(image.pixel_address(0, y), pic->composite->pixel_address(1, y + 1), row);
+  for (int y = 0; y < pic->height; ++y)
+    std::memcpy(image.pixel_address(0, y), pic->composite->pixel_address(1, y + 1), row);
   return AnsiString();
 }
 

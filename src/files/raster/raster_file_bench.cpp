@@ -117,7 +117,8 @@ void BM_reference_libpng_decode_4000x3000(benchmark::State& state) {
 
 void BM_reference_libjpeg_decode_4000x3000(benchmark::State& state) {
   world();
-  for (auto _ : state) benchmark::DoNotOptimize(qvref::libjpeg_decode(read_whole_file(world().jpeg), JCS_EXT_BGRA).pixels);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(qvref::libjpeg_decode(read_whole_file(world().jpeg), JCS_EXT_BGRA).pixels);
 }
 
 // Encodes the picture's rows into a file on one thread; level < 0 leaves libpng's defaults (zlib

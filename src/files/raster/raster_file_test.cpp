@@ -38,7 +38,9 @@ struct message_log {
                                            }};
 };
 
-px tile_px(paint::Layer* layer, int x, int y) { return pictest::tile_pixel(layer->GetImageTile(x / 64, y / 64), x % 64, y % 64); }
+px tile_px(paint::Layer* layer, int x, int y) {
+  return pictest::tile_pixel(layer->GetImageTile(x / 64, y / 64), x % 64, y % 64);
+}
 
 // The picture has one layer "layer1", current, whose tiles hold f inside w x h and transparent
 // black in the rest of the edge tiles.
@@ -105,7 +107,8 @@ TEST_F(raster, ImportsEveryPngAndBmpKindWithTheFilesPixels) {
     int w, h;
     pixel_fn f;
   } cases[] = {
-      {"rgba.png", 100, 70, [](int x, int y) { return px{3 * x % 256, 2 * y + 5, (x + y) % 256, (7 * x + 3 * y) % 256}; }},
+      {"rgba.png", 100, 70,
+       [](int x, int y) { return px{3 * x % 256, 2 * y + 5, (x + y) % 256, (7 * x + 3 * y) % 256}; }},
       {"palette.png", 20, 10,
        [](int x, int y) {
          const px colours[3] = {{255, 0, 0, 255}, {0, 128, 255, 255}, {10, 20, 30, 128}};
