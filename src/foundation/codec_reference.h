@@ -7,14 +7,16 @@
 #include <png.h>
 
 #include <cstdlib>
-#include <memory>
 #include <string>
+
+#include "foundation/image_codecs.h"
 
 namespace qvref {
 
-// Decoded rows from the top, `channels` bytes a pixel, in new memory (not cleared first).
+// Decoded rows from the top, `channels` bytes a pixel, in new memory (not cleared first) taken as
+// the program takes its pixel memory, so that a comparison shows the library's work alone.
 struct decoded {
-  std::unique_ptr<unsigned char[]> pixels;
+  paint::byte_buffer pixels;
   int width = 0, height = 0, channels = 0;
   unsigned char* row(int y) const { return pixels.get() + static_cast<size_t>(width) * channels * y; }
 };
@@ -40,7 +42,7 @@ inline decoded libpng_decode_bgr(const std::string& file, int channels) {
   out.width = static_cast<int>(png_get_image_width(png, info));
   out.height = static_cast<int>(png_get_image_height(png, info));
   out.channels = channels;
-  out.pixels.reset(new unsigned char[static_cast<size_t>(out.width) * channels * out.height]);
+  out.pixels = paint::allocate_bytes(static_cast<size_t>(out.width) * channels * out.height);
   for (int y = 0; y < out.height; ++y) png_read_row(png, out.row(y), nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   return out;
@@ -60,7 +62,7 @@ inline decoded libjpeg_decode(const std::string& file, J_COLOR_SPACE space) {
   out.width = static_cast<int>(d.output_width);
   out.height = static_cast<int>(d.output_height);
   out.channels = d.output_components;
-  out.pixels.reset(new unsigned char[static_cast<size_t>(out.width) * out.channels * out.height]);
+  out.pixels = paint::allocate_bytes(static_cast<size_t>(out.width) * out.channels * out.height);
   while (d.output_scanline < d.output_height) {
     JSAMPROW r = out.row(static_cast<int>(d.output_scanline));
     jpeg_read_scanlines(&d, &r, 1);

@@ -15,11 +15,10 @@ struct free_deleter {
   void operator()(unsigned char* p) const { std::free(p); }
 };
 // Raw pixel memory from malloc: no zero fill for what the decoder overwrites anyway, and a failed
-// allocation is a null pointer, not an exception through a C library.
+// allocation is a null pointer, not an exception through a C library. Picture-sized buffers are
+// asked for in huge pages, so filling one takes a fault per 2 MiB instead of one per 4 KiB.
 using byte_buffer = std::unique_ptr<unsigned char, free_deleter>;
-inline byte_buffer allocate_bytes(size_t n) {
-  return byte_buffer(static_cast<unsigned char*>(std::malloc(n ? n : 1)));
-}
+byte_buffer allocate_bytes(size_t n);
 
 // Decoded pixels: rows bottom-up, blue-green-red, each row padded to 4 bytes (a 24-bit DIB's
 // layout), and an optional alpha plane of width x height bytes with rows bottom-up too. Empty

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,11 +17,14 @@
 
 #include "document/bench_support.h"
 #include "document/layer.h"
+#include "document/layer_image.h"
+#include "document/layer_list.h"
 #include "document/pic.h"
 #include "files/raster/raster_file.h"
 #include "foundation/codec_reference.h"
 #include "foundation/cx_image.h"
 #include "foundation/image_codecs.h"
+#include "foundation/task_mgr.h"
 #include "platform/file_stream.h"
 
 namespace {
@@ -90,6 +94,16 @@ void BM_export_png_4000x3000(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(world().out_png));
 }
 
+// The same save with the pool's threads given no share: the bands are deflated one after another.
+void BM_export_png_4000x3000_one_thread(benchmark::State& state) {
+  world();
+  destroy_task_mgr();
+  hook_scope one(processor_count_hook, [] { return 1; });
+  for (auto _ : state)
+    if (!paint::export_image(world().out_png, world().pic.get())) state.SkipWithError("export failed");
+  destroy_task_mgr();
+}
+
 void BM_export_jpeg_4000x3000(benchmark::State& state) {
   world();
   for (auto _ : state)
@@ -119,6 +133,23 @@ void BM_reference_libjpeg_decode_4000x3000(benchmark::State& state) {
   world();
   for (auto _ : state)
     benchmark::DoNotOptimize(qvref::libjpeg_decode(read_whole_file(world().jpeg), JCS_EXT_BGRA).pixels);
+}
+
+// What any picture of this size costs the document without a file: the picture with its composite
+// and caches, and one layer whose every tile gets a block and is filled.
+void BM_reference_new_picture_4000x3000_one_filled_layer(benchmark::State& state) {
+  world();
+  for (auto _ : state) {
+    auto pic = std::make_unique<paint::Pic>(&world().pools.mgr, pic_w, pic_h);
+    paint::Tiles& grid = *pic->layers->new_layer(0)->image->image;
+    for (int r = 0; r < grid.rows(); ++r)
+      for (int c = 0; c < grid.cols(); ++c) {
+        paint::tile4* t = grid.get(c, r);
+        grid.mgr()->alloc(t);
+        std::memset(t->data, 1, paint::tile4::full_size);
+      }
+    benchmark::DoNotOptimize(pic.get());
+  }
 }
 
 // Encodes the picture's rows into a file on one thread; level < 0 leaves libpng's defaults (zlib
@@ -168,6 +199,7 @@ void BM_reference_libjpeg_encode_4000x3000(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_reference_libpng_decode_4000x3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_reference_new_picture_4000x3000_one_filled_layer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_import_png_4000x3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_reference_libjpeg_decode_4000x3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_import_jpeg_4000x3000)->Unit(benchmark::kMillisecond);
@@ -175,5 +207,6 @@ BENCHMARK(BM_reference_libpng_encode_4000x3000_libpng_defaults)->Unit(benchmark:
 BENCHMARK(BM_reference_libpng_encode_4000x3000_same_settings)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_export_png_4000x3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_export_png_4000x3000_all_tiles_changed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_export_png_4000x3000_one_thread)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_reference_libjpeg_encode_4000x3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_export_jpeg_4000x3000)->Unit(benchmark::kMillisecond);
