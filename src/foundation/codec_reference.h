@@ -72,9 +72,11 @@ inline decoded libjpeg_decode(const std::string& file, J_COLOR_SPACE space) {
   return out;
 }
 
-// Three-byte rows from the top (colour space JCS_RGB or JCS_EXT_BGR) into a JPEG file.
+// Rows from the top in the given colour space (JCS_GRAYSCALE one byte a pixel, JCS_CMYK four,
+// JCS_RGB or JCS_EXT_BGR three) into a JPEG file.
 inline std::string libjpeg_encode(const unsigned char* pixels, int w, int h, J_COLOR_SPACE space, int quality,
                                   bool progressive) {
+  const int components = space == JCS_GRAYSCALE ? 1 : space == JCS_CMYK ? 4 : 3;
   jpeg_compress_struct c{};
   jpeg_error_mgr err{};
   c.err = jpeg_std_error(&err);
@@ -84,14 +86,14 @@ inline std::string libjpeg_encode(const unsigned char* pixels, int w, int h, J_C
   jpeg_mem_dest(&c, &buffer, &size);
   c.image_width = w;
   c.image_height = h;
-  c.input_components = 3;
+  c.input_components = components;
   c.in_color_space = space;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, quality, TRUE);
   if (progressive) jpeg_simple_progression(&c);
   jpeg_start_compress(&c, TRUE);
   while (c.next_scanline < c.image_height) {
-    JSAMPROW r = const_cast<unsigned char*>(pixels) + static_cast<size_t>(c.next_scanline) * w * 3;
+    JSAMPROW r = const_cast<unsigned char*>(pixels) + static_cast<size_t>(c.next_scanline) * w * components;
     jpeg_write_scanlines(&c, &r, 1);
   }
   jpeg_finish_compress(&c);
