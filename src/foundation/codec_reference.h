@@ -3,6 +3,8 @@
 // compare the program's image code against: what a reference decoder reads from a file, and the
 // same encoding work done by the library on its own. Not used by the program.
 
+#include <cstdio>  // jpeglib needs FILE declared first
+
 #include <jpeglib.h>
 #include <png.h>
 
@@ -21,19 +23,12 @@ struct decoded {
   unsigned char* row(int y) const { return pixels.get() + static_cast<size_t>(width) * channels * y; }
 };
 
-// An 8-bit RGB PNG into blue, green, red rows, with an opaque fourth byte when channels is 4.
-inline decoded libpng_decode_bgr(const std::string& file, int channels) {
-  struct input {
-    const std::string* file;
-    size_t at;
-  } in{&file, 0};
+// An 8-bit RGB PNG file into blue, green, red rows, with an opaque fourth byte when channels is 4.
+inline decoded libpng_decode_bgr(const std::string& path, int channels) {
+  FILE* f = std::fopen(path.c_str(), "rb");
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
-  png_set_read_fn(png, &in, [](png_structp p, png_bytep data, size_t n) {
-    auto* src = static_cast<input*>(png_get_io_ptr(p));
-    src->file->copy(reinterpret_cast<char*>(data), n, src->at);
-    src->at += n;
-  });
+  png_init_io(png, f);
   png_read_info(png, info);
   png_set_bgr(png);
   if (channels == 4) png_set_filler(png, 255, PNG_FILLER_AFTER);
@@ -45,16 +40,18 @@ inline decoded libpng_decode_bgr(const std::string& file, int channels) {
   out.pixels = paint::allocate_bytes(static_cast<size_t>(out.width) * channels * out.height);
   for (int y = 0; y < out.height; ++y) png_read_row(png, out.row(y), nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
   return out;
 }
 
-// A JPEG into rows of the given colour space (JCS_RGB, JCS_EXT_BGR, JCS_EXT_BGRA, ...).
-inline decoded libjpeg_decode(const std::string& file, J_COLOR_SPACE space) {
+// A JPEG file into rows of the given colour space (JCS_RGB, JCS_EXT_BGR, JCS_EXT_BGRA, ...).
+inline decoded libjpeg_decode(const std::string& path, J_COLOR_SPACE space) {
+  FILE* f = std::fopen(path.c_str(), "rb");
   jpeg_decompress_struct d{};
   jpeg_error_mgr err{};
   d.err = jpeg_std_error(&err);
   jpeg_create_decompress(&d);
-  jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(file.data()), file.size());
+  jpeg_stdio_src(&d, f);
   jpeg_read_header(&d, TRUE);
   d.out_color_space = space;
   jpeg_start_decompress(&d);
@@ -69,6 +66,7 @@ inline decoded libjpeg_decode(const std::string& file, J_COLOR_SPACE space) {
   }
   jpeg_finish_decompress(&d);
   jpeg_destroy_decompress(&d);
+  std::fclose(f);
   return out;
 }
 

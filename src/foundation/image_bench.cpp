@@ -10,7 +10,6 @@
 
 #include "foundation/codec_reference.h"
 #include "foundation/cx_image.h"
-#include "platform/file_stream.h"
 
 namespace {
 
@@ -73,13 +72,13 @@ void BM_cx_image_load_jpeg_4000x3000_resample_600(benchmark::State& s) { wrapper
 // new memory each time, as every load of a picture does.
 void BM_reference_libpng_decode_4000x3000(benchmark::State& state) {
   files();
-  for (auto _ : state) benchmark::DoNotOptimize(qvref::libpng_decode_bgr(read_whole_file(files().png), 3).pixels);
+  for (auto _ : state) benchmark::DoNotOptimize(qvref::libpng_decode_bgr(files().png, 3).pixels);
 }
 
 void BM_reference_libjpeg_decode_4000x3000(benchmark::State& state) {
   files();
   for (auto _ : state)
-    benchmark::DoNotOptimize(qvref::libjpeg_decode(read_whole_file(files().jpeg), JCS_EXT_BGR).pixels);
+    benchmark::DoNotOptimize(qvref::libjpeg_decode(files().jpeg, JCS_EXT_BGR).pixels);
 }
 
 }  // namespace

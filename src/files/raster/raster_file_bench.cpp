@@ -25,7 +25,6 @@
 #include "foundation/cx_image.h"
 #include "foundation/image_codecs.h"
 #include "foundation/task_mgr.h"
-#include "platform/file_stream.h"
 
 namespace {
 
@@ -126,13 +125,13 @@ void BM_export_png_4000x3000_all_tiles_changed(benchmark::State& state) {
 // Reading the file and decoding it into four-byte pixels (what the tiles hold) in new memory.
 void BM_reference_libpng_decode_4000x3000(benchmark::State& state) {
   world();
-  for (auto _ : state) benchmark::DoNotOptimize(qvref::libpng_decode_bgr(read_whole_file(world().png), 4).pixels);
+  for (auto _ : state) benchmark::DoNotOptimize(qvref::libpng_decode_bgr(world().png, 4).pixels);
 }
 
 void BM_reference_libjpeg_decode_4000x3000(benchmark::State& state) {
   world();
   for (auto _ : state)
-    benchmark::DoNotOptimize(qvref::libjpeg_decode(read_whole_file(world().jpeg), JCS_EXT_BGRA).pixels);
+    benchmark::DoNotOptimize(qvref::libjpeg_decode(world().jpeg, JCS_EXT_BGRA).pixels);
 }
 
 // What any picture of this size costs the document without a file: the picture with its composite

@@ -151,7 +151,7 @@ TEST_F(raster, ImportsBaselineAndProgressiveJpegAsTheReferenceDecoderReadsThem) 
     const std::string bytes = make_jpeg(70, 66, progressive);
     const AnsiString path = dir.file(progressive ? "progressive.JPEG" : "baseline.jpg");
     qvtest::write_file(path, bytes);
-    const qvref::decoded want = qvref::libjpeg_decode(bytes, JCS_RGB);
+    const qvref::decoded want = qvref::libjpeg_decode(path, JCS_RGB);
     ASSERT_EQ(want.width, 70);
     ASSERT_EQ(want.height, 66);
     auto picture = paint::import_image(path);
