@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "document/pic.h"
 #include "document/pic_test_fixture.h"
 #include "files/file_ui_hooks.h"
+#include "files/raster/image_tiles.h"
 #include "files/raster/raster_file.h"
 #include "foundation/codec_reference.h"
 #include "foundation/cx_image.h"
@@ -397,4 +399,35 @@ TEST_F(raster, DuplicatingLeavesTheTargetAsItWasWhenMemoryRunsOut) {
     EXPECT_GT(n, 1) << "every tile block was refused once";
     EXPECT_EQ(tile_px(copy, 5, 5), (px{10, 20, 30, 255})) << same_size;
   }
+}
+
+TEST_F(raster, PastingAnImageClipsToTheGridTheImageAndNegativeOffsets) {
+  make(128, 128);
+  paint::Layer* layer = add_layer("paste");
+  paint::Tiles& grid = *layer->image->image;
+  pictest::put_pixel(grid, 100, 100, 1, 2, 3, 4);  // in a tile the paste touches, outside its rectangle
+  paint::cx_image img(10, 10, 24);
+  ASSERT_TRUE(img.create_alpha());
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) {
+      unsigned char* p = img.pixel_address(x, y);
+      p[0] = static_cast<unsigned char>(y), p[1] = static_cast<unsigned char>(x), p[2] = 200;
+      *img.alpha_address(x, y) = static_cast<unsigned char>(10 * x + y);
+    }
+  // Grid x -3 to 6 from image x 2 to 11: the first three fall before the grid and the image ends
+  // at 9, so grid x 0 to 4 take image x 5 to 9; grid y 60 to 69 take image y 0 to 9.
+  paint::paste_image_into_tiles(nullptr, &grid, -3, 60, 10, 10, img, 2, 0);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) {
+      px want{0, 0, 0, 0};
+      if (x < 5 && y >= 60 && y < 70) want = {200, x + 5, y - 60, 10 * (x + 5) + y - 60};
+      if (x == 100 && y == 100) want = {1, 2, 3, 4};
+      ASSERT_EQ(tile_px(layer, x, y), want) << x << "," << y;
+    }
+  EXPECT_EQ(grid.get(1, 0)->data, nullptr) << "a tile the rectangle misses gets no block";
+  // Rectangles wholly outside, at the ends of the int range, touch nothing.
+  paint::paste_image_into_tiles(nullptr, &grid, INT_MAX - 5, 0, 10, 10, img, 0, 0);
+  paint::paste_image_into_tiles(nullptr, &grid, INT_MIN, INT_MIN, INT_MAX, INT_MAX, img, 0, 0);
+  paint::paste_image_into_tiles(nullptr, &grid, 0, 0, 10, 10, img, INT_MIN, 0);
+  EXPECT_EQ(grid.get(1, 0)->data, nullptr);
 }
