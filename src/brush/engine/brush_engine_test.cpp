@@ -66,7 +66,8 @@ struct brush_engine : enginetest::fixture {
   probe_type* probe = nullptr;
   void make_with_probe(int w = 128, int h = 128) {
     make(w, h);
-    probe = new probe_type(1);
+    probe = new probe_type(77);
+    brush->slots[paint::bp_type].set(77);
     probe->engine = engine.get();
     engine->registry.push_back(probe);
   }
@@ -286,6 +287,7 @@ TEST_F(brush_engine, ReplayUsesTheStrokesBrushAndColourForTheWholeSetUp) {
   paint::c_pen_points record;
   record.brush = new c_brush;
   record.brush->set_size(33, false);
+  record.brush->slots[paint::bp_type].set(77);
   record.brush->slots[paint::bp_ps_opacity].set(100);
   record.color = paint::short3(0x0100, 0x0200, 0x0300);
   for (int i = 0; i < 4; ++i) record.add_point(10 + i, 20, 500 * i, i);
@@ -308,6 +310,8 @@ TEST_F(brush_engine, ReplayUsesTheStrokesBrushAndColourForTheWholeSetUp) {
 
   probe->calls.clear();
   paint::c_pen_points one;
+  one.brush = new c_brush;
+  one.brush->slots[paint::bp_type].set(77);
   one.add_point(1, 1, 1, 0);
   engine->ReplayStroke(pic.get(), nullptr, &one);
   EXPECT_EQ(probe->calls, (std::vector<char>{'b'}));
@@ -318,6 +322,7 @@ TEST_F(brush_engine, DrawingAPenStrokeAlongItsPathRecordsNoNewStroke) {
   layer->vector = 1;
   paint::c_pen_points record;
   record.brush = new c_brush;
+  record.brush->slots[paint::bp_type].set(77);
   record.color = paint::short3(0, 0, 0xff00);
   colors.set_drawing_color(0x00ff00);
   const int records = pic->undo_stack.size();

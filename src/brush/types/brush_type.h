@@ -11,6 +11,8 @@
 // it is first painted, so that revert_tiles can put it back.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "brush/kernels/alpha_mix.h"
 #include "brush/kernels/span.h"
@@ -22,6 +24,8 @@ class BrushEngine;
 class Pic;
 class c_brush;
 class c_paper;
+class c_draw_bitmap2;
+struct walk_area;
 
 // A dab's colour: each channel the 8-bit value times 256.
 using dab_colour = Rgb16;
@@ -106,6 +110,25 @@ class c_brush_type {
   uint8_t first_pickup = 1;
   int dab_count = 0;
   uint16_t colour_ring[8][4] = {};
+
+ protected:
+  // The radius and opacity of a dab at pressure q: sets dab_opacity and pressure, returns r.
+  double dab_radius_at(double q);
+  void set_dab_opacity(double q);
+  // Distance-spaced dabs along a segment; see stroke_path.cpp.
+  void spaced_dabs(double x0, double y0, double p0, double x1, double y1, double p1);
+  void timed_dabs(double x0, double y0, double p0, double x1, double y1, double p1, double t0, double t1);
+  // Where a dab can still paint the picture (or a symmetric copy of it can): the picture grown by
+  // reach, and the discs of the symmetry; a few pictures around it while the canvas is divided.
+  walk_area dab_area(double reach) const;
+  // How far from its point a dab of the brush can paint (size, jitter, lattice, blur).
+  double dab_reach() const;
+  // Appends a flattened curve point to the pen-stroke record's working points.
+  void record_sample(double x, double y, double p, double t);
+
+ private:
+  // Reused row tasks of large dabs, one per row; grown to the largest dab seen.
+  std::vector<std::unique_ptr<c_draw_bitmap2>> row_tasks_;
 };
 
 }  // namespace paint

@@ -4,6 +4,7 @@
 
 #include "brush/engine/brush_engine.h"
 #include "brush/types/brush_type.h"
+#include "brush/types/bt_normal.h"
 
 namespace paint {
 
@@ -19,6 +20,6 @@ void add(BrushEngine& engine) {
 
 }  // namespace
 
-void register_brush_types(BrushEngine& engine) { (void)engine; }
+void register_brush_types(BrushEngine& engine) { add<c_bt_normal>(engine); }
 
 }  // namespace paint
