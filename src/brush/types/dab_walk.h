@@ -11,7 +11,7 @@
 // dabs there repeat every k steps, so the walk jumps from one dab to the last dab before the
 // area, and from the area to the last dab before the segment's end. Where the spacing changes
 // along the segment (pressure changes the size or the spacing) the walk steps through, up to a
-// bound past which it enters the area with the distance it has.
+// bound past which it enters the area with the distance it has (or, past the area, stops).
 
 #include <algorithm>
 #include <cmath>
@@ -133,8 +133,10 @@ void walk_dabs(Policy& policy, const walk_area& area, double x0, double y0, doub
           }
         }
       }
-    } else if (!constant && !area.unbounded && ++stepped > step_bound && any && w < w_in) {
-      // Too far to step through: enter the area with the distance walked so far.
+    } else if (!constant && !area.unbounded && (!any || w < w_in || w > w_out) && ++stepped > step_bound) {
+      // Too far to step through: enter the area with the distance walked so far, or, past it,
+      // end the walk there.
+      if (!any || w > w_out) return;
       n = std::max(n, index_at(w_in) - 1);
       stepped = 0;
     }
