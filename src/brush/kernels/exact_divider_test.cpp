@@ -18,7 +18,9 @@ TEST(exact_divider, AgreesWithIntegerDivisionOnEdgesAndRandomInput) {
     // Exact multiples and their neighbours, where rounding of the reciprocal would show.
     const uint32_t m = (n / q) * q;
     ASSERT_EQ(d(m), m / q);
-    if (m > 0) ASSERT_EQ(d(m - 1), (m - 1) / q);
+    if (m > 0) {
+      ASSERT_EQ(d(m - 1), (m - 1) / q);
+    }
   }
   EXPECT_EQ(paint::dab::exact_divider(65280)(4294967295u), 4294967295u / 65280u);
   EXPECT_EQ(paint::dab::exact_divider(1)(4294967295u), 4294967295u);

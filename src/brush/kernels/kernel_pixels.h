@@ -36,8 +36,10 @@ struct exact_divider {
   explicit exact_divider(uint32_t divisor) : q(divisor), reciprocal(1.0 / divisor) {}
   uint32_t operator()(uint32_t n) const {
     uint64_t t = static_cast<uint64_t>(static_cast<double>(n) * reciprocal);
-    if (t * q > n) --t;
-    else if ((t + 1) * q <= n) ++t;
+    if (t * q > n)
+      --t;
+    else if ((t + 1) * q <= n)
+      ++t;
     return static_cast<uint32_t>(t);
   }
   uint64_t q;
