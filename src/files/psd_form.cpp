@@ -3,8 +3,6 @@
 hook<std::unique_ptr<paint::i_progress_window>()> make_progress_window(
     [] { return std::unique_ptr<paint::i_progress_window>(); });
 
-hook<void(const AnsiString&, const AnsiString&)> file_message_box([](const AnsiString&, const AnsiString&) {});
-
 namespace paint {
 
 PsdForm::PsdForm() : window_(make_progress_window()) {}

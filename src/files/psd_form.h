@@ -57,6 +57,3 @@ class PsdForm {
 
 // Makes and shows a progress window; the default makes none.
 extern hook<std::unique_ptr<paint::i_progress_window>()> make_progress_window;
-
-// A modal message box with an OK button (text, caption); the default shows nothing.
-extern hook<void(const AnsiString& text, const AnsiString& caption)> file_message_box;

@@ -8,6 +8,7 @@
 #include "document/compose/blend_mode.h"
 #include "document/layer_list.h"
 #include "document/pic.h"
+#include "files/file_ui_hooks.h"
 #include "files/layer_blend_key.h"
 #include "files/psd_io.h"
 #include "files/psd_layer_name.h"
@@ -102,7 +103,7 @@ void PsdLoader::ReadHeader() {
   color_mode = read_u16_be(*in);
   if (color_mode != 3 && color_mode != 1) {
     // The one reader message; it exists only in Japanese.
-    file_message_box("対応していないモード", "ファイルオープンエラー");
+    file_message("対応していないモード", "ファイルオープンエラー");
     throw "error";
   }
   grayscale = color_mode == 1;

@@ -5,6 +5,7 @@
 
 #include "document/compose/blend_key.h"
 #include "document/layer_image.h"
+#include "files/file_ui_hooks.h"
 #include "files/psd_form.h"
 #include "files/psd_test_support.h"
 #include "foundation/cx_image.h"
@@ -61,14 +62,14 @@ TEST_F(loader, HeaderFieldsOutsideWhatTheReaderTakes) {
       {"cut inside the merged image", (psdtest::header(3, 1, 1) + tail(3, 1, 1)).substr(0, 42)},
   };
   int boxes = 0;
-  hook_scope box(file_message_box, [&](const AnsiString&, const AnsiString&) { ++boxes; });
+  hook_scope box(file_message, [&](const AnsiString&, const AnsiString&) { ++boxes; });
   for (const auto& c : cases) EXPECT_EQ(load_error(c.file), "error") << c.what;
   EXPECT_EQ(boxes, 0);
 }
 
 TEST_F(loader, ColourModesOtherThanRgbAndGreyShowTheMessageThenFail) {
   std::vector<std::pair<AnsiString, AnsiString>> shown;
-  hook_scope box(file_message_box, [&](const AnsiString& text, const AnsiString& caption) {
+  hook_scope box(file_message, [&](const AnsiString& text, const AnsiString& caption) {
     shown.push_back({text, caption});
   });
   for (int mode : {0, 2, 4, 7, 9}) {

@@ -3,6 +3,7 @@
 // the file uses what the reader does not take.
 
 #include "document/compose/blend_key.h"
+#include "files/file_ui_hooks.h"
 #include "files/psd_form.h"
 #include "files/psd_test_support.h"
 #include "foundation/cx_image.h"
@@ -165,7 +166,7 @@ TEST_F(shared_files, MasksComposeLikeTheExpectedPicture) {
 
 TEST_F(shared_files, DepthsAndModesTheReaderDoesNotTakeFailCleanly) {
   std::vector<AnsiString> shown;
-  hook_scope box(file_message_box, [&](const AnsiString& text, const AnsiString&) { shown.push_back(text); });
+  hook_scope box(file_message, [&](const AnsiString& text, const AnsiString&) { shown.push_back(text); });
   const std::string deep = qvtest::read_file(qvtest::shared_testdata("psd/colormodes/4x4_16bit_rgb.psd"));
   const std::string cmyk = qvtest::read_file(qvtest::shared_testdata("psd/colormodes/4x4_8bit_cmyk.psd"));
   if (deep.empty() || cmyk.empty()) GTEST_SKIP() << "the shared test files are not beside this checkout";
