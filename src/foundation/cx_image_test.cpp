@@ -607,3 +607,34 @@ TEST(CxImage, TruncatedJpegIsRefusedWhateverSizeItClaims) {
     EXPECT_NE(img.last_error().find("damaged"), std::string::npos) << img.last_error();
   }
 }
+
+// The readers' reasons are pairs like every other text: in Japanese the whole message is Japanese.
+TEST(CxImage, ReaderMessagesFollowTheInterfaceLanguage) {
+  cx_image good(3, 3, 24);
+  std::string png, bmp;
+  ASSERT_TRUE(good.encode(paint::image_type_png, png));
+  ASSERT_TRUE(good.encode(paint::image_type_bmp, bmp));
+  const std::string damaged = "画像ファイルが壊れているか、形式が違います";
+  const struct {
+    const char* name;
+    std::string data;
+    int type;
+    std::string message;
+  } cases[] = {
+      {"empty bmp", "", paint::image_type_bmp, damaged + " (BMP のヘッダーがありません)"},
+      {"truncated bmp", bmp.substr(0, bmp.size() - 1 - 4), paint::image_type_bmp,
+       damaged + " (ピクセルデータが途中で終わっています)"},
+      {"truncated png", png.substr(0, png.size() - 20), paint::image_type_png,
+       damaged + " (ファイルが途中で終わっています)"},
+      {"cut-off jpeg", jpeg_claiming(2000, 2000), paint::image_type_jpeg,
+       damaged + " (データが画像の途中で終わっています)"},
+  };
+  const unsigned char language = g_language_english;
+  g_language_english = 0;
+  for (const auto& c : cases) {
+    cx_image img;
+    EXPECT_FALSE(decodes(img, c.data, c.type)) << c.name;
+    EXPECT_EQ(img.last_error(), c.message) << c.name;
+  }
+  g_language_english = language;
+}
