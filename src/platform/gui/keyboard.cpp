@@ -84,12 +84,20 @@ void c_keyboard::focus_lost() {
   for (int vk : {VK_SHIFT, VK_CONTROL, VK_MENU}) down_[static_cast<size_t>(vk)] = 0;
 }
 
+void c_keyboard::became_active() {
+  for (int vk : {VK_SHIFT, VK_CONTROL, VK_MENU}) down_[static_cast<size_t>(vk)] = modifier_held(vk) ? 1 : 0;
+  active_ = true;
+}
+
 bool c_keyboard::eventFilter(QObject* watched, QEvent* e) {
   switch (e->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
       auto* ke = static_cast<QKeyEvent*>(e);
       const bool press = e->type() == QEvent::KeyPress;
+      // A key reaching one of our windows means the program holds the focus, whatever the
+      // window system has told about it so far (it may not have told anything yet).
+      if (!active_) became_active();
       // A repeated key is one held key: its releases before each repeat are no release.
       if (!press && ke->isAutoRepeat()) return true;
       const int vk = base_key(vk_of_key_event(*ke));
@@ -106,9 +114,7 @@ bool c_keyboard::eventFilter(QObject* watched, QEvent* e) {
         const bool active =
             static_cast<QApplicationStateChangeEvent*>(e)->applicationState() == Qt::ApplicationActive;
         if (active_ && !active) focus_lost();
-        if (active && !active_) {
-          for (int vk : {VK_SHIFT, VK_CONTROL, VK_MENU}) down_[static_cast<size_t>(vk)] = modifier_held(vk) ? 1 : 0;
-        }
+        if (active && !active_) became_active();
         active_ = active;
       }
       break;

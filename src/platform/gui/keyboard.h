@@ -35,6 +35,7 @@ class c_keyboard : public QObject {
 
  private:
   void focus_lost();
+  void became_active();
 
   std::array<uint8_t, 256> down_{};
   std::array<uint8_t, 256> toggled_{};
