@@ -180,6 +180,25 @@ TEST_F(Keyboard, AutoRepeatReleasesAreDroppedSoAHeldKeyStaysDown) {
                                                             {WM_KEYUP, VK_SPACE, up}}));
 }
 
+TEST_F(Keyboard, KeysWithAltAreSystemKeys) {
+  QKeyEvent alt_down(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+  QKeyEvent a_down(QEvent::KeyPress, Qt::Key_A, Qt::AltModifier, "a");
+  QKeyEvent a_up(QEvent::KeyRelease, Qt::Key_A, Qt::AltModifier, "a");
+  QKeyEvent alt_up(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+  QKeyEvent b_down(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b");
+  for (QKeyEvent* e : {&alt_down, &a_down, &a_up, &alt_up, &b_down}) QCoreApplication::sendEvent(control->widget(), e);
+  const LPARAM sys = 0x20000001, sys_up = static_cast<LPARAM>(static_cast<int32_t>(0xE0000001));
+  EXPECT_EQ(control->log, (std::vector<key_recorder::entry>{{WM_SYSKEYDOWN, VK_MENU, sys},
+                                                            {WM_SYSKEYDOWN, 'A', sys},
+                                                            {WM_SYSCHAR, 'a', sys},
+                                                            {WM_SYSKEYUP, 'A', sys_up},
+                                                            {WM_SYSKEYUP, VK_MENU, sys_up},
+                                                            {WM_KEYDOWN, 'B', 1},
+                                                            {WM_CHAR, 'b', 1}}));
+  EXPECT_TRUE(held('B'));
+  EXPECT_FALSE(held(VK_MENU));
+}
+
 TEST_F(Keyboard, HeldKeysAndLockToggles) {
   key(QEvent::KeyPress, Qt::Key_Control);
   key(QEvent::KeyPress, Qt::Key_Muhenkan);
