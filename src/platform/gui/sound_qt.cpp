@@ -42,8 +42,8 @@ class c_qt_sound_backend : public sound_backend {
   }
 
  private:
-  // Effects are made on first use and kept; a program has a few dozen sounds at most, so the
-  // oldest go only past that.
+  // Effects are made on first use and kept; a program has a few dozen sounds at most, so one
+  // that is not playing is let go only past that.
   QSoundEffect* effect_of(const QString& path) {
     auto it = effects_.find(path);
     if (it != effects_.end()) return it->second.get();
