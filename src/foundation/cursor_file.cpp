@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/byte_order.h"
 #include "foundation/image_codecs.h"
 #include "foundation/language.h"
 #include "platform/file_stream.h"
@@ -12,11 +13,6 @@ namespace {
 constexpr size_t directory_bytes = 6;
 constexpr size_t entry_bytes = 16;
 constexpr size_t info_header_bytes = 40;
-
-uint32_t u16(const unsigned char* p) { return p[0] | (p[1] << 8); }
-uint32_t u32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 bool fail(AnsiString& error, const char* why) {
   error = AnsiString(tr("The cursor file is damaged", "カーソルファイルが壊れています")) + " (" + why + ")";
@@ -61,11 +57,11 @@ bool read_png(const entry& e, cursor_image& out, AnsiString& error) {
 bool read_bitmap(const entry& e, cursor_image& out, AnsiString& error) {
   if (e.size < info_header_bytes) return fail(error, "image header");
   const unsigned char* h = e.data;
-  const uint32_t header_size = u32(h);
+  const uint32_t header_size = le32(h);
   if (header_size < info_header_bytes || header_size > e.size) return fail(error, "image header size");
-  const int32_t width = static_cast<int32_t>(u32(h + 4));
-  const int32_t both_heights = static_cast<int32_t>(u32(h + 8));  // colour rows and mask rows
-  const uint32_t bits = u16(h + 14), compression = u32(h + 16), colours_used = u32(h + 32);
+  const int32_t width = static_cast<int32_t>(le32(h + 4));
+  const int32_t both_heights = static_cast<int32_t>(le32(h + 8));  // colour rows and mask rows
+  const uint32_t bits = le16(h + 14), compression = le32(h + 16), colours_used = le32(h + 32);
   if (width <= 0 || width > max_cursor_side) return fail(error, "image width");
   if (both_heights <= 0 || both_heights % 2 || both_heights / 2 > max_cursor_side) return fail(error, "image height");
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return fail(error, "bits per pixel");
@@ -131,8 +127,8 @@ int distance_from_32(int side) { return side > 32 ? side - 32 : 32 - side; }
 bool read_cursor_file(const unsigned char* data, size_t size, cursor_image& out, AnsiString& error) {
   out = cursor_image();
   if (size < directory_bytes) return fail(error, "no cursor header");
-  if (u16(data) != 0 || u16(data + 2) != 2) return fail(error, "not a cursor file");
-  const size_t count = u16(data + 4);
+  if (le16(data) != 0 || le16(data + 2) != 2) return fail(error, "not a cursor file");
+  const size_t count = le16(data + 4);
   if (count == 0) return fail(error, "no image");
   if (directory_bytes + count * entry_bytes > size) return fail(error, "the image list ends early");
 
@@ -141,14 +137,14 @@ bool read_cursor_file(const unsigned char* data, size_t size, cursor_image& out,
   int best_distance = 0, best_bits = -1;
   for (size_t i = 0; i < count; ++i) {
     const unsigned char* d = data + directory_bytes + i * entry_bytes;
-    const uint32_t bytes = u32(d + 8), offset = u32(d + 12);
+    const uint32_t bytes = le32(d + 8), offset = le32(d + 12);
     if (offset > size || bytes > size - offset || bytes == 0) return fail(error, "image offset or size");
-    entry e{data + offset, bytes, static_cast<int>(u16(d + 4)), static_cast<int>(u16(d + 6))};
+    entry e{data + offset, bytes, static_cast<int>(le16(d + 4)), static_cast<int>(le16(d + 6))};
     const int side = d[0] ? d[0] : 256;
     int bits = 32;
     if (!is_png(e)) {
       if (bytes < info_header_bytes) return fail(error, "image header");
-      bits = static_cast<int>(u16(e.data + 14));
+      bits = static_cast<int>(le16(e.data + 14));
     }
     const int distance = distance_from_32(side);
     if (best_bits < 0 || distance < best_distance || (distance == best_distance && bits > best_bits)) {

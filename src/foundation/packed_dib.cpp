@@ -1,16 +1,12 @@
 #include "foundation/packed_dib.h"
 
+#include "foundation/byte_order.h"
 #include "foundation/cx_image.h"
 #include "foundation/image_codecs.h"
 #include "foundation/language.h"
 #include "platform/bitmap_info.h"
 
 namespace {
-
-uint32_t u16(const unsigned char* p) { return p[0] | (p[1] << 8); }
-uint32_t u32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 bool fail(AnsiString& error, const char* why) {
   error = AnsiString(tr("The picture is damaged", "画像データが壊れています")) + " (" + why + ")";
@@ -22,11 +18,11 @@ bool fail(AnsiString& error, const char* why) {
 bool check_packed_dib(const unsigned char* block, size_t size, packed_dib_layout& out, AnsiString& error) {
   out = packed_dib_layout();
   if (!block || size < sizeof(BITMAPINFOHEADER)) return fail(error, "no header");
-  const uint32_t header_size = u32(block);
+  const uint32_t header_size = le32(block);
   if (header_size < sizeof(BITMAPINFOHEADER) || header_size > size) return fail(error, "header size");
-  const int32_t width = static_cast<int32_t>(u32(block + 4));
-  const int32_t height = static_cast<int32_t>(u32(block + 8));
-  const uint32_t bits = u16(block + 14), compression = u32(block + 16), colors_used = u32(block + 32);
+  const int32_t width = static_cast<int32_t>(le32(block + 4));
+  const int32_t height = static_cast<int32_t>(le32(block + 8));
+  const uint32_t bits = le16(block + 14), compression = le32(block + 16), colors_used = le32(block + 32);
   if (width <= 0) return fail(error, "width");
   if (height == 0 || height == INT32_MIN) return fail(error, "height");
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)

@@ -2,16 +2,14 @@
 
 #include <cstdint>
 
+#include "foundation/byte_order.h"
 #include "foundation/cx_image.h"
 #include "foundation/image_codecs.h"
 #include "foundation/language.h"
 
 namespace {
 
-int32_t i32(const unsigned char* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (p[1] << 8) | (p[2] << 16) |
-                              (static_cast<uint32_t>(p[3]) << 24));
-}
+int32_t i32(const unsigned char* p) { return static_cast<int32_t>(le32(p)); }
 
 bool fail(AnsiString& error, const char* why) {
   error = AnsiString(tr("The picture sent by another program is damaged",
