@@ -272,8 +272,8 @@ void c_brush_type::restore_state() {
 
 void c_brush_type::dab(c_paper* paper, double x, double y, double r, dab_colour colour, span_kernel k) {
   if (!engine || !brush || !paper || !paper->buffer) return;
-  ++dab_count;
   engine->alpha_mix.update_running();
+  if (g_stroke_tags.line_eraser_target == -1) find_line_eraser_target(paper, x, y);
   if (r == 0) r = 1.0;
   const c_brush& b = *brush;
   const be_bitmap& buf = *paper->buffer;
@@ -285,11 +285,7 @@ void c_brush_type::dab(c_paper* paper, double x, double y, double r, dab_colour 
     const int px[5] = {cx, cx - h, cx + h, cx, cx}, py[5] = {cy, cy, cy, cy - h, cy + h};
     int64_t sum = 0;
     int count = 0;
-    for (int i = 0; i < 5; ++i)
-      if (px[i] >= 0 && py[i] >= 0 && px[i] < buf.width && py[i] < buf.height) {
-        sum += buf.row(py[i])[px[i]].a;
-        ++count;
-      }
+    for (int i = 0; i < 5; ++i) sum_alpha_at(paper, px[i], py[i], sum, count);
     if (count > 0) jitter = jitter * static_cast<double>(sum / count) / 65536;
   }
   double cx = x, cy = y;
