@@ -276,7 +276,6 @@ void c_brush_type::dab(c_paper* paper, double x, double y, double r, dab_colour 
   if (g_stroke_tags.line_eraser_target == -1) find_line_eraser_target(paper, x, y);
   if (r == 0) r = 1.0;
   const c_brush& b = *brush;
-  const be_bitmap& buf = *paper->buffer;
 
   double jitter = b.slots[bp_jitter].d;
   if (b.slots[bp_prs_jitter].w1 != 0) jitter = jitter * pressure / 4096;
