@@ -62,42 +62,35 @@ void c_bt_t3::end_paint() {
   clear_points();
 }
 
-void c_bt_t4::setup() {
+void c_bt_heading::setup() {
   first = 1;
   c_brush_type::setup();
 }
 
-void c_bt_t4::render(c_paper* paper, double x, double y, double r, dab_colour colour) {
-  if (first) {
+void c_bt_heading::render(c_paper* paper, double x, double y, double r, dab_colour colour) {
+  if (first)
     first = 0;
-  } else {
-    if (x == prev_x && y == prev_y) return;
-    const double a = std::atan2(prev_y - y, prev_x - x) + pi / 2;
-    const double sx = std::cos(a) * 0.4 * r, sy = std::sin(a) * 0.4 * r;
-    for (int k = -6; k <= 6; ++k) c_brush_type::render(paper, x + k * sx, y + k * sy, r, colour);
-    for (int k = 6; k >= -6; --k) c_brush_type::render(paper, x + k * sx, y + k * sy, r, colour);
-  }
+  else
+    pattern(paper, x, y, r, colour);
   prev_x = x;
   prev_y = y;
 }
 
-void c_bt_t5::setup() {
-  first = 1;
-  c_brush_type::setup();
+void c_bt_t4::pattern(c_paper* paper, double x, double y, double r, dab_colour colour) {
+  if (x == prev_x && y == prev_y) return;
+  const double a = std::atan2(prev_y - y, prev_x - x) + pi / 2;
+  const double sx = std::cos(a) * 0.4 * r, sy = std::sin(a) * 0.4 * r;
+  for (int k = -6; k <= 6; ++k) c_brush_type::render(paper, x + k * sx, y + k * sy, r, colour);
+  for (int k = 6; k >= -6; --k) c_brush_type::render(paper, x + k * sx, y + k * sy, r, colour);
 }
 
-void c_bt_t5::render(c_paper* paper, double x, double y, double /*r*/, dab_colour colour) {
-  if (first) {
-    first = 0;
-  } else if (brush) {
-    const double a = std::atan2(prev_y - y, prev_x - x), m = brush->size;
-    for (int k = 0; k <= 36; k += 3) {
-      const double b = a + k * pi / 18;
-      c_brush_type::render(paper, x + m * std::cos(b), y + m * std::sin(b), m, colour);
-    }
+void c_bt_t5::pattern(c_paper* paper, double x, double y, double /*r*/, dab_colour colour) {
+  if (!brush) return;
+  const double a = std::atan2(prev_y - y, prev_x - x), m = brush->size;
+  for (int k = 0; k <= 36; k += 3) {
+    const double b = a + k * pi / 18;
+    c_brush_type::render(paper, x + m * std::cos(b), y + m * std::sin(b), m, colour);
   }
-  prev_x = x;
-  prev_y = y;
 }
 
 void c_bt_t6::render(c_paper* paper, double x, double y, double r, dab_colour colour) {

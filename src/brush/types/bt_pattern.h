@@ -36,25 +36,34 @@ class c_bt_t3 : public c_brush_type {
   std::vector<c_bt_point> points;
 };
 
-// t4 and t5 draw nothing at the first dab of a stroke: it only gives the direction.
-class c_bt_t4 : public c_brush_type {
+// The base of t4 and t5: the first dab of a stroke draws nothing and only gives the direction;
+// every later one draws the type's pattern about the pen, then the pen becomes the previous point.
+class c_bt_heading : public c_brush_type {
  public:
-  c_bt_t4() { type_id = 204; }
   void render(c_paper* paper, double x, double y, double r, dab_colour colour) override;
   void setup() override;
 
   uint8_t first = 1;
   double prev_x = 0, prev_y = 0;
+
+ protected:
+  virtual void pattern(c_paper* paper, double x, double y, double r, dab_colour colour) = 0;
 };
 
-class c_bt_t5 : public c_brush_type {
+class c_bt_t4 : public c_bt_heading {
+ public:
+  c_bt_t4() { type_id = 204; }
+
+ protected:
+  void pattern(c_paper* paper, double x, double y, double r, dab_colour colour) override;
+};
+
+class c_bt_t5 : public c_bt_heading {
  public:
   c_bt_t5() { type_id = 205; }
-  void render(c_paper* paper, double x, double y, double r, dab_colour colour) override;
-  void setup() override;
 
-  uint8_t first = 1;
-  double prev_x = 0, prev_y = 0;
+ protected:
+  void pattern(c_paper* paper, double x, double y, double r, dab_colour colour) override;
 };
 
 class c_bt_t6 : public c_brush_type {
