@@ -10,6 +10,7 @@
 // While tentative (between save_state and restore_state) every work-surface tile is copied before
 // it is first painted, so that revert_tiles can put it back.
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -29,6 +30,11 @@ struct walk_area;
 
 // A dab's colour: each channel the 8-bit value times 256.
 using dab_colour = Rgb16;
+
+// Past this distance from the origin no dab can reach a picture (30000 pixels a side, dabs of at
+// most the buffer size): such points are dropped before any conversion to integers.
+constexpr double dab_far_away = 1e8;
+inline bool dab_near_enough(double x, double y) { return std::fabs(x) < dab_far_away && std::fabs(y) < dab_far_away; }
 
 class c_brush_type {
  public:

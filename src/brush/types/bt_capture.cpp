@@ -12,7 +12,6 @@ namespace {
 
 // The captured tip stands for every later dab of the stroke.
 constexpr int whole_stroke = 1000000;
-constexpr double far_away = 1e8;
 
 }  // namespace
 
@@ -48,7 +47,7 @@ void c_bt_s1::capture(c_paper* paper, double x, double y) {
   // A tip of side 0 would scale by dividing by its size: such a brush captures nothing.
   if (n < 1) return;
   auto tip = std::make_unique<BrushBitmap>(n);
-  if (std::fabs(x) < far_away && std::fabs(y) < far_away && paper && paper->buffer) {
+  if (dab_near_enough(x, y) && paper && paper->buffer) {
     const int left = static_cast<int>(x - n / 2), top = static_cast<int>(y - n / 2);
     const int right = static_cast<int>(x + n / 2), bottom = static_cast<int>(y + n / 2);
     backup_tiles(left, top, right - left + 1, bottom - top + 1);

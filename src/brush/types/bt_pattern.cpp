@@ -15,9 +15,6 @@ namespace paint {
 namespace {
 
 constexpr double pi = std::numbers::pi;
-constexpr double far_away = 1e8;
-
-bool near_enough(double x, double y) { return std::fabs(x) < far_away && std::fabs(y) < far_away; }
 
 }  // namespace
 
@@ -94,7 +91,7 @@ void c_bt_t5::pattern(c_paper* paper, double x, double y, double /*r*/, dab_colo
 }
 
 void c_bt_t6::render(c_paper* paper, double x, double y, double r, dab_colour colour) {
-  if (!paper || !paper->buffer || !near_enough(x, y) || !(r < far_away)) return;
+  if (!paper || !paper->buffer || !dab_near_enough(x, y) || !(r < dab_far_away)) return;
   const be_bitmap& buf = *paper->buffer;
   const int l = static_cast<int>(r);
   const int q = static_cast<int>(std::max(1.0, r / 10));

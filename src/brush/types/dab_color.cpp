@@ -26,8 +26,6 @@ constexpr int mix_ring_unlisted = 4;
 constexpr int texture_effect_gradient = 2;
 // The fourth word of the ring's refill end: half of full alpha.
 constexpr int ring_refill_fourth = 32512;
-// Beyond this a dab centre lies far outside any picture; its coordinates are not converted.
-constexpr double far_away = 1e8;
 
 // A share of 256 as a script or a file may have stored it.
 int share(const c_brush& b, int id) { return std::clamp(b.slots[id].w0, 0, 256); }
@@ -93,7 +91,7 @@ void c_brush_type::sum_alpha_at(const c_paper* paper, int x, int y, int64_t& sum
 }
 
 void c_brush_type::find_line_eraser_target(const c_paper* paper, double x, double y) const {
-  if (!(std::fabs(x) < far_away && std::fabs(y) < far_away)) return;
+  if (!dab_near_enough(x, y)) return;
   // The centre, then a cross and the diagonals at the view's zoom (one screen pixel away), then a
   // ring one picture pixel away.
   const double d = std::max(1.0, get_paint_view_state(pic()).zoom);
