@@ -25,6 +25,14 @@ TEST(TextEncoding, Utf8Validity) {
   for (const row& r : rows) EXPECT_EQ(is_valid_utf8(r.bytes), r.valid) << r.bytes;
 }
 
+TEST(TextEncoding, Utf8SequenceLengthAtAPosition) {
+  const std::string text = "a\xC3\xA9\xE4\xBF\x9D\xF0\x9F\x98\x80\x80\xE4\xBF";
+  struct row {
+    size_t at, length;
+  } rows[] = {{0, 1}, {1, 2}, {3, 3}, {6, 4}, {10, 0}, {11, 0}, {13, 0}, {99, 0}};
+  for (const row& r : rows) EXPECT_EQ(utf8_sequence_length(text, r.at), r.length) << r.at;
+}
+
 TEST(TextEncoding, Cp932DecodesAndMarksWhatItCannot) {
   EXPECT_EQ(cp932_to_utf8("\x95\xDB\x91\xB6 ok"), "保存 ok");
   EXPECT_EQ(cp932_to_utf8("\x83\x7B"), "ボ");  // the trail byte is "{"

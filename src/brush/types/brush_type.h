@@ -10,6 +10,7 @@
 // While tentative (between save_state and restore_state) every work-surface tile is copied before
 // it is first painted, so that revert_tiles can put it back.
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -29,6 +30,11 @@ struct walk_area;
 
 // A dab's colour: each channel the 8-bit value times 256.
 using dab_colour = Rgb16;
+
+// Past this distance from the origin no dab can reach a picture (30000 pixels a side, dabs of at
+// most the buffer size): such points are dropped before any conversion to integers.
+constexpr double dab_far_away = 1e8;
+inline bool dab_near_enough(double x, double y) { return std::fabs(x) < dab_far_away && std::fabs(y) < dab_far_away; }
 
 class c_brush_type {
  public:
@@ -59,8 +65,18 @@ class c_brush_type {
   // The colour words the kernels paint with: blue, green, red and a fourth word.
   virtual uint16_t* get_color_words();
   virtual void idle() {}
-  // Moves the carried colour once per dab before its coverage is built (dab colour and mixing).
-  virtual void update_dab_color(c_paper* /*paper*/, int /*col*/, int /*row*/, dab_colour /*refill*/) {}
+
+  // Moves the carried colour (the words get_color_words gives) once per dab, before its coverage
+  // is built: toward the texture's gradient colour, another layer's colour, the refill colour and
+  // the canvas under (col, row), then by the random HSV jitter. The refill colour is the dab's.
+  void update_dab_color(c_paper* paper, int col, int row, dab_colour refill);
+  // The share of 256 the refill colour gets per dab ("supplement", by pressure when asked).
+  int supplement_amount() const;
+  // The tag byte the line eraser would take at (x, y): -1 when its target is already known, the
+  // point lies outside the work surface or the pixel there is transparent.
+  int tag_at(const c_paper* paper, int x, int y) const;
+  // Adds the alpha at (x, y) to sum and 1 to count when the point lies inside the work surface.
+  static void sum_alpha_at(const c_paper* paper, int x, int y, int64_t& sum, int& count);
 
   // Combines one row of dab coverage into the work surface.
   void combine_span(c_span& span, span_kernel kernel, alpha_mix_sums& sums);
@@ -108,7 +124,9 @@ class c_brush_type {
   double prev2x = 0, prev2y = 0, prev1x = 0, prev1y = 0, radius2 = 0, radius1 = 0;
   double dab_opacity = 255.0;
   uint8_t first_pickup = 1;
-  int dab_count = 0;
+  int dab_count = 0;  // renders since set-up, for the types that count them
+  // Paint on its way from the refill (stage 7) to the dab (stage 0) in the ring mix modes: blue,
+  // green, red and the canvas alpha. Kept from stroke to stroke.
   uint16_t colour_ring[8][4] = {};
 
  protected:
@@ -125,6 +143,9 @@ class c_brush_type {
   double dab_reach() const;
   // Appends a flattened curve point to the pen-stroke record's working points.
   void record_sample(double x, double y, double p, double t);
+  // While the line eraser is armed: the serial of the first painted pixel at or around (x, y)
+  // becomes its target; none found leaves it armed for the next dab.
+  void find_line_eraser_target(const c_paper* paper, double x, double y) const;
 
  private:
   // Reused row tasks of large dabs, one per row; grown to the largest dab seen.

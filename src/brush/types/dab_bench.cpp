@@ -18,6 +18,7 @@
 #include "brush/library/brush_mgr.h"
 #include "brush/settings/brush.h"
 #include "brush/types/bt_normal.h"
+#include "brush/types/dab_bench_support.h"
 #include "document/bench_support.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
@@ -28,53 +29,7 @@
 namespace {
 
 using namespace paint;
-
-// A 400-pixel round tip, full inside, fading over its outer tenth.
-BrushBitmap* round_tip() {
-  static BrushBitmap* tip = [] {
-    auto* t = new BrushBitmap(400);
-    for (int y = 0; y < 400; ++y)
-      for (int x = 0; x < 400; ++x) {
-        const double d = std::hypot(x + 0.5 - 200, y + 0.5 - 200) / 200;
-        t->at(x, y) = static_cast<uint16_t>(d >= 1 ? 0 : d <= 0.9 ? 255 : 255 * (1 - d) / 0.1);
-      }
-    return t;
-  }();
-  return tip;
-}
-
-// A picture, a manager with one brush and an engine with the tip, on a pool of the given size
-// (1: no workers).
-struct painting {
-  explicit painting(int processors, int width = 1024, int height = 1024)
-      : count(processor_count_hook,
-              [processors] { return processors > 0 ? processors : static_cast<int>(std::thread::hardware_concurrency()); }) {
-    destroy_task_mgr();
-    brush = new c_brush;
-    mgr.tool_brushes.push_back(brush);
-    mgr.select_brush(brush, false);
-    brush->set_aa(true, false);
-    brush->slots[bp_opacity].set(256);
-    brush->slots[bp_curve_interp].set(1);
-    pic = std::make_unique<Pic>(&pools.mgr, width, height);
-    layer = pic->layers->new_layer(0);
-    pic->SetCurrentLayer(layer);
-    engine = std::make_unique<BrushEngine>();
-    engine->SetBrushBitmap(round_tip());
-  }
-  ~painting() {
-    engine.reset();
-    pic.reset();
-    destroy_task_mgr();
-  }
-  qvbench::pools pools;
-  hook_scope<hook<int()>> count;
-  c_brush_mgr mgr;
-  c_brush* brush;
-  std::unique_ptr<Pic> pic;
-  Layer* layer;
-  std::unique_ptr<BrushEngine> engine;
-};
+using qvbench::painting;
 
 void dab_end_to_end(benchmark::State& state, int processors) {
   const int size = static_cast<int>(state.range(0));
@@ -106,7 +61,16 @@ BENCHMARK(BM_dab_worker_pool)->Arg(1)->Arg(18)->Arg(19)->Arg(50)->Arg(64)->Arg(2
 void BM_memcpy_reference_dab_pixels(benchmark::State& state) {
   qvbench::memcpy_reference(state, static_cast<size_t>(state.range(0) * state.range(0)) * sizeof(paper_pixel));
 }
-BENCHMARK(BM_memcpy_reference_dab_pixels)->Arg(1)->Arg(18)->Arg(19)->Arg(50)->Arg(64)->Arg(256)->Arg(400)->ArgName("px");
+BENCHMARK(BM_memcpy_reference_dab_pixels)
+    ->Arg(1)
+    ->Arg(18)
+    ->Arg(19)
+    ->Arg(50)
+    ->Arg(64)
+    ->Arg(200)
+    ->Arg(256)
+    ->Arg(400)
+    ->ArgName("px");
 
 struct event {
   double t, x, y, p;

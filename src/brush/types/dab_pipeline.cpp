@@ -31,9 +31,6 @@ constexpr int paint_select_add = 5;
 constexpr int paint_select_subtract = 6;
 // Dabs of this many pixels and more go to the worker pool a row each.
 constexpr int pooled_dab_size = 19;
-// Past this distance from the origin a dab cannot reach any picture (30000 pixels a side, dabs
-// of at most the buffer size); it is dropped before any integer conversion.
-constexpr double far_away = 1e8;
 
 bool selection_mode(const Pic* pic) {
   return pic && (pic->paint_kind == paint_select_add || pic->paint_kind == paint_select_subtract);
@@ -272,24 +269,19 @@ void c_brush_type::restore_state() {
 
 void c_brush_type::dab(c_paper* paper, double x, double y, double r, dab_colour colour, span_kernel k) {
   if (!engine || !brush || !paper || !paper->buffer) return;
-  ++dab_count;
   engine->alpha_mix.update_running();
+  if (g_stroke_tags.line_eraser_target == -1) find_line_eraser_target(paper, x, y);
   if (r == 0) r = 1.0;
   const c_brush& b = *brush;
-  const be_bitmap& buf = *paper->buffer;
 
   double jitter = b.slots[bp_jitter].d;
   if (b.slots[bp_prs_jitter].w1 != 0) jitter = jitter * pressure / 4096;
-  if (b.slots[bp_layer_opacity_jitter].w1 != 0 && std::fabs(x) < far_away && std::fabs(y) < far_away) {
+  if (b.slots[bp_layer_opacity_jitter].w1 != 0 && dab_near_enough(x, y)) {
     const int h = static_cast<int>(r * 0.5), cx = static_cast<int>(x), cy = static_cast<int>(y);
     const int px[5] = {cx, cx - h, cx + h, cx, cx}, py[5] = {cy, cy, cy, cy - h, cy + h};
     int64_t sum = 0;
     int count = 0;
-    for (int i = 0; i < 5; ++i)
-      if (px[i] >= 0 && py[i] >= 0 && px[i] < buf.width && py[i] < buf.height) {
-        sum += buf.row(py[i])[px[i]].a;
-        ++count;
-      }
+    for (int i = 0; i < 5; ++i) sum_alpha_at(paper, px[i], py[i], sum, count);
     if (count > 0) jitter = jitter * static_cast<double>(sum / count) / 65536;
   }
   double cx = x, cy = y;
@@ -309,7 +301,7 @@ void c_brush_type::dab(c_paper* paper, double x, double y, double r, dab_colour 
     const double lo = r * min_size * 0.01, t = g_brush_random.u16() / 65536.0;
     r = std::max(0.5, (1 - t) * lo + r * t);
   }
-  if (!(std::fabs(cx) < far_away && std::fabs(cy) < far_away && r < far_away)) return;
+  if (!(dab_near_enough(cx, cy) && r < dab_far_away)) return;
 
   int left = static_cast<int>(std::floor(cx - r)), top = static_cast<int>(std::floor(cy - r));
   const double fx = cx - r - left, fy = cy - r - top;

@@ -26,8 +26,6 @@ namespace paint {
 namespace {
 
 constexpr double pi = std::numbers::pi;
-// No picture reaches this far from the origin; points beyond are never drawn as pixels.
-constexpr double far_away = 1e8;
 // Spray mode steps once per millisecond; a pause longer than this between two points of one
 // stroke sprays only its first part.
 constexpr int64_t max_spray_steps = int64_t{1} << 20;
@@ -391,7 +389,7 @@ bool c_brush_type::draw_line_plain(double x0, double y0, double w0, double x1, d
 
 void c_brush_type::render(c_paper* paper, double x, double y, double r, dab_colour colour) {
   if (!brush) return;
-  if (!(std::fabs(x) < far_away && std::fabs(y) < far_away)) return;
+  if (!dab_near_enough(x, y)) return;
   double sx = x, sy = y;
   int t = static_cast<int>(brush->slots[bp_lattice].d * 0.5);
   if (brush->slots[bp_prs_lattice].w1 != 0) t = static_cast<int>(pressure / 4096 * t);

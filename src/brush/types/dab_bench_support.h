@@ -1,0 +1,69 @@
+#pragma once
+// What the brush type benchmarks share: a soft round tip and a picture with a brush manager, one
+// brush and an engine, on a worker pool of a chosen size.
+
+#include <cmath>
+#include <memory>
+#include <thread>
+
+#include "brush/engine/brush_engine.h"
+#include "brush/library/brush_mgr.h"
+#include "brush/settings/brush.h"
+#include "document/bench_support.h"
+#include "document/layer.h"
+#include "document/layer_list.h"
+#include "document/pic.h"
+#include "foundation/task_mgr.h"
+
+namespace qvbench {
+
+using namespace paint;
+
+// A 400-pixel round tip, full inside, fading over its outer tenth.
+inline BrushBitmap* round_tip() {
+  static BrushBitmap* tip = [] {
+    auto* t = new BrushBitmap(400);
+    for (int y = 0; y < 400; ++y)
+      for (int x = 0; x < 400; ++x) {
+        const double d = std::hypot(x + 0.5 - 200, y + 0.5 - 200) / 200;
+        t->at(x, y) = static_cast<uint16_t>(d >= 1 ? 0 : d <= 0.9 ? 255 : 255 * (1 - d) / 0.1);
+      }
+    return t;
+  }();
+  return tip;
+}
+
+// A picture, a manager with one brush and an engine with the tip, on a pool of the given size
+// (1: no workers).
+struct painting {
+  explicit painting(int processors, int width = 1024, int height = 1024)
+      : count(processor_count_hook,
+              [processors] { return processors > 0 ? processors : static_cast<int>(std::thread::hardware_concurrency()); }) {
+    destroy_task_mgr();
+    brush = new c_brush;
+    mgr.tool_brushes.push_back(brush);
+    mgr.select_brush(brush, false);
+    brush->set_aa(true, false);
+    brush->slots[bp_opacity].set(256);
+    brush->slots[bp_curve_interp].set(1);
+    pic = std::make_unique<Pic>(&pools.mgr, width, height);
+    layer = pic->layers->new_layer(0);
+    pic->SetCurrentLayer(layer);
+    engine = std::make_unique<BrushEngine>();
+    engine->SetBrushBitmap(round_tip());
+  }
+  ~painting() {
+    engine.reset();
+    pic.reset();
+    destroy_task_mgr();
+  }
+  qvbench::pools pools;
+  hook_scope<hook<int()>> count;
+  c_brush_mgr mgr;
+  c_brush* brush;
+  std::unique_ptr<Pic> pic;
+  Layer* layer;
+  std::unique_ptr<BrushEngine> engine;
+};
+
+}  // namespace qvbench
