@@ -308,9 +308,12 @@ class Pic : public CPicture {
   void ContractSelection(int r);
   void InvertSelection();
   UndoSelectReverse* DoInvertSelection();
-  // Merges a mask into the selection inside an open selection stroke (opacity 0..256).
-  void MergeIntoSelection(const c_bitmap_shift<unsigned char>& source, int x0, int y0, int x1, int y1, int opacity,
-                          int subtract, int replace);
+  // Merges a mask into the selection inside an open selection stroke (opacity 0..256): adds it,
+  // takes it away (subtract) or replaces the selection with it (replace: over the whole picture,
+  // else over [x0, x1) x [y0, y1)). Only the mask blocks of 64 x 64 tiles that the area reaches
+  // are read.
+  void SelectFromMask(const c_bitmap_shift<unsigned char>& source, int x0, int y0, int x1, int y1, int opacity,
+                      int subtract, int replace);
   void SubtractFromSelection(const c_bitmap_shift<unsigned char>& source);
 
   // Alpha channels.
