@@ -13,6 +13,7 @@
 #include "document/tiles/tile_view.h"
 #include "document/tiles/tiles.h"
 #include "document/undo/undo_data.h"
+#include "foundation/task_mem.h"
 #include "vector/path_paint.h"
 #include "vector/path_shapes.h"
 
@@ -281,6 +282,38 @@ TEST_F(FillPath, SelectReplacesOrAddsAndDeselectTakesAway) {
   filler.deselect(256, 0, no_texture_option);
   EXPECT_EQ(selected(20, 20), 0);
   EXPECT_EQ(selected(12, 12), 255);
+}
+
+// Memory running out at any allocation of a selection from a path spanning several tiles leaves
+// the selection and the undo steps as they were.
+TEST_F(FillPath, ASelectionThatRunsOutOfMemoryChangesNothing) {
+  picture(200, 150);
+  static_cast<c_bitmap_shift<unsigned char>*>(pic->GetSelectionMask())->row(140)[190] = 90;
+  pic->has_selection = 1;
+  const polygon lasso = {{-50, 20}, {180, -30}, {170, 120}};
+  int failures = 0;
+  for (int n = 0; n < 200; ++n) {
+    const int steps = pic->undo_stack.size();
+    c_fill_path_data filler(&view);
+    add(filler, lasso);
+    int calls = 0;
+    try {
+      hook_scope fault(alloc_fault, [&](size_t) { return calls++ == n; });
+      filler.select(256, 1, no_texture_option, 1);
+    } catch (const qv_bad_alloc&) {
+      ++failures;
+      EXPECT_EQ(pic->undo_stack.size(), steps) << n;
+      EXPECT_EQ(pic->stroke_record, nullptr) << n;
+      EXPECT_EQ(selected(100, 40), 0) << n;
+      EXPECT_EQ(selected(190, 140), 90) << n;
+      continue;
+    }
+    EXPECT_EQ(selected(100, 40), 255);
+    EXPECT_EQ(selected(190, 140), 0);
+    EXPECT_EQ(pic->undo_stack.size(), steps + 1);
+    break;
+  }
+  EXPECT_GT(failures, 3);
 }
 
 TEST_F(FillPath, TheBrushTextureWeighsTheMaskOrFillsInsideTheEngine) {

@@ -1,7 +1,7 @@
 #pragma once
-// The path menu's two operations on the picture's current path: stroking it with the current
-// brush and filling it with the drawing colour. PicView::StrokePath and PicView::FillPath reach
-// them through the document's path services once install_path_paint has run (at start-up).
+// The path menu's two operations on the picture's current path: stroking it with the current brush
+// and filling it with the drawing colour. PicView::StrokePath and PicView::FillPath reach them
+// through the document's path services once install_path_paint has run (at start-up).
 
 namespace paint {
 
@@ -14,9 +14,9 @@ class SubPath;
 // pass; nothing for a null engine or sub-path.
 void stroke_sub_path(BrushEngine* engine, const SubPath* sub);
 
-// With a view, its picture and a current path: every sub-path stroked in one paint pass (mode
-// 33), or the path's area filled with the drawing colour, antialiased, at opacity 255, without
-// texture option. Otherwise nothing.
+// With a view, its picture and a current path: every sub-path stroked in one paint pass (mode 33),
+// or the path's area filled with the drawing colour, antialiased, at opacity 255, without texture
+// option. Otherwise nothing.
 void stroke_path(PicView* view);
 void fill_path(PicView* view);
 
