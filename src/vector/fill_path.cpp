@@ -338,27 +338,43 @@ void c_fill_path_data::fill_tiles(Tiles* grid, int color, int opacity, unsigned 
   t_tile_mgr<64, 4>* pool = grid->mgr() ? grid->mgr() : pic->tile_mgr;
   const int col_end = std::min(grid->cols(), (x1 + block - 1) / block);
   const int row_end = std::min(grid->rows(), (y1 + block - 1) / block);
+  struct cell {
+    int col, row;
+  };
+  std::vector<cell> painted;
   for (int row = y0 / block; row < row_end; ++row)
-    for (int col = x0 / block; col < col_end; ++col) {
-      if (mask->is_tile_empty(col, row)) continue;
-      t_tile<64, 4>* tile = grid->get(col, row);
+    for (int col = x0 / block; col < col_end; ++col)
+      if (!mask->is_tile_empty(col, row)) painted.push_back({col, row});
+  // Every block first, so that running out of memory leaves the grid as it was.
+  std::vector<t_tile<64, 4>*> given;
+  try {
+    for (const cell& c : painted) {
+      t_tile<64, 4>* tile = grid->get(c.col, c.row);
+      if (tile->data) continue;
       pool->alloc(tile);
-      c_tile_w pixels(tile);
-      unsigned char* data = pixels.data();
-      std::memset(data, 0, t_tile<64, 4>::full_size);
-      const int tx0 = std::max(x0, col * block), tx1 = std::min(x1, col * block + block);
-      const int ty0 = std::max(y0, row * block), ty1 = std::min(y1, row * block + block);
-      for (int y = ty0; y < ty1; ++y) {
-        const unsigned char* m = mask->row(y);
-        unsigned char* out = data + (static_cast<size_t>(y - row * block) * block + (tx0 - col * block)) * 4;
-        for (int x = tx0; x < tx1; ++x, out += 4) {
-          out[0] = b;
-          out[1] = g;
-          out[2] = r;
-          out[3] = static_cast<unsigned char>((opacity * m[x]) >> 8);
-        }
+      given.push_back(tile);
+    }
+  } catch (...) {
+    for (t_tile<64, 4>* tile : given) pool->release(tile);
+    throw;
+  }
+  for (const cell& c : painted) {
+    c_tile_w pixels(grid->get(c.col, c.row));
+    unsigned char* data = pixels.data();
+    std::memset(data, 0, t_tile<64, 4>::full_size);
+    const int tx0 = std::max(x0, c.col * block), tx1 = std::min(x1, c.col * block + block);
+    const int ty0 = std::max(y0, c.row * block), ty1 = std::min(y1, c.row * block + block);
+    for (int y = ty0; y < ty1; ++y) {
+      const unsigned char* m = mask->row(y);
+      unsigned char* out = data + (static_cast<size_t>(y - c.row * block) * block + (tx0 - c.col * block)) * 4;
+      for (int x = tx0; x < tx1; ++x, out += 4) {
+        out[0] = b;
+        out[1] = g;
+        out[2] = r;
+        out[3] = static_cast<unsigned char>((opacity * m[x]) >> 8);
       }
     }
+  }
 }
 
 void run_paint_pass(BrushEngine* engine, Pic* pic, PicView* view, int paint_mode, const std::function<void()>& work) {

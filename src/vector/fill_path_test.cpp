@@ -374,6 +374,34 @@ TEST_F(FillPath, FillTilesWritesOnlyTheTilesTheAreaReaches) {
   EXPECT_EQ(pictest::tile_pixel(grid.get(3, 2), 0, 0), (std::array<int, 4>{1, 2, 3, 4}));
 }
 
+TEST_F(FillPath, FillTilesThatRunOutOfMemoryLeaveTheGridAsItWas) {
+  picture(200, 130);
+  Tiles grid(&pools.mgr, 4, 3);
+  pictest::fill_grid_tile(grid, 1, 0, 1, 2, 3, 4);
+  const polygon across = {{10, 10}, {180, 10}, {180, 40}, {10, 40}};  // tiles 0, 1 and 2 of row 0
+  int failures = 0;
+  for (int n = 0; n < 20; ++n) {
+    c_fill_path_data filler(&view);
+    add(filler, across);
+    int calls = 0;
+    try {
+      hook_scope fault(alloc_fault, [&](size_t) { return calls++ == n; });
+      filler.fill_tiles(&grid, 0x0000ff, 256, 0);
+    } catch (const qv_bad_alloc&) {
+      ++failures;
+      EXPECT_EQ(grid.get(0, 0)->data, nullptr) << n;
+      EXPECT_EQ(grid.get(2, 0)->data, nullptr) << n;
+      EXPECT_EQ(pictest::tile_pixel(grid.get(1, 0), 10, 20), (std::array<int, 4>{1, 2, 3, 4})) << n;
+      continue;
+    }
+    break;
+  }
+  EXPECT_EQ(failures, 3);  // the mask, then the blocks of tiles 0 and 2
+  EXPECT_EQ(pictest::tile_pixel(grid.get(0, 0), 20, 20), (std::array<int, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(pictest::tile_pixel(grid.get(1, 0), 10, 20), (std::array<int, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(pictest::tile_pixel(grid.get(2, 0), 60, 20), (std::array<int, 4>{0, 0, 0, 0}));
+}
+
 TEST_F(FillPath, TheViewStrokesAndFillsTheCurrentPath) {
   picture(100, 100);
   install_path_paint();
