@@ -59,7 +59,8 @@ void BM_FillPath_Ellipse4000x4000_Memcpy(benchmark::State& state) {
 BENCHMARK(BM_FillPath_Ellipse4000x4000_Memcpy)->Unit(benchmark::kMillisecond);
 
 // 1000 items in ten rows of a hundred, 36 px apart along a wave, handles a third of the way to
-// each neighbour: about 38,000 px of outline on a 4000 x 4000 picture.
+// each neighbour: about 70,000 px of outline (the returns between rows included) on a 4000 x 4000
+// picture.
 std::unique_ptr<SubPath> wavy_sub_path() {
   auto sub = std::make_unique<SubPath>();
   for (int i = 0; i < 1000; ++i) {
