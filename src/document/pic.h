@@ -313,10 +313,18 @@ class Pic : public CPicture {
   void ContractSelection(int r);
   void InvertSelection();
   UndoSelectReverse* DoInvertSelection();
-  // Merges a mask into the selection inside an open selection stroke (opacity 0..256, clamped);
-  // throws "error", changing nothing, when no selection stroke is open. SubtractFromSelection too.
+  // Merges a mask into the selection inside an open selection stroke (opacity 0..256, clamped): adds it,
+  // takes it away (subtract) or replaces the selection with it (replace: over the whole picture,
+  // else over [x0, x1) x [y0, y1)). Only the mask blocks of 64 x 64 tiles that the area reaches
+  // are read. Throws "error", changing nothing, when no selection stroke is open; so does
+  // SubtractFromSelection.
+  void SelectFromMask(const c_bitmap_shift<unsigned char>& source, int x0, int y0, int x1, int y1, int opacity,
+                      int subtract, int replace);
+  // The same merge under the name the area fills were written against.
   void MergeIntoSelection(const c_bitmap_shift<unsigned char>& source, int x0, int y0, int x1, int y1, int opacity,
-                          int subtract, int replace);
+                          int subtract, int replace) {
+    SelectFromMask(source, x0, y0, x1, y1, opacity, subtract, replace);
+  }
   void SubtractFromSelection(const c_bitmap_shift<unsigned char>& source);
 
   // Alpha channels.

@@ -28,6 +28,15 @@ const auto draw_nothing = [](auto&&...) {};
 
 }  // namespace
 
+namespace paint {
+
+hook<void(PicView*)> pic_view_stroke_path([](PicView*) {}), pic_view_fill_path([](PicView*) {});
+
+void PicView::StrokePath() { pic_view_stroke_path(this); }
+void PicView::FillPath() { pic_view_fill_path(this); }
+
+}  // namespace paint
+
 hook<void(c_dib24*, paint::c_paper*, double, double, double, double, int, int, int, int,
           unsigned char, unsigned char)>
     blt_paper_aa(draw_nothing), blt_paper_nn(draw_nothing);

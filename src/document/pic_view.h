@@ -30,6 +30,10 @@ class PicView : public PicListener {
   void BltComposite(c_dib24* source, double angle, double step, double x, double y, int client_x,
                     int client_y, int width, int height, uint32_t factor, c_dib24* second,
                     int supersampling);
+  // The path menu's stroke of the picture's current path with the current brush and its fill
+  // with the drawing colour, each one undoable step (through the path services below).
+  void StrokePath();
+  void FillPath();
 
   Pic* pic = nullptr;
   std::unique_ptr<c_dib24> dibs[2];  // the picture buffer, then the overlay buffer
@@ -39,6 +43,10 @@ class PicView : public PicListener {
   int16_t tool_number = 0;
   uint32_t weights[256] = {};  // the interpolation weight table
 };
+
+// The path stroke and fill behind PicView::StrokePath and PicView::FillPath; the vector library
+// installs them (install_path_paint). Without them nothing is painted.
+extern hook<void(PicView* view)> pic_view_stroke_path, pic_view_fill_path;
 
 }  // namespace paint
 

@@ -27,8 +27,8 @@ bool Pic::selection_edit_open() const {
 
 // Outside an open selection edit a changed block would be saved nowhere: refused before anything
 // changes. An opacity outside 0..256 is taken as the nearer end.
-void Pic::MergeIntoSelection(const c_bitmap_shift<unsigned char>& source, int x0, int y0, int x1, int y1, int opacity,
-                             int subtract, int replace) {
+void Pic::SelectFromMask(const c_bitmap_shift<unsigned char>& source, int x0, int y0, int x1, int y1, int opacity,
+                         int subtract, int replace) {
   if (!selection_edit_open()) throw "error";
   opacity = std::clamp(opacity, 0, 256);
   c_bitmap_shift<unsigned char>& mask = *work->selection;
@@ -36,7 +36,7 @@ void Pic::MergeIntoSelection(const c_bitmap_shift<unsigned char>& source, int x0
   const int ax1 = replace ? width : std::min(x1, width), ay1 = replace ? height : std::min(y1, height);
   if (ax0 >= ax1 || ay0 >= ay1) return;
   const merge_mode mode = subtract ? merge_mode::subtract : replace ? merge_mode::replace : merge_mode::add;
-  const int col_end = std::min(ax1 / 64 + 1, tiles_x), row_end = std::min(ay1 / 64 + 1, tiles_y);
+  const int col_end = std::min((ax1 + 63) / 64, tiles_x), row_end = std::min((ay1 + 63) / 64, tiles_y);
   for (int r = ay0 / 64; r < row_end; ++r)
     for (int c = ax0 / 64; c < col_end; ++c) {
       if (!source.block_has_content(c, r) && !(replace && work->mask_tile_used(c, r))) continue;
@@ -80,7 +80,7 @@ void Pic::SubtractFromSelection(const c_bitmap_shift<unsigned char>& source) {
 
 void merge_bitmap_into_selection(Pic* pic, c_bitmap<unsigned char>& bitmap, int x0, int y0, int x1, int y1,
                                  int opacity, int subtract, int replace) {
-  pic->MergeIntoSelection(window_of(bitmap), x0, y0, x1, y1, opacity, subtract, replace);
+  pic->SelectFromMask(window_of(bitmap), x0, y0, x1, y1, opacity, subtract, replace);
 }
 
 void add_bitmap_to_selection(Pic* pic, c_bitmap<unsigned char>& bitmap, int x0, int y0, int x1, int y1, int opacity,
@@ -90,12 +90,12 @@ void add_bitmap_to_selection(Pic* pic, c_bitmap<unsigned char>& bitmap, int x0, 
 
 void add_window_to_selection(Pic* pic, const c_bitmap_shift<unsigned char>& window, int x0, int y0, int x1, int y1,
                              int opacity, int replace) {
-  pic->MergeIntoSelection(window, x0, y0, x1, y1, opacity, 0, replace);
+  pic->SelectFromMask(window, x0, y0, x1, y1, opacity, 0, replace);
 }
 
 void subtract_window_from_selection(Pic* pic, const c_bitmap_shift<unsigned char>& window, int x0, int y0, int x1,
                                     int y1, int opacity) {
-  pic->MergeIntoSelection(window, x0, y0, x1, y1, opacity, 1, 0);
+  pic->SelectFromMask(window, x0, y0, x1, y1, opacity, 1, 0);
 }
 
 void subtract_bitmap_from_selection(Pic* pic, c_bitmap<unsigned char>& bitmap) {

@@ -414,6 +414,17 @@ TEST_F(MaskMerge, AreaClipsTheMerge) {
   EXPECT_EQ(marked(*top_select()->marks), 2);
 }
 
+// An area ending on a tile edge reaches no further: the block past it is neither read nor saved.
+TEST_F(MaskMerge, AreaEndingOnATileEdgeLeavesTheNextTileAlone) {
+  source->fill_rect(0, 0, 130, 70, 40);
+  merge(256, 0, 0, 10, 10, 64, 64);
+  EXPECT_EQ(mask().row(63)[63], 40);
+  EXPECT_EQ(mask().row(64)[64], 0);
+  const TileProp& marks = *top_select()->marks;
+  EXPECT_EQ(marked(marks), 1);
+  EXPECT_TRUE(marks.Get(0, 0));
+}
+
 TEST_F(MaskMerge, ReplaceClearsBlocksWhereOnlyTheOldSelectionWas) {
   select(70, 10, 5, 5, 90);   // block (1, 0): old selection, empty source
   source->fill_rect(0, 0, 3, 3, 60);  // block (0, 0)
