@@ -3,13 +3,21 @@
 #include <algorithm>
 
 #include "brush/kernels/dab_kernels.h"
+#include "brush/kernels/dab_simd.h"
 #include "brush/kernels/kernel_pixels.h"
 
 namespace paint {
 
 using namespace dab;
 
-void kernel_normal(c_span* span) {
+namespace {
+
+#define QV_SIMD_BODY "brush/kernels/normal_kernels_simd.inc"
+#include "document/compose/blend_simd_widths.inc"
+#undef QV_SIMD_BODY
+
+// The plain statements: the reference of the vector forms and the tail of every span.
+void normal_plain(c_span* span) {
   each_pixel_with_source(span, [](paper_pixel& p, uint32_t c, const uint16_t* src) {
     const uint32_t k = k8(c);
     if (k == 0) return;
@@ -18,6 +26,20 @@ void kernel_normal(c_span* span) {
     write_bgr(p, out);
     p.a = static_cast<uint16_t>(alpha);
   });
+}
+
+}  // namespace
+
+void kernel_normal(c_span* span) {
+  int done = 0;
+  if (span->source_stride == 0 || span->source_stride == 4) {
+    if (g_dab_kernel_level >= 2)
+      done = avx2::normal_groups(span);
+    else if (g_dab_kernel_level == 1)
+      done = sse2::normal_groups(span);
+  }
+  c_span rest = rest_of(*span, done);
+  normal_plain(&rest);
 }
 
 void kernel_flat(c_span* span) {
