@@ -11,6 +11,7 @@
 
 #include "brush/kernels/dab_kernels.h"
 #include "brush/kernels/dab_simd.h"
+#include "brush/kernels/stroke_tags.h"
 
 namespace {
 
@@ -147,6 +148,26 @@ TEST(DabKernelsSimd, EveryCoverageAndAlphaStepAgrees) {
                 << k.name << " level " << level << " alpha " << a << " coverage " << coverage[i];
         }
       }
+}
+
+// The serial stamp looks at four coverage words at once: groups with no coverage, with all
+// covered, and with a gap anywhere (including words whose low or high byte alone is set).
+TEST(DabKernelsSimd, SerialStampByFours) {
+  const paint::stroke_tag_state kept = paint::g_stroke_tags;
+  paint::g_stroke_tags.serial = 77;
+  const uint16_t coverage[] = {0, 0, 0, 0, 1, 0x8000, 0x0100, 65535, 0, 7, 0, 0x8001, 0x0100, 0, 0, 1, 256};
+  const uint8_t want[] = {5, 5, 5, 5, 77, 77, 77, 77, 5, 77, 5, 77, 77, 5, 5, 77, 77};
+  std::vector<paper_pixel> row(17, paper_pixel{1, 2, 3, 4, 6, 6, 5, 6});
+  c_span span;
+  span.coverage = coverage;
+  span.dest = row.data();
+  span.count = 17;
+  paint::kernel_serial_stamp(&span);
+  for (size_t i = 0; i < row.size(); ++i) {
+    EXPECT_EQ(row[i].tag, want[i]) << "pixel " << i;
+    EXPECT_EQ(row[i].a + row[i].acc0 + row[i].spare, 1 + 6 + 6) << "pixel " << i;
+  }
+  paint::g_stroke_tags = kept;
 }
 
 // The quotient step: floor(n / q) for any unsigned 32-bit n, checked on exact multiples and their

@@ -84,6 +84,26 @@ inline __m128i quotient(__m128i n, const reciprocals128& r) {
   return _mm_unpacklo_epi64(lo, hi);
 }
 
+// Rows 0 .. 3 of a 4 x 4 block of 32-bit values turned over into rows 0 .. 3 of out.
+inline void turn_block(const uint32_t* in, size_t in_stride, uint32_t* out, size_t out_stride, __m128i) {
+  auto row = [&](size_t r) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + r * in_stride)); };
+  const __m128i r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+  const __m128i t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpacklo_epi32(r2, r3);
+  const __m128i t2 = _mm_unpackhi_epi32(r0, r1), t3 = _mm_unpackhi_epi32(r2, r3);
+  auto put = [&](size_t r, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out + r * out_stride), v); };
+  put(0, _mm_unpacklo_epi64(t0, t1));
+  put(1, _mm_unpackhi_epi64(t0, t1));
+  put(2, _mm_unpacklo_epi64(t2, t3));
+  put(3, _mm_unpackhi_epi64(t2, t3));
+}
+// The high 16 bits of each lane, stored as four words.
+inline void store_high_words(uint16_t* p, __m128i v) {
+  const __m128i high = _mm_srai_epi32(v, 16);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packs_epi32(high, high));
+}
+inline __m128i loadu32(const uint32_t* p, __m128i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void storeu32(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
 // ---- 256 bits: eight pixels.
 
 QV_AVX2 inline __m256i mullo32(__m256i a, __m256i b) { return _mm256_mullo_epi32(a, b); }
@@ -130,5 +150,36 @@ QV_AVX2 inline __m256i quotient(__m256i n, const reciprocals256& r) {
       _mm256_mul_pd(_mm256_add_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(flipped, 1)), bias), r.hi));
   return _mm256_set_m128i(hi, lo);
 }
+
+// Rows 0 .. 7 of an 8 x 8 block of 32-bit values turned over into rows 0 .. 7 of out.
+QV_AVX2 inline void turn_block(const uint32_t* in, size_t in_stride, uint32_t* out, size_t out_stride, __m256i) {
+  __m256i r[8], t[8];
+  for (size_t i = 0; i < 8; ++i) r[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i * in_stride));
+  for (size_t i = 0; i < 8; i += 2) {
+    t[i] = _mm256_unpacklo_epi32(r[i], r[i + 1]);
+    t[i + 1] = _mm256_unpackhi_epi32(r[i], r[i + 1]);
+  }
+  // t0 = a0 b0 a1 b1 | a4 b4 a5 b5, t1 = a2 b2 a3 b3 | a6 b6 a7 b7, t2, t3 the same of c, d ...
+  for (size_t i = 0; i < 8; i += 4) {
+    r[i] = _mm256_unpacklo_epi64(t[i], t[i + 2]);
+    r[i + 1] = _mm256_unpackhi_epi64(t[i], t[i + 2]);
+    r[i + 2] = _mm256_unpacklo_epi64(t[i + 1], t[i + 3]);
+    r[i + 3] = _mm256_unpackhi_epi64(t[i + 1], t[i + 3]);
+  }
+  // r0 = column 0 of rows 0 .. 3 | column 4 of rows 0 .. 3; r4 the same of rows 4 .. 7.
+  for (size_t i = 0; i < 4; ++i) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i * out_stride), _mm256_permute2x128_si256(r[i], r[i + 4], 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + (i + 4) * out_stride),
+                        _mm256_permute2x128_si256(r[i], r[i + 4], 0x31));
+  }
+}
+QV_AVX2 inline void store_high_words(uint16_t* p, __m256i v) {
+  const __m256i high = _mm256_srai_epi32(v, 16);
+  const __m256i packed = _mm256_packs_epi32(high, high);  // words 0 .. 3 | 4 .. 7, each twice
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                   _mm_unpacklo_epi64(_mm256_castsi256_si128(packed), _mm256_extracti128_si256(packed, 1)));
+}
+QV_AVX2 inline __m256i loadu32(const uint32_t* p, __m256i) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+QV_AVX2 inline void storeu32(uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
 }  // namespace paint::dab_simd

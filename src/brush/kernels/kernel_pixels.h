@@ -2,7 +2,6 @@
 // Per-pixel steps shared by several dab kernels (inline: they sit in the kernels' inner loops).
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdint>
 
 #include "brush/kernels/kernel_math.h"
@@ -28,21 +27,6 @@ inline void each_pixel_with_source(const c_span* span, F&& f) {
   const int stride = span->source_stride;
   paper_pixel* p = span->dest;
   for (int i = 0; i < span->count; ++i, src += stride) f(p[i], uint32_t{cov[i]}, src);
-}
-
-// The span from its pixel done on: what a kernel's vector form leaves to the plain statements.
-inline c_span rest_of(const c_span& span, int done) {
-  c_span rest = span;
-  if (done == 0) return rest;
-  rest.coverage += done;
-  rest.dest += done;
-  if (rest.mask) rest.mask += done;
-  if (rest.aux) rest.aux += done;
-  if (rest.source) rest.source += static_cast<ptrdiff_t>(done) * span.source_stride;
-  if (rest.saved) rest.saved += static_cast<ptrdiff_t>(done) * 4;
-  rest.count -= done;
-  rest.x += done;
-  return rest;
 }
 
 // n / q rounded down, exactly as the integer division, for 32-bit n and q > 0: one reciprocal

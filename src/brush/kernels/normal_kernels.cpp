@@ -1,6 +1,7 @@
 // Paint-over kernels: normal, flat, alpha add, none and the two border passes.
 
 #include <algorithm>
+#include <cstddef>
 
 #include "brush/kernels/dab_kernels.h"
 #include "brush/kernels/dab_simd.h"
@@ -31,15 +32,13 @@ void normal_plain(c_span* span) {
 }  // namespace
 
 void kernel_normal(c_span* span) {
-  int done = 0;
-  if (span->source_stride == 0 || span->source_stride == 4) {
-    if (g_dab_kernel_level >= 2)
-      done = avx2::normal_groups(span);
-    else if (g_dab_kernel_level == 1)
-      done = sse2::normal_groups(span);
-  }
-  c_span rest = rest_of(*span, done);
-  normal_plain(&rest);
+  const bool vector_source = span->source_stride == 0 || span->source_stride == 4;
+  if (vector_source && g_dab_kernel_level >= 2)
+    avx2::normal_groups(span);
+  else if (vector_source && g_dab_kernel_level == 1)
+    sse2::normal_groups(span);
+  else
+    normal_plain(span);
 }
 
 void kernel_flat(c_span* span) {
