@@ -20,8 +20,8 @@ using paint::paper_pixel;
 
 // The vector levels this processor runs, above the plain level 0.
 std::vector<int> vector_levels() {
-  std::vector<int> levels{1};
-  if (blend_simd::best_kernel_level() >= 2) levels.push_back(2);
+  std::vector<int> levels;
+  for (int level = 1; level <= paint::dab_simd::best_dab_kernel_level(); ++level) levels.push_back(level);
   return levels;
 }
 

@@ -10,11 +10,17 @@
 
 #include "document/compose/blend_simd.h"
 
-// Which vector form the dab kernels use: 0 the plain statements, 1 SSE2, 2 AVX2. Defaults to the
-// widest the processor runs; tests lower it to compare the forms.
+// Which vector form the dab kernels use: 0 the plain statements, 1 SSE2, 2 AVX2, 3 AVX-512 (the
+// kernels without a form of that width take their AVX2 one).
+// Defaults to the widest the processor runs; tests lower it to compare the forms.
 extern int g_dab_kernel_level;
 
+#define QV_AVX512 __attribute__((target("avx2,fma,avx512f,avx512vl,avx512bw,avx512dq")))
+
 namespace paint::dab_simd {
+
+// The widest dab kernel level this processor runs.
+int best_dab_kernel_level();
 
 using namespace blend_simd;
 

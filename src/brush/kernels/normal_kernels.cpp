@@ -6,6 +6,7 @@
 #include "brush/kernels/dab_kernels.h"
 #include "brush/kernels/dab_simd.h"
 #include "brush/kernels/kernel_pixels.h"
+#include "brush/kernels/normal_kernel_avx512.h"
 
 namespace paint {
 
@@ -33,7 +34,9 @@ void normal_plain(c_span* span) {
 
 void kernel_normal(c_span* span) {
   const bool vector_source = span->source_stride == 0 || span->source_stride == 4;
-  if (vector_source && g_dab_kernel_level >= 2)
+  if (vector_source && g_dab_kernel_level >= 3)
+    normal_groups_avx512(span);
+  else if (vector_source && g_dab_kernel_level == 2)
     avx2::normal_groups(span);
   else if (vector_source && g_dab_kernel_level == 1)
     sse2::normal_groups(span);
