@@ -150,22 +150,42 @@ TEST(DabKernelsSimd, EveryCoverageAndAlphaStepAgrees) {
       }
 }
 
-// The serial stamp looks at four coverage words at once: groups with no coverage, with all
-// covered, and with a gap anywhere (including words whose low or high byte alone is set).
-TEST(DabKernelsSimd, SerialStampByFours) {
+// The serial stamp looks at four (or sixteen) coverage words at once: groups with no coverage,
+// with all covered, and with a gap anywhere (including words whose low or high byte alone is set).
+TEST(DabKernelsSimd, SerialStampByGroups) {
   const paint::stroke_tag_state kept = paint::g_stroke_tags;
   paint::g_stroke_tags.serial = 77;
   const uint16_t coverage[] = {0, 0, 0, 0, 1, 0x8000, 0x0100, 65535, 0, 7, 0, 0x8001, 0x0100, 0, 0, 1, 256};
-  const uint8_t want[] = {5, 5, 5, 5, 77, 77, 77, 77, 5, 77, 5, 77, 77, 5, 5, 77, 77};
-  std::vector<paper_pixel> row(17, paper_pixel{1, 2, 3, 4, 6, 6, 5, 6});
-  c_span span;
-  span.coverage = coverage;
-  span.dest = row.data();
-  span.count = 17;
-  paint::kernel_serial_stamp(&span);
-  for (size_t i = 0; i < row.size(); ++i) {
-    EXPECT_EQ(row[i].tag, want[i]) << "pixel " << i;
-    EXPECT_EQ(row[i].a + row[i].acc0 + row[i].spare, 1 + 6 + 6) << "pixel " << i;
+  const uint8_t want[] = {5, 5, 5, 5, 77, 77, 77, 77, 5, 77, 5, 77, 77, 5, 5, 77, 77, 5};
+  for (int level = 0; level <= vector_levels().back(); ++level) {
+    std::vector<paper_pixel> row(18, paper_pixel{1, 2, 3, 4, 6, 6, 5, 6});  // one pixel past the span
+    c_span span;
+    span.coverage = coverage;
+    span.dest = row.data();
+    span.count = 17;
+    const level_scope scope(level);
+    paint::kernel_serial_stamp(&span);
+    for (size_t i = 0; i < row.size(); ++i) {
+      EXPECT_EQ(row[i].tag, want[i]) << "level " << level << " pixel " << i;
+      EXPECT_EQ(row[i].a + row[i].acc0 + row[i].spare, 1 + 6 + 6) << "level " << level << " pixel " << i;
+    }
+  }
+  paint::g_stroke_tags = kept;
+}
+
+// Random spans of every length around the group widths: every byte the same at every level.
+TEST(DabKernelsSimd, SerialStampAgreesAtEveryLevel) {
+  const paint::stroke_tag_state kept = paint::g_stroke_tags;
+  paint::g_stroke_tags.serial = 201;
+  std::mt19937 rng(7);
+  for (int round = 0; round < 600; ++round) {
+    const span_case c(rng, round < 100 ? round : static_cast<int>(rng() % 300), 0);
+    const std::vector<paper_pixel> want = c.run(paint::kernel_serial_stamp, 0);
+    for (int level : vector_levels()) {
+      const std::vector<paper_pixel> got = c.run(paint::kernel_serial_stamp, level);
+      ASSERT_EQ(std::memcmp(want.data(), got.data(), want.size() * sizeof(paper_pixel)), 0)
+          << "level " << level << " round " << round << " count " << c.count;
+    }
   }
   paint::g_stroke_tags = kept;
 }

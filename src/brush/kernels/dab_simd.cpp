@@ -8,7 +8,7 @@ int best_dab_kernel_level() {
   if (level < 2) return level;
   const bool evex = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
                     __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq") &&
-                    __builtin_cpu_supports("fma");
+                    __builtin_cpu_supports("fma") && __builtin_cpu_supports("bmi2");
   return evex ? 3 : 2;
 }
 

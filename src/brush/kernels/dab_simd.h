@@ -15,7 +15,7 @@
 // Defaults to the widest the processor runs; tests lower it to compare the forms.
 extern int g_dab_kernel_level;
 
-#define QV_AVX512 __attribute__((target("avx2,fma,avx512f,avx512vl,avx512bw,avx512dq")))
+#define QV_AVX512 __attribute__((target("avx2,fma,bmi2,avx512f,avx512vl,avx512bw,avx512dq")))
 
 namespace paint::dab_simd {
 

@@ -6,7 +6,7 @@
 #include "brush/kernels/dab_kernels.h"
 #include "brush/kernels/dab_simd.h"
 #include "brush/kernels/kernel_pixels.h"
-#include "brush/kernels/normal_kernel_avx512.h"
+#include "brush/kernels/kernels_avx512.h"
 
 namespace paint {
 

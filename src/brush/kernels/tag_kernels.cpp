@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "brush/kernels/dab_kernels.h"
+#include "brush/kernels/dab_simd.h"
+#include "brush/kernels/kernels_avx512.h"
 #include "brush/kernels/kernel_pixels.h"
 #include "brush/kernels/stroke_tags.h"
 
@@ -12,6 +14,10 @@ namespace paint {
 
 void kernel_serial_stamp(c_span* span) {
   const uint8_t serial = static_cast<uint8_t>(g_stroke_tags.serial);
+  if (g_dab_kernel_level >= 3) {
+    serial_stamp_avx512(span, serial);
+    return;
+  }
   const uint16_t* cov = span->coverage;
   paper_pixel* p = span->dest;
   const int n = span->count;

@@ -4,7 +4,7 @@
 // (a masked-off element is neither read nor written, whatever memory lies behind it). Every lane
 // follows the plain statements of normal_over, wrapping where they wrap.
 
-#include "brush/kernels/normal_kernel_avx512.h"
+#include "brush/kernels/kernels_avx512.h"
 
 // g++ 12's 512-bit shift and widening intrinsics start from an undefined register, which its
 // flow analysis reports as used uninitialized wherever they are inlined.
@@ -13,6 +13,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "brush/kernels/dab_simd.h"
@@ -156,7 +157,32 @@ QV_AVX512 void normal_group(const uint16_t* coverage, uint16_t* p, const uint16_
                            _mm512_permutex2var_epi16(pair01, index(table.pack[2]), pair23));
 }
 
+// The tag bytes of the pixels of a group that lie in each of its three 64-byte thirds: pixels
+// 0 .. 4, 5 .. 9 and 10 .. 15.
+static_assert(offsetof(paper_pixel, tag) == 10 && sizeof(paper_pixel) == 12, "tag byte of a 12-byte pixel");
+constexpr uint64_t tag_bytes(int first, int last, int base) {
+  uint64_t bits = 0;
+  for (int i = first; i <= last; ++i) bits |= uint64_t{1} << (12 * i + 10 - base);
+  return bits;
+}
+constexpr uint64_t tags_0 = tag_bytes(0, 4, 0), tags_1 = tag_bytes(5, 9, 64), tags_2 = tag_bytes(10, 15, 128);
+
 }  // namespace
+
+QV_AVX512 void serial_stamp_avx512(c_span* span, uint8_t serial) {
+  const __m512i value = _mm512_set1_epi8(static_cast<char>(serial));
+  uint8_t* bytes = reinterpret_cast<uint8_t*>(span->dest);
+  for (int i = 0; i < span->count; i += group) {
+    const __m256i c =
+        _mm256_maskz_loadu_epi16(static_cast<__mmask16>(first_of_32(span->count - i)), span->coverage + i);
+    const uint64_t covered = _mm256_test_epi16_mask(c, c);
+    if (covered == 0) continue;
+    uint8_t* p = bytes + static_cast<size_t>(i) * sizeof(paper_pixel);
+    _mm512_mask_storeu_epi8(p, _pdep_u64(covered, tags_0), value);
+    _mm512_mask_storeu_epi8(p + 64, _pdep_u64(covered >> 5, tags_1), value);
+    _mm512_mask_storeu_epi8(p + 128, _pdep_u64(covered >> 10, tags_2), value);
+  }
+}
 
 QV_AVX512 void normal_groups_avx512(c_span* span) {
   const int count = span->count;
