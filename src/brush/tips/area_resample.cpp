@@ -90,7 +90,9 @@ void area_resample_plain(const resample_job& job, c_bitmap<unsigned int>& acc_h,
 
 void area_resample(const resample_job& job, c_bitmap<unsigned int>& acc_h, c_bitmap<unsigned int>& acc_v,
                    BrushBitmap& out) {
-  if (job.h > 256 || g_dab_kernel_level < 1)
+  // A source narrower than a register has no whole vector to add: the plain statements are
+  // quicker there.
+  if (job.h > 256 || g_dab_kernel_level < 1 || job.from->size < 8)
     area_resample_plain(job, acc_h, acc_v, out);
   else if (g_dab_kernel_level >= 2)
     avx2::resample_lines(job, acc_h, acc_v, out);

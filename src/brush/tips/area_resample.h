@@ -27,8 +27,8 @@ void area_resample_plain(const resample_job& job, c_bitmap<unsigned int>& acc_h,
 
 // The same elements by whole lines: the source rows down into acc_h, turned over into acc_v,
 // whose rows (the source columns) go across into acc_h again, which is turned back into the tip.
-// Every line adds to at most two output lines (h up to 256, a reduction; larger h takes the plain
-// statements), and the additions run along contiguous rows. Both buffers need the larger of the
+// Every line adds to at most two output lines (h up to 256, a reduction; larger h, and sources
+// under 8 elements a side, take the plain statements), and the additions run along contiguous rows. Both buffers need the larger of the
 // source's side and len + 1 in rows and columns.
 void area_resample(const resample_job& job, c_bitmap<unsigned int>& acc_h, c_bitmap<unsigned int>& acc_v,
                    BrushBitmap& out);
