@@ -2,7 +2,8 @@
 // each channel out into its own register of 32-bit lanes and put the results back. The last
 // pixels of a span run through the same steps under masks, so nothing past the span is touched
 // (a masked-off element is neither read nor written, whatever memory lies behind it). Every lane
-// follows the plain statements of normal_over, wrapping where they wrap.
+// follows the plain statements of normal_over, wrapping where they wrap. The serial stamp writes
+// the tag bytes of a group's covered pixels with three masked byte stores.
 
 #include "brush/kernels/kernels_avx512.h"
 
@@ -186,6 +187,7 @@ QV_AVX512 void serial_stamp_avx512(c_span* span, uint8_t serial) {
 
 QV_AVX512 void normal_groups_avx512(c_span* span) {
   const int count = span->count;
+  if (count <= 0) return;
   const bool carried = span->source_stride != 0;
   const __m512i constant[3] = {c32(span->source[0]), c32(span->source[1]), c32(span->source[2])};
   for (int i = 0; i < count; i += group)
