@@ -14,7 +14,8 @@ namespace paint {
 
 void kernel_serial_stamp(c_span* span) {
   const uint8_t serial = static_cast<uint8_t>(g_stroke_tags.serial);
-  if (g_dab_kernel_level >= 3) {
+  // As for the normal kernel, a span under one 512-bit group is quicker by the fours below.
+  if (g_dab_kernel_level >= 3 && span->count >= 16) {
     serial_stamp_avx512(span, serial);
     return;
   }
