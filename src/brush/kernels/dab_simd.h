@@ -3,16 +3,17 @@
 // products, runs of four 16-bit words per pixel (work pixels, carried paint) moved in and out of
 // 32-bit lanes, and exact integer quotients by way of doubles. Overloaded for 128-bit registers
 // (four pixels) and 256-bit AVX2 registers (eight pixels); both compute exactly the same
-// integers as the plain statements of the kernels, which stay the reference.
+// integers as the plain statements of the kernels, which stay the reference. The 512-bit forms
+// (sixteen pixels) are written out in kernels_avx512.cpp.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "document/compose/blend_simd.h"
 
-// Which vector form the dab kernels use: 0 the plain statements, 1 SSE2, 2 AVX2, 3 AVX-512 (the
-// kernels without a form of that width take their AVX2 one).
-// Defaults to the widest the processor runs; tests lower it to compare the forms.
+// Which vector form the dab kernels use: 0 the plain statements, 1 SSE2, 2 AVX2, 3 AVX-512 (where
+// a kernel has no form of that width, its AVX2 one). Defaults to the widest the processor runs;
+// tests lower it to compare the forms.
 extern int g_dab_kernel_level;
 
 #define QV_AVX512 __attribute__((target("avx2,fma,bmi2,avx512f,avx512vl,avx512bw,avx512dq")))
