@@ -105,6 +105,27 @@ void run_kernel(benchmark::State& state, dab_kernel_id id, coverage_kind kind) {
   state.SetItemsProcessed(state.iterations() * span_pixels);
 }
 
+// The normal kernel over the 4096 pixels in short spans, as a small brush's rows come.
+void run_short_spans(benchmark::State& state) {
+  span_data d(coverage_kind::random);
+  const int length = static_cast<int>(state.range(0));
+  const paint::span_kernel kernel = paint::dab_kernel(dab_kernel_id::normal);
+  for (auto _ : state) {
+    d.reset(false);
+    c_span s = d.span(false);
+    for (int i = 0; i + length <= span_pixels; i += length) {
+      c_span part = s;
+      part.coverage += i;
+      part.dest += i;
+      part.count = length;
+      kernel(&part);
+    }
+    benchmark::DoNotOptimize(d.pixels.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * (span_pixels - span_pixels % length));
+}
+
 void run_partial_erase(benchmark::State& state, coverage_kind kind) {
   span_data d(kind);
   for (auto _ : state) {
@@ -157,6 +178,8 @@ static_assert(sizeof(kernel_names) / sizeof(kernel_names[0]) ==
 
 const bool registered = [] {
   benchmark::RegisterBenchmark("memcpy_reference/4096px_x_12B", memcpy_reference);
+  benchmark::RegisterBenchmark("kernel/normal/random/4096px_in_spans_of", run_short_spans)
+      ->Arg(4)->Arg(7)->Arg(12)->Arg(20);
   const std::pair<coverage_kind, const char*> kinds[] = {
       {coverage_kind::full, "full"}, {coverage_kind::random, "random"}, {coverage_kind::mostly_zero, "mostly_zero"}};
   for (const auto& [kind, kind_name] : kinds) {

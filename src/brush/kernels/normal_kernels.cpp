@@ -1,15 +1,25 @@
 // Paint-over kernels: normal, flat, alpha add, none and the two border passes.
 
 #include <algorithm>
+#include <cstddef>
 
 #include "brush/kernels/dab_kernels.h"
+#include "brush/kernels/dab_simd.h"
 #include "brush/kernels/kernel_pixels.h"
+#include "brush/kernels/kernels_avx512.h"
 
 namespace paint {
 
 using namespace dab;
 
-void kernel_normal(c_span* span) {
+namespace {
+
+#define QV_SIMD_BODY "brush/kernels/normal_kernels_simd.inc"
+#include "document/compose/blend_simd_widths.inc"
+#undef QV_SIMD_BODY
+
+// The plain statements: the reference of the vector forms and the tail of every span.
+void normal_plain(c_span* span) {
   each_pixel_with_source(span, [](paper_pixel& p, uint32_t c, const uint16_t* src) {
     const uint32_t k = k8(c);
     if (k == 0) return;
@@ -18,6 +28,22 @@ void kernel_normal(c_span* span) {
     write_bgr(p, out);
     p.a = static_cast<uint16_t>(alpha);
   });
+}
+
+}  // namespace
+
+void kernel_normal(c_span* span) {
+  const bool vector_source = span->source_stride == 0 || span->source_stride == 4;
+  // A span shorter than one 512-bit group (the rows of a small brush) goes quicker through the
+  // plain statements than through registers that are mostly masked off.
+  if (vector_source && g_dab_kernel_level >= 3 && span->count >= 16)
+    normal_groups_avx512(span);
+  else if (vector_source && g_dab_kernel_level == 2)
+    avx2::normal_groups(span);
+  else if (vector_source && g_dab_kernel_level == 1)
+    sse2::normal_groups(span);
+  else
+    normal_plain(span);
 }
 
 void kernel_flat(c_span* span) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "brush/settings/brush_params.h"
+#include "brush/tips/area_resample.h"
 
 namespace paint {
 
@@ -19,24 +20,6 @@ constexpr double cached_path_size = 60;
 
 
 int rotated_side(double size, int margin) { return static_cast<int>(size + 3) + 2 * margin; }
-
-// One source pixel of width h (1/256 of an output cell) starting at position t adds v x its
-// overlap with every cell it covers. A reduction (h <= 256) touches at most two cells; an
-// enlargement spreads over all of them, so that every cell a source pixel covers gets a full
-// weight and no weight passes 256.
-template <typename Add>
-void spread(uint32_t t, uint32_t h, Add add) {
-  uint32_t cell = t >> 8;
-  const uint32_t f = t & 255;
-  uint32_t first = std::min<uint32_t>(h, 256 - f);
-  add(cell, first);
-  uint32_t left = h - first;
-  while (left > 0) {
-    const uint32_t w = std::min<uint32_t>(left, 256);
-    add(++cell, w);
-    left -= w;
-  }
-}
 
 }  // namespace
 
@@ -183,61 +166,12 @@ BrushBitmap* BrushBitmap_factory::resample(BrushBitmap* from, double size, doubl
   const int len = static_cast<int>(std::ceil(size + std::max(fx, fy)));
   if (len + 2 > side || (output && len > output->capacity())) return nullptr;
 
-  const uint32_t h = static_cast<uint32_t>(size * 256 / s);
-  // Horizontal pass: every source row into acc_h, columns in output cells.
-  for (int m = 0; m <= s; ++m) std::fill(acc_h.row(m), acc_h.row(m) + len + 1, 0u);
-  const uint32_t x_start = static_cast<uint32_t>(fx * 256), y_start = static_cast<uint32_t>(fy * 256);
-  for (int m = 0; m < s; ++m) {
-    const uint16_t* in = from->row(m);
-    unsigned int* acc = acc_h.row(m);
-    uint32_t t = x_start;
-    if (h <= 256) {
-      for (int i = 0; i < s; ++i, t += h) {
-        const uint32_t v = in[i], cell = t >> 8, f = t & 255;
-        if (f + h < 256) {
-          acc[cell] += v * h;
-        } else {
-          acc[cell] += v * (256 - f);
-          acc[cell + 1] += v * (f + h - 256);
-        }
-      }
-    } else {
-      for (int i = 0; i < s; ++i, t += h) {
-        const uint32_t v = in[i];
-        spread(t, h, [&](uint32_t cell, uint32_t w) { acc[cell] += v * w; });
-      }
-    }
-  }
-  // Vertical pass: acc_h rows into acc_v rows, both in output cells.
-  for (int r = 0; r <= len; ++r) std::fill(acc_v.row(r), acc_v.row(r) + len + 1, 0u);
-  uint32_t u = y_start;
-  for (int p = 0; p < s; ++p, u += h) {
-    const unsigned int* in = acc_h.row(p);
-    auto add_row = [&](uint32_t cell, uint32_t w) {
-      unsigned int* out = acc_v.row(static_cast<int>(cell));
-      for (int c = 0; c <= len; ++c) out[c] += w * in[c];
-    };
-    if (h <= 256) {
-      const uint32_t cell = u >> 8, f = u & 255;
-      if (f + h < 256) {
-        add_row(cell, h);
-      } else {
-        add_row(cell, 256 - f);
-        add_row(cell + 1, f + h - 256);
-      }
-    } else {
-      spread(u, h, add_row);
-    }
-  }
-
+  const resample_job job{from, static_cast<uint32_t>(size * 256 / s), static_cast<uint32_t>(fx * 256),
+                         static_cast<uint32_t>(fy * 256), len};
   BrushBitmap* out = output ? output : new BrushBitmap(len);
   out->size = len;
   out->border_cleared = 0;
-  for (int y = 0; y < len; ++y) {
-    const unsigned int* in = acc_v.row(y);
-    uint16_t* row = out->row(y);
-    for (int x = 0; x < len; ++x) row[x] = static_cast<uint16_t>(in[x] >> 16);
-  }
+  area_resample(job, acc_h, acc_v, *out);
   return out;
 }
 

@@ -50,6 +50,19 @@ void BM_get_tip_scale_37px_offset(benchmark::State& state) {
 }
 BENCHMARK(BM_get_tip_scale_37px_offset);
 
+// Scaled tips of the small sizes (each from its cached source) at changing offsets.
+void BM_get_tip_scale_small(benchmark::State& state) {
+  BrushBitmap_factory& f = shared().factory;
+  const double size = static_cast<double>(state.range(0)) + 0.3;
+  double fx = 0;
+  for (auto _ : state) {
+    fx = fx > 0.9 ? 0.05 : fx + 0.13;
+    benchmark::DoNotOptimize(f.get_tip(size, fx, 1 - fx));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_get_tip_scale_small)->Arg(3)->Arg(5)->Arg(8)->Arg(12)->Arg(20);
+
 void BM_get_tip_cache_240px(benchmark::State& state) {
   BrushBitmap_factory& f = shared().factory;
   for (auto _ : state) benchmark::DoNotOptimize(f.get_tip(240.6, 0.4, 0.4));

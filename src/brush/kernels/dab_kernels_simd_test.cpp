@@ -1,0 +1,212 @@
+// The vector forms of the dab kernels against their plain statements: random spans of every
+// length around the register widths, random work pixels and paint over the whole 16-bit range
+// (words a brush never makes included), coverage from none through the thresholds to the top.
+// Every byte of every pixel, inside the span and around it, must come out the same.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "brush/kernels/dab_kernels.h"
+#include "brush/kernels/dab_simd.h"
+#include "brush/kernels/stroke_tags.h"
+
+namespace {
+
+using paint::c_span;
+using paint::paper_pixel;
+
+// The vector levels this processor runs, above the plain level 0.
+std::vector<int> vector_levels() {
+  std::vector<int> levels;
+  for (int level = 1; level <= paint::dab_simd::best_dab_kernel_level(); ++level) levels.push_back(level);
+  return levels;
+}
+
+struct level_scope {
+  explicit level_scope(int level) : saved(g_dab_kernel_level) { g_dab_kernel_level = level; }
+  ~level_scope() { g_dab_kernel_level = saved; }
+  int saved;
+};
+
+uint16_t random_coverage(std::mt19937& rng) {
+  switch (rng() % 8) {
+    case 0: return 0;
+    case 1: return static_cast<uint16_t>(rng() % 300);  // around the k8 threshold of 255
+    case 2: return 65280;
+    case 3: return static_cast<uint16_t>(65280 + rng() % 256);
+    default: return static_cast<uint16_t>(rng());
+  }
+}
+
+uint16_t random_word(std::mt19937& rng) {
+  switch (rng() % 6) {
+    case 0: return 0;
+    case 1: return 65535;
+    case 2: return static_cast<uint16_t>((rng() % 256) << 8);  // what brushes paint
+    default: return static_cast<uint16_t>(rng());
+  }
+}
+
+// One random span with a guard of untouched pixels on both sides, run at one level.
+struct span_case {
+  static constexpr int guard = 3;
+  std::vector<paper_pixel> pixels;
+  std::vector<uint16_t> coverage, source;
+  int count, stride;
+
+  span_case(std::mt19937& rng, int count_, int stride_) : count(count_), stride(stride_) {
+    pixels.resize(static_cast<size_t>(count + 2 * guard));
+    for (paper_pixel& p : pixels)
+      p = {random_word(rng), random_word(rng), random_word(rng), random_word(rng), static_cast<uint8_t>(rng()),
+           static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())};
+    coverage.resize(static_cast<size_t>(count + 1));
+    for (uint16_t& c : coverage) c = random_coverage(rng);
+    // A run of zero coverage now and then, so whole vector groups are skipped.
+    if (count > 16 && rng() % 3 == 0) std::fill(coverage.begin() + 3, coverage.begin() + 14, uint16_t{0});
+    source.resize(static_cast<size_t>(4 * (count + 1)));
+    for (uint16_t& s : source) s = random_word(rng);
+  }
+
+  std::vector<paper_pixel> run(paint::span_kernel kernel, int level) const {
+    std::vector<paper_pixel> out = pixels;
+    std::vector<uint16_t> src = source;
+    c_span span;
+    span.coverage = coverage.data();
+    span.dest = out.data() + guard;
+    span.count = count;
+    span.source = src.data();
+    span.source_stride = stride;
+    span.blue = src[0];
+    span.green = src[1];
+    span.red = src[2];
+    const level_scope scope(level);
+    kernel(&span);
+    return out;
+  }
+};
+
+struct kernel_case {
+  const char* name;
+  paint::span_kernel kernel;
+};
+
+const kernel_case paint_over_kernels[] = {
+    {"normal", paint::kernel_normal},
+};
+
+TEST(DabKernelsSimd, VectorFormsAgreeWithThePlainStatements) {
+  std::mt19937 rng(20240519);
+  for (const kernel_case& k : paint_over_kernels)
+    for (int round = 0; round < 4000; ++round) {
+      const int count = round < 80 ? round : static_cast<int>(rng() % 300);
+      const int stride = (round & 1) ? 4 : 0;
+      const span_case c(rng, count, stride);
+      const std::vector<paper_pixel> want = c.run(k.kernel, 0);
+      for (int level : vector_levels()) {
+        const std::vector<paper_pixel> got = c.run(k.kernel, level);
+        for (size_t i = 0; i < want.size(); ++i)
+          ASSERT_EQ(std::memcmp(&want[i], &got[i], sizeof(paper_pixel)), 0)
+              << k.name << " level " << level << " round " << round << " pixel " << i << " of " << want.size()
+              << ": alpha " << want[i].a << "/" << got[i].a << " blue " << want[i].b << "/" << got[i].b;
+      }
+    }
+}
+
+// Every pair of 8-bit coverage and alpha steps over one pixel, through a whole vector group.
+TEST(DabKernelsSimd, EveryCoverageAndAlphaStepAgrees) {
+  for (const kernel_case& k : paint_over_kernels)
+    for (int stride : {0, 4})
+      for (uint32_t a = 0; a < 65536; a += 255) {
+        std::vector<paper_pixel> pixels(264);
+        std::vector<uint16_t> coverage(264), source(4 * 264);
+        for (uint32_t i = 0; i < 264; ++i) {
+          pixels[i] = {static_cast<uint16_t>(a), static_cast<uint16_t>(i * 251), static_cast<uint16_t>(65535 - i * 97),
+                       static_cast<uint16_t>(i << 8), 0, 0, 0, 0};
+          coverage[i] = static_cast<uint16_t>(std::min<uint32_t>(65535, i * 255 - (i & 1)));
+          for (uint32_t w = 0; w < 4; ++w) source[4 * i + w] = static_cast<uint16_t>((i * 37 + w * 101) << 8);
+        }
+        std::vector<paper_pixel> want;
+        for (int level = 0; level <= vector_levels().back(); ++level) {
+          std::vector<paper_pixel> out = pixels;
+          c_span span;
+          span.coverage = coverage.data();
+          span.dest = out.data();
+          span.count = 264;
+          span.source = source.data();
+          span.source_stride = stride;
+          const level_scope scope(level);
+          k.kernel(&span);
+          if (level == 0) {
+            want = out;
+            continue;
+          }
+          for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(std::memcmp(&want[i], &out[i], sizeof(paper_pixel)), 0)
+                << k.name << " level " << level << " alpha " << a << " coverage " << coverage[i];
+        }
+      }
+}
+
+// The serial stamp looks at four (or sixteen) coverage words at once: groups with no coverage,
+// with all covered, and with a gap anywhere (including words whose low or high byte alone is set).
+TEST(DabKernelsSimd, SerialStampByGroups) {
+  const paint::stroke_tag_state kept = paint::g_stroke_tags;
+  paint::g_stroke_tags.serial = 77;
+  const uint16_t coverage[] = {0, 0, 0, 0, 1, 0x8000, 0x0100, 65535, 0, 7, 0, 0x8001, 0x0100, 0, 0, 1, 256};
+  const uint8_t want[] = {5, 5, 5, 5, 77, 77, 77, 77, 5, 77, 5, 77, 77, 5, 5, 77, 77, 5};
+  for (int level = 0; level <= vector_levels().back(); ++level) {
+    std::vector<paper_pixel> row(18, paper_pixel{1, 2, 3, 4, 6, 6, 5, 6});  // one pixel past the span
+    c_span span;
+    span.coverage = coverage;
+    span.dest = row.data();
+    span.count = 17;
+    const level_scope scope(level);
+    paint::kernel_serial_stamp(&span);
+    for (size_t i = 0; i < row.size(); ++i) {
+      EXPECT_EQ(row[i].tag, want[i]) << "level " << level << " pixel " << i;
+      EXPECT_EQ(row[i].a + row[i].acc0 + row[i].spare, 1 + 6 + 6) << "level " << level << " pixel " << i;
+    }
+  }
+  paint::g_stroke_tags = kept;
+}
+
+// Random spans of every length around the group widths: every byte the same at every level.
+TEST(DabKernelsSimd, SerialStampAgreesAtEveryLevel) {
+  const paint::stroke_tag_state kept = paint::g_stroke_tags;
+  paint::g_stroke_tags.serial = 201;
+  std::mt19937 rng(7);
+  for (int round = 0; round < 600; ++round) {
+    const span_case c(rng, round < 100 ? round : static_cast<int>(rng() % 300), 0);
+    const std::vector<paper_pixel> want = c.run(paint::kernel_serial_stamp, 0);
+    for (int level : vector_levels()) {
+      const std::vector<paper_pixel> got = c.run(paint::kernel_serial_stamp, level);
+      ASSERT_EQ(std::memcmp(want.data(), got.data(), want.size() * sizeof(paper_pixel)), 0)
+          << "level " << level << " round " << round << " count " << c.count;
+    }
+  }
+  paint::g_stroke_tags = kept;
+}
+
+// The quotient step: floor(n / q) for any unsigned 32-bit n, checked on exact multiples and their
+// neighbours, where a rounded reciprocal would show.
+TEST(DabKernelsSimd, QuotientsAreExact) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 50000; ++round) {
+    alignas(16) uint32_t n[4], q[4], got[4];
+    for (int i = 0; i < 4; ++i) {
+      q[i] = 2 + rng() % (round % 2 ? 131071u : 0x7FFFFFFDu);
+      const uint32_t any = static_cast<uint32_t>(rng());
+      const uint32_t multiple = any / q[i] * q[i];
+      n[i] = i == 0 ? any : i == 1 ? multiple : i == 2 ? multiple - (multiple > 0) : 0xFFFFFFFFu - i;
+    }
+    const __m128i nv = _mm_load_si128(reinterpret_cast<const __m128i*>(n));
+    const __m128i qv = _mm_load_si128(reinterpret_cast<const __m128i*>(q));
+    _mm_store_si128(reinterpret_cast<__m128i*>(got), paint::dab_simd::quotient(nv, paint::dab_simd::reciprocals(qv)));
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(got[i], n[i] / q[i]) << n[i] << " / " << q[i];
+  }
+}
+
+}  // namespace

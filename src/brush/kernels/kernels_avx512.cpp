@@ -1,0 +1,198 @@
+// Sixteen work pixels are 96 words, three registers, loaded and stored whole; word permutes take
+// each channel out into its own register of 32-bit lanes and put the results back. The last
+// pixels of a span run through the same steps under masks, so nothing past the span is touched
+// (a masked-off element is neither read nor written, whatever memory lies behind it). Every lane
+// follows the plain statements of normal_over, wrapping where they wrap. The serial stamp writes
+// the tag bytes of a group's covered pixels with three masked byte stores.
+
+#include "brush/kernels/kernels_avx512.h"
+
+// g++ 12's 512-bit shift and widening intrinsics start from an undefined register, which its
+// flow analysis reports as used uninitialized wherever they are inlined.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "brush/kernels/dab_simd.h"
+
+namespace paint {
+
+namespace {
+
+constexpr int group = 16;
+
+struct permutes {
+  // Channel c of pixel i (word 6i + c of the group) into word 2i of a register: pixels 0 .. 10
+  // from the first two registers, pixels 11 .. 15 from the last two.
+  alignas(64) uint16_t first[4][32] = {};
+  alignas(64) uint16_t last[4][32] = {};
+  // Paint word c of pixel i (word 4i + c of the group's 64) into word 2i.
+  alignas(64) uint16_t paint[3][32] = {};
+  // The words of pixel register r from the two packed registers: channels 0 and 1 of pixel i
+  // are words 2i and 2i + 1 of the first, channels 2 and 3 the same words of the second.
+  alignas(64) uint16_t pack[3][32] = {};
+  uint32_t colour_words[3] = {};  // words of register r that hold channel 0 .. 3 of a pixel
+  uint32_t first_pixels = 0, last_pixels = 0;  // the even words of pixels 0 .. 10 and 11 .. 15
+};
+
+constexpr permutes make_permutes() {
+  permutes t;
+  for (int c = 0; c < 4; ++c)
+    for (int i = 0; i < group; ++i) {
+      if (i <= 10)
+        t.first[c][2 * i] = static_cast<uint16_t>(6 * i + c);
+      else
+        t.last[c][2 * i] = static_cast<uint16_t>(6 * i + c - 32);
+      if (c < 3) t.paint[c][2 * i] = static_cast<uint16_t>(4 * i + c);
+    }
+  for (int i = 0; i < group; ++i) (i <= 10 ? t.first_pixels : t.last_pixels) |= 1u << (2 * i);
+  for (int r = 0; r < 3; ++r)
+    for (int j = 0; j < 32; ++j) {
+      const int w = 32 * r + j, i = w / 6, c = w % 6;
+      if (c >= 4) continue;
+      t.pack[r][j] = static_cast<uint16_t>((c >= 2 ? 32 : 0) + 2 * i + (c & 1));
+      t.colour_words[r] |= 1u << j;
+    }
+  return t;
+}
+
+constexpr permutes table = make_permutes();
+constexpr __mmask32 even_words = 0x55555555u, odd_words = 0xAAAAAAAAu;
+
+// The first n of 32 elements (none for n <= 0).
+inline uint32_t first_of_32(int n) { return n >= 32 ? 0xFFFFFFFFu : n <= 0 ? 0u : (1u << n) - 1u; }
+
+QV_AVX512 inline __m512i c32(int x) { return _mm512_set1_epi32(x); }
+QV_AVX512 inline __m512i index(const uint16_t* words) { return _mm512_load_si512(words); }
+QV_AVX512 inline __m512i k8v(__m512i v) {
+  return _mm512_srli_epi32(_mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(v, 8), v), c32(127)), 16);
+}
+
+// floor(n / q) in every lane, from r = 1 / q: trunc(n x r + r / 2) in one rounding is
+// trunc((n + 1/2) / q) (the quotient lies at least 1 / 2q from every integer, the roundings
+// move it by less than 2^-52 of a value below 2^32 / q).
+struct reciprocals512 {
+  __m512d lo, hi, half_lo, half_hi;
+};
+QV_AVX512 inline reciprocals512 reciprocals(__m512i q) {
+  const __m512d one = _mm512_set1_pd(1.0), half = _mm512_set1_pd(0.5);
+  const __m512d lo = _mm512_div_pd(one, _mm512_cvtepu32_pd(_mm512_castsi512_si256(q)));
+  const __m512d hi = _mm512_div_pd(one, _mm512_cvtepu32_pd(_mm512_extracti64x4_epi64(q, 1)));
+  return {lo, hi, _mm512_mul_pd(lo, half), _mm512_mul_pd(hi, half)};
+}
+QV_AVX512 inline __m512i quotient(__m512i n, const reciprocals512& r) {
+  const __m256i lo =
+      _mm512_cvttpd_epu32(_mm512_fmadd_pd(_mm512_cvtepu32_pd(_mm512_castsi512_si256(n)), r.lo, r.half_lo));
+  const __m256i hi =
+      _mm512_cvttpd_epu32(_mm512_fmadd_pd(_mm512_cvtepu32_pd(_mm512_extracti64x4_epi64(n, 1)), r.hi, r.half_hi));
+  return _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
+}
+
+// The normal kernel on pixels 0 .. n - 1 (n from 1 to 16) of a group: coverage, the words of the
+// first pixel, the paint (carried: four words a pixel at paint; else the constant colour).
+QV_AVX512 void normal_group(const uint16_t* coverage, uint16_t* p, const uint16_t* paint, const __m512i* constant,
+                            int n) {
+  const __m512i c = _mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(static_cast<__mmask16>(first_of_32(n)), coverage));
+  const __m512i k = k8v(c);
+  const __mmask16 covered = _mm512_test_epi32_mask(k, k);
+  if (covered == 0) return;
+
+  const __mmask32 m0 = first_of_32(6 * n), m1 = first_of_32(6 * n - 32), m2 = first_of_32(6 * n - 64);
+  const __m512i z0 = _mm512_maskz_loadu_epi16(m0, p), z1 = _mm512_maskz_loadu_epi16(m1, p + 32),
+                z2 = _mm512_maskz_loadu_epi16(m2, p + 64);
+  auto channel = [&](int ch) QV_AVX512 {
+    return _mm512_or_si512(_mm512_maskz_permutex2var_epi16(table.first_pixels, z0, index(table.first[ch]), z1),
+                           _mm512_maskz_permutex2var_epi16(table.last_pixels, z1, index(table.last[ch]), z2));
+  };
+  const __m512i a = channel(0), d1 = channel(1), d2 = channel(2), d3 = channel(3);
+  __m512i s0 = constant[0], s1 = constant[1], s2 = constant[2];
+  if (paint) {
+    const __m512i p0 = _mm512_maskz_loadu_epi16(first_of_32(4 * n), paint);
+    const __m512i p1 = _mm512_maskz_loadu_epi16(first_of_32(4 * n - 32), paint + 32);
+    s0 = _mm512_maskz_permutex2var_epi16(even_words, p0, index(table.paint[0]), p1);
+    s1 = _mm512_maskz_permutex2var_epi16(even_words, p0, index(table.paint[1]), p1);
+    s2 = _mm512_maskz_permutex2var_epi16(even_words, p0, index(table.paint[2]), p1);
+  }
+
+  const __m512i ka = k8v(a);
+  const __m512i alpha =
+      _mm512_srli_epi32(_mm512_sub_epi32(_mm512_slli_epi32(_mm512_add_epi32(a, c), 16), _mm512_mullo_epi32(a, c)), 16);
+  const __mmask16 ka_zero = _mm512_testn_epi32_mask(ka, ka);
+  const __m512i kk = _mm512_mullo_epi32(ka, k);
+  const __m512i m = _mm512_srli_epi32(_mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(kk, 8), kk), c32(128)), 8);
+  const __m512i q = _mm512_sub_epi32(_mm512_slli_epi32(_mm512_add_epi32(ka, k), 8), m);
+  const __mmask16 divided = covered & static_cast<__mmask16>(~ka_zero) & _mm512_test_epi32_mask(alpha, alpha) &
+                            _mm512_test_epi32_mask(q, q);
+  __m512i o1 = d1, o2 = d2, o3 = d3;
+  if (divided != 0) {
+    const __m512i fd = _mm512_sub_epi32(_mm512_slli_epi32(ka, 8), m);
+    const reciprocals512 r = reciprocals(_mm512_mask_mov_epi32(c32(2), divided, q));
+    // (256 k x s + fd x d + 65534) / q, wrapping as the plain statement does.
+    auto over = [&](__m512i s, __m512i d) QV_AVX512 {
+      const __m512i num = _mm512_add_epi32(
+          _mm512_add_epi32(_mm512_slli_epi32(_mm512_mullo_epi32(k, s), 8), _mm512_mullo_epi32(fd, d)), c32(65534));
+      return _mm512_mask_mov_epi32(d, divided, quotient(num, r));
+    };
+    o1 = over(s0, d1);
+    o2 = over(s1, d2);
+    o3 = over(s2, d3);
+  }
+  const __mmask16 painted = covered & ka_zero;
+  o1 = _mm512_mask_mov_epi32(o1, painted, s0);
+  o2 = _mm512_mask_mov_epi32(o2, painted, s1);
+  o3 = _mm512_mask_mov_epi32(o3, painted, s2);
+  const __m512i o0 = _mm512_mask_mov_epi32(a, covered, alpha);
+
+  // Low words of channels 0, 1 and of 2, 3 paired in each lane, then spread over the pixels.
+  const __m512i pair01 = _mm512_mask_blend_epi16(odd_words, o0, _mm512_slli_epi32(o1, 16));
+  const __m512i pair23 = _mm512_mask_blend_epi16(odd_words, o2, _mm512_slli_epi32(o3, 16));
+  _mm512_mask_storeu_epi16(p, m0 & table.colour_words[0],
+                           _mm512_permutex2var_epi16(pair01, index(table.pack[0]), pair23));
+  _mm512_mask_storeu_epi16(p + 32, m1 & table.colour_words[1],
+                           _mm512_permutex2var_epi16(pair01, index(table.pack[1]), pair23));
+  _mm512_mask_storeu_epi16(p + 64, m2 & table.colour_words[2],
+                           _mm512_permutex2var_epi16(pair01, index(table.pack[2]), pair23));
+}
+
+// The tag bytes of the pixels of a group that lie in each of its three 64-byte thirds: pixels
+// 0 .. 4, 5 .. 9 and 10 .. 15.
+static_assert(offsetof(paper_pixel, tag) == 10 && sizeof(paper_pixel) == 12, "tag byte of a 12-byte pixel");
+constexpr uint64_t tag_bytes(int first, int last, int base) {
+  uint64_t bits = 0;
+  for (int i = first; i <= last; ++i) bits |= uint64_t{1} << (12 * i + 10 - base);
+  return bits;
+}
+constexpr uint64_t tags_0 = tag_bytes(0, 4, 0), tags_1 = tag_bytes(5, 9, 64), tags_2 = tag_bytes(10, 15, 128);
+
+}  // namespace
+
+QV_AVX512 void serial_stamp_avx512(c_span* span, uint8_t serial) {
+  const __m512i value = _mm512_set1_epi8(static_cast<char>(serial));
+  uint8_t* bytes = reinterpret_cast<uint8_t*>(span->dest);
+  for (int i = 0; i < span->count; i += group) {
+    const __m256i c =
+        _mm256_maskz_loadu_epi16(static_cast<__mmask16>(first_of_32(span->count - i)), span->coverage + i);
+    const uint64_t covered = _mm256_test_epi16_mask(c, c);
+    if (covered == 0) continue;
+    uint8_t* p = bytes + static_cast<size_t>(i) * sizeof(paper_pixel);
+    _mm512_mask_storeu_epi8(p, _pdep_u64(covered, tags_0), value);
+    _mm512_mask_storeu_epi8(p + 64, _pdep_u64(covered >> 5, tags_1), value);
+    _mm512_mask_storeu_epi8(p + 128, _pdep_u64(covered >> 10, tags_2), value);
+  }
+}
+
+QV_AVX512 void normal_groups_avx512(c_span* span) {
+  const int count = span->count;
+  if (count <= 0) return;
+  const bool carried = span->source_stride != 0;
+  const __m512i constant[3] = {c32(span->source[0]), c32(span->source[1]), c32(span->source[2])};
+  for (int i = 0; i < count; i += group)
+    normal_group(span->coverage + i, &span->dest[i].a, carried ? span->source + static_cast<size_t>(i) * 4 : nullptr,
+                 constant, std::min(group, count - i));
+}
+
+}  // namespace paint

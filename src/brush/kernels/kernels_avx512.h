@@ -1,0 +1,19 @@
+#pragma once
+// Dab kernels sixteen pixels at a time in 512-bit registers: their forms at dab kernel level 3.
+
+#include <cstdint>
+
+#include "brush/kernels/span.h"
+
+namespace paint {
+
+// The normal kernel over the whole span, whose paint has a stride of 0 or 4. Only on a processor
+// with AVX-512 F, BW, DQ and VL (best_dab_kernel_level() 3). Reads and writes no pixel, coverage
+// or paint word outside the span.
+void normal_groups_avx512(c_span* span);
+
+// The serial stamp: the tag byte of every pixel with coverage above 0 becomes serial. The same
+// processor needs (and BMI2).
+void serial_stamp_avx512(c_span* span, uint8_t serial);
+
+}  // namespace paint

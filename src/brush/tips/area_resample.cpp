@@ -1,0 +1,103 @@
+#include "brush/tips/area_resample.h"
+
+#include <algorithm>
+
+#include "brush/kernels/dab_simd.h"
+
+namespace paint {
+
+namespace {
+
+// One source pixel of width h (1/256 of an output cell) starting at position t adds v x its
+// overlap with every cell it covers. A reduction (h <= 256) touches at most two cells; an
+// enlargement spreads over all of them, so that every cell a source pixel covers gets a full
+// weight and no weight passes 256.
+template <typename Add>
+void spread(uint32_t t, uint32_t h, Add add) {
+  uint32_t cell = t >> 8;
+  const uint32_t f = t & 255;
+  uint32_t first = std::min<uint32_t>(h, 256 - f);
+  add(cell, first);
+  uint32_t left = h - first;
+  while (left > 0) {
+    const uint32_t w = std::min<uint32_t>(left, 256);
+    add(++cell, w);
+    left -= w;
+  }
+}
+
+#define QV_SIMD_BODY "brush/tips/area_resample_simd.inc"
+#include "document/compose/blend_simd_widths.inc"
+#undef QV_SIMD_BODY
+
+}  // namespace
+
+void area_resample_plain(const resample_job& job, c_bitmap<unsigned int>& acc_h, c_bitmap<unsigned int>& acc_v,
+                         BrushBitmap& out) {
+  const BrushBitmap* from = job.from;
+  const int s = from->size, len = job.len;
+  const uint32_t h = job.h;
+  // Horizontal pass: every source row into acc_h, columns in output cells.
+  for (int m = 0; m <= s; ++m) std::fill(acc_h.row(m), acc_h.row(m) + len + 1, 0u);
+  for (int m = 0; m < s; ++m) {
+    const uint16_t* in = from->row(m);
+    unsigned int* acc = acc_h.row(m);
+    uint32_t t = job.x_start;
+    if (h <= 256) {
+      for (int i = 0; i < s; ++i, t += h) {
+        const uint32_t v = in[i], cell = t >> 8, f = t & 255;
+        if (f + h < 256) {
+          acc[cell] += v * h;
+        } else {
+          acc[cell] += v * (256 - f);
+          acc[cell + 1] += v * (f + h - 256);
+        }
+      }
+    } else {
+      for (int i = 0; i < s; ++i, t += h) {
+        const uint32_t v = in[i];
+        spread(t, h, [&](uint32_t cell, uint32_t w) { acc[cell] += v * w; });
+      }
+    }
+  }
+  // Vertical pass: acc_h rows into acc_v rows, both in output cells.
+  for (int r = 0; r <= len; ++r) std::fill(acc_v.row(r), acc_v.row(r) + len + 1, 0u);
+  uint32_t u = job.y_start;
+  for (int p = 0; p < s; ++p, u += h) {
+    const unsigned int* in = acc_h.row(p);
+    auto add_row = [&](uint32_t cell, uint32_t w) {
+      unsigned int* o = acc_v.row(static_cast<int>(cell));
+      for (int c = 0; c <= len; ++c) o[c] += w * in[c];
+    };
+    if (h <= 256) {
+      const uint32_t cell = u >> 8, f = u & 255;
+      if (f + h < 256) {
+        add_row(cell, h);
+      } else {
+        add_row(cell, 256 - f);
+        add_row(cell + 1, f + h - 256);
+      }
+    } else {
+      spread(u, h, add_row);
+    }
+  }
+  for (int y = 0; y < len; ++y) {
+    const unsigned int* in = acc_v.row(y);
+    uint16_t* row = out.row(y);
+    for (int x = 0; x < len; ++x) row[x] = static_cast<uint16_t>(in[x] >> 16);
+  }
+}
+
+void area_resample(const resample_job& job, c_bitmap<unsigned int>& acc_h, c_bitmap<unsigned int>& acc_v,
+                   BrushBitmap& out) {
+  // A source narrower than a register has no whole vector to add: the plain statements are
+  // quicker there.
+  if (job.h > 256 || g_dab_kernel_level < 1 || job.from->size < 8)
+    area_resample_plain(job, acc_h, acc_v, out);
+  else if (g_dab_kernel_level >= 2)
+    avx2::resample_lines(job, acc_h, acc_v, out);
+  else
+    sse2::resample_lines(job, acc_h, acc_v, out);
+}
+
+}  // namespace paint

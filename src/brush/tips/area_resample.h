@@ -1,0 +1,36 @@
+#pragma once
+// Area resampling of a tip raster: every source element of width h (in 1/256 of an output cell)
+// starting at position start + index x h adds its value times its overlap to the cells it
+// covers, in both directions, and each output element is the sum shifted down by 16. All sums are
+// unsigned 32-bit and wrap; a sum of products modulo 2^32 does not depend on the order of its
+// terms, so the two forms below give the same elements for every input.
+
+#include <cstdint>
+
+#include "brush/tips/brush_bitmap.h"
+#include "foundation/bitmap.h"
+
+namespace paint {
+
+struct resample_job {
+  const BrushBitmap* from = nullptr;
+  uint32_t h = 0;                     // source element width, 1/256 of a cell
+  uint32_t x_start = 0, y_start = 0;  // where element 0 starts, 1/256 of a cell
+  int len = 0;                        // the output's side
+};
+
+// The plain statements: each source row across into acc_h, then the rows of acc_h down into
+// acc_v. Any h. acc_h needs the source's side + 1 rows, both need len + 1 columns and acc_v len + 1
+// rows. Writes elements 0 .. len - 1 of rows 0 .. len - 1 of out.
+void area_resample_plain(const resample_job& job, c_bitmap<unsigned int>& acc_h, c_bitmap<unsigned int>& acc_v,
+                         BrushBitmap& out);
+
+// The same elements by whole lines: the source rows down into acc_h, turned over into acc_v,
+// whose rows (the source columns) go across into acc_h again, which is turned back into the tip.
+// Every line adds to at most two output lines (h up to 256, a reduction; larger h, and sources
+// under 8 elements a side, take the plain statements), and the additions run along contiguous rows. Both buffers need the larger of the
+// source's side and len + 1 in rows and columns.
+void area_resample(const resample_job& job, c_bitmap<unsigned int>& acc_h, c_bitmap<unsigned int>& acc_v,
+                   BrushBitmap& out);
+
+}  // namespace paint

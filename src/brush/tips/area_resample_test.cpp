@@ -1,0 +1,90 @@
+// The line-by-line area resampling (each vector level) against the plain statements (level 0):
+// random sources (whole 16-bit words too, so that the 32-bit sums wrap), every kind of reduction
+// from 1:1 to thin slivers, offsets from 0 to a whole cell. The tips must be the same element for
+// element.
+
+#include "brush/tips/area_resample.h"
+
+#include <gtest/gtest.h>
+
+#include "brush/kernels/dab_simd.h"
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+using paint::BrushBitmap;
+using paint::resample_job;
+
+constexpr int side = 302;
+
+struct buffers {
+  paint::c_bitmap<unsigned int> acc_h{side, side}, acc_v{side, side};
+};
+
+std::unique_ptr<BrushBitmap> random_tip(std::mt19937& rng, int n, bool whole_words) {
+  auto t = std::make_unique<BrushBitmap>(n);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x)
+      t->at(x, y) = static_cast<uint16_t>(whole_words ? rng() : rng() % 256);
+  return t;
+}
+
+std::unique_ptr<BrushBitmap> resampled(const resample_job& job, int level) {
+  buffers b;
+  // Leftovers of an earlier tip in the buffers must not show.
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) b.acc_h.at(x, y) = b.acc_v.at(x, y) = 0x9E3779B9u * static_cast<unsigned>(x + y);
+  auto out = std::make_unique<BrushBitmap>(job.len);
+  const int saved = g_dab_kernel_level;
+  g_dab_kernel_level = level;
+  paint::area_resample(job, b.acc_h, b.acc_v, *out);
+  g_dab_kernel_level = saved;
+  return out;
+}
+
+std::vector<int> vector_levels() {
+  std::vector<int> levels;
+  for (int level = 1; level <= paint::dab_simd::best_dab_kernel_level(); ++level) levels.push_back(level);
+  return levels;
+}
+
+TEST(AreaResample, LinesAgreeWithThePlainStatements) {
+  std::mt19937 rng(3);
+  for (int round = 0; round < 400; ++round) {
+    const int s = 1 + static_cast<int>(rng() % 250);
+    const auto from = random_tip(rng, s, round % 3 == 0);
+    // The factory's requests: a size up to the source's (h up to 256) and fractions 0 .. 1.
+    const double size = round % 7 == 0 ? s : s * (rng() % 10001) / 10000.0;
+    const double fx = round % 11 == 0 ? 1.0 : (rng() % 1000) / 1000.0, fy = (rng() % 1001) / 1000.0;
+    resample_job job{from.get(), static_cast<uint32_t>(size * 256 / s), static_cast<uint32_t>(fx * 256),
+                     static_cast<uint32_t>(fy * 256), static_cast<int>(std::ceil(size + std::max(fx, fy)))};
+    const auto want = resampled(job, 0);
+    for (int level : vector_levels()) {
+      const auto got = resampled(job, level);
+      for (int y = 0; y < job.len; ++y)
+        for (int x = 0; x < job.len; ++x)
+          ASSERT_EQ(got->at(x, y), want->at(x, y)) << "level " << level << " source " << s << " h " << job.h
+                                                   << " start " << job.x_start << ", " << job.y_start << " at " << x
+                                                   << ", " << y;
+    }
+  }
+}
+
+// Enlargements keep the plain statements at every level.
+TEST(AreaResample, EnlargementsTakeThePlainStatements) {
+  std::mt19937 rng(5);
+  const auto from = random_tip(rng, 20, false);
+  const resample_job job{from.get(), 256 * 3 + 17, 40, 200, 63};
+  const auto want = resampled(job, 0);
+  for (int level : vector_levels()) {
+    const auto got = resampled(job, level);
+    for (int y = 0; y < job.len; ++y)
+      for (int x = 0; x < job.len; ++x) ASSERT_EQ(got->at(x, y), want->at(x, y));
+  }
+}
+
+}  // namespace
