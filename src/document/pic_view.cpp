@@ -13,6 +13,16 @@ constexpr double straight_tolerance = 0.006135923151542565;  // pi / 512
 // A taller picture buffer is reported (and still drawn).
 constexpr int height_guard = 10000;
 
+// The floor of a position as an int, kept in range: a view far off the picture (a script may put
+// its centre anywhere) must still convert, and its exact copy then draws only border grey.
+int floor_to_int(double v) {
+  v = std::floor(v);
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int>(v);
+}
+
 // Without a canvas view the blits draw nothing.
 const auto draw_nothing = [](auto&&...) {};
 
@@ -61,7 +71,7 @@ void PicView::BltComposite(c_dib24* source, double angle, double step, double x,
   c_dib24* target = checked_target(this);
   if (!target) return;
   const unsigned char hm = h_mirror, vm = v_mirror;
-  const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
+  const int ix = floor_to_int(x), iy = floor_to_int(y);
   const unsigned char tint = is_select_paint(static_cast<unsigned short>(tool_number)) ? 1 : 0;
   auto* mask = static_cast<mask_window*>(pic->GetSelectionMask());
   if (-straight_tolerance < angle && angle < straight_tolerance && step == 1.0) {

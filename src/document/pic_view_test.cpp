@@ -133,6 +133,9 @@ TEST_F(view_blits, ExactCopyStartsAtTheFloor) {
   EXPECT_EQ(c.y, 2.0);
   const call rotated = composite(0.1, 1.0, 0, -0.5, 2.7);
   EXPECT_EQ(rotated.x, -0.5) << "other blits get the point as it is";
+  const call far = composite(0.0, 1.0, 0, 1e12, -1e12);
+  EXPECT_EQ(far.x, 2147483647.0) << "far off the picture the start stays in range";
+  EXPECT_EQ(far.y, -2147483648.0);
 }
 
 TEST_F(view_blits, PaperChoice) {

@@ -179,7 +179,7 @@ TEST(Tools, PredicatesAndUiModes) {
     EXPECT_EQ(tool_to_ui_mode(static_cast<unsigned short>(c.tool)), c.mode) << c.tool;
   }
   g_mask_edit_mode = 0;
-  g_lasso_mode = 1;
+  g_lasso_mode = 2;
   g_tool_flag_b = 0;
 }
 

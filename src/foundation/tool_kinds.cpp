@@ -1,7 +1,7 @@
 #include "foundation/tool_kinds.h"
 
 unsigned char g_mask_edit_mode = 0;
-int g_lasso_mode = 1;
+int g_lasso_mode = 2;  // select, until the tool data reads the stored choice
 unsigned char g_tool_flag_b = 0;
 
 bool is_brush_tool(unsigned short tool) { return tool == 2 || tool == 3 || tool == 5 || tool == 6; }

@@ -6,7 +6,8 @@
 // The application's mask-edit switch (a layer command toggles it; painting takes it over).
 extern unsigned char g_mask_edit_mode;
 // Tool options read here: the lasso sub-mode (1 fill, 2 select) and the flag shared by the lasso
-// and shape tools.
+// and shape tools (the invert flag that a modifier-key binding sets: erase instead of fill,
+// subtract instead of select).
 extern int g_lasso_mode;
 extern unsigned char g_tool_flag_b;
 

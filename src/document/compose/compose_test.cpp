@@ -579,7 +579,7 @@ TEST_F(compose, BlendTasksStayWithTheCompositor) {
 
 namespace {
 
-TEST_F(compose, DisplayCachesTakeTheMeanOfEachBlock) {
+TEST_F(compose, RecomposingKeepsEachCacheTheHalfOfTheFinerImage) {
   make(130, 70);
   Layer* l = add_layer("gradient");
   for (int y = 0; y < 70; ++y)
@@ -587,22 +587,20 @@ TEST_F(compose, DisplayCachesTakeTheMeanOfEachBlock) {
       pictest::put_pixel(*l->image->image, x, y, static_cast<unsigned char>(x * 2),
                          static_cast<unsigned char>(y * 3), static_cast<unsigned char>(x ^ y), 255);
   recompose();
+  const c_dib24* finer = pic->composite.get();
   for (const auto& cache : pic->caches) {
     const int f = cache->factor;
     SCOPED_TRACE(f);
-    for (int v = 0; v < 70 / f; ++v)
-      for (int u = 0; u < 130 / f; ++u) {
-        unsigned sum[3] = {0, 0, 0};
-        for (int j = 0; j < f; ++j)
-          for (int i = 0; i < f; ++i) {
-            const unsigned char* p = pic->composite->pixel_address(u * f + i + 1, v * f + j + 1);
-            for (int c = 0; c < 3; ++c) sum[c] += p[c];
-          }
+    for (int v = 0; v < (70 + f - 1) / f; ++v)
+      for (int u = 0; u < (130 + f - 1) / f; ++u) {
+        const unsigned char* a = finer->pixel_address(2 * u + 1, 2 * v + 1);
+        const unsigned char* b = finer->pixel_address(2 * u + 1, 2 * v + 2);
         const unsigned char* q = cache->dib.pixel_address(u + 1, v + 1);
         for (int c = 0; c < 3; ++c)
-          ASSERT_EQ(q[c], sum[c] / static_cast<unsigned>(f * f)) << u << "," << v;
+          ASSERT_EQ(q[c], (a[c] + a[c + 3] + b[c] + b[c + 3]) >> 2) << u << "," << v;
       }
     EXPECT_EQ(cache->counters.get(1, 1), pic->GetTileStamp(1, 1));
+    finer = &cache->dib;
   }
 }
 

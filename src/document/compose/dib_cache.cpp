@@ -19,31 +19,52 @@ void c_dib_cache::check_size(int width, int height) const {
 
 namespace {
 
-// Reduces the picture pixels [x0, x0 + w) x [y0, y0 + h) of the composite image (w and h whole
-// multiples of F) into the cache image: each cache pixel the mean of an F x F block. The rows of
-// a block are summed first, byte by byte, then the columns.
-template <int F>
-void reduce_block(const c_dib24& image, c_dib24& cache, int x0, int y0, int w, int h) {
-  uint16_t column_sums[64 * 3];
-  const int bytes = w * 3;
-  for (int v = 0; v < h / F; ++v) {
-    const unsigned char* first = image.pixel_address(x0 + 1, y0 + v * F + 1);
-    for (int k = 0; k < bytes; ++k) column_sums[k] = first[k];
-    for (int j = 1; j < F; ++j) {
-      const unsigned char* p = image.pixel_address(x0 + 1, y0 + v * F + j + 1);
-      for (int k = 0; k < bytes; ++k) column_sums[k] = static_cast<uint16_t>(column_sums[k] + p[k]);
-    }
-    unsigned char* q = cache.pixel_address(x0 / F + 1, y0 / F + v + 1);
-    for (int u = 0; u < w / F; ++u)
-      for (int c = 0; c < 3; ++c) {
-        unsigned sum = 0;
-        for (int i = 0; i < F; ++i) sum += column_sums[(u * F + i) * 3 + c];
-        q[u * 3 + c] = static_cast<unsigned char>(sum / (F * F));
-      }
+// Reduces the block of the input image that lies under reduced pixels [x0, x1) x [y0, y1): each
+// reduced pixel the mean of 2 x 2 input pixels, truncated. Coordinates are image coordinates;
+// both images carry the one-pixel frame.
+void reduce_by_two(const c_dib24& input, c_dib24& output, int x0, int y0, int x1, int y1) {
+  const size_t bytes = static_cast<size_t>(x1 - x0) * 3;
+  for (int y = y0; y < y1; ++y) {
+    const unsigned char* a = input.pixel_address(2 * x0 + 1, 2 * y + 1);
+    const unsigned char* b = input.pixel_address(2 * x0 + 1, 2 * y + 2);
+    unsigned char* q = output.pixel_address(x0 + 1, y + 1);
+    for (size_t k = 0; k < bytes; k += 3, a += 6, b += 6)
+      for (int c = 0; c < 3; ++c)
+        q[k + c] = static_cast<unsigned char>((a[c] + a[c + 3] + b[c] + b[c + 3]) >> 2);
   }
 }
 
 }  // namespace
+
+const c_dib24* c_dib_cache::finer_image() const {
+  const int finer = factor / 2;
+  const c_dib24* image = nullptr;
+  if (finer == 1) {
+    image = pic->composite.get();
+  } else {
+    for (const auto& cache : pic->caches)
+      if (cache && cache->factor == finer) image = &cache->dib;
+  }
+  // The reduction reads up to the finer image's frame, so it must be the one of this picture.
+  if (!image || image->is_null() || image->width != pic->width / finer + 3 ||
+      image->height != pic->height / finer + 3)
+    return nullptr;
+  return image;
+}
+
+void c_dib_cache::reduce_tile(int col, int row) {
+  const c_dib24* input = finer_image();
+  if (!input || !has_pixels()) return;
+  const int side = 64 / factor;
+  const int x0 = side * col, y0 = side * row;
+  const int x1 = std::min((pic->width + factor - 1) / factor, x0 + side);
+  const int y1 = std::min((pic->height + factor - 1) / factor, y0 + side);
+  if (x0 < x1 && y0 < y1) reduce_by_two(*input, dib, x0, y0, x1, y1);
+}
+
+void c_dib_cache::reduce_tile_2(int col, int row) { reduce_tile(col, row); }
+void c_dib_cache::reduce_tile_4(int col, int row) { reduce_tile(col, row); }
+void c_dib_cache::reduce_tile_8(int col, int row) { reduce_tile(col, row); }
 
 void c_dib_cache::update_tile(int col, int row) {
   if (factor != 2 && factor != 4 && factor != 8) throw "error";
@@ -51,19 +72,12 @@ void c_dib_cache::update_tile(int col, int row) {
   const int stamp = pic->GetTileStamp(col, row);
   if (counters.get(col, row) == stamp) return;
   counters.get(col, row) = stamp;
-  if (!has_pixels()) return;
-  // Only whole blocks inside the picture make cache pixels.
-  const int x0 = col * 64, y0 = row * 64;
-  const int w = (std::min(x0 + 64, pic->width) / factor) * factor - x0;
-  const int h = (std::min(y0 + 64, pic->height) / factor) * factor - y0;
-  if (w <= 0 || h <= 0) return;
-  const c_dib24& image = *pic->composite;
   if (factor == 2)
-    reduce_block<2>(image, dib, x0, y0, w, h);
+    reduce_tile_2(col, row);
   else if (factor == 4)
-    reduce_block<4>(image, dib, x0, y0, w, h);
+    reduce_tile_4(col, row);
   else
-    reduce_block<8>(image, dib, x0, y0, w, h);
+    reduce_tile_8(col, row);
 }
 
 void draw_dib_frame(c_dib24& dib) {

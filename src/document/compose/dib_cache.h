@@ -1,6 +1,11 @@
 #pragma once
 // A reduced display copy of a picture's composite image (factor 2, 4 or 8) for views zoomed out.
 // Owns its DIB and its per-tile change counters; refers to the picture, which owns the cache.
+// Each level halves the next finer one (the composite for factor 2, then the factor-2 and the
+// factor-4 caches), truncating at each step, so the picture updates a tile's caches in the order
+// 2, 4, 8. A tile's reduced pixels come from that tile's pixels of the finer image only, and the
+// last ones of a picture whose size is no multiple of the factor also take in the finer image's
+// grey frame.
 
 #include <memory>
 
@@ -23,15 +28,25 @@ class c_dib_cache {
   // Throws "error" unless the DIB fits a picture of that size.
   void check_size(int width, int height) const;
   // When the picture's change counter of tile (col, row) differs from the one stored, stores it
-  // and reduces that tile of the composite image into the DIB (each pixel the mean of a factor x
-  // factor block). Tiles outside the picture are ignored; a factor other than 2, 4 or 8 throws
-  // "error". Different tiles may be updated at once on several threads.
+  // and reduces that tile of the finer image into the DIB. Tiles outside the picture are ignored;
+  // a factor other than 2, 4 or 8 throws "error". Different tiles may be updated at once on
+  // several threads.
   void update_tile(int col, int row);
+  // Reduced pixels of tile (col, row): x from 64 / factor x col up to the picture's width divided
+  // by the factor, rounded up (likewise y), each the mean of the 2 x 2 finer pixels under it.
+  void reduce_tile_2(int col, int row);
+  void reduce_tile_4(int col, int row);
+  void reduce_tile_8(int col, int row);
 
   Pic* pic;
   int factor;
   t_tile_info<int> counters;  // the picture tile counters last reduced into the DIB
   c_dib24 dib;
+
+ private:
+  // The next finer image of the picture, or null when it is missing or of another size.
+  const c_dib24* finer_image() const;
+  void reduce_tile(int col, int row);
 };
 
 // White with grey (117, 117, 117) lines in column 0, the last two columns, row 0 and the last two

@@ -1,0 +1,43 @@
+#pragma once
+// The coverage of one dab: its tip times the dab opacity, limited by the selection, modulated by
+// the brush texture and thresholded without antialiasing; and, for the texture's "layer opacity"
+// effect, the floor below which the dab never lowers a pixel's alpha.
+
+#include <cstdint>
+
+#include "brush/tips/brush_bitmap.h"
+#include "document/paint/paper.h"
+
+namespace paint {
+
+class CPicture;
+class c_brush;
+
+// Both rasters are allocated once at side s = trunc(1.5 x maximum brush size), the largest dab the
+// tip factory makes; per dab only their size changes. Coverage values are 16-bit, at most
+// 255 x 256. Built and read on the main thread; the row painter's worker tasks read it only.
+class c_brush_data {
+ public:
+  explicit c_brush_data(int side);
+  virtual ~c_brush_data() = default;
+  c_brush_data(const c_brush_data&) = delete;
+  c_brush_data& operator=(const c_brush_data&) = delete;
+
+  // The coverage of a dab whose tip has its top-left element at picture pixel (x0, y0), with
+  // opacity o (256 full; kept to 0 .. 256). With use_selection the coverage is limited by the work
+  // surface's selection mask. Rows outside the picture are left as they were where the row painter
+  // never reads them. A tip larger than the buffers is cut to their size.
+  void build_coverage(BrushBitmap* dab_tip, CPicture* pic, int x0, int y0, int o, const c_brush* brush,
+                      bool use_selection);
+
+  BrushBitmap* tip = nullptr;  // the tip of the last dab, not owned
+  BrushBitmap coverage;
+  BrushBitmap floor;
+  int effect = -1;  // 1 when the floor plane was built for the last dab
+};
+
+// Lowers each covered pixel's alpha by its coverage, but never below its floor value and never
+// raising it: alpha = max(floor, alpha - coverage) where the floor lies below the alpha.
+void texture_floor_span(const uint16_t* coverage, paper_pixel* dest, const uint16_t* floor, int count);
+
+}  // namespace paint

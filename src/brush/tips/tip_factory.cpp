@@ -1,0 +1,305 @@
+#include "brush/tips/tip_factory.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <numbers>
+#include <memory>
+
+#include "brush/settings/brush_params.h"
+
+namespace paint {
+
+namespace {
+
+constexpr int default_tip_side = 400;
+// Dabs above this size use cached integer sizes and ignore their sub-pixel offset.
+constexpr double cached_path_size = 60;
+
+
+int rotated_side(double size, int margin) { return static_cast<int>(size + 3) + 2 * margin; }
+
+// One source pixel of width h (1/256 of an output cell) starting at position t adds v x its
+// overlap with every cell it covers. A reduction (h <= 256) touches at most two cells; an
+// enlargement spreads over all of them, so that every cell a source pixel covers gets a full
+// weight and no weight passes 256.
+template <typename Add>
+void spread(uint32_t t, uint32_t h, Add add) {
+  uint32_t cell = t >> 8;
+  const uint32_t f = t & 255;
+  uint32_t first = std::min<uint32_t>(h, 256 - f);
+  add(cell, first);
+  uint32_t left = h - first;
+  while (left > 0) {
+    const uint32_t w = std::min<uint32_t>(left, 256);
+    add(++cell, w);
+    left -= w;
+  }
+}
+
+}  // namespace
+
+int rotation_margin(double angle, double size) {
+  const double c = std::cos(angle), s = std::sin(angle);
+  const double grow = std::max(std::abs(c - s) - 1, std::abs(c + s) - 1);
+  return static_cast<int>(std::max(0.0, std::ceil(grow * size * 0.5)));
+}
+
+int dab_capacity() { return static_cast<int>(max_brush_size() * 1.5); }
+
+BrushBitmap_factory::BrushBitmap_factory() : BrushBitmap_factory(dab_capacity()) {}
+
+// Slots, accumulators and the scratch tip have the capacity + 2 (trunc(1.5 x maximum + 2)).
+BrushBitmap_factory::BrushBitmap_factory(int capacity)
+    : acc_h(static_cast<unsigned>(std::max(capacity, 1) + 2), std::max(capacity, 1) + 2),
+      acc_v(static_cast<unsigned>(std::max(capacity, 1) + 2), std::max(capacity, 1) + 2),
+      max_scaled(std::max(capacity, 1)),
+      scratch(new BrushBitmap(max_scaled + 2)) {
+  cache.resize(static_cast<unsigned>(max_scaled + 2));
+}
+
+BrushBitmap_factory::~BrushBitmap_factory() {
+  drop_cache();
+  delete default_tip;
+  delete scratch;
+}
+
+void BrushBitmap_factory::drop_cache() {
+  for (BrushBitmap*& level : cache) {
+    delete level;
+    level = nullptr;
+  }
+}
+
+void BrushBitmap_factory::set_source(BrushBitmap* tip) {
+  if (tip == source) return;
+  source = tip;
+  drop_cache();
+  build_chain(320);
+  build_chain(240);
+  build_chain(200);
+}
+
+void BrushBitmap_factory::use_default_tip() {
+  if (!default_tip) {
+    // A factory of a smaller capacity (never below 600 from the setting) could not resample
+    // the full 400 pixels.
+    const int side = std::min(default_tip_side, max_scaled);
+    default_tip = new BrushBitmap(side);
+    for (int y = 0; y < side; ++y) std::fill(default_tip->row(y), default_tip->row(y) + side, 255);
+  }
+  set_source(default_tip);
+}
+
+void BrushBitmap_factory::set_override(BrushBitmap* tip, int count) {
+  override_tip = count > 0 ? tip : nullptr;
+  override_count = override_tip ? count : 0;
+}
+
+BrushBitmap* BrushBitmap_factory::take_override() {
+  BrushBitmap* tip = override_tip;
+  if (!tip) return nullptr;
+  if (--override_count <= 0) {
+    override_tip = nullptr;
+    override_count = 0;
+  }
+  return tip;
+}
+
+BrushBitmap* BrushBitmap_factory::cached(int n) const {
+  if (n <= 0 || n >= cache.size()) return nullptr;
+  return cache[static_cast<size_t>(n)];
+}
+
+BrushBitmap* BrushBitmap_factory::cached_at_least(int n) const {
+  for (int i = std::max(n, 1); i < cache.size(); ++i)
+    if (cache[static_cast<size_t>(i)]) return cache[static_cast<size_t>(i)];
+  return nullptr;
+}
+
+BrushBitmap* BrushBitmap_factory::half_of(const BrushBitmap* tip) {
+  if (!tip) throw "error";
+  const int n = tip->size / 2;
+  auto* half = new BrushBitmap(n);
+  for (int y = 0; y < n; ++y) {
+    const uint16_t* a = tip->row(2 * y);
+    const uint16_t* b = tip->row(2 * y + 1);
+    uint16_t* out = half->row(y);
+    for (int x = 0; x < n; ++x)
+      out[x] = static_cast<uint16_t>((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1]) >> 2);
+  }
+  return half;
+}
+
+BrushBitmap* BrushBitmap_factory::get_size(int n) {
+  if (n <= 0 || n >= cache.size() || n > max_scaled) return nullptr;
+  // Setting the default source builds the chains, which may make this very level.
+  if (!source) use_default_tip();
+  BrushBitmap*& slot = cache[static_cast<size_t>(n)];
+  if (slot) return slot;
+  // Cached levels come from the source only, never from a pending override.
+  if (BrushBitmap* twice = cached(2 * n))
+    slot = half_of(twice);
+  else
+    slot = resample(best_source(n), n, 0, 0, nullptr);
+  return slot;
+}
+
+BrushBitmap* BrushBitmap_factory::best_source(double size) const {
+  BrushBitmap* from = cached_at_least(static_cast<int>(std::max(2.0, size * 1.2)));
+  return from ? from : source;
+}
+
+void BrushBitmap_factory::build_chain(int n) {
+  for (; n > 2; n /= 2) get_size(n);
+}
+
+BrushBitmap* BrushBitmap_factory::get_tip(double size, double fx, double fy) {
+  if (std::isnan(size) || std::isnan(fx) || std::isnan(fy)) return nullptr;
+  if (fx < 0) fx += 1;
+  if (fy < 0) fy += 1;
+  if (!override_tip && size > cached_path_size) return get_size(static_cast<int>(std::min<double>(size, max_scaled)));
+  // The scratch tip holds size + the offset, rounded up: one pixel less keeps it within capacity.
+  return scale(std::min<double>(size, max_scaled - 1), fx, fy, scratch);
+}
+
+BrushBitmap* BrushBitmap_factory::scale(double size, double fx, double fy, BrushBitmap* output) {
+  if (!(size >= 0 && size <= max_scaled) || !(fx >= 0 && fx <= 1) || !(fy >= 0 && fy <= 1)) return nullptr;
+  BrushBitmap* from = take_override();
+  if (!from) {
+    if (!source) use_default_tip();
+    from = best_source(size);
+  }
+  return resample(from, size, fx, fy, output);
+}
+
+BrushBitmap* BrushBitmap_factory::resample(BrushBitmap* from, double size, double fx, double fy,
+                                           BrushBitmap* output) {
+  if (!from || !(size >= 0 && size <= max_scaled) || !(fx >= 0 && fx <= 1) || !(fy >= 0 && fy <= 1)) return nullptr;
+  const int s = from->size;
+  const int side = static_cast<int>(acc_h.width);
+  if (s <= 0 || s + 2 > side) return nullptr;
+  const int len = static_cast<int>(std::ceil(size + std::max(fx, fy)));
+  if (len + 2 > side || (output && len > output->capacity())) return nullptr;
+
+  const uint32_t h = static_cast<uint32_t>(size * 256 / s);
+  // Horizontal pass: every source row into acc_h, columns in output cells.
+  for (int m = 0; m <= s; ++m) std::fill(acc_h.row(m), acc_h.row(m) + len + 1, 0u);
+  const uint32_t x_start = static_cast<uint32_t>(fx * 256), y_start = static_cast<uint32_t>(fy * 256);
+  for (int m = 0; m < s; ++m) {
+    const uint16_t* in = from->row(m);
+    unsigned int* acc = acc_h.row(m);
+    uint32_t t = x_start;
+    if (h <= 256) {
+      for (int i = 0; i < s; ++i, t += h) {
+        const uint32_t v = in[i], cell = t >> 8, f = t & 255;
+        if (f + h < 256) {
+          acc[cell] += v * h;
+        } else {
+          acc[cell] += v * (256 - f);
+          acc[cell + 1] += v * (f + h - 256);
+        }
+      }
+    } else {
+      for (int i = 0; i < s; ++i, t += h) {
+        const uint32_t v = in[i];
+        spread(t, h, [&](uint32_t cell, uint32_t w) { acc[cell] += v * w; });
+      }
+    }
+  }
+  // Vertical pass: acc_h rows into acc_v rows, both in output cells.
+  for (int r = 0; r <= len; ++r) std::fill(acc_v.row(r), acc_v.row(r) + len + 1, 0u);
+  uint32_t u = y_start;
+  for (int p = 0; p < s; ++p, u += h) {
+    const unsigned int* in = acc_h.row(p);
+    auto add_row = [&](uint32_t cell, uint32_t w) {
+      unsigned int* out = acc_v.row(static_cast<int>(cell));
+      for (int c = 0; c <= len; ++c) out[c] += w * in[c];
+    };
+    if (h <= 256) {
+      const uint32_t cell = u >> 8, f = u & 255;
+      if (f + h < 256) {
+        add_row(cell, h);
+      } else {
+        add_row(cell, 256 - f);
+        add_row(cell + 1, f + h - 256);
+      }
+    } else {
+      spread(u, h, add_row);
+    }
+  }
+
+  BrushBitmap* out = output ? output : new BrushBitmap(len);
+  out->size = len;
+  out->border_cleared = 0;
+  for (int y = 0; y < len; ++y) {
+    const unsigned int* in = acc_v.row(y);
+    uint16_t* row = out->row(y);
+    for (int x = 0; x < len; ++x) row[x] = static_cast<uint16_t>(in[x] >> 16);
+  }
+  return out;
+}
+
+BrushBitmap* BrushBitmap_factory::get_rotated(double size, double fx, double fy, double angle, BrushBitmap* output,
+                                              int* margin) {
+  if (margin) *margin = 0;
+  if (std::isnan(size) || !std::isfinite(angle) || std::isnan(fx) || std::isnan(fy)) return nullptr;
+  // The rotated square must fit the dab buffers (and the given output): a larger dab is drawn
+  // at the largest size that fits.
+  const int limit = output ? std::min(max_scaled, output->capacity()) : max_scaled;
+  size = std::min<double>(size, limit);
+  int m = rotation_margin(angle, size);
+  while (size > 1 && rotated_side(size, m) > limit) {
+    size = std::max(1.0, std::floor(size - 1));
+    m = rotation_margin(angle, size);
+  }
+  if (rotated_side(size, m) > limit) return nullptr;
+
+  const int n = static_cast<int>(std::max(1.0, size));
+  BrushBitmap* from = take_override();
+  if (!from) from = get_size(n);
+  if (!from) from = source;
+  if (!from || from->size <= 0) return nullptr;
+  from->clear_border();
+
+  const int s = from->size;
+  const double k = s / size;
+  const int side = rotated_side(size, m);
+  if (margin) *margin = m;
+  BrushBitmap* out = output ? output : new BrushBitmap(side);
+  out->size = side;
+  out->border_cleared = 0;
+
+  // Inverse mapping in 16.16 fixed point (64 bits, so that no position can overflow): element
+  // (0, 0) lies at (1 - fx - m, 1 - fy - m) from the dab's origin; a step along a row and a step
+  // down each add their truncated vector.
+  const double ca = std::cos(angle), sa = std::sin(angle), c = s / 2.0;
+  const double o = (1 - fx - m - size / 2) * k, r = (1 - fy - m - size / 2) * k;
+  const int64_t start_i = static_cast<int64_t>((o * ca - r * sa + c) * 65536);
+  const int64_t start_g = static_cast<int64_t>((o * sa + r * ca + c) * 65536);
+  const int64_t across_i = static_cast<int64_t>(k * ca * 65536), across_g = static_cast<int64_t>(k * sa * 65536);
+  const int64_t down_i = static_cast<int64_t>(k * std::cos(angle + std::numbers::pi / 2) * 65536);
+  const int64_t down_g = static_cast<int64_t>(k * std::sin(angle + std::numbers::pi / 2) * 65536);
+  for (int y = 0; y < side; ++y) {
+    int64_t I = start_i + y * down_i, G = start_g + y * down_g;
+    uint16_t* row = out->row(y);
+    for (int x = 0; x < side; ++x, I += across_i, G += across_g) {
+      if (I < 0 || G < 0 || (I >> 16) - 1 >= s || (G >> 16) - 1 >= s) {
+        row[x] = 0;
+        continue;
+      }
+      const int sx = static_cast<int>(I >> 16), sy = static_cast<int>(G >> 16) - 1;
+      const uint32_t j = static_cast<uint32_t>(I >> 8) & 255, g = static_cast<uint32_t>(G >> 8) & 255;
+      const uint16_t* r0 = from->row(sy);
+      const uint16_t* r1 = from->row(sy + 1);
+      const uint32_t v = ((255 - j) * (255 - g) * r0[sx - 1] + j * (255 - g) * r0[sx] + (255 - j) * g * r1[sx - 1] +
+                          j * g * r1[sx]) >>
+                         16;
+      row[x] = static_cast<uint8_t>(v);
+    }
+  }
+  return out;
+}
+
+}  // namespace paint

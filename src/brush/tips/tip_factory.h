@@ -1,0 +1,97 @@
+#pragma once
+// Makes the tip of every dab from one source tip: a cache of the source at integer sizes (built
+// by area resampling and 2 x 2 halvings), area resampling at sub-pixel offsets for small dabs,
+// and bilinear rotation.
+
+#include "brush/tips/brush_bitmap.h"
+#include "foundation/bitmap.h"
+#include "foundation/ptrvector.h"
+
+namespace paint {
+
+// Every size is fixed at construction from the maximum brush size setting (clamped to its range
+// 400 .. 800), which is why that setting needs a restart. capacity() = trunc(1.5 x maximum) is
+// the largest tip the factory hands out: every tip it returns, cached, scaled or rotated, has a
+// size of at most capacity(), so the dab buffers sized from the same setting always hold it; a
+// larger request is clamped to it. Owns the cached levels, the scratch tip, the default tip and
+// the accumulators; never the source or the override tip. Not thread-safe: the scratch tip and the
+// accumulators are shared by every request, so one factory prepares one dab at a time.
+class BrushBitmap_factory {
+ public:
+  // The capacity from the maximum brush size setting as it is now.
+  BrushBitmap_factory();
+  // A capacity fixed by the caller: the engine reads dab_capacity() once and sizes every dab
+  // buffer and factory from that one value, so a setting changed during the run cannot make a
+  // factory's tips larger than the buffers made before it.
+  explicit BrushBitmap_factory(int capacity);
+  virtual ~BrushBitmap_factory();
+  BrushBitmap_factory(const BrushBitmap_factory&) = delete;
+  BrushBitmap_factory& operator=(const BrushBitmap_factory&) = delete;
+
+  // A new source drops every cached level and builds the chains from 320, 240 and 200 pixels;
+  // the source that is already set changes nothing.
+  void set_source(BrushBitmap* tip);
+  // The full 400 x 400 tip, made once, as the source.
+  void use_default_tip();
+  // The next count requests use this tip instead of the source.
+  void set_override(BrushBitmap* tip, int count);
+
+  // The level in slot n; null for n <= 0 or past the slots.
+  BrushBitmap* cached(int n) const;
+  // The first level at n or above.
+  BrushBitmap* cached_at_least(int n) const;
+  // A new tip of half the size (rounded down), each element the mean of a 2 x 2 block. Throws
+  // "error" for a null tip.
+  static BrushBitmap* half_of(const BrushBitmap* tip);
+  // The cached level of size n, made (by halving level 2n, else by scaling) and cached when
+  // missing; null for a size the factory cannot make.
+  BrushBitmap* get_size(int n);
+  void build_chain(int n);
+
+  // The tip of an unrotated dab of diameter size whose top-left corner lies fx, fy past a pixel
+  // (a negative fraction has 1 added). Above 60 pixels (without override) the cached level of the
+  // truncated size, else the scratch tip, valid until the next request. Null when there is none.
+  BrushBitmap* get_tip(double size, double fx, double fy);
+  // Area resampling of the best source into output (its size set, its allocation kept), or into
+  // a new tip owned by the caller when output is null. Null when nothing can be drawn: no source,
+  // a source too large for the accumulators, a size outside 0 .. capacity(), a fraction outside
+  // 0 .. 1, or an output too small.
+  BrushBitmap* scale(double size, double fx, double fy, BrushBitmap* output);
+  // The tip of a dab rotated by angle (radians), in output (or a new tip owned by the caller),
+  // with margin extra pixels on every side, by which the caller moves the dab's origin up and
+  // left. A dab whose rotated square would pass capacity() (or the output's allocation) is made
+  // smaller until it fits.
+  BrushBitmap* get_rotated(double size, double fx, double fy, double angle, BrushBitmap* output, int* margin);
+
+  int capacity() const { return max_scaled; }
+  BrushBitmap* scratch_tip() const { return scratch; }
+  BrushBitmap* source_tip() const { return source; }
+
+  ptrvector<BrushBitmap> cache;
+  BrushBitmap* source = nullptr;
+  BrushBitmap* override_tip = nullptr;
+  int override_count = 0;
+  c_bitmap<unsigned int> acc_h;
+  c_bitmap<unsigned int> acc_v;
+  int max_scaled;
+  BrushBitmap* scratch;
+  BrushBitmap* default_tip = nullptr;
+
+ private:
+  // The tip a request resamples or rotates from when an override is pending; counts it down.
+  BrushBitmap* take_override();
+  // The smallest cached level at least 1.2 times the size, else the source.
+  BrushBitmap* best_source(double size) const;
+  // Area resampling of from into output (or a new tip); the arithmetic of scale.
+  BrushBitmap* resample(BrushBitmap* from, double size, double fx, double fy, BrushBitmap* output);
+  void drop_cache();
+};
+
+// trunc(1.5 x the maximum brush size setting, clamped to 400 .. 800): the largest dab.
+int dab_capacity();
+
+// Extra pixels on every side so that a square of the given size rotated by angle fits:
+// ceil(max(|cos a - sin a| - 1, |cos a + sin a| - 1) x size / 2), at least 0.
+int rotation_margin(double angle, double size);
+
+}  // namespace paint

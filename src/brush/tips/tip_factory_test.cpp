@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <set>
+
+#include "brush/tips/tip_factory.h"
+#include "foundation/config_globals.h"
+
+using namespace paint;
+
+namespace {
+
+// A square tip whose element (x, y) is f(x, y).
+template <typename F>
+BrushBitmap* make_tip(int n, F f) {
+  auto* t = new BrushBitmap(n);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) t->at(x, y) = static_cast<uint16_t>(f(x, y));
+  return t;
+}
+
+BrushBitmap* full_tip(int n) {
+  return make_tip(n, [](int, int) { return 255; });
+}
+
+std::vector<std::vector<int>> rows_of(const BrushBitmap* t) {
+  std::vector<std::vector<int>> out(static_cast<size_t>(t->size));
+  for (int y = 0; y < t->size; ++y)
+    for (int x = 0; x < t->size; ++x) out[static_cast<size_t>(y)].push_back(t->at(x, y));
+  return out;
+}
+
+struct TipFactory : ::testing::Test {
+  void SetUp() override { g_max_brush_size = 400; }
+  void TearDown() override { g_max_brush_size = 400; }
+};
+
+}  // namespace
+
+TEST_F(TipFactory, SizesComeFromTheMaximumBrushSize) {
+  BrushBitmap_factory f;
+  EXPECT_EQ(f.capacity(), 600);
+  EXPECT_EQ(f.cache.size(), 602);
+  EXPECT_EQ(f.acc_h.width, 602u);
+  EXPECT_EQ(f.scratch_tip()->capacity(), 602);
+  g_max_brush_size = 5000;  // a stored value past the setting's range sizes nothing past it
+  BrushBitmap_factory big;
+  EXPECT_EQ(big.capacity(), 1200);
+  g_max_brush_size = 0;
+  BrushBitmap_factory unset;
+  EXPECT_EQ(unset.capacity(), 600);
+  EXPECT_EQ(dab_capacity(), 600);
+  // A capacity fixed by the engine holds whatever the setting says later.
+  BrushBitmap_factory fixed(100);
+  g_max_brush_size = 800;
+  EXPECT_EQ(fixed.get_tip(1000, 0, 0)->size, 100);
+  int margin = 0;
+  std::unique_ptr<BrushBitmap> turned(fixed.get_rotated(1000, 0, 0, 0.5, nullptr, &margin));
+  EXPECT_LE(turned->size, 100);
+}
+
+TEST_F(TipFactory, ANewSourceKeepsTheThreeChains) {
+  BrushBitmap_factory f;
+  std::unique_ptr<BrushBitmap> source(full_tip(400));
+  f.set_source(source.get());
+  std::set<int> kept;
+  for (int n = 0; n < f.cache.size(); ++n)
+    if (f.cached(n)) kept.insert(n);
+  const std::set<int> expected = {320, 160, 80, 40, 20, 10, 5, 240, 120, 60, 30, 15, 7, 3, 200, 100, 50, 25, 12, 6};
+  EXPECT_EQ(kept, expected);
+  for (int n : expected) EXPECT_EQ(f.cached(n)->size, n);
+  EXPECT_EQ(f.cached(160)->at(80, 80), 255);
+  EXPECT_EQ(f.cached_at_least(41), f.cached(50));
+  EXPECT_EQ(f.cached_at_least(321), nullptr);
+  EXPECT_EQ(f.cached(0), nullptr);
+  EXPECT_EQ(f.cached(-3), nullptr);
+  EXPECT_EQ(f.cached(602), nullptr);
+
+  BrushBitmap* level = f.cached(320);
+  f.set_source(source.get());  // the same source keeps the cache
+  EXPECT_EQ(f.cached(320), level);
+}
+
+TEST_F(TipFactory, GetTipUsesCachedLevelsAboveSixtyAndTheScratchTipBelow) {
+  BrushBitmap_factory f;
+  std::unique_ptr<BrushBitmap> source(full_tip(400));
+  f.set_source(source.get());
+  EXPECT_EQ(f.get_tip(100.4, 0.3, 0.7), f.cached(100));
+  BrushBitmap* small = f.get_tip(7.5, 0.3, 0.7);
+  EXPECT_EQ(small, f.scratch_tip());
+  EXPECT_EQ(small->size, 9);
+  BrushBitmap* made = f.get_tip(70.9, 0, 0);  // not cached yet: made once, then kept
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->size, 70);
+  EXPECT_EQ(f.cached(70), made);
+}
+
+TEST_F(TipFactory, ReductionIsTheAreaMean) {
+  BrushBitmap_factory f;
+  std::unique_ptr<BrushBitmap> source(full_tip(4));
+  f.set_override(source.get(), 3);
+  std::unique_ptr<BrushBitmap> whole(f.scale(2, 0, 0, nullptr));
+  EXPECT_EQ(rows_of(whole.get()), (std::vector<std::vector<int>>{{255, 255}, {255, 255}}));
+  // Half a pixel to the right: the edge cells are half covered.
+  std::unique_ptr<BrushBitmap> shifted(f.scale(2, 0.5, 0, nullptr));
+  EXPECT_EQ(rows_of(shifted.get()), (std::vector<std::vector<int>>{{127, 255, 127}, {127, 255, 127}, {0, 0, 0}}));
+  // A negative fraction counts from the pixel before: -0.5 is 0.5.
+  BrushBitmap* from_scratch = f.get_tip(2, -0.5, 0);
+  EXPECT_EQ(rows_of(from_scratch), (std::vector<std::vector<int>>{{127, 255, 127}, {127, 255, 127}, {0, 0, 0}}));
+  EXPECT_EQ(f.override_tip, nullptr);  // three requests used the override up
+}
+
+TEST_F(TipFactory, EnlargementCoversEveryCellOnce) {
+  // Three times the size: each source pixel covers three cells across and down. Two-cell weights
+  // would leave every third column empty and pile the rest above 255.
+  BrushBitmap_factory f;
+  std::unique_ptr<BrushBitmap> source(make_tip(2, [](int x, int y) { return x == 0 && y == 0 ? 255 : 0; }));
+  f.set_override(source.get(), 2);
+  std::unique_ptr<BrushBitmap> big(f.scale(6, 0, 0, nullptr));
+  const std::vector<int> lit = {255, 255, 255, 0, 0, 0}, dark(6, 0);
+  EXPECT_EQ(rows_of(big.get()), (std::vector<std::vector<int>>{lit, lit, lit, dark, dark, dark}));
+  std::unique_ptr<BrushBitmap> shifted(f.scale(6, 0.5, 0, nullptr));
+  const std::vector<int> half_lit = {127, 255, 255, 127, 0, 0, 0}, none(7, 0);
+  EXPECT_EQ(rows_of(shifted.get()),
+            (std::vector<std::vector<int>>{half_lit, half_lit, half_lit, none, none, none, none}));
+}
+
+TEST_F(TipFactory, EnlargedTipsNeverPassFullCoverage) {
+  BrushBitmap_factory f;
+  std::unique_ptr<BrushBitmap> source(full_tip(3));
+  for (double size : {3.5, 5.2, 7.9, 13.0, 40.3, 59.9}) {
+    for (double frac : {0.0, 0.3, 0.99}) {
+      f.set_override(source.get(), 1);
+      std::unique_ptr<BrushBitmap> t(f.scale(size, frac, frac, nullptr));
+      ASSERT_NE(t, nullptr);
+      const int inner = static_cast<int>(size) - 1;
+      for (int y = 0; y < t->size; ++y)
+        for (int x = 0; x < t->size; ++x) ASSERT_LE(t->at(x, y), 255) << size << " " << x << "," << y;
+      // Cells wholly inside the enlarged source are full (the truncated width may leave the last
+      // row and column short).
+      for (int y = 1; y < inner; ++y)
+        for (int x = 1; x < inner; ++x) ASSERT_GE(t->at(x, y), 253) << size << " " << x << "," << y;
+    }
+  }
+}
+
+TEST_F(TipFactory, HalvingAveragesTwoByTwo) {
+  std::unique_ptr<BrushBitmap> five(make_tip(5, [](int x, int y) { return x + 10 * y; }));
+  std::unique_ptr<BrushBitmap> half(BrushBitmap_factory::half_of(five.get()));
+  EXPECT_EQ(rows_of(half.get()), (std::vector<std::vector<int>>{{5, 7}, {25, 27}}));
+  try {
+    BrushBitmap_factory::half_of(nullptr);
+    ADD_FAILURE();
+  } catch (const char* e) {
+    EXPECT_STREQ(e, "error");
+  }
+}
+
+TEST_F(TipFactory, ScaleRefusesWhatItCannotDraw) {
+  BrushBitmap_factory f;
+  std::unique_ptr<BrushBitmap> source(full_tip(10));
+  f.set_source(source.get());
+  EXPECT_EQ(f.scale(601, 0, 0, nullptr), nullptr);
+  EXPECT_EQ(f.scale(-1, 0, 0, nullptr), nullptr);
+  EXPECT_EQ(f.scale(5, 1.5, 0, nullptr), nullptr);
+  EXPECT_EQ(f.scale(5, 0, -0.1, nullptr), nullptr);
+  EXPECT_EQ(f.scale(NAN, 0, 0, nullptr), nullptr);
+  BrushBitmap tiny(3);
+  EXPECT_EQ(f.scale(5, 0, 0, &tiny), nullptr);  // does not fit the given output
+  EXPECT_EQ(f.get_tip(NAN, 0, 0), nullptr);
+}
+
+TEST_F(TipFactory, WithoutSourceTheFullDefaultTipIsUsed) {
+  BrushBitmap_factory f;
+  BrushBitmap* t = f.get_tip(4, 0, 0);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->size, 4);
+  EXPECT_EQ(t->at(2, 2), 255);
+  ASSERT_NE(f.source_tip(), nullptr);
+  EXPECT_EQ(f.source_tip()->size, 400);
+}
+
+TEST_F(TipFactory, RotationMarginAndSide) {
+  EXPECT_EQ(rotation_margin(0, 100), 0);
+  EXPECT_EQ(rotation_margin(std::numbers::pi / 4, 100), 21);  // ceil((sqrt 2 - 1) x 50)
+  EXPECT_EQ(rotation_margin(std::numbers::pi / 2, 100), 0);
+  EXPECT_EQ(rotation_margin(std::numbers::pi / 4, 10), 3);
+  BrushBitmap_factory f;
+  std::unique_ptr<BrushBitmap> source(full_tip(10));
+  f.set_override(source.get(), 2);
+  int margin = -1;
+  std::unique_ptr<BrushBitmap> flat(f.get_rotated(10, 0, 0, 0, nullptr, &margin));
+  EXPECT_EQ(margin, 0);
+  ASSERT_EQ(flat->size, 13);
+  // The unrotated full tip: 10 x 10 of 255 x 255 x 255 >> 16 = 253, then nothing.
+  for (int y = 0; y < 13; ++y)
+    for (int x = 0; x < 13; ++x) EXPECT_EQ(flat->at(x, y), x < 10 && y < 10 ? 253 : 0) << x << "," << y;
+  std::unique_ptr<BrushBitmap> turned(f.get_rotated(10, 0, 0, std::numbers::pi / 4, nullptr, &margin));
+  EXPECT_EQ(margin, 3);
+  EXPECT_EQ(turned->size, 19);
+  EXPECT_EQ(turned->at(9, 9), 253);
+  EXPECT_EQ(turned->at(0, 0), 0);
+  EXPECT_EQ(turned->at(18, 18), 0);
+}
+
+TEST_F(TipFactory, NoTipPassesTheCapacity) {
+  // Every size and angle a file, a script or a setting could give: each tip fits the dab buffers
+  // sized from the same setting, and under the sanitizer nothing is written past a buffer.
+  BrushBitmap_factory f, other;
+  std::unique_ptr<BrushBitmap> source(make_tip(180, [](int x, int y) { return (x * 7 + y * 3) % 256; }));
+  f.set_source(source.get());
+  other.set_source(source.get());
+  const double angles[] = {0, 0.3, std::numbers::pi / 4, std::numbers::pi / 2, 2.5, -0.7, 100};
+  for (double size = 0.1; size < 2000; size = size < 10 ? size + 0.7 : size * 1.37) {
+    for (double frac : {0.0, 0.99, -0.25}) {
+      if (BrushBitmap* t = f.get_tip(size, frac, frac)) {
+        ASSERT_LE(t->size, f.capacity()) << size;
+      }
+      for (double a : angles) {
+        int margin = 0;
+        BrushBitmap* r = f.get_rotated(size, std::abs(frac), std::abs(frac), a, other.scratch_tip(), &margin);
+        ASSERT_NE(r, nullptr) << size << " at " << a;
+        ASSERT_LE(r->size, f.capacity()) << size << " at " << a;
+        ASSERT_GE(margin, 0);
+      }
+    }
+  }
+  EXPECT_EQ(f.get_tip(1e9, 0, 0)->size, 600);
+  int margin = 0;
+  EXPECT_LE(f.get_rotated(1e9, 0, 0, std::numbers::pi / 4, other.scratch_tip(), &margin)->size, 600);
+}
+
+TEST_F(TipFactory, CachedLevelsNeverComeFromAnOverride) {
+  BrushBitmap_factory f;
+  std::unique_ptr<BrushBitmap> empty(make_tip(8, [](int, int) { return 0; }));
+  std::unique_ptr<BrushBitmap> source(full_tip(400));
+  f.set_override(empty.get(), 1);
+  f.set_source(source.get());
+  EXPECT_EQ(f.cached(320)->at(100, 100), 255);
+  EXPECT_EQ(f.override_tip, empty.get());  // still waiting for its dab
+  BrushBitmap* t = f.get_tip(100, 0, 0);  // with an override pending the scale path draws it
+  EXPECT_EQ(t, f.scratch_tip());
+  EXPECT_EQ(t->at(50, 50), 0);
+  EXPECT_EQ(f.get_tip(100, 0, 0), f.cached(100));
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The held keys and the pointer position as the window system reports them (GetKeyState and
+// GetCursorPos on Windows). The window layer installs both hooks; without it no key is held and
+// the pointer rests at (0, 0), so headless code and tests behave as if the user touched nothing.
+
+#include <cstdint>
+
+#include "platform/hook.h"
+
+// Bit 0x8000 (the sign bit) is set while the key of that virtual-key code (virtual_keys.h) is
+// held; the low bit is the toggle state of lock keys. The other bits are 0.
+short GetKeyState(int virtual_key);
+extern hook<short(int virtual_key)> key_state_hook;
+
+struct POINT {
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+// The pointer in virtual-screen pixels (the top-left of the whole desktop is the origin, y down).
+// Always succeeds.
+bool GetCursorPos(POINT* point);
+extern hook<POINT()> cursor_pos_hook;

@@ -1,0 +1,115 @@
+#include "tools/stroke_smoothing.h"
+
+#include <cmath>
+
+#include "foundation/geometry.h"
+
+namespace paint {
+
+void kernel_sweep_pair(double* v, int first, int last, double w) {
+  const double keep = 1 - 2 * w;
+  for (int i = last; i >= first; --i) v[i + 1] = keep * v[i + 1] + w * v[i] + w * v[i + 2];
+  for (int i = first; i <= last; ++i) v[i + 1] = keep * v[i + 1] + w * v[i] + w * v[i + 2];
+}
+
+void kernel_sweep_pair(double* x, double* y, int first, int last, double w) {
+  // Two independent chains side by side: the same steps as one sweep on each.
+  const double keep = 1 - 2 * w;
+  for (int i = last; i >= first; --i) {
+    x[i + 1] = keep * x[i + 1] + w * x[i] + w * x[i + 2];
+    y[i + 1] = keep * y[i + 1] + w * y[i] + w * y[i + 2];
+  }
+  for (int i = first; i <= last; ++i) {
+    x[i + 1] = keep * x[i + 1] + w * x[i] + w * x[i + 2];
+    y[i + 1] = keep * y[i + 1] + w * y[i] + w * y[i + 2];
+  }
+}
+
+namespace {
+
+// The angle of angle_between, taken through acos, is off by at most about 2e-8 where a direction
+// lies along the x axis; a decision this far from its limit cannot differ from it.
+constexpr double decision_margin = 1e-6;
+// Below this sine of the angle between the directions, the sign of their cross product may be
+// rounding noise.
+constexpr double min_cross_sine = 1e-9;
+
+// cos(limit) for the two limits the arc pull uses, computed once.
+struct limit_cosines {
+  double corner = std::cos(arc_corner_limit);
+  double bend = std::cos(arc_corner_limit / 8);
+};
+const limit_cosines cosines;
+
+// |angle_between(A, B, C)| > limit for 0 < limit < pi, with cos_limit = cos(limit).
+//
+// angle_between subtracts direction angles taken in [0, 2 pi). Up to its rounding that is the
+// signed angle psi from CA to CB (|psi| <= pi), or psi -/+ 2 pi when the turn from CA to CB
+// passes the positive x axis, which happens only between a direction below the axis (y < 0) and
+// one on or above it. So the answer is |psi| > limit, or true after such a wrap, and both are read
+// from dot and cross products. Only next to a decision's edge (|psi| within the margin of the
+// limit, or directions too close to parallel for the cross product's sign to tell the side of a
+// wrap) is the angle computed the way angle_between does.
+inline bool angle_exceeds_cos(double ax, double ay, double bx, double by, double cx, double cy, double limit,
+                              double cos_limit) {
+  const double ux = ax - cx, uy = ay - cy;
+  const double vx = bx - cx, vy = by - cy;
+  const double lengths = std::sqrt((ux * ux + uy * uy) * (vx * vx + vy * vy));
+  if (lengths > 0 && std::isfinite(lengths)) {
+    const double dot = ux * vx + uy * vy;
+    if (dot < (cos_limit - decision_margin) * lengths) return true;  // |psi| above the limit
+    if (dot > (cos_limit + decision_margin) * lengths) {
+      if ((uy < 0) == (vy < 0)) return false;  // no wrap between directions on one side
+      const double cross = ux * vy - uy * vx;
+      if (cross > min_cross_sine * lengths) return uy < 0;   // turning left from below
+      if (cross < -min_cross_sine * lengths) return uy >= 0;  // turning right from above
+    }
+  }
+  return std::fabs(angle_between(ax, ay, bx, by, cx, cy)) > limit;
+}
+
+// Below this sine of the turn at B the circle through A, B and C is too large to be told from
+// rounding: the run counts as straight.
+constexpr double min_turn_sine = 1e-6;
+
+inline void pull(double ax, double ay, double bx, double by, double& mx, double& my, double cx, double cy, double w) {
+  // A gentle bend at M (from B to C) and no corner at B (from A to M).
+  if (!angle_exceeds_cos(bx, by, cx, cy, mx, my, arc_corner_limit / 8, cosines.bend)) return;
+  if (!angle_exceeds_cos(ax, ay, mx, my, bx, by, arc_corner_limit, cosines.corner)) return;
+
+  // The centre O of the circle through A, B and C, relative to A.
+  const double px = bx - ax, py = by - ay;
+  const double qx = cx - ax, qy = cy - ay;
+  const double cross = px * qy - py * qx;  // twice the triangle's area: |AB| |BC| sin(turn at B)
+  const double p2 = px * px + py * py, q2 = qx * qx + qy * qy;
+  const double bc2 = (cx - bx) * (cx - bx) + (cy - by) * (cy - by);
+  if (!(cross * cross > min_turn_sine * min_turn_sine * p2 * bc2)) return;
+  const double ox = (qy * p2 - py * q2) / (2 * cross), oy = (px * q2 - qx * p2) / (2 * cross);
+  const double r = std::sqrt(ox * ox + oy * oy);
+  const double dx = mx - ax - ox, dy = my - ay - oy;
+  const double d = std::sqrt(dx * dx + dy * dy);
+  if (!(d > 0 && r > 0)) return;
+  const double ratio = r / d;
+  if (!(ratio > 2.0 / 3 && ratio < 1.5)) return;
+  // T: M moved along the radius onto the circle.
+  const double tx = ax + ox + dx * ratio, ty = ay + oy + dy * ratio;
+  mx = (1 - w) * mx + w * tx;
+  my = (1 - w) * my + w * ty;
+}
+
+}  // namespace
+
+bool angle_exceeds(double ax, double ay, double bx, double by, double cx, double cy, double limit) {
+  return angle_exceeds_cos(ax, ay, bx, by, cx, cy, limit, std::cos(limit));
+}
+
+void arc_pull(double ax, double ay, double bx, double by, double& mx, double& my, double cx, double cy, double w) {
+  pull(ax, ay, bx, by, mx, my, cx, cy, w);
+}
+
+void arc_pull_sweep_pair(double* x, double* y, int n, double w) {
+  for (int i = n - 4; i >= 0; --i) pull(x[i], y[i], x[i + 1], y[i + 1], x[i + 2], y[i + 2], x[i + 3], y[i + 3], w);
+  for (int i = 0; i <= n - 4; ++i) pull(x[i + 3], y[i + 3], x[i + 2], y[i + 2], x[i + 1], y[i + 1], x[i], y[i], w);
+}
+
+}  // namespace paint

@@ -1,0 +1,393 @@
+#include "tools/tablet.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iterator>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "foundation/geometry.h"
+#include "tools/stroke_smoothing.h"
+
+using namespace paint;
+
+namespace {
+
+struct sample {
+  double x, y, pressure;
+};
+
+// A stabiliser without a tablet: the tests queue their samples with push_point or directly.
+struct TabletTest : ::testing::Test {
+  c_tablet t{nullptr};
+
+  void SetUp() override { t.begin(); }
+
+  void push(double x, double y, double pressure = 1000) {
+    c_packet* p = t.new_packet();
+    p->x = x;
+    p->y = y;
+    p->pressure = pressure;
+    t.queue.list.push_back(p);
+  }
+  std::vector<sample> queued() const {
+    std::vector<sample> out;
+    for (const c_packet* p : t.queue.list) out.push_back({p->x, p->y, p->pressure});
+    return out;
+  }
+  // How many samples come out of the light way now.
+  int drain_light() {
+    int n = 0;
+    while (t.next_packet()) ++n;
+    return n;
+  }
+};
+
+TEST_F(TabletTest, LevelZeroAndAStrokeEndHoldNothingBack) {
+  t.configure(1, 3, true);  // brush level 1 is level 0
+  EXPECT_EQ(t.get_level(), 0);
+  t.holding = 1;
+  for (int i = 0; i < 5; ++i) push(50, 50);
+  EXPECT_EQ(drain_light(), 5);
+
+  t.begin();
+  t.configure(10, 3, true);
+  for (int i = 0; i < 5; ++i) push(50, 50);
+  EXPECT_EQ(drain_light(), 1);  // the first sample at once, the rest held back
+  t.holding = 0;
+  EXPECT_EQ(drain_light(), 4);
+}
+
+TEST_F(TabletTest, FirstSampleComesOutAtOnceUnsmoothed) {
+  t.configure(10, 8, true);
+  t.holding = 1;
+  push(3.25, 4.5, 0.1);
+  push(9, 9, 2000);
+  push(20, 1, 3000);
+  ASSERT_TRUE(t.next_corrected_packet());
+  EXPECT_DOUBLE_EQ(t.x, 3.25);
+  EXPECT_DOUBLE_EQ(t.y, 4.5);
+  EXPECT_DOUBLE_EQ(t.pressure, 0.1);
+  EXPECT_FALSE(t.next_corrected_packet());
+}
+
+TEST_F(TabletTest, ReleaseCountsOfTableBLevel3) {
+  t.configure(4, 3, true);
+  t.holding = 1;
+  t.read_index = 1;  // the first sample has been handed out
+  // Pen held still: released once 12 samples (9 + 3) lie unread.
+  push(10, 10);
+  int released_at = 0;
+  for (int unread = 1; unread <= 20 && !released_at; ++unread) {
+    push(10, 10);
+    if (!t.is_holding_back()) released_at = unread;
+  }
+  EXPECT_EQ(released_at, 12);
+
+  // Samples 1 px apart on a line: released once 11 lie unread (10 px of path ahead).
+  t.begin();
+  t.read_index = 1;
+  push(0, 0);
+  released_at = 0;
+  for (int unread = 1; unread <= 20 && !released_at; ++unread) {
+    push(0, unread - 1);
+    if (!t.is_holding_back()) released_at = unread;
+  }
+  EXPECT_EQ(released_at, 11);
+
+  // Table A holds the pen-still stroke until 5 + 3 samples lie unread.
+  t.begin();
+  t.configure(4, 3, false);
+  t.read_index = 1;
+  push(10, 10);
+  released_at = 0;
+  for (int unread = 1; unread <= 20 && !released_at; ++unread) {
+    push(10, 10);
+    if (!t.is_holding_back()) released_at = unread;
+  }
+  EXPECT_EQ(released_at, 8);
+}
+
+TEST_F(TabletTest, StillPenReleasesThroughTheCorrectedWay) {
+  t.configure(4, 8, true);
+  t.holding = 1;
+  int out = 0;
+  std::vector<int> sizes;
+  for (int i = 0; i < 16; ++i) {
+    push(7, 7, 500);
+    while (t.next_corrected_packet()) {
+      ++out;
+      sizes.push_back(t.packet_count());
+      EXPECT_NEAR(t.x, 7, 1e-9);
+      EXPECT_NEAR(t.y, 7, 1e-9);
+    }
+  }
+  // The first at once; then each when 12 lie unread behind the sample handed out last.
+  EXPECT_EQ(sizes, (std::vector<int>{1, 13, 14, 15, 16}));
+}
+
+TEST_F(TabletTest, EmptyQueueHolds) {
+  t.holding = 1;
+  EXPECT_TRUE(t.is_holding_back());
+  t.holding = 0;
+  EXPECT_TRUE(t.is_holding_back());
+  EXPECT_FALSE(t.next_corrected_packet());
+}
+
+TEST_F(TabletTest, LightWaySmoothsTowardTheNeighbours) {
+  t.configure(1, 3, false);
+  push(0, 0, 1000);
+  push(8, 4, 4000);
+  push(10, 10, 2000);
+  ASSERT_TRUE(t.next_packet());
+  ASSERT_TRUE(t.next_packet());
+  // 100 kernel steps of weight 0.01 with both ends fixed: the middle keeps 0.98^100 = 0.1326196
+  // of its distance from the ends' mean.
+  EXPECT_NEAR(t.x, 5 + 3 * 0.1326196, 1e-6);
+  EXPECT_NEAR(t.y, 5 - 1 * 0.1326196, 1e-6);
+  EXPECT_NEAR(t.pressure, 1500 + 2500 * 0.1326196, 1e-3);
+}
+
+TEST_F(TabletTest, StrengthZeroSmoothsPressureOnly) {
+  t.configure(1, 0, true);  // level 0: weight 1.0
+  push(0, 0, 1000);
+  push(8, 4, 4000);
+  push(10, 10, 2000);
+  ASSERT_TRUE(t.next_corrected_packet());
+  ASSERT_TRUE(t.next_corrected_packet());
+  EXPECT_DOUBLE_EQ(t.x, 8);
+  EXPECT_DOUBLE_EQ(t.y, 4);
+  // Ten kernel steps of weight 0.05: 1500 + 2500 x 0.9^10.
+  EXPECT_NEAR(t.pressure, 2371.6961, 1e-4);
+
+  // On a longer curved stroke every position stays, only the pressures near the newest end move.
+  t.begin();
+  t.configure(10, 0, true);
+  for (int i = 0; i < 40; ++i) push(100 + 50 * std::cos(i * 0.1), 100 + 50 * std::sin(i * 0.1), 400 + (i % 3) * 900);
+  const std::vector<sample> before = queued();
+  t.holding = 0;
+  int changed = 0;
+  while (t.next_corrected_packet()) {
+  }
+  const std::vector<sample> after = queued();
+  for (size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(after[i].x, before[i].x) << i;
+    EXPECT_EQ(after[i].y, before[i].y) << i;
+    changed += after[i].pressure != before[i].pressure;
+  }
+  EXPECT_GT(changed, 0);
+  EXPECT_EQ(after.back().pressure, before.back().pressure);
+}
+
+TEST_F(TabletTest, CorrectedWaySmoothsJitter) {
+  t.configure(10, 8, true);
+  for (int i = 0; i < 40; ++i) push(100 + 50 * std::cos(i * 0.1) + (i % 2) * 0.7, 100 + 50 * std::sin(i * 0.1));
+  const std::vector<sample> before = queued();
+  t.holding = 0;
+  while (t.next_corrected_packet()) {
+  }
+  const std::vector<sample> after = queued();
+  // The zigzag of 0.7 px over the arc: the bend from sample to sample shrinks to about what the
+  // arc itself has (0.5 px a sample, 19 over the run).
+  auto roughness = [](const std::vector<sample>& v) {
+    double sum = 0;
+    for (size_t i = 1; i + 1 < v.size(); ++i)
+      sum += std::hypot(v[i - 1].x - 2 * v[i].x + v[i + 1].x, v[i - 1].y - 2 * v[i].y + v[i + 1].y);
+    return sum;
+  };
+  EXPECT_GT(roughness(before), 50);
+  EXPECT_LT(roughness(after), 20);
+}
+
+TEST_F(TabletTest, StrengthsOutsideTheTableUseTheDefaultRow) {
+  auto run = [](int strength) {
+    c_tablet tablet(nullptr);
+    tablet.begin();
+    tablet.configure(10, strength, true);
+    for (int i = 0; i < 30; ++i) tablet.push_point(i * 3, (i * i) % 7, 1000 + i * 10);
+    tablet.holding = 0;
+    std::vector<double> out;
+    while (tablet.next_corrected_packet()) out.insert(out.end(), {tablet.x, tablet.y, tablet.pressure});
+    return out;
+  };
+  EXPECT_EQ(run(12), run(1));
+  EXPECT_EQ(run(-1), run(1));
+  EXPECT_NE(run(8), run(1));
+}
+
+TEST_F(TabletTest, CorrectionLevelIsClampedToTheTables) {
+  const struct {
+    int brush_level, level;
+  } cases[] = {{1, 0}, {4, 3}, {10, 9}, {0, 0}, {-7, 0}, {11, 9}, {1000, 9}};
+  for (const auto& c : cases) {
+    t.configure(c.brush_level, 3, true);
+    EXPECT_EQ(t.get_level(), c.level) << c.brush_level;
+  }
+  t.set_level(42);
+  EXPECT_EQ(t.get_level(), 9);
+  // Level 10 from a script holds back like level 9 and never reads past the tables.
+  t.configure(99, 3, true);
+  t.holding = 1;
+  for (int i = 0; i < 80; ++i) push(5, 5);
+  // The first at once, then one for each of 79 down to 73 unread samples.
+  EXPECT_EQ(drain_light(), 8);
+}
+
+TEST_F(TabletTest, StraightLineStaysStraight) {
+  // 1000 samples along a slanted line with uneven spacing, fed one at a time with a full pass
+  // after every fifth, at the strongest setting; the stroke then ends.
+  t.configure(10, 8, true);
+  t.holding = 1;
+  const double ox = 100.3, oy = 50.7, dx = 0.8703882797784892, dy = 0.4923659639173309;
+  double s = 0;
+  std::vector<sample> out;
+  for (int i = 0; i < 1000; ++i) {
+    s += 0.6 + 0.5 * std::sin(i * 0.37);
+    push(ox + dx * s, oy + dy * s, 2000);
+    if (i % 5 != 4) continue;
+    t.collect_settled_and_tentative();
+    for (const c_packet* p : t.settled.list) out.push_back({p->x, p->y, p->pressure});
+    for (const c_packet* p : t.tentative.list) {
+      const double off = std::fabs((p->x - ox) * dy - (p->y - oy) * dx);
+      ASSERT_LT(off, 0.01) << "tentative sample at step " << i;
+    }
+  }
+  t.holding = 0;
+  t.collect_settled_and_tentative();
+  for (const c_packet* p : t.settled.list) out.push_back({p->x, p->y, p->pressure});
+  ASSERT_EQ(out.size(), 1000u);
+  for (size_t i = 0; i < out.size(); ++i) {
+    const double off = std::fabs((out[i].x - ox) * dy - (out[i].y - oy) * dx);
+    ASSERT_LT(off, 0.01) << i;
+  }
+}
+
+TEST_F(TabletTest, SettledAndTentativeSplitTheQueue) {
+  t.configure(10, 4, true);
+  t.holding = 1;
+  for (int i = 0; i < 30; ++i) push(0, i);
+  t.collect_settled_and_tentative();
+  // The first sample at once; the next is held (28 px ahead, 29 unread: the 30:40 threshold).
+  ASSERT_EQ(t.settled.list.size(), 1);
+  EXPECT_EQ(t.settled.list[0], t.queue.list[0]);
+  ASSERT_EQ(t.tentative.list.size(), 29);
+  for (int i = 0; i < 29; ++i) EXPECT_EQ(t.tentative.list[i], t.queue.list[i + 1]);
+  EXPECT_EQ(t.read_index, 1);
+  EXPECT_EQ(t.get_level(), 9);
+
+  t.correct_whole_queue();
+  EXPECT_EQ(t.read_index, 1);
+  EXPECT_EQ(t.get_level(), 9);
+
+  t.holding = 0;
+  t.collect_settled_and_tentative();
+  EXPECT_EQ(t.settled.list.size(), 29);
+  EXPECT_TRUE(t.tentative.list.empty());
+  EXPECT_EQ(t.read_index, 30);
+}
+
+TEST(StrokeSmoothing, KernelKeepsCollinearMiddleOnItsLine) {
+  double x[] = {0, 1, 4}, y[] = {0, 2, 8};
+  kernel_sweep_pair(x, 0, 0, 0.25);
+  kernel_sweep_pair(y, 0, 0, 0.25);
+  // Two steps: 1 -> 0.5 + 1 = 1.5 -> 0.75 + 1 = 1.75; y follows at twice x.
+  EXPECT_DOUBLE_EQ(x[1], 1.75);
+  EXPECT_DOUBLE_EQ(y[1], 3.5);
+  EXPECT_EQ(x[0], 0);
+  EXPECT_EQ(x[2], 4);
+}
+
+TEST(StrokeSmoothing, ArcPullMovesOnlyAGentleBendTowardTheCircle) {
+  const double deg = std::numbers::pi / 180;
+  auto on_circle = [&](double r, double a) { return Pos2d(r * std::cos(a * deg), r * std::sin(a * deg)); };
+  const Pos2d a = on_circle(10, 0), b = on_circle(10, 10), c = on_circle(10, 30);
+
+  // M off the circle moves half way onto it: radius 11 -> 10.5 at 20 degrees.
+  Pos2d m = on_circle(11, 20);
+  arc_pull(a.x, a.y, b.x, b.y, m.x, m.y, c.x, c.y, 0.5);
+  EXPECT_NEAR(m.x, 9.866772518252038, 1e-9);
+  EXPECT_NEAR(m.y, 3.591211504919521, 1e-9);
+
+  // M on the circle stays.
+  m = on_circle(10, 20);
+  arc_pull(a.x, a.y, b.x, b.y, m.x, m.y, c.x, c.y, 0.5);
+  EXPECT_NEAR(m.x, 9.396926207859084, 1e-9);
+  EXPECT_NEAR(m.y, 3.420201433256687, 1e-9);
+
+  // A corner at B (a right angle) stays.
+  m = {10, 10};
+  arc_pull(0, 0, 10, 0, m.x, m.y, 20, 20, 0.5);
+  EXPECT_EQ(m.x, 10);
+  EXPECT_EQ(m.y, 10);
+
+  // M far outside the small circle through A, B and C (radius 1, centre (0.5, 0.866)).
+  m = {3, 0.15};
+  arc_pull(0, 0, 1, 0, m.x, m.y, 1.5, 0.8660254037844386, 0.5);
+  EXPECT_EQ(m.x, 3);
+  EXPECT_EQ(m.y, 0.15);
+}
+
+TEST(StrokeSmoothing, ArcPullLeavesStraightRunsAlone) {
+  // Collinear in exact arithmetic, slightly off in doubles: no circle, no pull.
+  const double dx = 0.8703882797784892, dy = 0.4923659639173309;
+  double px[4], py[4];
+  for (int i = 0; i < 4; ++i) {
+    px[i] = 100.3 + dx * (i * 1.37);
+    py[i] = 50.7 + dy * (i * 1.37);
+  }
+  double mx = px[2] + dx * 0.1, my = py[2] + dy * 0.1;
+  const double mx0 = mx, my0 = my;
+  arc_pull(px[0], py[0], px[1], py[1], mx, my, px[3], py[3], 0.9);
+  EXPECT_EQ(mx, mx0);
+  EXPECT_EQ(my, my0);
+  // C on B: no circle either.
+  mx = 3, my = 0.01;
+  arc_pull(0, 0, 1, 0, mx, my, 1, 0, 0.9);
+  EXPECT_EQ(mx, 3);
+  EXPECT_EQ(my, 0.01);
+}
+
+TEST(StrokeSmoothing, AngleTestAgreesWithTheExactAngle) {
+  std::mt19937 rng(12345);
+  std::uniform_real_distribution<double> coord(-50, 50);
+  std::uniform_real_distribution<double> turn(-3.2, 3.2);
+  const double limits[] = {arc_corner_limit, arc_corner_limit / 8};
+  // Tiny turns: rounding noise, the margin's size and beyond.
+  const double nudges[] = {0, 1e-15, -1e-15, 1e-12, -1e-12, 1e-9, -1e-9, 1e-7, -1e-7, 1e-6, -1e-6, 1e-4};
+  int disagreements = 0;
+  auto check = [&](double ax, double ay, double bx, double by, double cx, double cy) {
+    for (double limit : limits)
+      if (angle_exceeds(ax, ay, bx, by, cx, cy, limit) != (std::fabs(angle_between(ax, ay, bx, by, cx, cy)) > limit)) {
+        ++disagreements;
+        ADD_FAILURE() << ax << " " << ay << " " << bx << " " << by << " " << cx << " " << cy << " " << limit;
+      }
+  };
+  for (int i = 0; i < 100000; ++i) {
+    const double cx = coord(rng), cy = coord(rng);
+    const double r1 = 0.01 + std::fabs(coord(rng)), r2 = 0.01 + std::fabs(coord(rng));
+    const double nudge = nudges[i % std::size(nudges)];
+    double a0 = turn(rng), a1 = turn(rng);
+    switch (i % 5) {
+      case 1: a1 = a0 + limits[i % 2] + nudge; break;   // at a limit
+      case 2: a1 = a0 - limits[i % 2] + nudge; break;
+      case 3: a0 = nudge, a1 = -nudge * 3; break;       // straddling the positive x axis
+      case 4: a0 = a1 + std::numbers::pi + nudge; break;  // opposite directions
+      default: break;
+    }
+    check(cx + r1 * std::cos(a0), cy + r1 * std::sin(a0), cx + r2 * std::cos(a1), cy + r2 * std::sin(a1), cx, cy);
+  }
+  // Axis-parallel directions, coinciding points.
+  check(5, 0, -5, 0, 0, 0);
+  check(5, 0, 5, 1e-300, 0, 0);
+  check(5, -1e-300, 5, 0, 0, 0);
+  check(-5, 1e-300, -5, -1e-300, 0, 0);
+  check(0, 5, 0, -5, 0, 0);
+  check(1, 1, 2, 2, 1, 1);
+  EXPECT_EQ(disagreements, 0);
+  EXPECT_FALSE(angle_exceeds(1, 1, 2, 2, 1, 1, 0.5));
+  EXPECT_TRUE(angle_exceeds(1, 0.001, 1, -0.001, 0, 0, 0.5));  // about 2 pi through the wrap
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The runs with AVX2: nearest eight pixels at a time through gathered loads, bilinear two pixels
+// at a time in the two halves of 256-bit registers with the SSE2 form's lane layout. Both give the
+// same bytes as the plain forms.
+
+#include <immintrin.h>
+
+#include "view/blit_kernels.h"
+
+namespace paint::blit {
+
+#if defined(__x86_64__) || defined(__i386__)
+
+namespace {
+
+#define QV_AVX2 __attribute__((target("avx2")))
+
+QV_AVX2 inline __m256i both(__m128i a, __m128i b) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1);
+}
+
+QV_AVX2 inline __m128i eight_bytes(const unsigned char* p) {
+  return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+}
+
+QV_AVX2 inline void put3(unsigned char* out, uint32_t bytes) {
+  out[0] = static_cast<unsigned char>(bytes), out[1] = static_cast<unsigned char>(bytes >> 8);
+  out[2] = static_cast<unsigned char>(bytes >> 16);
+}
+
+// Gathers take 32-bit offsets from the top row, and positions inside the source fit 32 bits while
+// the source is under 32768 pixels a side; larger sources go the narrower ways.
+inline bool gatherable(const source_rows& src) {
+  return src.width < 32768 && src.height < 32768 && src.stride * src.height < (int64_t{1} << 31);
+}
+
+// Eight positions along the steps from (u, v), as 32-bit lanes: they lie inside the source, so the
+// lanes' wrapping arithmetic gives them exactly.
+struct eight_positions {
+  QV_AVX2 eight_positions(int64_t u, int64_t v, const steps& s) {
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i cx = _mm256_set1_epi32(static_cast<int>(s.cx)), cy = _mm256_set1_epi32(static_cast<int>(s.cy));
+    uu = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u)), _mm256_mullo_epi32(lanes, cx));
+    vv = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(v)), _mm256_mullo_epi32(lanes, cy));
+  }
+  __m256i uu, vv;
+};
+
+// Byte offsets of the eight pixels from the top row, or false when one lies on the top row, where a
+// four-byte read could pass the end of the DIB.
+QV_AVX2 inline bool eight_offsets(const eight_positions& at, __m256i stride, __m256i& offsets) {
+  const __m256i i = _mm256_srli_epi32(at.uu, 16), j = _mm256_srli_epi32(at.vv, 16);
+  if (!_mm256_testz_si256(_mm256_cmpeq_epi32(j, _mm256_setzero_si256()), _mm256_set1_epi32(-1))) return false;
+  offsets = _mm256_sub_epi32(_mm256_add_epi32(_mm256_add_epi32(i, i), i), _mm256_mullo_epi32(j, stride));
+  return true;
+}
+
+// Stores the blue, green and red bytes of eight four-byte pixels as 24 bytes.
+QV_AVX2 inline void store_eight(unsigned char* out, __m256i pixels) {
+  const __m256i squeeze = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8,
+                                           9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const __m256i packed =
+      _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(pixels, squeeze), _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(packed, 1));
+}
+
+}  // namespace
+
+QV_AVX2 void bilinear_run_avx2(unsigned char* out, const source_rows& src, int64_t u, int64_t v, const steps& s,
+                               int count, const weight_vectors& wv) {
+  // Locals, so that the stores through out do not make the compiler read these again.
+  const unsigned char* const top = src.top;
+  const int64_t stride = src.stride, cx = s.cx, cy = s.cy;
+  const __m128i* const keep = wv.keep;
+  const __m128i* const take = wv.take;
+  const __m128i* const columns = wv.columns;
+  const __m256i zero = _mm256_setzero_si256(), bias = _mm256_set1_epi16(static_cast<short>(0x8000));
+  int k = 0;
+  for (; k + 2 <= count; k += 2, u += 2 * cx, v += 2 * cy, out += 6) {
+    const int64_t u1 = u + cx, v1 = v + cy;
+    const int64_t ja = v >> 16, jb = v1 >> 16;
+    const unsigned xa = static_cast<unsigned>((u >> 8) & 255), ya = static_cast<unsigned>((v >> 8) & 255);
+    const unsigned xb = static_cast<unsigned>((u1 >> 8) & 255), yb = static_cast<unsigned>((v1 >> 8) & 255);
+    const unsigned char* pa = top - ja * stride + (u >> 16) * 3;
+    const unsigned char* pb = top - jb * stride + (u1 >> 16) * 3;
+    if (ja == 0 || jb == 0) {
+      // The top row of the DIB is last in memory: no eight-byte reads there.
+      bilinear_plain(out, pa, stride, wv.table[xa], wv.table[ya]);
+      bilinear_plain(out + 3, pb, stride, wv.table[xb], wv.table[yb]);
+      continue;
+    }
+    const __m256i upper = _mm256_unpacklo_epi8(both(eight_bytes(pa), eight_bytes(pb)), zero);
+    const __m256i lower = _mm256_unpacklo_epi8(both(eight_bytes(pa - stride), eight_bytes(pb - stride)), zero);
+    const __m256i rows = _mm256_add_epi16(_mm256_mullo_epi16(upper, both(keep[ya], keep[yb])),
+                                          _mm256_mullo_epi16(lower, both(take[ya], take[yb])));
+    const __m256i weights = both(columns[xa], columns[xb]);
+    const __m256i lo = _mm256_mullo_epi16(rows, weights), hi = _mm256_mulhi_epu16(rows, weights);
+    const __m256i lo_sum = _mm256_add_epi16(lo, _mm256_srli_si256(lo, 6));
+    const __m256i hi_sum = _mm256_add_epi16(hi, _mm256_srli_si256(hi, 6));
+    const __m256i carry = _mm256_cmpgt_epi16(_mm256_xor_si256(lo, bias), _mm256_xor_si256(lo_sum, bias));
+    const __m256i packed = _mm256_packus_epi16(_mm256_sub_epi16(hi_sum, carry), zero);
+    const uint32_t a = static_cast<uint32_t>(_mm256_cvtsi256_si32(packed));
+    const uint32_t b = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(packed, 1)));
+    std::memcpy(out, &a, 4);  // the fourth byte is overwritten by the second pixel
+    if (k + 2 < count)
+      std::memcpy(out + 3, &b, 4);  // and that one's by the next pair
+    else
+      put3(out + 3, b);
+  }
+  if (k < count)
+    bilinear_plain(out, src.pixel(u >> 16, v >> 16), stride, wv.table[(u >> 8) & 255], wv.table[(v >> 8) & 255]);
+}
+
+QV_AVX2 void nearest_run_avx2(unsigned char* out, const source_rows& src, int64_t u, int64_t v, const steps& s,
+                              int count) {
+  int k = 0;
+  if (gatherable(src)) {
+    const __m256i stride = _mm256_set1_epi32(static_cast<int>(src.stride));
+    const int* top = reinterpret_cast<const int*>(src.top);
+    for (; k + 8 <= count; k += 8, out += 24) {
+      const eight_positions at(u + k * s.cx, v + k * s.cy, s);
+      __m256i offsets;
+      if (!eight_offsets(at, stride, offsets)) break;
+      store_eight(out, _mm256_i32gather_epi32(top, offsets, 1));
+    }
+  }
+  if (k < count) nearest_run_plain(out, src, u + k * s.cx, v + k * s.cy, s, count - k);
+}
+
+bool avx2_usable() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+#else
+
+void bilinear_run_avx2(unsigned char* out, const source_rows& src, int64_t u, int64_t v, const steps& s, int count,
+                       const weight_vectors& wv) {
+  bilinear_run_plain(out, src, u, v, s, count, wv.table);
+}
+
+void nearest_run_avx2(unsigned char* out, const source_rows& src, int64_t u, int64_t v, const steps& s, int count) {
+  nearest_run_plain(out, src, u, v, s, count);
+}
+
+bool avx2_usable() { return false; }
+
+#endif
+
+}  // namespace paint::blit

@@ -1,0 +1,172 @@
+#pragma once
+// The view of a picture in a window, base of every view class (the canvas view, the navigator,
+// the sub views). It is the document's PicView (the picture, the two client-size buffers, the
+// mirrors and the display settings the blits read) with the geometry that maps client pixels to
+// picture pixels and back.
+//
+// Geometry: client coordinates start at the client's top-left corner and picture coordinates at
+// the canvas's, both with y down. The picture point (center_x, center_y) shows at the client
+// centre, zoom is client pixels per picture pixel, and a positive angle shows the picture turned
+// counter-clockwise; mirrors flip the client side. The angle is kept in [0, 2 pi), snapped to 0
+// within half a degree of it, and the four cached cosines and sines always follow it. Zoom is
+// always finite and positive: setters refuse anything else.
+//
+// Ownership: the view refers to its picture, control, canvas and linked view without owning them;
+// it is the picture's listener while it shows it, and owns its buffers, cells and tile stamps.
+
+#include <cstdint>
+#include <vector>
+
+#include "document/pic_view.h"
+#include "foundation/geometry.h"
+
+class TControl;
+class TCanvas;
+
+namespace paint {
+
+// The change counter of one picture tile when the view last took it into account.
+struct TileStamp {
+  int32_t stamp = 0;
+};
+
+// One 64 x 64 cell of the client area and what it still needs.
+struct ViewCell {
+  unsigned char dirty = 0;           // must be rendered from the picture
+  unsigned char overlay_dirty = 0;   // must be copied to the screen buffer and the window again
+  unsigned char smooth_pending = 0;  // not yet rendered with smoothing
+  unsigned char rendered = 0;        // rendered since last shown
+};
+
+class c_pic_view : public PicView {
+ public:
+  // The zoom range of SetView and of the anchored changes.
+  static constexpr double min_view_zoom = 0.0625;
+  static constexpr double max_view_zoom = 16;
+  // What SetZoom accepts at most: beyond, 16.16 steps and client positions in int lose meaning.
+  static constexpr double min_zoom = 1.0 / 16384;
+  static constexpr double max_zoom = 16384;
+
+  c_pic_view(TControl* control, TCanvas* canvas, Pic* pic);
+  ~c_pic_view() override;
+
+  c_dib24* picture_buffer() const { return dibs[0].get(); }
+  c_dib24* screen_buffer() const { return dibs[1].get(); }
+
+  // Client to picture and back. ScreenToPicAt maps for another zoom and angle (0 counts as 1).
+  Pos2d ScreenToPic(double x, double y) const;
+  Pos2d PicToScreen(double px, double py) const;
+  Pos2d ScreenToPicAt(double x, double y, double zoom, double angle) const;
+  double ToScreenLength(double d) const { return d * zoom; }
+  double ToPicLength(double d) const { return d / zoom; }
+  Pos2d CursorClientPos() const;
+
+  // Centre, zoom (kept in 1/16..16) and angle at once; redraws once when anything changed.
+  void SetView(double cx, double cy, double zoom, double angle);
+  // Stores any finite positive zoom (extremes clamped to min_zoom..max_zoom) and flags the cells;
+  // the next idle pass paints. Anything else is refused.
+  void SetZoom(double zoom);
+  double GetZoom() const { return zoom; }
+  void SetAngleRaw(double angle, bool redraw);
+  void SetAngle(double angle, bool redraw);
+  void SetAngleTenths(int tenths);
+  int GetAngleTenths() const { return angle_tenths; }
+  void SetHMirror(bool on);
+  void SetVMirror(bool on);
+
+  // The same changes keeping the picture point under client (x, y) where it is.
+  void ZoomAt(double zoom, double x, double y);
+  void RotateAround(double delta, double x, double y);
+  void SetHMirrorAt(bool on, double x, double y);
+  void SetVMirrorAt(bool on, double x, double y);
+  // A positive delta turns the shown picture clockwise, mirrored or not.
+  void RotateBy(double delta);
+
+  // One step through the zoom presets.
+  void ZoomIn();
+  void ZoomOut();
+  void ZoomInAt(double x, double y);
+  void ZoomOutAt(double x, double y);
+  void ZoomInAtPos(const Pos2d& pos) { ZoomInAt(pos.x, pos.y); }
+  void ZoomOutAtPos(const Pos2d& pos) { ZoomOutAt(pos.x, pos.y); }
+
+  // The whole picture in the client, centred, at the current angle or unrotated.
+  void FitWhole();
+  void FitWholeRot0();
+  bool IsFitWhole() const;
+  bool IsFitWholeRot0() const;
+
+  // Moves the picture by (dx, dy) client pixels (whole pixels, toward zero). A centre that would
+  // leave the picture stops on its border and the view redraws in full; otherwise the picture
+  // buffer moves along and only the strips it uncovers are drawn again.
+  void ScrollBy(double dx, double dy);
+
+  void BuildWeightTable();
+  // Flags every cell for a full redraw.
+  void InvalidateAll();
+  // Flags the cells that the client rectangle touches.
+  void InvalidateRect(int x, int y, int w, int h);
+  // The marching ants are on: the picture has a selection, the current tool does not paint the
+  // selection, and the show-selection setting is on.
+  bool ShowsSelectionEdge() const;
+
+  virtual bool IsNaviView() const { return false; }
+  virtual void SetPic(Pic* pic);
+  // New buffers and cells for a client of w x h pixels (none for an empty client).
+  virtual void Resize(int w, int h);
+  virtual void ViewChanged();
+  virtual void Redraw();
+  // Renders the flagged cells to the window. Rendering arrives with the cell renderer; this base
+  // has nothing to draw yet.
+  virtual void Paint() {}
+
+  TControl* control = nullptr;
+  int client_width = 0, client_height = 0;
+  TCanvas* canvas = nullptr;
+  double zoom = 1;
+  double angle = 0;
+  int angle_tenths = 0;
+  double center_x = 0, center_y = 0;
+  double cos_angle = 1, sin_angle = 0, cos_neg_angle = 1, sin_neg_angle = 0;
+  unsigned char hand_scroll_active = 0;
+  uint32_t view_change_time = 0;
+  Pos2d rot_symmetry_center;
+  int resume_row = 0;
+  unsigned char high_quality = 1, high_quality2 = 1;
+  std::vector<TileStamp> tile_stamps;
+  std::vector<ViewCell> cells;
+  int cell_cols = 0, cell_rows = 0;
+  unsigned char paper_mode = 0;
+  unsigned char popup_active = 0;
+  c_pic_view* linked_view = nullptr;
+
+ private:
+  void store_angle(double a);
+  // Stores the centre and the (clamped) zoom with the current angle and redraws: the last step of
+  // every change that keeps a client point in place.
+  void apply_view(double cx, double cy, double new_zoom);
+  // Moves the centre so that the picture point now under a client point is the one that was under
+  // it before the change, and applies the changed view.
+  void anchor(const Pos2d& before, const Pos2d& after);
+  double fit_zoom(double box_width, double box_height) const;
+};
+
+// The angle in tenths of a degree, truncated toward zero.
+int angle_to_tenths(double a);
+// The angle in [0, 2 pi): beyond +-31415.93 (or not a number) it is 0, and within half a degree
+// of 0 or 2 pi it snaps to 0.
+double normalize_view_angle(double a);
+// The size of the box around a w x h rectangle turned by the angle.
+double rotated_box_width(double w, double h, double angle);
+double rotated_box_height(double w, double h, double angle);
+// The interpolation weights for a zoom: a smooth step below 1.2; above, flat source pixels with a
+// linear edge about one screen pixel wide.
+void build_weight_table(double zoom, uint32_t* table);
+
+// The navigator panel's wrappers; a null view does nothing.
+void pic_view_set_zoom(c_pic_view* view, double zoom);
+void pic_view_set_angle_tenths(c_pic_view* view, int tenths);
+void pic_view_zoom_in(c_pic_view* view);
+void pic_view_zoom_out(c_pic_view* view);
+
+}  // namespace paint
