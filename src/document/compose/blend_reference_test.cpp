@@ -207,10 +207,11 @@ const std::pair<folder_op, folder_fn> folder_kernels[] = {
     {folder_op::normal_256, normal_256_with_tables}};
 
 void expect_folder_kernels_agree(const bytes& lower, const bytes& upper, const uint8_t* lower_table,
-                                 const uint8_t* upper_table, bool identity_only) {
+                                 const uint8_t* upper_table, bool identity_only, bool normal_only = false) {
   const size_t n = lower.size() / 4;
   for (const auto& [op, fn] : folder_kernels) {
     if (op == folder_op::normal_256 && !identity_only) continue;
+    if (normal_only && op != folder_op::normal && op != folder_op::normal_256) continue;
     bytes got(n * 4), in_place = lower;
     fn(got.data(), lower.data(), upper.data(), n, lower_table, upper_table);
     fn(in_place.data(), in_place.data(), upper.data(), n, lower_table, upper_table);
@@ -226,6 +227,28 @@ void expect_folder_kernels_agree(const bytes& lower, const bytes& upper, const u
                  << int{lower_table[lower[i + 3]]} << " b " << int{upper_table[upper[i + 3]]};
     }
   }
+}
+
+// Merge down's multiply in double precision against its plain form (kernel level 0), also with
+// the output on the lower buffer.
+void expect_multiply_float_agrees(const bytes& lower, const bytes& upper, const uint8_t* lower_table,
+                                  const uint8_t* upper_table) {
+  const size_t n = lower.size() / 4;
+  paint::layer_blend l, u;
+  l.opacity_table = lower_table;
+  u.opacity_table = upper_table;
+  const int level = g_blend_kernel_level;
+  bytes want(n * 4), got(n * 4), in_place = lower;
+  g_blend_kernel_level = 0;
+  merge_multiply_float(want.data(), lower.data(), upper.data(), n, l, u);
+  g_blend_kernel_level = level;
+  merge_multiply_float(got.data(), lower.data(), upper.data(), n, l, u);
+  merge_multiply_float(in_place.data(), in_place.data(), upper.data(), n, l, u);
+  for (size_t i = 0; i < n * 4; ++i)
+    if (got[i] != want[i] || in_place[i] != want[i])
+      FAIL() << "multiply_float pixel " << i / 4 << " channel " << i % 4 << " lower " << int{lower[i]}
+             << " upper " << int{upper[i]} << " a " << int{lower_table[lower[i / 4 * 4 + 3]]} << " b "
+             << int{upper_table[upper[i / 4 * 4 + 3]]};
 }
 
 void folder_alpha_pairs() {
@@ -246,9 +269,11 @@ void folder_alpha_pairs() {
       upper[i * 4 + 3] = static_cast<uint8_t>(i);
     }
     expect_folder_kernels_agree(lower, upper, identity.data(), identity.data(), true);
+    expect_multiply_float_agrees(lower, upper, identity.data(), identity.data());
     if (round == 0) expect_folder_kernels_agree(lower, upper, table_a.data(), table_b.data(), false);
     if (round == 1) expect_folder_kernels_agree(lower, upper, odd.data(), table_a.data(), false);
     if (round == 2) expect_folder_kernels_agree(lower, upper, table_b.data(), odd.data(), false);
+    if (round == 3) expect_multiply_float_agrees(lower, upper, table_a.data(), odd.data());
   }
 }
 
@@ -271,11 +296,32 @@ void folder_channel_pairs() {
         lower[i * 4 + 3] = a, upper[i * 4 + 3] = b;
       }
       expect_folder_kernels_agree(lower, upper, identity.data(), identity.data(), true);
+      if ((a == 1 && b == 1) || (a == 128 && b == 254) || (a == 254 && b == 128) || (a == 255 && b == 1) ||
+          (a == 0 && b == 255))
+        expect_multiply_float_agrees(lower, upper, identity.data(), identity.data());
     }
 }
 
 TEST(BlendReference, FolderKernelsAgreeOnEveryChannelPair) {
   at_each_level(folder_channel_pairs, 1);
+}
+
+void folder_uniform_groups() {
+  // Runs of 16 pixels (whole groups at every width) that share their alphas, for every (a, b)
+  // pair, with random colours: normal's form for groups of one alpha pair.
+  std::mt19937 rng(31);
+  std::array<uint8_t, 256> identity{};
+  for (size_t i = 0; i < 256; ++i) identity[i] = static_cast<uint8_t>(i);
+  bytes lower = random_bytes(65536 * 16 * 4, rng), upper = random_bytes(65536 * 16 * 4, rng);
+  for (size_t i = 0; i < 65536 * 16; ++i) {
+    lower[i * 4 + 3] = static_cast<uint8_t>(i >> 12);
+    upper[i * 4 + 3] = static_cast<uint8_t>(i >> 4);
+  }
+  expect_folder_kernels_agree(lower, upper, identity.data(), identity.data(), true, true);
+}
+
+TEST(BlendReference, FolderKernelsAgreeOnGroupsOfOneAlphaPair) {
+  at_each_level(folder_uniform_groups, 1);
 }
 
 }  // namespace
