@@ -40,7 +40,7 @@ enum class layer_op { normal, normal_256, multiply, screen, add, multiply_float 
 // thread (threads that make one at once store the same value).
 extern std::atomic<uint64_t> g_pair_multipliers[65536];
 uint64_t make_pair_multipliers(uint32_t a, uint32_t b);
-inline uint64_t pair_multipliers(uint32_t a, uint32_t b) {
+QV_ALWAYS_INLINE uint64_t pair_multipliers(uint32_t a, uint32_t b) {
   const uint64_t m = g_pair_multipliers[a << 8 | b].load(std::memory_order_relaxed);
   return m ? m : make_pair_multipliers(a, b);
 }
