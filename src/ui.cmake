@@ -19,8 +19,10 @@ else()
   target_link_libraries(q_ui INTERFACE ${qv_ui_deps})
 endif()
 
-# The window tests' main: set by platform/gui when it provides one, else the plain test main.
-if(NOT QV_UI_TEST_MAIN)
+# The window tests' main: the one with the application object (tests/support).
+if(TARGET qv_gui_test_main)
+  set(QV_UI_TEST_MAIN qv_gui_test_main)
+else()
   set(QV_UI_TEST_MAIN qv_test_main)
 endif()
 foreach(folder ${qv_ui_folders})

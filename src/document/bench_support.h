@@ -12,17 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "document/tiles/tile_mgr.h"
-#include "platform/hook.h"
+#include "document/tiles/pool_scope.h"
 
 namespace qvbench {
 
-struct pools {
-  paint::TileMgr mgr;
-  paint::ScTileMgr sc_mgr;
-  hook_scope<hook<paint::TileMgr*()>> a{get_tile_mgr, [this] { return &mgr; }};
-  hook_scope<hook<paint::ScTileMgr*()>> b{get_sc_tile_mgr, [this] { return &sc_mgr; }};
-};
+using pools = paint::tile_pools_scope;
 
 // One thread copying n bytes per iteration: the memory-bandwidth yardstick.
 inline void memcpy_reference(benchmark::State& state, size_t n) {

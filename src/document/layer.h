@@ -87,7 +87,7 @@ class LayerMask {
   int default_value = 0;
   std::unique_ptr<ScTiles> grid;
   class Layer* layer;
-  unsigned char flag1 = 0, flag2 = 0;
+  unsigned char flag1 = 0, flag2 = 0;  // switched off (compositing ignores the mask), inverted
 };
 
 // A named 1-byte channel of the picture. Owned by the picture's channel list.

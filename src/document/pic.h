@@ -56,6 +56,7 @@ class c_dib_cache;
 class PicLayerOps;
 class c_pen_points;
 class PsdImageResource;
+class c_redo_vec_brush;
 
 // Per picture tile: what views and the work surface need to know about it.
 struct c_pic_tile_info {
@@ -355,6 +356,9 @@ class Pic : public CPicture {
   // Applies one record and returns its inverse (the caller owns it) or null; never deletes the
   // record. Kinds with no operation here yet throw "nop", kinds no record has throw "error".
   UndoData* ApplyUndoRecord(UndoData* record);
+  // Record form of taking a pen stroke off its layer: the stroke leaves the layer's stroke list,
+  // its image object is detached and deleted, and the returned record owns the stroke.
+  c_redo_vec_brush* RemovePenStroke(Layer* layer, c_pen_points* stroke);
   void PackTilesIdle(uint32_t deadline);
   void SetPaperTileStates(int value);
   void DropTileCache(Layer* layer, int col, int row);

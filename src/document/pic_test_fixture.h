@@ -12,18 +12,14 @@
 #include "document/layer_image.h"
 #include "document/layer_list.h"
 #include "document/pic.h"
+#include "document/tiles/pool_scope.h"
 #include "document/tiles/tile_view.h"
 #include "document/tiles/tiles.h"
 #include "foundation/dib.h"
 
 namespace pictest {
 
-struct pools {
-  paint::TileMgr mgr;
-  paint::ScTileMgr sc_mgr;
-  hook_scope<hook<paint::TileMgr*()>> a{get_tile_mgr, [this] { return &mgr; }};
-  hook_scope<hook<paint::ScTileMgr*()>> b{get_sc_tile_mgr, [this] { return &sc_mgr; }};
-};
+using pools = paint::tile_pools_scope;
 
 // Sets one pixel of a 4-byte grid (blue, green, red, alpha in memory), giving the tile a cleared
 // block first when it has none.

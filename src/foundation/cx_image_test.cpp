@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/codec_reference.h"
 #include "foundation/cx_image.h"
 #include "platform/bitmap_info.h"
 #include "platform/file_stream.h"
@@ -119,36 +120,16 @@ std::string png_header_only(uint32_t w, uint32_t h) {
 // the pixel function's r, g, b, a are stored as C, M, Y, K).
 std::string make_jpeg(int w, int h, bool gray, bool progressive, const pixel_fn& f, int components = 0) {
   if (!components) components = gray ? 1 : 3;
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buffer, &size);
-  c.image_width = w;
-  c.image_height = h;
-  c.input_components = components;
-  c.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 95, TRUE);
-  if (progressive) jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<unsigned char> row(static_cast<size_t>(w) * components);
-  for (int y = 0; y < h; ++y) {
+  std::vector<unsigned char> pixels(static_cast<size_t>(w) * components * h);
+  for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const rgba p = f(x, y);
       const int values[4] = {components == 1 ? p.g : p.r, p.g, p.b, p.a};
-      for (int c = 0; c < components; ++c) row[x * components + c] = static_cast<unsigned char>(values[c]);
+      for (int c = 0; c < components; ++c)
+        pixels[(static_cast<size_t>(y) * w + x) * components + c] = static_cast<unsigned char>(values[c]);
     }
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&c, &r, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::string out(reinterpret_cast<char*>(buffer), size);
-  std::free(buffer);
-  return out;
+  const J_COLOR_SPACE space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
+  return qvref::libjpeg_encode(pixels.data(), w, h, space, 95, progressive);
 }
 
 void put16(std::string& s, uint32_t v) {

@@ -3,15 +3,12 @@
 // wrapper's cost shows as a ratio.
 
 #include <benchmark/benchmark.h>
-#include <jpeglib.h>
-#include <png.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <vector>
 
+#include "foundation/codec_reference.h"
 #include "foundation/cx_image.h"
 
 namespace {
@@ -71,56 +68,17 @@ void BM_cx_image_load_png_4000x3000_resample_600(benchmark::State& s) { wrapper_
 void BM_cx_image_load_jpeg_4000x3000(benchmark::State& s) { wrapper_load(s, files().jpeg, false); }
 void BM_cx_image_load_jpeg_4000x3000_resample_600(benchmark::State& s) { wrapper_load(s, files().jpeg, true); }
 
-// References: the libraries alone, reading the file into blue-green-red rows of new memory each
-// time, as every load of a picture does.
-struct fresh_pixels {
-  unsigned char* data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(pic_w) * 3 * pic_h));
-  ~fresh_pixels() { std::free(data); }
-  unsigned char* row(int y) const { return data + static_cast<size_t>(pic_w) * 3 * y; }
-};
-
+// References: the libraries alone, reading the file and decoding it into blue-green-red rows of
+// new memory each time, as every load of a picture does.
 void BM_reference_libpng_decode_4000x3000(benchmark::State& state) {
   files();
-  std::vector<png_bytep> rows(pic_h);
-  for (auto _ : state) {
-    fresh_pixels pixels;
-    for (int y = 0; y < pic_h; ++y) rows[y] = pixels.row(y);
-    FILE* f = std::fopen(files().png.c_str(), "rb");
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, f);
-    png_read_info(png, info);
-    png_set_bgr(png);
-    png_read_update_info(png, info);
-    png_read_image(png, rows.data());
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    benchmark::DoNotOptimize(pixels.data);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(qvref::libpng_decode_bgr(files().png, 3).pixels);
 }
 
 void BM_reference_libjpeg_decode_4000x3000(benchmark::State& state) {
   files();
-  for (auto _ : state) {
-    fresh_pixels pixels;
-    FILE* f = std::fopen(files().jpeg.c_str(), "rb");
-    jpeg_decompress_struct d{};
-    jpeg_error_mgr err{};
-    d.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&d);
-    jpeg_stdio_src(&d, f);
-    jpeg_read_header(&d, TRUE);
-    d.out_color_space = JCS_EXT_BGR;
-    jpeg_start_decompress(&d);
-    while (d.output_scanline < d.output_height) {
-      JSAMPROW row = pixels.row(static_cast<int>(d.output_scanline));
-      jpeg_read_scanlines(&d, &row, 1);
-    }
-    jpeg_finish_decompress(&d);
-    jpeg_destroy_decompress(&d);
-    std::fclose(f);
-    benchmark::DoNotOptimize(pixels.data);
-  }
+  for (auto _ : state)
+    benchmark::DoNotOptimize(qvref::libjpeg_decode(files().jpeg, JCS_EXT_BGR).pixels);
 }
 
 }  // namespace

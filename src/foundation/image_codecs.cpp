@@ -1,6 +1,9 @@
 #include "foundation/image_codecs.h"
 
+#include <sys/mman.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "foundation/cx_image.h"
@@ -9,6 +12,15 @@
 hook<size_t()> image_byte_limit([] { return size_t{1} << 30; });
 
 namespace paint {
+
+byte_buffer allocate_bytes(size_t n) {
+  constexpr size_t huge_page = size_t{2} << 20;
+  if (n < 2 * huge_page) return byte_buffer(static_cast<unsigned char*>(std::malloc(n ? n : 1)));
+  const size_t rounded = (n + huge_page - 1) / huge_page * huge_page;
+  void* p = std::aligned_alloc(huge_page, rounded);
+  if (p) ::madvise(p, rounded, MADV_HUGEPAGE);  // a hint only: without huge pages all still works
+  return byte_buffer(static_cast<unsigned char*>(p));
+}
 
 bool image_kit::allocate(int w, int h, bool with_alpha) {
   pixels.reset();

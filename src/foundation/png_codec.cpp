@@ -1,7 +1,7 @@
-// PNG through libpng. libpng reports errors by longjmp from its error hook; every function that
-// calls setjmp here holds only trivially destructible locals, and the C++ objects (buffers, the
-// image) live in the callers, so the jump never skips a destructor. Warnings are dropped, nothing
-// is printed.
+// PNG reading through libpng (writing is png_encoder.cpp). libpng reports errors by longjmp from
+// its error hook; every function that calls setjmp here holds only trivially destructible locals,
+// and the C++ objects (buffers, the image) live in the callers, so the jump never skips a
+// destructor. Warnings are dropped, nothing is printed.
 
 #include <png.h>
 
@@ -68,66 +68,17 @@ bool png_read_rows(png_structp png, png_bytepp rows) {
   return true;
 }
 
-struct png_output {
-  std::string* out;
-  bool failed;
-};
-
-void png_write_bytes(png_structp png, png_bytep data, size_t n) {
-  auto* sink = static_cast<png_output*>(png_get_io_ptr(png));
-  try {
-    sink->out->append(reinterpret_cast<const char*>(data), n);
-  } catch (const std::bad_alloc&) {
-    sink->failed = true;
-  }
-  if (sink->failed) png_error(png, "out of memory");  // outside the handler: nothing to unwind
-}
-
-void png_flush_nothing(png_structp) {}
-
-bool png_write_all(png_structp png, png_infop info, const image_kit* image, unsigned char* line) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  const bool alpha = image->alpha != nullptr;
-  png_set_IHDR(png, info, image->width, image->height, 8, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  png_set_bgr(png);
-  for (int y = 0; y < image->height; ++y) {
-    const int r = image->height - 1 - y;
-    if (!alpha) {
-      png_write_row(png, image->row(r));
-      continue;
-    }
-    const unsigned char* p = image->row(r);
-    const unsigned char* a = image->alpha_row(r);
-    for (int x = 0; x < image->width; ++x) {
-      line[x * 4] = p[x * 3];
-      line[x * 4 + 1] = p[x * 3 + 1];
-      line[x * 4 + 2] = p[x * 3 + 2];
-      line[x * 4 + 3] = a[x];
-    }
-    png_write_row(png, line);
-  }
-  png_write_end(png, info);
-  return true;
-}
-
-// libpng's read or write state with its info block, destroyed with the object. The failure record
-// is where the error hook leaves its message; the session is never moved, so its address holds.
-template <bool Reading>
+// libpng's read state with its info block, destroyed with the object. The failure record is where
+// the error hook leaves its message; the session is never moved, so its address holds.
 struct png_session {
   png_failure failure{};
-  png_structp png = Reading ? png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, png_fail, png_ignore_warning)
-                            : png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, png_fail, png_ignore_warning);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, png_fail, png_ignore_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
 
   png_session() = default;
   png_session(const png_session&) = delete;
   png_session& operator=(const png_session&) = delete;
-  ~png_session() {
-    if (Reading) png_destroy_read_struct(&png, &info, nullptr);
-    else png_destroy_write_struct(&png, &info);
-  }
+  ~png_session() { png_destroy_read_struct(&png, &info, nullptr); }
   bool ready() const { return png && info; }
 };
 
@@ -135,7 +86,7 @@ struct png_session {
 
 bool decode_png(const unsigned char* data, size_t size, image_kit& out, AnsiString& error) {
   out.allocate(0, 0, false);
-  png_session<true> session;
+  png_session session;
   if (!session.ready()) return false;
   png_structp png = session.png;
   png_infop info = session.info;
@@ -183,26 +134,6 @@ bool decode_png(const unsigned char* data, size_t size, image_kit& out, AnsiStri
         a[x] = s[x * 4 + 3];
       }
     }
-  }
-  return true;
-}
-
-bool encode_png(const image_kit& image, std::string& out, AnsiString& error) {
-  out.clear();
-  if (image.empty()) return false;
-  png_session<false> session;
-  if (!session.ready()) return false;
-  png_structp png = session.png;
-  png_infop info = session.info;
-  const png_failure& failure = session.failure;
-  byte_buffer line = allocate_bytes(static_cast<size_t>(image.width) * 4);
-  if (!line) return false;
-  png_output sink{&out, false};
-  png_set_write_fn(png, &sink, png_write_bytes, png_flush_nothing);
-  if (!png_write_all(png, info, &image, line.get())) {
-    error = failure.message;
-    out.clear();
-    return false;
   }
   return true;
 }

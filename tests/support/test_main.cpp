@@ -3,18 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
+#include "test_support.h"
 
 int main(int argc, char** argv) {
-  std::string root = (std::filesystem::temp_directory_path() / "qvhome-XXXXXX").string();
-  if (!::mkdtemp(root.data())) return 2;
-  std::filesystem::create_directories(root + "/config");
-  ::setenv("QUORVALIN_HOME", root.c_str(), 1);
+  qvtest::fresh_data_root root;
   ::testing::InitGoogleTest(&argc, argv);
-  int rc = RUN_ALL_TESTS();
-  std::error_code ec;
-  std::filesystem::remove_all(root, ec);
-  return rc;
+  return RUN_ALL_TESTS();
 }

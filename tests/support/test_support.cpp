@@ -26,6 +26,18 @@ scratch_dir::~scratch_dir() {
   std::filesystem::remove_all(std::string(path_), ec);
 }
 
+fresh_data_root::fresh_data_root() {
+  path_ = (std::filesystem::temp_directory_path() / "qvhome-XXXXXX").string();
+  if (!::mkdtemp(path_.data())) std::abort();
+  std::filesystem::create_directories(path_ + "/config");
+  ::setenv("QUORVALIN_HOME", path_.c_str(), 1);
+}
+
+fresh_data_root::~fresh_data_root() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
 void write_file(const AnsiString& path, const std::string& bytes) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -28,6 +28,20 @@ class scratch_dir {
   AnsiString path_;
 };
 
+// A fresh data root for a whole test binary: a temporary folder with config/ that
+// $QUORVALIN_HOME points at while the object lives; removed with it.
+class fresh_data_root {
+ public:
+  fresh_data_root();
+  ~fresh_data_root();
+  fresh_data_root(const fresh_data_root&) = delete;
+  fresh_data_root& operator=(const fresh_data_root&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 // Writes bytes to a file, replacing it; reads a whole file ("" when missing).
 void write_file(const AnsiString& path, const std::string& bytes);
 std::string read_file(const AnsiString& path);

@@ -29,6 +29,23 @@ inline void each_pixel_with_source(const c_span* span, F&& f) {
   for (int i = 0; i < span->count; ++i, src += stride) f(p[i], uint32_t{cov[i]}, src);
 }
 
+// n / q rounded down, exactly as the integer division, for 32-bit n and q > 0: one reciprocal
+// for the three channels of a pixel instead of three divisions. The product is within one of the
+// quotient (its error is far below 1 for values this size) and the integer check corrects it.
+struct exact_divider {
+  explicit exact_divider(uint32_t divisor) : q(divisor), reciprocal(1.0 / divisor) {}
+  uint32_t operator()(uint32_t n) const {
+    uint64_t t = static_cast<uint64_t>(static_cast<double>(n) * reciprocal);
+    if (t * q > n)
+      --t;
+    else if ((t + 1) * q <= n)
+      ++t;
+    return static_cast<uint32_t>(t);
+  }
+  uint64_t q;
+  double reciprocal;
+};
+
 // A colour in the work pixel's channel order.
 struct bgr {
   uint32_t b, g, r;
@@ -51,9 +68,10 @@ inline uint32_t normal_over(const paper_pixel& p, uint32_t c, uint32_t k, bgr s,
     if (q != 0) {  // never 0 for coverage and alpha in range; no input may divide by zero
       const uint32_t fs = 256u * k;
       const uint32_t fd = 256u * ka - m;
-      out.b = static_cast<uint16_t>((fs * s.b + fd * out.b + 65534u) / q);
-      out.g = static_cast<uint16_t>((fs * s.g + fd * out.g + 65534u) / q);
-      out.r = static_cast<uint16_t>((fs * s.r + fd * out.r + 65534u) / q);
+      const exact_divider div(q);
+      out.b = static_cast<uint16_t>(div(fs * s.b + fd * out.b + 65534u));
+      out.g = static_cast<uint16_t>(div(fs * s.g + fd * out.g + 65534u));
+      out.r = static_cast<uint16_t>(div(fs * s.r + fd * out.r + 65534u));
     }
   }
   return alpha;

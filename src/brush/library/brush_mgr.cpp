@@ -39,15 +39,8 @@ int tool_brush_index(int tool) {
 double to_slot_range(double value) { return std::clamp(value, -2147483648.0, 2147483647.0); }
 
 // The painting side of the current brush, as the picture asks for it when a stroke begins and
-// ends. The dab blend decides how the finished stroke is laid over the layer.
-stroke_brush current_stroke_brush_of_manager() {
-  const c_brush* b = get_cur_brush();
-  if (!b) return {};
-  dab_blend blend = dab_blend::normal;
-  if (b->kernel == kernel_multiply) blend = dab_blend::multiply;
-  if (b->kernel == kernel_screen) blend = dab_blend::screen;
-  return stroke_brush{true, b->ps_opacity(), blend};
-}
+// ends.
+stroke_brush current_stroke_brush_of_manager() { return stroke_brush_of(get_cur_brush()); }
 
 // Every image file of a folder of the data root: *.bmp, then *.png, directly in it with the
 // folder "/", then the same in each sub-folder (one level) with the sub-folder's name. Names

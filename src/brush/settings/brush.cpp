@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "brush/kernels/dab_kernels.h"
 #include "brush/library/brush_links.h"
 #include "brush/library/brush_mgr.h"
 #include "brush/tips/brush_bitmap_source.h"
 #include "brush/tips/texture_bitmap.h"
+#include "document/paint/paint_services.h"
 #include "foundation/dprint.h"
 
 namespace paint {
@@ -25,6 +27,14 @@ void load_texture_planes(c_texture_bitmap* texture) {
 }
 
 }  // namespace
+
+stroke_brush stroke_brush_of(const c_brush* brush) {
+  if (!brush) return {};
+  dab_blend blend = dab_blend::normal;
+  if (brush->kernel == kernel_multiply) blend = dab_blend::multiply;
+  if (brush->kernel == kernel_screen) blend = dab_blend::screen;
+  return stroke_brush{true, brush->ps_opacity(), blend};
+}
 
 void notify_brush(c_brush* brush, int id) {
   if (c_brush_mgr* mgr = get_brush_mgr()) mgr->notify_brush_changed(brush, id);

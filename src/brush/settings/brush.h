@@ -13,6 +13,7 @@ namespace paint {
 class BrushBitmapSource;
 class c_texture_bitmap;
 class c_custom_brush;
+struct stroke_brush;
 
 // One numeric parameter. Writing by id stores the value in all three words (w0 and w1 truncated
 // toward zero), so a reader of any word sees the last value written; the parameter's storage kind
@@ -112,6 +113,11 @@ class c_custom_brush : public c_brush {
   AnsiString texture_file;
   AnsiString texture_folder;
 };
+
+// The painting side of a brush as the picture asks for it when a stroke begins and ends: its
+// stroke opacity and whether its dabs multiply or screen (the finished stroke is laid over the
+// layer the same way). Not present for a null brush.
+stroke_brush stroke_brush_of(const c_brush* brush);
 
 // Sends on_brush_changed (brush, id) to the manager's listeners; nothing without a manager.
 void notify_brush(c_brush* brush, int id);

@@ -353,6 +353,14 @@ TEST_F(compose, LayerMasks) {
   recompose();
   const uint8_t masked = static_cast<uint8_t>((200 * 128 + 127) / 255);
   expect_composite(onto(onto(white, base, norm), rgba{teal.r, teal.g, teal.b, masked}, norm));
+
+  top->mask->flag1 = 1;
+  pic->InvalidateLayer(top);
+  recompose();
+  {
+    SCOPED_TRACE("a mask switched off masks nothing");
+    expect_composite(onto(onto(white, base, norm), teal, norm));
+  }
 }
 
 TEST_F(compose, TreeShape) {

@@ -67,7 +67,8 @@ const uint8_t* layer_tile_source::pixels(Pic* pic, Layer* layer, tile4* tile, in
   if (!tile_has_data(tile)) return nullptr;
   view_.emplace(tile);
   const uint8_t* px = view_->data();
-  if (!layer->mask) return px;
+  // flag1 is the mask switched off: the layer shows as if it had none.
+  if (!layer->mask || layer->mask->flag1) return px;
   const tile1* mask_tile = layer->mask->grid->get(col, row);
   if (!tile_has_data(mask_tile)) return px;
   c_sc_tile_r mask_view(mask_tile);

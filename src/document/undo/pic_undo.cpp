@@ -14,6 +14,7 @@
 #include "document/undo/undo_layer.h"
 #include "document/undo/undo_move.h"
 #include "document/undo/undo_paint.h"
+#include "document/undo/undo_pen_stroke.h"
 #include "document/undo/undo_swap.h"
 #include "foundation/config_globals.h"
 
@@ -217,9 +218,13 @@ UndoData* Pic::apply_set(UndoData* record) {
 
 UndoData* Pic::apply_paint(UndoData* record) {
   auto* paint = static_cast<UndoPaintData*>(record);
-  // A paint record that drew a pen stroke is undone by taking the stroke off its layer, which
-  // the pen-stroke records do.
-  if (paint->pen_stroke) throw "nop";
+  // A paint record that drew a pen stroke is undone by taking the stroke (and with it the pixels
+  // it drew, which live in its image object) off its layer.
+  if (paint->pen_stroke) {
+    UndoData* removed = RemovePenStroke(paint->layer, paint->pen_stroke);
+    FlushPaper();
+    return removed;
+  }
   auto inverse = std::make_unique<UndoPaintData>(tile_mgr, tiles_x, tiles_y);
   inverse->layer = paint->layer;
   if (paint->layer)

@@ -1,0 +1,145 @@
+#pragma once
+// The one stroke renderer. Everything that paints with a brush goes through the same sequence on
+// the engine: BeginPaint, strokes of StrokeBegin / StrokeMove / StrokeEnd (or the curve entry
+// points), EndPaint. The engine binds the picture's painting sequence, the brush of the stroke,
+// the brush type that draws its dabs, the stroke colour, the pressure tables, the tip factory and
+// the dab buffers; on a pen-stroke layer it also records the stroke as a pen stroke.
+//
+// Ownership: the engine owns its brush types, the tip factories, the dab buffers and a pen-stroke
+// record while it is being built (the layer owns it once the stroke ends). The picture, the
+// stroke brush and the current brush type are only referred to. Main thread only; the brush types
+// wait for their worker rows before they return, so no worker runs while the engine changes.
+//
+// Every entry point refuses non-finite coordinates and pressures: such a point is not drawn and
+// not recorded.
+
+#include <cstdint>
+#include <memory>
+
+#include "brush/dab/brush_color_data.h"
+#include "brush/dab/brush_data.h"
+#include "brush/engine/tip_factories.h"
+#include "brush/kernels/alpha_mix.h"
+#include "brush/kernels/span.h"
+#include "brush/pressure/prs_tables.h"
+#include "document/brush_engine_ref.h"
+#include "foundation/geometry.h"
+#include "foundation/ptrvector.h"
+
+namespace paint {
+
+class c_brush;
+class c_brush_type;
+class i_paint_colors;
+
+class BrushEngine : public CBrushEngine {
+ public:
+  // Sizes every dab buffer from dab_capacity() as it is now, registers the brush types, takes the
+  // current brush's tip, and becomes the application's engine (get_brush_engine) until destroyed.
+  BrushEngine();
+  ~BrushEngine() override;
+
+  // Painting sequence.
+  void BeginPaint(Pic* pic, PicView* view, int paint_mode);
+  void SetupStroke(Pic* pic, PicView* view, int paint_mode);
+  // One pen point each: x, y in picture pixels, pressure 0..4096, time in milliseconds. The
+  // brush type's answer; false without a brush type or for a refused point.
+  bool StrokeBegin(double x, double y, double pressure, double time);
+  bool StrokeMove(double x, double y, double pressure, double time);
+  bool StrokeEnd(double x, double y, double pressure, double time);
+  void EndPaint();
+  void FinishStroke();
+  void UpdatePic();
+
+  // The stabiliser's preview of points that are not final yet.
+  void RevertTentative();
+  void SaveStrokeState();
+  void RestoreStrokeState();
+
+  // The stroke colour from packed RGB (red in the low byte); returns the blue word.
+  int SetColor(int rgb);
+  bool DrawStraightLine(double x0, double y0, double w0, double x1, double y1, double w1);
+  c_brush_type* FindBrushType(int type_id);
+  // The stroke brush, else the brush manager's current brush.
+  c_brush* GetBrush();
+  span_kernel GetCombineFunc();
+  void SetBrushBitmap(BrushBitmap* tip);
+  void SetGeneratedTip(BrushBitmap* tip, int count);
+  void UpdatePrsTables();
+  void Idle();
+  void IdleBrushType();
+  // An empty span painting the engine's stroke colour words, with the colour (packed RGB).
+  void InitSpan(c_span& span, uint32_t rgb);
+
+  // Cubic Bezier strokes with the current brush; the halving forms carry pressures given at the
+  // halving points.
+  void DrawBezier(Pos2d p0, Pos2d p1, Pos2d p2, Pos2d p3, double pressure0, double pressure3, double time0,
+                  double time3);
+  void DrawBezierSplit(Pos2d p0, Pos2d p1, Pos2d p2, Pos2d p3, double q0, double q1, double q2);
+  void DrawBezierQuarters(Pos2d p0, Pos2d p1, Pos2d p2, Pos2d p3, double q0, double q1, double q2, double q3,
+                          double q4);
+  // Moves a stroke point onto the picture's ruler; the straight and path rulers come with the
+  // curve tools, until then points stay where they are.
+  void SnapToRuler(double& x, double& y);
+
+  void ReplayStroke(Pic* pic, PicView* view, c_pen_points* stroke) override;
+  c_vec_object* DrawPenStroke(Pic* pic, PicView* view, c_pen_points* stroke) override;
+
+  void StartPenStrokeRecord(int paint_mode);
+  void FinishPenStrokeRecord();
+
+  // The engine's colour manager (the application's, else the stand-in).
+  static i_paint_colors* colors();
+  Pic* picture() const { return pic_; }
+  c_brush_type* brush_type() const { return type_; }
+  const c_prs_tables& prs_tables() const { return prs_; }
+  // The tip source the tip factories resample from; null before any.
+  BrushBitmap* tip_source() const;
+
+  // Tablet sample of the latest packet, angles in tenths of a degree.
+  uint32_t tablet_status = 0;
+  int tablet_azimuth = 0;
+  int tablet_altitude = 0;
+  c_pen_points* pen_record = nullptr;  // owned while being built
+  int16_t tool_number = 0;             // the tool of the current gesture; 3 is the eraser
+  uint8_t stroke_prepared = 0;
+  int dab_side;  // the side of every dab buffer, fixed at construction
+  std::unique_ptr<BrushBitmapFactory> tip_factory;
+  std::unique_ptr<c_brush_data> dab_tip;
+  std::unique_ptr<c_brush_color_data> dab_colors;
+  alpha_mix_state alpha_mix;
+  ptrvector<c_brush_type> registry;  // owned
+  c_brush* stroke_brush = nullptr;   // not owned
+  uint16_t stroke_color[4] = {0, 0, 0, 0};  // blue, green, red, 65025 after set-up
+  int16_t stroke_counter = 0;
+  uint8_t pen_lifted = 0;
+  // Set while the manager's brush has a tip that could not be read: dabs draw nothing.
+  bool tip_unreadable = false;
+
+ private:
+  bool finite_point(double x, double y, double pressure, double time) const;
+  void offer_point(int which, double x, double y, double pressure, double time);
+  void record_point(double x, double y, double pressure, double time);
+  // Hands the brush's tip to the factories; returns the source they had before.
+  BrushBitmap* use_tip_of(c_brush* brush);
+  // The brush the next set-up binds: a replayed stroke's own, else the manager's current one.
+  c_brush* setup_brush() const;
+
+  Pic* pic_ = nullptr;
+  c_brush_type* type_ = nullptr;
+  c_prs_tables prs_;
+  c_brush* replay_brush_ = nullptr;     // pinned for a replay, not owned
+  bool recording_allowed_ = true;       // off while a pen stroke is drawn along its path
+  CBrushEngine* previous_engine_ = nullptr;
+  struct installed_hooks;
+  std::unique_ptr<installed_hooks> hooks_;
+};
+
+// The application's engine as the brush library knows it; null while none exists.
+BrushEngine* get_paint_engine();
+
+// Draws a Bezier segment with times 0 and 0; nothing for a null engine.
+void brush_engine_draw_bezier(BrushEngine* engine, Pos2d p0, Pos2d p1, Pos2d p2, Pos2d p3, double pressure0,
+                              double pressure3);
+
+}  // namespace paint

@@ -1,0 +1,26 @@
+#include "brush/engine/tip_factories.h"
+
+#include <memory>
+
+namespace paint {
+
+BrushBitmapFactory::BrushBitmapFactory(int capacity) {
+  if (factories.empty()) {
+    auto f = std::make_unique<BrushBitmap_factory>(capacity);
+    factories.push_back(f.get());
+    f.release();
+  }
+  current = factories[0];
+}
+
+BrushBitmapFactory::~BrushBitmapFactory() {
+  for (BrushBitmap_factory* f : factories) delete f;
+}
+
+BrushBitmap_factory* BrushBitmapFactory::advance() {
+  if (++count >= factories.size()) count = 0;
+  current = factories[static_cast<unsigned>(count)];
+  return current;
+}
+
+}  // namespace paint

@@ -1,0 +1,134 @@
+#pragma once
+// The base of every brush type: turns the pen points the engine passes on into dabs and puts each
+// dab into the picture's work surface. One dab always travels render -> dab_symmetric ->
+// dab_divided -> dab; only dab touches pixels. The engine owns its types, binds each to a brush
+// and a kernel at every stroke set-up, and drives them on the main thread; only the rows of large
+// dabs run on the worker pool, each on a row of its own, and dab waits for them.
+//
+// Stroke state (distance walked, smoothing points, the pending pixel of hard one-pixel lines)
+// lives from stroke begin to stroke end; the distance walked carries over to the next stroke.
+// While tentative (between save_state and restore_state) every work-surface tile is copied before
+// it is first painted, so that revert_tiles can put it back.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "brush/kernels/alpha_mix.h"
+#include "brush/kernels/span.h"
+#include "foundation/color_helpers.h"
+
+namespace paint {
+
+class BrushEngine;
+class Pic;
+class c_brush;
+class c_paper;
+class c_draw_bitmap2;
+struct walk_area;
+
+// A dab's colour: each channel the 8-bit value times 256.
+using dab_colour = Rgb16;
+
+class c_brush_type {
+ public:
+  c_brush_type();
+  virtual ~c_brush_type();
+  c_brush_type(const c_brush_type&) = delete;
+  c_brush_type& operator=(const c_brush_type&) = delete;
+
+  // The drawing colour (packed RGB, red in the low byte).
+  virtual uint32_t get_color();
+  // An empty span with the colour, painting the colour words the type carries.
+  virtual void init_span(c_span& span, dab_colour colour);
+  // One dab at (x, y) of radius r; kernel replaces the stroke's kernel when given.
+  virtual void dab(c_paper* paper, double x, double y, double r, dab_colour colour, span_kernel kernel);
+  virtual void dab_divided(c_paper* paper, double x, double y, double r, dab_colour colour);
+  virtual void dab_symmetric(c_paper* paper, double x, double y, double r, dab_colour colour);
+  virtual void render(c_paper* paper, double x, double y, double r, dab_colour colour);
+  // Dabs along a straight segment; false when its tiles could not be prepared.
+  virtual bool draw_segment(double x0, double y0, double p0, double x1, double y1, double p1, double t0, double t1);
+  virtual void draw_smooth_segment(double x, double y, double p, double t);
+  virtual bool stroke_begin(double x, double y, double p, double t);
+  virtual bool stroke_move(double x, double y, double p, double t);
+  virtual bool stroke_end(double x, double y, double p, double t);
+  virtual void stroke_flush(double x, double y, double p, double t);
+  // Binds the type to the engine's brush and kernel for the stroke being set up.
+  virtual void setup();
+  virtual void end_paint();
+  // The colour words the kernels paint with: blue, green, red and a fourth word.
+  virtual uint16_t* get_color_words();
+  virtual void idle() {}
+  // Moves the carried colour once per dab before its coverage is built (dab colour and mixing).
+  virtual void update_dab_color(c_paper* /*paper*/, int /*col*/, int /*row*/, dab_colour /*refill*/) {}
+
+  // Combines one row of dab coverage into the work surface.
+  void combine_span(c_span& span, span_kernel kernel, alpha_mix_sums& sums);
+  // The rows of the current dab (size n, or the coverage's size for a negative n), on the worker
+  // pool for dabs of 19 pixels and more.
+  void render_rows(c_paper* paper, int left, int top, dab_colour colour, span_kernel kernel, int n);
+  void blur_rows(c_paper* paper, int left, int top);
+  // Prepares the rectangle for painting and, while tentative, copies its tiles first.
+  bool backup_tiles(int left, int top, int width, int height);
+  void save_state();
+  void restore_state();
+  void revert_tiles();
+  void draw_bezier(double x0, double y0, double c1x, double c1y, double c2x, double c2y, double x3, double y3,
+                   double p0, double p3, double t0, double t3);
+  bool draw_line_plain(double x0, double y0, double w0, double x1, double y1, double w1);
+
+  // The picture being painted, through the engine; null outside painting.
+  Pic* pic() const;
+
+  uint8_t tentative = 0;
+  double dist_acc = 0;
+  double last_x = 0, last_y = 0, last_p = 0;
+  int seg_left = 0, seg_top = 0, seg_right = 0, seg_bottom = 0;
+  int smooth_state = 0;
+  double p0x = 0, p0y = 0, p1x = 0, p1y = 0, p2x = 0, p2y = 0;
+  double t1 = 0, t2 = 0, p1 = 0;
+  struct saved_state {
+    double dist_acc = 0;
+    int smooth_state = 0;
+    double p0x = 0, p0y = 0, p1x = 0, p1y = 0, p2x = 0, p2y = 0;
+    double t1 = 0, t2 = 0, p1 = 0;
+  } saved;
+  double direction = 0;
+  double rot_acc = 0, rot_step = 0;
+  uint8_t smoothing = 1;
+  uint8_t spray = 0;
+  double next_time = 0;
+  span_kernel kernel = nullptr;
+  int type_id = 0;
+  BrushEngine* engine = nullptr;
+  c_brush* brush = nullptr;
+  double pressure = 0;
+  double opacity_factor = 1.0;
+  uint8_t no_pending = 1;
+  double prev2x = 0, prev2y = 0, prev1x = 0, prev1y = 0, radius2 = 0, radius1 = 0;
+  double dab_opacity = 255.0;
+  uint8_t first_pickup = 1;
+  int dab_count = 0;
+  uint16_t colour_ring[8][4] = {};
+
+ protected:
+  // The radius and opacity of a dab at pressure q: sets dab_opacity and pressure, returns r.
+  double dab_radius_at(double q);
+  void set_dab_opacity(double q);
+  // Distance-spaced dabs along a segment; see stroke_path.cpp.
+  void spaced_dabs(double x0, double y0, double p0, double x1, double y1, double p1);
+  void timed_dabs(double x0, double y0, double p0, double x1, double y1, double p1, double t0, double t1);
+  // Where a dab can still paint the picture (or a symmetric copy of it can): the picture grown by
+  // reach, and the discs of the symmetry; a few pictures around it while the canvas is divided.
+  walk_area dab_area(double reach) const;
+  // How far from its point a dab of the brush can paint (size, jitter, lattice, blur).
+  double dab_reach() const;
+  // Appends a flattened curve point to the pen-stroke record's working points.
+  void record_sample(double x, double y, double p, double t);
+
+ private:
+  // Reused row tasks of large dabs, one per row; grown to the largest dab seen.
+  std::vector<std::unique_ptr<c_draw_bitmap2>> row_tasks_;
+};
+
+}  // namespace paint

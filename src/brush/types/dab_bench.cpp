@@ -1,0 +1,194 @@
+// The dab pipeline end to end with the normal brush: one dab of each size (a soft round tip,
+// antialiased, normal kernel, opacity 256) on one thread and with the worker pool, beside a
+// memcpy of the dab's work pixels; and the replay of a recorded 30-second tablet session at three
+// brush sizes, reporting dabs per second and how many times faster than it was drawn.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/engine_services.h"
+#include "brush/library/brush_mgr.h"
+#include "brush/settings/brush.h"
+#include "brush/types/bt_normal.h"
+#include "document/bench_support.h"
+#include "document/layer.h"
+#include "document/layer_list.h"
+#include "document/paint/paper.h"
+#include "document/pic.h"
+#include "foundation/task_mgr.h"
+
+namespace {
+
+using namespace paint;
+
+// A 400-pixel round tip, full inside, fading over its outer tenth.
+BrushBitmap* round_tip() {
+  static BrushBitmap* tip = [] {
+    auto* t = new BrushBitmap(400);
+    for (int y = 0; y < 400; ++y)
+      for (int x = 0; x < 400; ++x) {
+        const double d = std::hypot(x + 0.5 - 200, y + 0.5 - 200) / 200;
+        t->at(x, y) = static_cast<uint16_t>(d >= 1 ? 0 : d <= 0.9 ? 255 : 255 * (1 - d) / 0.1);
+      }
+    return t;
+  }();
+  return tip;
+}
+
+// A picture, a manager with one brush and an engine with the tip, on a pool of the given size
+// (1: no workers).
+struct painting {
+  explicit painting(int processors, int width = 1024, int height = 1024)
+      : count(processor_count_hook,
+              [processors] { return processors > 0 ? processors : static_cast<int>(std::thread::hardware_concurrency()); }) {
+    destroy_task_mgr();
+    brush = new c_brush;
+    mgr.tool_brushes.push_back(brush);
+    mgr.select_brush(brush, false);
+    brush->set_aa(true, false);
+    brush->slots[bp_opacity].set(256);
+    brush->slots[bp_curve_interp].set(1);
+    pic = std::make_unique<Pic>(&pools.mgr, width, height);
+    layer = pic->layers->new_layer(0);
+    pic->SetCurrentLayer(layer);
+    engine = std::make_unique<BrushEngine>();
+    engine->SetBrushBitmap(round_tip());
+  }
+  ~painting() {
+    engine.reset();
+    pic.reset();
+    destroy_task_mgr();
+  }
+  qvbench::pools pools;
+  hook_scope<hook<int()>> count;
+  c_brush_mgr mgr;
+  c_brush* brush;
+  std::unique_ptr<Pic> pic;
+  Layer* layer;
+  std::unique_ptr<BrushEngine> engine;
+};
+
+void dab_end_to_end(benchmark::State& state, int processors) {
+  const int size = static_cast<int>(state.range(0));
+  painting p(processors);
+  p.brush->set_size(size, false);
+  p.engine->BeginPaint(p.pic.get(), nullptr, 2);
+  c_brush_type* type = p.engine->brush_type();
+  c_paper* paper = p.pic->GetPaper();
+  type->dab_opacity = 256;
+  int i = 0;
+  for (auto _ : state) {
+    // A quarter-pixel wander so the tip is resampled at changing offsets, as along a stroke.
+    const double off = 0.25 * (i++ & 3);
+    type->dab(paper, 512 + off, 512 + off, size / 2.0, Rgb16{0x8000, 0x4000, 0x2000}, nullptr);
+  }
+  p.engine->EndPaint();
+  state.SetItemsProcessed(state.iterations());
+  state.counters["dab_Mpx_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * size * size / 1e6, benchmark::Counter::kIsRate);
+}
+
+void BM_dab_one_thread(benchmark::State& state) { dab_end_to_end(state, 1); }
+BENCHMARK(BM_dab_one_thread)->Arg(1)->Arg(18)->Arg(19)->Arg(50)->Arg(64)->Arg(256)->Arg(400)->ArgName("px");
+
+void BM_dab_worker_pool(benchmark::State& state) { dab_end_to_end(state, 0); }
+BENCHMARK(BM_dab_worker_pool)->Arg(1)->Arg(18)->Arg(19)->Arg(50)->Arg(64)->Arg(256)->Arg(400)->ArgName("px")->UseRealTime();
+
+// The work pixels a dab of that size covers, copied once.
+void BM_memcpy_reference_dab_pixels(benchmark::State& state) {
+  qvbench::memcpy_reference(state, static_cast<size_t>(state.range(0) * state.range(0)) * sizeof(paper_pixel));
+}
+BENCHMARK(BM_memcpy_reference_dab_pixels)->Arg(1)->Arg(18)->Arg(19)->Arg(50)->Arg(64)->Arg(256)->Arg(400)->ArgName("px");
+
+struct event {
+  double t, x, y, p;
+};
+
+const std::vector<event>& recorded_session() {
+  static const std::vector<event> events = [] {
+    std::vector<event> out;
+    std::ifstream in(std::string(QV_SHARED_TESTDATA) + "/strokes/painting30sec.dat");
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream s(line);
+      event e{};
+      if (s >> e.t >> e.x >> e.y >> e.p) out.push_back(e);
+    }
+    return out;
+  }();
+  return events;
+}
+
+// Counts the dabs of the normal brush.
+struct counting_normal : c_bt_normal {
+  long long dabs = 0;
+  void dab(c_paper* paper, double x, double y, double r, dab_colour c, span_kernel k) override {
+    ++dabs;
+    c_bt_normal::dab(paper, x, y, r, c, k);
+  }
+};
+
+void replay(benchmark::State& state, int processors) {
+  const std::vector<event>& events = recorded_session();
+  if (events.empty()) {
+    state.SkipWithError("the recorded session is missing");
+    return;
+  }
+  const int size = static_cast<int>(state.range(0));
+  painting p(processors, 1024, 768);
+  p.brush->set_size(size, false);
+  p.brush->prs_bits = 3;
+  delete p.engine->registry[0];
+  auto* type = new counting_normal;
+  type->engine = p.engine.get();
+  p.engine->registry[0] = type;
+  const double duration = events.back().t - events.front().t;
+  for (auto _ : state) {
+    // Each run of pressed events is one stroke, painted and pushed as one undo step.
+    bool down = false;
+    for (size_t i = 0; i < events.size(); ++i) {
+      const event& e = events[i];
+      const double pressure = e.p * 4096, ms = e.t * 1000;
+      if (e.p > 0 && !down) {
+        p.engine->BeginPaint(p.pic.get(), nullptr, 2);
+        p.engine->StrokeBegin(e.x, e.y, pressure, ms);
+        down = true;
+      } else if (e.p > 0) {
+        p.engine->StrokeMove(e.x, e.y, pressure, ms);
+      } else if (down) {
+        p.engine->StrokeEnd(e.x, e.y, pressure, ms);
+        p.engine->EndPaint();
+        down = false;
+      }
+    }
+    if (down) p.engine->EndPaint();
+    state.PauseTiming();
+    p.pic->ClearHistory();
+    state.ResumeTiming();
+  }
+  state.counters["dabs_per_s"] = benchmark::Counter(static_cast<double>(type->dabs), benchmark::Counter::kIsRate);
+  state.counters["times_faster_than_drawn"] =
+      benchmark::Counter(duration * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_replay_30s_session_one_thread(benchmark::State& state) { replay(state, 1); }
+BENCHMARK(BM_replay_30s_session_one_thread)->Arg(5)->Arg(50)->Arg(200)->ArgName("size")->Unit(benchmark::kMillisecond);
+
+void BM_replay_30s_session_worker_pool(benchmark::State& state) { replay(state, 0); }
+BENCHMARK(BM_replay_30s_session_worker_pool)
+    ->Arg(5)
+    ->Arg(50)
+    ->Arg(200)
+    ->ArgName("size")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,373 @@
+// One dab from its position to the pixels: jitter, random size, rotation, the tip, tile backup,
+// coverage, the rows (on the worker pool for large dabs), the span combine and the blur filter.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "brush/dab/brush_color_data.h"
+#include "brush/dab/brush_data.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/engine_services.h"
+#include "brush/kernels/dab_kernels.h"
+#include "brush/kernels/stroke_tags.h"
+#include "brush/settings/brush.h"
+#include "brush/types/brush_random.h"
+#include "brush/types/brush_type.h"
+#include "brush/types/draw_rows.h"
+#include "document/paint/paper.h"
+#include "document/pic.h"
+#include "foundation/task_mem.h"
+
+namespace paint {
+
+brush_random g_brush_random;
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+constexpr int paint_select_add = 5;
+constexpr int paint_select_subtract = 6;
+// Dabs of this many pixels and more go to the worker pool a row each.
+constexpr int pooled_dab_size = 19;
+// Past this distance from the origin a dab cannot reach any picture (30000 pixels a side, dabs
+// of at most the buffer size); it is dropped before any integer conversion.
+constexpr double far_away = 1e8;
+
+bool selection_mode(const Pic* pic) {
+  return pic && (pic->paint_kind == paint_select_add || pic->paint_kind == paint_select_subtract);
+}
+
+void fill_span_settings(c_span& span, const c_brush* brush) {
+  span.brush = const_cast<c_brush*>(brush);
+  if (!brush) return;
+  span.settings.border_opacity = brush->slots[bp_border_opacity].w1;
+  span.settings.mix = static_cast<uint32_t>(std::clamp(brush->slots[bp_mix].w0, 0, 256));
+  span.settings.supplement = static_cast<uint32_t>(std::clamp(brush->slots[bp_supplement].w0, 0, 256));
+}
+
+}  // namespace
+
+void dab_rows::paint_row(int y, alpha_mix_sums& sums) const {
+  c_span span;
+  type->init_span(span, colour);
+  const BrushBitmap& cov = tip_data->coverage;
+  span.coverage = cov.row(y - top) + (x0 - left);
+  span.dest = paper->buffer->row(y) + x0;
+  span.mask = paper->selection ? paper->selection->row(y) + x0 : nullptr;
+  span.count = x1 - x0;
+  span.x = x0;
+  span.y = y;
+  fill_span_settings(span, brush);
+  if (mix_mode == 2 || mix_mode == wet_mix_mode) {
+    span.source = colour_data->color_at(x0 - left, y - top);
+    span.source_stride = 4;
+    span.saved = colour_data->saved_at(x0 - left, y - top);
+  }
+  if (mix_mode == 2) {
+    colour_data->mix_span(&span, brush);
+    if (texture_effect == 2) colour_data->apply_span(&span, brush, gradient);
+  }
+  type->combine_span(span, kernel_override, sums);
+  if (mix_mode == 2 && texture_effect != 2) colour_data->apply_span(&span, brush, gradient);
+  if (tip_data->effect == 1)
+    texture_floor_span(span.coverage, span.dest, tip_data->floor.row(y - top) + (x0 - left), span.count);
+}
+
+void c_draw_bitmap2::run() {
+  if (!rows) throw "error";
+  rows->paint_row(y, sums);
+}
+
+void c_brush_type::combine_span(c_span& span, span_kernel k, alpha_mix_sums& sums) {
+  if (!brush || !engine) return;
+  const Pic* p = engine->picture();
+  const int mode = p ? p->paint_kind : 0;
+  if (mode == paint_select_add || mode == paint_select_subtract) {
+    if (!span.mask) return;
+    // The transparent colour subtracts; the has-selection flag is raised before the rows run.
+    if (mode == paint_select_add && !BrushEngine::colors()->transparent())
+      kernel_selection_add(&span);
+    else
+      kernel_selection_subtract(&span);
+    return;
+  }
+  if (k) {
+    k(&span);
+    return;
+  }
+  const int e = engine->prs_tables().value(bp_curve_erase, pressure);
+  if (e < 2048) kernel(&span);
+  if (e > 0)
+    kernel_partial_erase(&span, static_cast<uint32_t>(e),
+                         static_cast<uint32_t>(std::clamp(brush->slots[bp_erase].w1, 0, 256)));
+  if (g_stroke_tags.stamp) kernel_serial_stamp(&span);
+  if (engine->alpha_mix.mix_a2 > 0) kernel_alpha_mix(&span, engine->alpha_mix, sums);
+}
+
+void c_brush_type::render_rows(c_paper* paper, int left, int top, dab_colour colour, span_kernel k, int n) {
+  if (!engine || !paper || !paper->buffer) return;
+  c_brush_data& tip_data = *engine->dab_tip;
+  if (n < 0 || n > tip_data.coverage.size) n = tip_data.coverage.size;
+  const be_bitmap& buf = *paper->buffer;
+  const int y0 = std::max(0, top), y1 = std::min(top + n, buf.height);
+  const int x0 = std::max(0, left), x1 = std::min(left + n, buf.width);
+  if (x0 >= x1 || y0 >= y1) return;
+
+  Pic* p = pic();
+  if (p && p->paint_kind == paint_select_add && !BrushEngine::colors()->transparent()) p->has_selection = 1;
+  dab_rows rows;
+  rows.type = this;
+  rows.paper = paper;
+  rows.brush = brush;
+  rows.tip_data = &tip_data;
+  rows.colour_data = engine->dab_colors.get();
+  rows.kernel_override = k;
+  rows.colour = colour;
+  rows.left = left;
+  rows.top = top;
+  rows.x0 = x0;
+  rows.x1 = x1;
+  rows.mix_mode = brush ? brush->mix_mode : 0;
+  rows.texture_effect = brush ? brush->slots[bp_texture_effect].w1 : 0;
+  rows.gradient = BrushEngine::colors()->gradient();
+
+  c_task_mgr* pool = n >= pooled_dab_size ? get_task_mgr("drawbitmap2") : nullptr;
+  if (!pool) {
+    alpha_mix_sums sums;
+    for (int y = y0; y < y1; ++y) rows.paint_row(y, sums);
+    engine->alpha_mix.add(sums);
+    return;
+  }
+  const int count = y1 - y0;
+  while (static_cast<int>(row_tasks_.size()) < count) row_tasks_.push_back(std::make_unique<c_draw_bitmap2>());
+  for (int i = 0; i < count; ++i) {
+    c_draw_bitmap2& t = *row_tasks_[static_cast<size_t>(i)];
+    t.done.store(false, std::memory_order_relaxed);
+    t.rows = &rows;
+    t.y = y0 + i;
+    t.sums = {};
+    pool->add_task(&t);
+  }
+  pool->run_tasks();
+  for (int i = 0; i < count; ++i) {
+    c_draw_bitmap2& t = *row_tasks_[static_cast<size_t>(i)];
+    engine->alpha_mix.add(t.sums);
+    t.rows = nullptr;
+  }
+}
+
+void c_brush_type::blur_rows(c_paper* paper, int left, int top) {
+  if (!brush || !engine || !paper || !paper->buffer) return;
+  const int b = brush->slots[bp_blur_2].w1;
+  if (b == 0) return;
+  const BrushBitmap& cov = engine->dab_tip->coverage;
+  const int n = cov.size;
+  be_bitmap& buf = *paper->buffer;
+  const int w = buf.width, h = buf.height;
+  const int y0 = std::max(0, top), y1 = std::min(top + n, h);
+  const int x0 = std::max(0, left), x1 = std::min(left + n, w);
+  const int64_t bb = b;
+  for (int y = y0; y < y1; ++y) {
+    const uint16_t* c = cov.row(y - top);
+    paper_pixel* row = buf.row(y);
+    for (int x = x0; x < x1; ++x) {
+      if (c[x - left] == 0) continue;
+      paper_pixel& px = row[x];
+      const paper_pixel* nb[4] = {y > 0 ? &buf.row(y - 1)[x] : nullptr, x > 0 ? &row[x - 1] : nullptr,
+                                  x + 1 < w ? &row[x + 1] : nullptr, y + 1 < h ? &buf.row(y + 1)[x] : nullptr};
+      int64_t weight = px.a / 256, sb = weight * px.b, sg = weight * px.g, sr = weight * px.r, alphas = 0;
+      int k = 0;
+      for (const paper_pixel* q : nb) {
+        if (!q) continue;
+        ++k;
+        alphas += q->a;
+        const int64_t wq = bb * q->a / 65536;
+        weight += wq;
+        sb += wq * q->b;
+        sg += wq * q->g;
+        sr += wq * q->r;
+      }
+      if (weight != 0) {
+        px.b = static_cast<uint16_t>(sb / weight);
+        px.g = static_cast<uint16_t>(sg / weight);
+        px.r = static_cast<uint16_t>(sr / weight);
+      }
+      const int64_t a = (bb * alphas + (1024 - k * bb) * px.a) / 1024;
+      px.a = static_cast<uint16_t>(std::clamp<int64_t>(a, 0, 65535));
+    }
+  }
+}
+
+bool c_brush_type::backup_tiles(int left, int top, int width, int height) {
+  Pic* p = pic();
+  if (!p) return false;
+  p->PrepareRect(left, top, width, height);
+  if (!tentative) return true;
+  c_paper* paper = p->GetPaper();
+  if (!paper || !paper->buffer) return true;
+  const be_bitmap& buf = *paper->buffer;
+  const int x0 = std::max(0, left), y0 = std::max(0, top);
+  const int x1 = std::min(p->width, left + width), y1 = std::min(p->height, top + height);
+  if (x0 >= x1 || y0 >= y1) return true;
+  for (int row = y0 / 64; row <= (y1 - 1) / 64; ++row)
+    for (int col = x0 / 64; col <= (x1 - 1) / 64; ++col) {
+      CanvasTile* t = paper->get_canvas_tile(col, row);
+      if (t->block) continue;
+      auto* block = static_cast<unsigned char*>(task_mem_alloc(64 * 64 * sizeof(paper_pixel)));
+      if (!block) throw qv_bad_alloc();
+      const int cw = std::min(64, buf.width - col * 64);
+      for (int y = 0; y < 64 && row * 64 + y < buf.height; ++y)
+        std::memcpy(block + static_cast<size_t>(y) * 64 * sizeof(paper_pixel), buf.row(row * 64 + y) + col * 64,
+                    static_cast<size_t>(cw) * sizeof(paper_pixel));
+      t->block = block;
+    }
+  return true;
+}
+
+void c_brush_type::revert_tiles() {
+  Pic* p = pic();
+  if (!p) return;
+  c_paper* paper = p->GetPaper();
+  if (!paper || !paper->buffer) return;
+  const be_bitmap& buf = *paper->buffer;
+  for (int row = 0; row < paper->tiles_y; ++row)
+    for (int col = 0; col < paper->tiles_x; ++col) {
+      CanvasTile* t = paper->get_canvas_tile(col, row);
+      if (!t->block) continue;
+      p->PrepareRect(col * 64, row * 64, 64, 64);
+      const int cw = std::min(64, buf.width - col * 64);
+      for (int y = 0; y < 64 && row * 64 + y < buf.height; ++y)
+        std::memcpy(buf.row(row * 64 + y) + col * 64, t->block + static_cast<size_t>(y) * 64 * sizeof(paper_pixel),
+                    static_cast<size_t>(cw) * sizeof(paper_pixel));
+      task_mem_free(t->block);
+      t->block = nullptr;
+    }
+}
+
+void c_brush_type::save_state() {
+  if (tentative) return;
+  tentative = 1;
+  saved = {dist_acc, smooth_state, p0x, p0y, p1x, p1y, p2x, p2y, t1, t2, p1};
+}
+
+void c_brush_type::restore_state() {
+  if (!tentative) return;
+  if (smoothing && engine && !engine->pen_lifted)
+    for (int i = 0; i < 3; ++i) draw_smooth_segment(p2x, p2y, p1, t1);
+  dist_acc = saved.dist_acc;
+  smooth_state = saved.smooth_state;
+  p0x = saved.p0x;
+  p0y = saved.p0y;
+  p1x = saved.p1x;
+  p1y = saved.p1y;
+  p2x = saved.p2x;
+  p2y = saved.p2y;
+  t1 = saved.t1;
+  t2 = saved.t2;
+  p1 = saved.p1;
+  tentative = 0;
+}
+
+void c_brush_type::dab(c_paper* paper, double x, double y, double r, dab_colour colour, span_kernel k) {
+  if (!engine || !brush || !paper || !paper->buffer) return;
+  ++dab_count;
+  engine->alpha_mix.update_running();
+  if (r == 0) r = 1.0;
+  const c_brush& b = *brush;
+  const be_bitmap& buf = *paper->buffer;
+
+  double jitter = b.slots[bp_jitter].d;
+  if (b.slots[bp_prs_jitter].w1 != 0) jitter = jitter * pressure / 4096;
+  if (b.slots[bp_layer_opacity_jitter].w1 != 0 && std::fabs(x) < far_away && std::fabs(y) < far_away) {
+    const int h = static_cast<int>(r * 0.5), cx = static_cast<int>(x), cy = static_cast<int>(y);
+    const int px[5] = {cx, cx - h, cx + h, cx, cx}, py[5] = {cy, cy, cy, cy - h, cy + h};
+    int64_t sum = 0;
+    int count = 0;
+    for (int i = 0; i < 5; ++i)
+      if (px[i] >= 0 && py[i] >= 0 && px[i] < buf.width && py[i] < buf.height) {
+        sum += buf.row(py[i])[px[i]].a;
+        ++count;
+      }
+    if (count > 0) jitter = jitter * static_cast<double>(sum / count) / 65536;
+  }
+  double cx = x, cy = y;
+  if (jitter != 0) {
+    const double reach = r * jitter;
+    auto draw = [&] { return 2 * r * jitter * (32768.0 - g_brush_random.u16()) / 65536; };
+    double dx = draw(), dy = draw();
+    for (int i = 0; i < 10 && dx * dx + dy * dy > reach * reach; ++i) {
+      dx = draw();
+      dy = draw();
+    }
+    cx += dx;
+    cy += dy;
+  }
+  const double min_size = b.slots[bp_rand_min_size].d;
+  if (min_size != 100) {
+    const double lo = r * min_size * 0.01, t = g_brush_random.u16() / 65536.0;
+    r = std::max(0.5, (1 - t) * lo + r * t);
+  }
+  if (!(std::fabs(cx) < far_away && std::fabs(cy) < far_away && r < far_away)) return;
+
+  int left = static_cast<int>(std::floor(cx - r)), top = static_cast<int>(std::floor(cy - r));
+  const double fx = cx - r - left, fy = cy - r - top;
+
+  const int mode = b.slots[bp_rot_mode].w1;
+  double angle = 0;
+  if (mode != 0) angle = b.slots[bp_rot].d * pi / 180;
+  if (mode == 1) angle += direction;
+  if (mode == 2) angle -= direction;
+  angle += rot_acc;
+  rot_acc += b.slots[bp_rot_point].d * pi / 180;
+  if (rot_step != b.slots[bp_rot_point].d) {
+    rot_acc = 0;
+    rot_step = b.slots[bp_rot_point].d;
+  }
+  if (mode != 0 && b.slots[bp_rot_random].d != 0)
+    angle += (0.5 - g_brush_random.u16() / 65536.0) * b.slots[bp_rot_random].d * 2 * pi / 360;
+  const paint_view_state view = get_paint_view_state(pic());
+  if (mode == 4) {
+    angle = -engine->tablet_azimuth * 2 * pi / 3600 + b.slots[bp_rot].d * pi / 180;
+    if (view.h_mirror) angle = 2 * pi - angle;
+  }
+  angle -= view.angle;
+
+  if (engine->tip_unreadable) return;
+  BrushBitmapFactory& factories = *engine->tip_factory;
+  const double d = 2 * r;
+  BrushBitmap* tip = nullptr;
+  if (b.aa || r > 0.5) {
+    if (b.aa && r <= 0.001) return;
+    if (mode != 0) {
+      BrushBitmap* scratch = factories.advance()->scratch_tip();
+      int margin = 0;
+      tip = factories.advance()->get_rotated(d, fx, fy, angle, scratch, &margin);
+      left -= margin;
+      top -= margin;
+    } else {
+      tip = factories.advance()->get_tip(d, fx, fy);
+    }
+  } else if (b.prs_bits & 1) {
+    tip = factories.advance()->get_tip(1.0, fx, fy);
+  } else {
+    tip = factories.advance()->get_tip(1.0, 0, 0);
+    left = static_cast<int>(cx - 0.5 + fx);
+    top = static_cast<int>(cy - 0.5 + fy);
+  }
+  if (!tip) return;
+  const int n = tip->size;
+  if (left < seg_left || top < seg_top || left + n > seg_right || top + n > seg_bottom)
+    if (!backup_tiles(left, top, n, n)) return;
+
+  update_dab_color(paper, static_cast<int>(cx), static_cast<int>(cy), colour);
+  Pic* p = pic();
+  engine->dab_colors->set_window(n);
+  const int opacity = static_cast<int>(dab_opacity * opacity_factor);
+  engine->dab_tip->build_coverage(tip, p, left, top, opacity, brush, !selection_mode(p) && p && p->has_selection);
+  render_rows(paper, left, top, colour, k, n);
+  if (!selection_mode(p)) blur_rows(paper, left, top);
+}
+
+}  // namespace paint

@@ -1,0 +1,230 @@
+// PSD save and load of a 4000 x 3000 picture with 10 layers that the benchmark paints itself: soft
+// dabs on transparency, a folder, a mask and mixed blend modes. Beside them a memcpy of the
+// layers' decoded bytes on one thread. The load's peak memory is reported beside the decoded size.
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "document/bench_support.h"
+#include "document/layer.h"
+#include "document/layer_image.h"
+#include "document/layer_list.h"
+#include "document/pic.h"
+#include "document/tiles/tile_view.h"
+#include "files/layer_blend_key.h"
+#include "files/psd_loader.h"
+#include "files/psd_saver.h"
+#include "foundation/safe_save.h"
+#include "platform/debug_output.h"
+#include "platform/file_system.h"
+
+namespace {
+
+constexpr int width = 4000, height = 3000;
+
+qvbench::pools& pools() {
+  static qvbench::pools p;
+  static hook_scope<hook<void(const char*)>> quiet(debug_output_hook, [](const char*) {});
+  return p;
+}
+
+// A soft round dab: alpha falls off with the square of the distance from the centre, laid over
+// what is there.
+void dab(paint::Tiles& grid, int cx, int cy, int r, const unsigned char rgb[3]) {
+  for (int y = std::max(0, cy - r); y < std::min(height, cy + r); ++y)
+    for (int x = std::max(0, cx - r); x < std::min(width, cx + r); ++x) {
+      const double d = std::hypot(x - cx, y - cy) / r;
+      if (d >= 1) continue;
+      const int a = static_cast<int>(255 * (1 - d) * (1 - d));
+      if (a == 0) continue;
+      paint::tile4* t = grid.get(x / 64, y / 64);
+      if (!t->data) {
+        grid.mgr()->alloc(t);
+        std::memset(t->data, 0, paint::tile4::full_size);
+      }
+      unsigned char* p = t->data + (static_cast<size_t>(y % 64) * 64 + x % 64) * 4;
+      const int out = a + p[3] * (255 - a) / 255;
+      for (int k = 0; k < 3; ++k) p[k] = static_cast<unsigned char>((rgb[2 - k] * a + p[k] * (out - a)) / out);
+      p[3] = static_cast<unsigned char>(out);
+    }
+}
+
+std::unique_ptr<paint::Pic> painted_picture() {
+  auto pic = std::make_unique<paint::Pic>(&pools().mgr, width, height);
+  std::mt19937 rng(7);
+  const char* modes[] = {"norm", "mul ", "scrn", "norm", "over", "lddg", "norm", "mul ", "norm", "scrn"};
+  for (int i = 0; i < 10; ++i) {
+    if (i == 4) {
+      paint::Layer* end = pic->layers->new_layer(pic->GetLayerCount());
+      end->kind = 3;
+    }
+    paint::Layer* l = pic->layers->new_layer(pic->GetLayerCount());
+    l->name = "layer " + std::to_string(i);
+    paint::set_layer_blend_key(l, modes[i]);
+    for (int d = 0; d < 150; ++d) {
+      const unsigned char rgb[3] = {static_cast<unsigned char>(rng()), static_cast<unsigned char>(rng()),
+                                    static_cast<unsigned char>(rng())};
+      dab(*l->image->image, static_cast<int>(rng() % width), static_cast<int>(rng() % height),
+          20 + static_cast<int>(rng() % 100), rgb);
+    }
+    if (i == 6) {
+      paint::Layer* folder = pic->layers->new_layer(pic->GetLayerCount());
+      folder->name = "folder";
+      folder->kind = 1;
+      folder->pass_through = 1;
+    }
+  }
+  // A mask over the middle of the second layer.
+  paint::Layer* masked = pic->GetLayer(1);
+  masked->mask = std::make_unique<paint::LayerMask>(masked);
+  for (int r = 10; r < 30; ++r)
+    for (int c = 15; c < 45; ++c) {
+      paint::tile1* t = masked->mask->grid->get(c, r);
+      masked->mask->grid->mgr()->alloc(t);
+      for (int k = 0; k < paint::tile1::full_size; ++k) t->data[k] = static_cast<unsigned char>(k / 16);
+    }
+  pic->RebuildTree();
+  pic->RecomposeAll(3);
+  return pic;
+}
+
+// Bytes of every tile block of the picture's layers and masks: what a load decodes.
+size_t decoded_bytes(paint::Pic& pic) {
+  size_t n = 0;
+  for (int i = 0; i < pic.GetLayerCount(); ++i) {
+    paint::Layer* l = pic.GetLayer(i);
+    if (l->kind != 0) continue;
+    for (int r = 0; r < pic.tiles_y; ++r)
+      for (int c = 0; c < pic.tiles_x; ++c) {
+        if (l->GetImageTile(c, r)->data) n += paint::tile4::full_size;
+        if (l->mask && l->mask->grid->get(c, r)->data) n += paint::tile1::full_size;
+      }
+  }
+  return n;
+}
+
+const AnsiString& saved_file() {
+  static const AnsiString path = [] {
+    AnsiString p = AnsiString(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/qv_psd_bench.psd";
+    auto pic = painted_picture();
+    if (!paint::save_psd_file(pic.get(), p)) std::abort();
+    return p;
+  }();
+  return path;
+}
+
+long long status_kb(const char* field) {
+  std::ifstream f("/proc/self/status");
+  std::string line;
+  while (std::getline(f, line))
+    if (line.rfind(field, 0) == 0) return std::atoll(line.c_str() + std::strlen(field));
+  return 0;
+}
+
+void BM_psd_save_4000x3000_10_layers(benchmark::State& state) {
+  auto pic = painted_picture();
+  const AnsiString path = saved_file() + ".save";
+  for (auto _ : state)
+    if (!paint::save_psd_file(pic.get(), path)) state.SkipWithError("save failed");
+  state.counters["file_MB"] = static_cast<double>(file_size(path)) / (1 << 20);
+  state.counters["decoded_MB"] = static_cast<double>(decoded_bytes(*pic)) / (1 << 20);
+  delete_file(path);
+  delete_file(backup_file_name(path));
+}
+
+void BM_psd_load_4000x3000_10_layers(benchmark::State& state) {
+  const AnsiString& path = saved_file();
+  size_t decoded = 0;
+  for (auto _ : state) {
+    auto pic = paint::load_psd_file(&pools().mgr, path);
+    state.PauseTiming();
+    decoded = decoded_bytes(*pic);
+    pic.reset();
+    state.ResumeTiming();
+  }
+  state.counters["decoded_MB"] = static_cast<double>(decoded) / (1 << 20);
+}
+
+// One load in a fresh process state: the peak resident memory the load adds, beside the bytes of
+// the tiles it decodes and the picture's own buffers (composite, selection, work surface) that
+// any new picture of this size has.
+void BM_psd_load_peak_memory(benchmark::State& state) {
+  const AnsiString& path = saved_file();
+  long long empty_picture_kb = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long long before = status_kb("VmRSS:");
+    {
+      paint::TileMgr fresh;
+      paint::Pic empty(&fresh, width, height);
+      empty_picture_kb = status_kb("VmHWM:") - before;
+    }
+    malloc_trim(0);
+    paint::TileMgr mgr;
+    hook_scope<hook<paint::TileMgr*()>> own(get_tile_mgr, [&] { return &mgr; });
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long long start = status_kb("VmRSS:");
+    state.ResumeTiming();
+    auto pic = paint::load_psd_file(&mgr, path);
+    state.PauseTiming();
+    const long long peak = status_kb("VmHWM:") - start;
+    const size_t decoded = decoded_bytes(*pic);
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1024;
+    state.counters["decoded_MB"] = static_cast<double>(decoded) / (1 << 20);
+    state.counters["picture_MB"] = static_cast<double>(empty_picture_kb) / 1024;
+    state.counters["peak_per_decoded"] = static_cast<double>(peak) * 1024 / static_cast<double>(decoded);
+    pic.reset();
+    state.ResumeTiming();
+  }
+}
+
+// The peak resident memory one save adds to the picture it writes: its band buffers.
+void BM_psd_save_peak_memory(benchmark::State& state) {
+  auto pic = painted_picture();
+  const AnsiString path = saved_file() + ".peak";
+  for (auto _ : state) {
+    state.PauseTiming();
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long long start = status_kb("VmRSS:");
+    state.ResumeTiming();
+    if (!paint::save_psd_file(pic.get(), path)) state.SkipWithError("save failed");
+    state.PauseTiming();
+    state.counters["peak_MB"] = static_cast<double>(status_kb("VmHWM:") - start) / 1024;
+    state.ResumeTiming();
+  }
+  state.counters["decoded_MB"] = static_cast<double>(decoded_bytes(*pic)) / (1 << 20);
+  delete_file(path);
+  delete_file(backup_file_name(path));
+}
+
+// What any new picture of this size costs before a byte of the file is read: the load includes it.
+void BM_new_picture_4000x3000(benchmark::State& state) {
+  for (auto _ : state) {
+    paint::Pic pic(&pools().mgr, width, height);
+    benchmark::DoNotOptimize(pic.composite.get());
+  }
+}
+
+void BM_memcpy_decoded_bytes(benchmark::State& state) {
+  auto pic = paint::load_psd_file(&pools().mgr, saved_file());
+  qvbench::memcpy_reference(state, decoded_bytes(*pic));
+}
+
+}  // namespace
+
+BENCHMARK(BM_psd_save_4000x3000_10_layers)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_psd_load_4000x3000_10_layers)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_psd_load_peak_memory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_psd_save_peak_memory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_new_picture_4000x3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_memcpy_decoded_bytes)->Unit(benchmark::kMillisecond);

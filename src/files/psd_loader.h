@@ -1,0 +1,116 @@
+#pragma once
+// The PSD reader: 8 bits per channel, RGB or grayscale, raster layers, folders, one user mask per
+// layer, alpha channels, the resolution and the current layer. It builds a new picture section by
+// section and streams: a layer's channel rows are decoded band by band (64 rows) straight into
+// the layer's tiles, so no plane is ever held whole. Every count and offset the file gives is
+// checked against what remains of the file and against the limits before anything is allocated
+// for it; a malformed file fails with "error", an unsupported variant with "nop".
+//
+// A loader lives on the caller's stack for one load and owns the picture until it is handed
+// over; a failure deletes the partly built picture with the loader. The progress window exists
+// for the loader's whole life.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "files/psd_form.h"
+#include "files/psd_planes.h"
+#include "platform/ansi_string.h"
+#include "platform/hook.h"
+
+class c_read_stream;
+
+namespace paint {
+
+class Pic;
+class Layer;
+class TileMgr;
+class ScTiles;
+
+// What one layer record holds beyond the layer's own fields: its channel entries and, once the
+// channel data has been scanned, where the planes lie. Lives until the layer is converted.
+struct psd_record {
+  struct channel {
+    int16_t id = 0;
+    uint32_t length = 0;  // stored data length, compression code included
+    bool slotted = false;  // the plane that the layer takes for its id
+    psd_plane plane;
+  };
+  Layer* layer = nullptr;
+  int32_t top = 0, left = 0, bottom = 0, right = 0;
+  bool has_mask = false;
+  int32_t mask_top = 0, mask_left = 0, mask_bottom = 0, mask_right = 0;
+  unsigned char mask_default = 0, mask_flags = 0;
+  std::vector<channel> channels;
+  // The entry whose plane the layer takes for an id (-1, 0, 1, 2 or -2), or null.
+  channel* slot(int id);
+};
+
+class PsdLoader {
+ public:
+  PsdLoader(TileMgr* mgr, c_read_stream* in);
+  virtual ~PsdLoader();
+  PsdLoader(const PsdLoader&) = delete;
+  PsdLoader& operator=(const PsdLoader&) = delete;
+
+  virtual void ReadLayers();
+  virtual void ReadExtraInfo(Layer* layer, long long end);
+  virtual void FinishLayer(psd_record& record);
+
+  void ReadHeader();
+  void ReadColorModeData();
+  void ReadImageResources();
+  void ReadLayerAndMaskInfo();
+  void ReadImageData();
+  void ReadLayerRecord(psd_record& record);
+  void ReadMaskData(psd_record& record);
+  void ReadBlendingRanges(psd_record& record);
+  // Finds where each channel's plane lies, from the stream's position on, and leaves the stream
+  // after the record's channel data.
+  void ReadChannelData(psd_record& record);
+  void ChooseCurrentLayer();
+  std::unique_ptr<Pic> TakePic();
+
+  bool ReadSignature(const char* signature);
+  AnsiString ReadKey();
+  // A length-byte string whose total size is padded to a multiple of `pad` (1 for none).
+  std::string ReadPascalString(int pad);
+
+  TileMgr* tile_mgr;
+  c_read_stream* in;
+  int channel_count = 0, width = 0, height = 0, depth = 0, color_mode = 0;
+  bool grayscale = false;
+  int layer_count = 0;
+  bool negative_layer_count = false;
+  std::vector<AnsiString> alpha_names;
+  std::unique_ptr<Pic> pic;
+  PsdForm form;
+  int current_layer_index = 0;
+
+ protected:
+  // Charges the tile blocks a conversion is about to allocate against the load's byte limit.
+  void charge(long long bytes);
+  void fill_layer_tiles(psd_record& record);
+  void fill_mask_tiles(psd_record& record);
+  void fill_channel_tiles(ScTiles& grid, const psd_plane& plane);
+  void check_folders();
+
+  long long decoded_bytes_ = 0, decoded_limit_;
+  std::optional<AnsiString> unicode_name_;  // of the record being read
+  std::vector<unsigned char> scratch_;      // one tile of a compact kind, or of a mask
+};
+
+// The whole read: returns the picture, which the caller owns. The caller recomposes it.
+std::unique_ptr<Pic> load_psd(TileMgr* mgr, c_read_stream& in);
+// Opens the file and reads it; the file's open failure passes through as the platform's error.
+std::unique_ptr<Pic> load_psd_file(TileMgr* mgr, const AnsiString& path);
+
+}  // namespace paint
+
+// The most bytes of tile data a load may allocate: by default the memory the machine has free
+// (with swap), so that a small file whose layers expand past it (a mask whose default fills the
+// whole picture, layer after layer) is refused instead of exhausting the machine. The fuzz target
+// lowers it.
+extern hook<long long()> psd_decoded_byte_limit;

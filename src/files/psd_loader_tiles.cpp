@@ -1,0 +1,223 @@
+// The PSD reader's conversion of channel planes into tiles, and the merged image. Planes are
+// decoded one band of 64 rows at a time; a band's rows go straight into the tiles that will keep
+// them, and a tile that would stay empty (transparent, or a mask that masks nothing) is never
+// given a block.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+#include "document/layer.h"
+#include "document/layer_image.h"
+#include "document/layer_list.h"
+#include "document/pic.h"
+#include "document/tiles/tile_view.h"
+#include "files/psd_io.h"
+#include "files/psd_loader.h"
+#include "files/psd_pixels.h"
+
+namespace paint {
+
+namespace {
+
+constexpr int side = 64;
+
+// The span of band rows or columns that a rectangle [lo, hi) covers inside cell [cell, cell + 64),
+// clipped to [0, limit).
+struct span {
+  int from, to;
+  bool empty() const { return from >= to; }
+};
+
+span cover(int lo, int hi, int cell, int limit) {
+  return {std::max({lo, cell, 0}), std::min({hi, cell + side, limit})};
+}
+
+bool any_nonzero(const unsigned char* rows, size_t stride, int count, size_t from, size_t to) {
+  for (int r = 0; r < count; ++r) {
+    const unsigned char* p = rows + stride * static_cast<size_t>(r);
+    size_t i = from;
+    for (; i + 8 <= to; i += 8) {
+      uint64_t eight;
+      std::memcpy(&eight, p + i, 8);
+      if (eight) return true;
+    }
+    for (; i < to; ++i)
+      if (p[i]) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void PsdLoader::fill_layer_tiles(psd_record& record) {
+  Layer* layer = record.layer;
+  Tiles& grid = *layer->image->image;
+  const int grid_w = pic->tiles_x * side, grid_h = pic->tiles_y * side;
+  const int x0 = std::max(record.left, 0), x1 = std::min(record.right, grid_w);
+  const int y0 = std::max(record.top, 0), y1 = std::min(record.bottom, grid_h);
+  if (x0 >= x1 || y0 >= y1) return;
+  const size_t width = static_cast<size_t>(record.right - record.left);
+
+  // Channel id -1, 0, 1, 2 in this order; grey files take all colours from channel 0.
+  psd_record::channel* slots[4] = {record.slot(-1), record.slot(0), grayscale ? record.slot(0) : record.slot(1),
+                                   grayscale ? record.slot(0) : record.slot(2)};
+  std::optional<psd_plane_rows> readers[4];
+  for (int k = 0; k < 4; ++k)
+    if (slots[k] && !(grayscale && k > 1)) readers[k].emplace(*in, slots[k]->plane);
+  // A missing colour plane reads as 0, a missing transparency plane as 255.
+  const std::vector<unsigned char> zeros(width, 0), opaque(width, 255);
+
+  for (int row = y0 / side; row <= (y1 - 1) / side; ++row) {
+    const span ys = cover(record.top, record.bottom, row * side, grid_h);
+    const int count = ys.to - ys.from, first = ys.from - record.top;
+    const unsigned char* rows[4];
+    size_t strides[4];
+    for (int k = 0; k < 4; ++k) {
+      const int source = grayscale && k > 1 ? 1 : k;
+      if (readers[source]) {
+        rows[k] = k == source ? readers[k]->read(first, count) : rows[source];
+        strides[k] = width;
+      } else {
+        rows[k] = k == 0 ? opaque.data() : zeros.data();
+        strides[k] = 0;
+      }
+    }
+    for (int col = x0 / side; col <= (x1 - 1) / side; ++col) {
+      const span xs = cover(record.left, record.right, col * side, grid_w);
+      const size_t from = static_cast<size_t>(xs.from - record.left), to = static_cast<size_t>(xs.to - record.left);
+      if (readers[0] && !any_nonzero(rows[0], width, count, from, to)) continue;
+      tile4* tile = grid.get(col, row);
+      charge(tile4::full_size);
+      grid.mgr()->alloc(tile);
+      // Whole raw tiles are written in place; compact kinds go through a view.
+      const bool in_place = tile->kind == tile_kind_full;
+      if (!in_place) scratch_.resize(tile4::full_size);
+      unsigned char* out = in_place ? tile->data : scratch_.data();
+      if (count < side || xs.to - xs.from < side) std::memset(out, 0, tile4::full_size);
+      for (int r = 0; r < count; ++r) {
+        const size_t at = static_cast<size_t>(r);
+        const unsigned char* a = rows[0] + strides[0] * at;
+        const unsigned char* red = rows[1] + strides[1] * at;
+        const unsigned char* green = rows[2] + strides[2] * at;
+        const unsigned char* blue = rows[3] + strides[3] * at;
+        unsigned char* p = out + (static_cast<size_t>(ys.from + r - row * side) * side +
+                                  static_cast<size_t>(xs.from - col * side)) * 4;
+        interleave_bgra(p, blue + from, green + from, red + from, a + from, to - from);
+      }
+      if (in_place) continue;
+      std::memset(tile->data, 0, static_cast<size_t>(tile->size));
+      c_tile_w view(tile);
+      std::memcpy(view.data(), out, tile4::full_size);
+    }
+  }
+}
+
+void PsdLoader::fill_mask_tiles(psd_record& record) {
+  Layer* layer = record.layer;
+  auto mask = std::make_unique<LayerMask>(layer);
+  mask->default_value = record.mask_default;
+  mask->flag1 = (record.mask_flags >> 1) & 1;
+  mask->flag2 = (record.mask_flags >> 2) & 1;
+  ScTiles& grid = *mask->grid;
+  const unsigned char fill = record.mask_default;
+  const int grid_w = pic->tiles_x * side, grid_h = pic->tiles_y * side;
+  const size_t width = static_cast<size_t>(record.mask_right - record.mask_left);
+  psd_plane_rows reader(*in, record.slot(-2)->plane);
+  scratch_.resize(tile1::full_size);
+
+  for (int row = 0; row < pic->tiles_y; ++row) {
+    const span ys = cover(record.mask_top, record.mask_bottom, row * side, grid_h);
+    const unsigned char* rows = nullptr;
+    if (!ys.empty() && record.mask_left < grid_w && record.mask_right > 0)
+      rows = reader.read(ys.from - record.mask_top, ys.to - ys.from);
+    for (int col = 0; col < pic->tiles_x; ++col) {
+      const span xs = cover(record.mask_left, record.mask_right, col * side, grid_w);
+      // Pixels outside the mask's rectangle take its default; an all-255 tile masks nothing,
+      // which an empty tile says already.
+      unsigned char* out = scratch_.data();
+      std::memset(out, fill, tile1::full_size);
+      if (rows && !xs.empty()) {
+        for (int y = ys.from; y < ys.to; ++y)
+          std::memcpy(out + static_cast<size_t>(y - row * side) * side + static_cast<size_t>(xs.from - col * side),
+                      rows + static_cast<size_t>(y - ys.from) * width + static_cast<size_t>(xs.from - record.mask_left),
+                      static_cast<size_t>(xs.to - xs.from));
+      } else if (fill == 255) {
+        continue;
+      }
+      if (std::all_of(out, out + tile1::full_size, [](unsigned char v) { return v == 255; })) continue;
+      tile1* tile = grid.get(col, row);
+      charge(tile1::full_size);
+      grid.mgr()->alloc(tile);
+      c_sc_tile_w view(tile);
+      std::memcpy(view.data(), out, tile1::full_size);
+    }
+  }
+  layer->mask = std::move(mask);
+}
+
+void PsdLoader::fill_channel_tiles(ScTiles& grid, const psd_plane& plane) {
+  psd_plane_rows reader(*in, plane);
+  const size_t width = static_cast<size_t>(plane.width);
+  for (int row = 0; row < pic->tiles_y; ++row) {
+    const int y0 = row * side, count = std::min(side, plane.height - y0);
+    const unsigned char* rows = reader.read(y0, count);
+    for (int col = 0; col < pic->tiles_x; ++col) {
+      const size_t x0 = static_cast<size_t>(col) * side;
+      const size_t n = std::min<size_t>(side, width - x0);
+      if (!any_nonzero(rows, width, count, x0, x0 + n)) continue;
+      tile1* tile = grid.get(col, row);
+      charge(tile1::full_size);
+      grid.mgr()->alloc(tile);
+      c_sc_tile_w view(tile);
+      std::memset(view.data(), 0, tile1::full_size);
+      for (int r = 0; r < count; ++r)
+        std::memcpy(view.data() + static_cast<size_t>(r) * side, rows + static_cast<size_t>(r) * width + x0, n);
+    }
+  }
+}
+
+void PsdLoader::ReadImageData() {
+  const int colours = grayscale ? 1 : 3;
+  const bool made_layer = pic->GetLayerCount() == 0;
+  // The merged image is checked whole even when nothing of it is used, so that a file cut short
+  // anywhere fails.
+  const int compression = read_u16_be(*in);
+  std::vector<psd_plane> planes(static_cast<size_t>(channel_count));
+  for (psd_plane& p : planes) {
+    p.width = width;
+    p.height = height;
+  }
+  scan_psd_merged_planes(*in, compression, planes);
+  if (!made_layer && channel_count <= colours) return;
+
+  if (made_layer) {
+    psd_record record;
+    record.layer = pic->layers->new_layer(0);
+    record.bottom = height;
+    record.right = width;
+    for (int i = 0; i < std::min(colours, channel_count); ++i) {
+      psd_record::channel c;
+      c.id = static_cast<int16_t>(i);
+      c.slotted = true;
+      c.plane = std::move(planes[static_cast<size_t>(i)]);
+      record.channels.push_back(std::move(c));
+    }
+    FinishLayer(record);
+  }
+
+  // A file that counts its layers negatively keeps the merged transparency as its first extra
+  // channel; the alpha channels follow it.
+  const int first_alpha = colours + (negative_layer_count ? 1 : 0);
+  for (int i = first_alpha; i < channel_count; ++i) {
+    auto channel = std::make_unique<AlphaChannel>(pic.get());
+    fill_channel_tiles(*channel->grid, planes[static_cast<size_t>(i)]);
+    const size_t n = static_cast<size_t>(pic->channels.size());
+    if (n < alpha_names.size()) channel->name = alpha_names[n];
+    pic->channels.push_back(channel.get());
+    channel.release();
+  }
+}
+
+}  // namespace paint

@@ -1,0 +1,141 @@
+#include "files/psd_planes.h"
+
+#include <cstring>
+
+#include "files/psd_io.h"
+
+namespace paint {
+
+namespace {
+
+// Reads n big-endian 16-bit row byte counts; a negative count is malformed.
+void read_counts(c_read_stream& in, uint16_t* counts, size_t n, long long& total) {
+  total = 0;
+  if (n == 0) return;
+  std::vector<unsigned char> bytes(n * 2);
+  in.read(bytes.data(), bytes.size());
+  for (size_t i = 0; i < n; ++i) {
+    uint16_t v = static_cast<uint16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+    if (v & 0x8000) throw "error";
+    counts[i] = v;
+    total += v;
+  }
+}
+
+}  // namespace
+
+void scan_psd_plane(c_read_stream& in, psd_plane& plane) {
+  plane.compression = read_u16_be(in);
+  const long long rows = plane.height;
+  if (plane.compression == 0) {
+    const long long bytes = rows * plane.width;
+    check_remaining(in, bytes);
+    plane.rows_at = in.position();
+    in.skip(bytes);
+    return;
+  }
+  if (plane.compression != 1) throw "nop";
+  check_remaining(in, rows * 2);
+  plane.counts.resize(static_cast<size_t>(rows));
+  long long total = 0;
+  read_counts(in, plane.counts.data(), plane.counts.size(), total);
+  check_remaining(in, total);
+  plane.rows_at = in.position();
+  in.skip(total);
+}
+
+void scan_psd_merged_planes(c_read_stream& in, int compression, std::vector<psd_plane>& planes) {
+  if (planes.empty()) return;
+  const long long rows = planes[0].height, plane_bytes = rows * planes[0].width;
+  const long long n = static_cast<long long>(planes.size());
+  if (compression == 0) {
+    check_remaining(in, plane_bytes * n);
+    long long at = in.position();
+    for (psd_plane& p : planes) {
+      p.compression = 0;
+      p.rows_at = at;
+      at += plane_bytes;
+    }
+    return;
+  }
+  if (compression != 1) throw "nop";
+  check_remaining(in, rows * 2 * n);
+  long long sums = 0;
+  for (psd_plane& p : planes) {
+    p.compression = 1;
+    p.counts.resize(static_cast<size_t>(rows));
+    long long total = 0;
+    read_counts(in, p.counts.data(), p.counts.size(), total);
+    p.rows_at = sums;  // relative until the counts have all been read
+    sums += total;
+  }
+  check_remaining(in, sums);
+  const long long base = in.position();
+  for (psd_plane& p : planes) p.rows_at += base;
+}
+
+namespace {
+
+// Room after a decoded or packed buffer for the fixed-size moves below.
+constexpr size_t slack = 144;
+
+// Decodes exactly `width` bytes from exactly `packed` bytes of PackBits data, else "error". The
+// destination's rows are decoded in order and it and the source have `slack` bytes after them:
+// every packet moves a whole packet's worth of bytes, so the moves have one size and need no call.
+// What lands past the row is overwritten by the rows after it.
+void decode_row_with_slack(const unsigned char* src, size_t packed, unsigned char* dst, size_t width) {
+  size_t in = 0, out = 0;
+  while (in < packed) {
+    const int h = static_cast<signed char>(src[in]);
+    if (h < 0) {
+      const size_t n = static_cast<size_t>(1 - h);
+      if (in + 2 > packed || n > width - out) throw "error";
+      std::memset(dst + out, src[in + 1], slack);
+      in += 2;
+      out += n;
+    } else {
+      const size_t n = static_cast<size_t>(h) + 1;
+      if (in + 1 + n > packed || n > width - out) throw "error";
+      std::memcpy(dst + out, src + in + 1, 128);
+      in += n + 1;
+      out += n;
+    }
+  }
+  if (out != width) throw "error";
+}
+
+}  // namespace
+
+psd_plane_rows::psd_plane_rows(c_read_stream& in, const psd_plane& plane)
+    : in_(in), plane_(plane), next_offset_(plane.rows_at) {}
+
+const unsigned char* psd_plane_rows::read(int first, int count) {
+  if (first < next_row_ || count < 0 || first + count > plane_.height) throw "error";
+  const size_t width = static_cast<size_t>(plane_.width);
+  const size_t bytes = width * static_cast<size_t>(count);
+  if (bytes == 0) return rows_.data();
+  rows_.resize(bytes + slack);
+  if (plane_.compression == 0) {
+    seek_to(in_, plane_.rows_at + static_cast<long long>(first) * plane_.width);
+    in_.read(rows_.data(), bytes);
+    next_row_ = first + count;
+    return rows_.data();
+  }
+  for (; next_row_ < first; ++next_row_) next_offset_ += plane_.counts[static_cast<size_t>(next_row_)];
+  size_t total = 0;
+  for (int r = first; r < first + count; ++r) total += plane_.counts[static_cast<size_t>(r)];
+  packed_.resize(total + slack);
+  seek_to(in_, next_offset_);
+  in_.read(packed_.data(), total);
+  const unsigned char* src = packed_.data();
+  for (int r = 0; r < count; ++r) {
+    const size_t n = plane_.counts[static_cast<size_t>(first + r)];
+    decode_row_with_slack(src, n, rows_.data() + width * static_cast<size_t>(r), width);
+    src += n;
+  }
+  next_row_ = first + count;
+  next_offset_ += static_cast<long long>(total);
+  return rows_.data();
+}
+
+}  // namespace paint

@@ -1,0 +1,226 @@
+#include "platform/gui/application.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <QWidget>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "platform/gui/forms.h"
+#include "platform/gui/guard.h"
+#include "platform/gui/dialogs/message_box.h"
+#include "platform/gui/qt_bridge.h"
+#include "platform/gui/ui_font.h"
+
+TApplication* Application = nullptr;
+
+namespace {
+
+int g_signal_pipe[2] = {-1, -1};
+
+void on_sigterm(int) {
+  const char b = 1;
+  // Nothing else is safe in a signal handler; the loop reads the byte.
+  ssize_t n = ::write(g_signal_pipe[1], &b, 1);
+  (void)n;
+}
+
+// Qt's application with the last guard: an exception that got past every other one.
+class c_qt_application : public QApplication {
+ public:
+  c_qt_application(int& argc, char** argv) : QApplication(argc, argv) {}
+  bool notify(QObject* receiver, QEvent* e) override {
+    try {
+      return QApplication::notify(receiver, e);
+    } catch (...) {
+      handle_current_exception();
+      return true;
+    }
+  }
+};
+
+AnsiString message_of_current_exception() {
+  try {
+    throw;
+  } catch (const Exception& e) {
+    return e.Message();
+  } catch (const std::exception& e) {
+    return AnsiString(e.what());
+  } catch (const char* s) {
+    return AnsiString(s);
+  } catch (const AnsiString& s) {
+    return s;
+  } catch (...) {
+    return AnsiString();
+  }
+}
+
+}  // namespace
+
+int& dispatch_depth() {
+  static int depth = 0;
+  return depth;
+}
+
+void handle_current_exception(TObject* sender) noexcept {
+  try {
+    if (Application) {
+      Application->HandleException(sender);
+      return;
+    }
+    std::fprintf(stderr, "error: %s\n", message_of_current_exception().c_str());
+  } catch (...) {
+    std::fprintf(stderr, "error: an exception escaped the exception box\n");
+  }
+}
+
+struct TApplication::impl {
+  std::unique_ptr<c_qt_application> qt;
+  std::unique_ptr<QSocketNotifier> term_notifier;
+  struct sigaction old_term {};
+  bool handler_installed = false;
+};
+
+TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), d_(new impl) {
+  // Every pointer sample counts for painting: Qt must not merge moves or tablet events.
+  QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
+  QCoreApplication::setAttribute(Qt::AA_CompressTabletEvents, false);
+  d_->qt = std::make_unique<c_qt_application>(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  Application = this;
+  Title = astr(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+  install_default_ui_font();
+
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, d_->qt.get(),
+                   [this] { idle_pass(); });
+  QObject::connect(d_->qt.get(), &QGuiApplication::applicationStateChanged, d_->qt.get(),
+                   [this](Qt::ApplicationState s) {
+                     guarded([&] {
+                       if (s == Qt::ApplicationActive) {
+                         if (OnActivate) OnActivate(this);
+                       } else if (OnDeactivate) {
+                         OnDeactivate(this);
+                       }
+                     });
+                   });
+
+  if (::pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+    d_->term_notifier = std::make_unique<QSocketNotifier>(g_signal_pipe[0], QSocketNotifier::Read);
+    QObject::connect(d_->term_notifier.get(), &QSocketNotifier::activated, d_->qt.get(),
+                     [this] { on_terminate_signal(); });
+    struct sigaction sa {};
+    sa.sa_handler = on_sigterm;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    d_->handler_installed = ::sigaction(SIGTERM, &sa, &d_->old_term) == 0;
+  }
+}
+
+TApplication::~TApplication() {
+  destroying_ = true;
+  terminated_ = true;
+  // Forms and other owned components go while Qt is still there.
+  while (ComponentCount() > 0) {
+    TComponent* c = Components(ComponentCount() - 1);
+    RemoveComponent(c);
+    c->Free();
+  }
+  main_form_ = nullptr;
+  // Widgets whose controls were freed inside an event go now, while Qt is still there.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (d_->handler_installed) ::sigaction(SIGTERM, &d_->old_term, nullptr);
+  d_->term_notifier.reset();
+  for (int& fd : g_signal_pipe) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+  Application = nullptr;
+  d_->qt.reset();
+}
+
+void TApplication::on_terminate_signal() {
+  char buf[16];
+  while (::read(g_signal_pipe[0], buf, sizeof buf) > 0) {
+  }
+  guarded([&] {
+    if (main_form_) main_form_->Close();
+    else Terminate();
+  });
+}
+
+void TApplication::idle_pass() {
+  if (in_idle_ || terminated_ || !OnIdle) return;
+  in_idle_ = true;
+  bool done = true;
+  try {
+    OnIdle(this, done);
+  } catch (...) {
+    // The box is shown inside the pass, so it never starts another one; the next event does.
+    done = true;
+    handle_current_exception(this);
+  }
+  in_idle_ = false;
+  ++passes_;
+  if (!done) {
+    if (auto* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
+  }
+}
+
+void TApplication::Run() {
+  if (terminated_) return;
+  if (main_form_ && ShowMainForm) main_form_->Show();
+  running_ = true;
+  struct reset {
+    bool& b;
+    ~reset() { b = false; }
+  } r{running_};
+  while (!terminated_) QApplication::exec();
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  QCoreApplication::exit(0);
+}
+
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void TApplication::HandleException(TObject* sender) {
+  const AnsiString message = message_of_current_exception();
+  if (OnException) OnException(sender, message);
+  else ShowException(message);
+}
+
+void TApplication::ShowException(const AnsiString& message) {
+  ::MessageBox(nullptr, message, Title, MB_OK | MB_ICONSTOP);
+}
+
+int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, UINT flags) {
+  return ::MessageBox(nullptr, text, caption, flags);
+}
+
+void TApplication::Minimize() {
+  for (int i = 0; i < form_count(); ++i) {
+    TCustomForm* f = form_at(i);
+    if (!f->Parent() && f->Visible()) f->SetWindowState(wsMinimized);
+  }
+}
+
+void TApplication::Restore() {
+  for (int i = 0; i < form_count(); ++i) {
+    TCustomForm* f = form_at(i);
+    if (!f->Parent() && f->WindowState() == wsMinimized) f->SetWindowState(wsNormal);
+  }
+}
+
+bool TApplication::Active() const { return QGuiApplication::applicationState() == Qt::ApplicationActive; }
+
+void TApplication::form_destroyed(TCustomForm* f) {
+  if (main_form_ == f) main_form_ = nullptr;
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The application object: owns Qt's application, runs the message loop and the idle pass, and
+// catches what escapes handlers.
+//
+// Idle: whenever the event loop is about to wait for events (the dispatcher's aboutToBlock,
+// which also fires inside modal loops and popup menus), the application runs one idle pass:
+// OnIdle with Done = true. A handler that leaves work sets Done to false and the dispatcher is
+// woken, so the pass runs again at once; with Done true the loop sleeps until the next event.
+// A pass never runs inside another (a box opened by an idle step runs its loop without idle
+// passes). No timer runs for idle work.
+//
+// Exceptions: Qt's notify, the controls' event routing, timers and the idle pass hand escaping
+// exceptions to HandleException, which shows the exception box (OnException replaces it).
+//
+// SIGTERM closes the main form the way its close command does (close query included).
+
+#include <memory>
+
+#include "platform/gui/component.h"
+#include "platform/gui/controls.h"
+
+class TCustomForm;
+
+struct MSG {
+  HWND hwnd = nullptr;
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+};
+
+using TIdleEvent = std::function<void(TObject* sender, bool& done)>;
+using TMessageEvent = std::function<void(MSG& msg, bool& handled)>;
+using TExceptionEvent = std::function<void(TObject* sender, const AnsiString& message)>;
+
+class TApplication : public TComponent {
+ public:
+  // Creates Qt's application. argc and argv must outlive the object.
+  TApplication(int& argc, char** argv);
+  ~TApplication() override;
+
+  void Initialize() {}
+  // Creates a form owned by the application; the first becomes the main form.
+  template <typename T>
+  void CreateForm(T*& ref) {
+    ref = create_object<T>(this);
+    if (!MainForm()) set_main_form(ref);
+  }
+  TCustomForm* MainForm() const { return main_form_; }
+  void set_main_form(TCustomForm* f) { main_form_ = f; }
+
+  // Runs the message loop until Terminate.
+  void Run();
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+  // Whether Run is running its loop.
+  bool Running() const { return running_; }
+  // Handles the events that are waiting, without an idle pass.
+  void ProcessMessages();
+
+  // Call inside a catch block.
+  void HandleException(TObject* sender);
+  void ShowException(const AnsiString& message);
+  int MessageBox(const AnsiString& text, const AnsiString& caption, UINT flags);
+
+  void Minimize();
+  void Restore();
+  // One of the program's windows has the focus.
+  bool Active() const;
+
+  // --- idle ---
+  bool InIdle() const { return in_idle_; }
+  long long IdlePasses() const { return passes_; }
+
+  AnsiString Title;
+  bool ShowMainForm = true;
+  TIdleEvent OnIdle;
+  TMessageEvent OnMessage;
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnDeactivate;
+  TExceptionEvent OnException;
+
+  // The form the main form's owner forgot: forms delete themselves from here.
+  void form_destroyed(TCustomForm* f);
+
+ private:
+  struct impl;
+  void idle_pass();
+  void on_terminate_signal();
+
+  std::unique_ptr<impl> d_;
+  TCustomForm* main_form_ = nullptr;
+  bool terminated_ = false;
+  bool running_ = false;
+  bool in_idle_ = false;
+  long long passes_ = 0;
+};
+
+extern TApplication* Application;

@@ -1,0 +1,357 @@
+// Control bases and standard controls: the backing image as device context, painting of
+// windowless children on their parent, erase handling, change events, speed-button groups,
+// page controls, the small control helpers.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QWidget>
+
+#include "platform/gui/buttons.h"
+#include "platform/gui/comctrls.h"
+#include "platform/gui/control_helpers.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/stdctrls.h"
+#include "platform/gui/timer.h"
+#include "test_support.h"
+
+namespace {
+
+COLORREF backing_pixel(TWinControl* c, int x, int y) {
+  const QRgb p = c->backing_image()->pixel(x, y);
+  return RGB(qRed(p), qGreen(p), qBlue(p));
+}
+
+class painter : public TCustomControl {
+ public:
+  using TCustomControl::TCustomControl;
+  void WndProc(TMessage& m) override {
+    if (m.Msg == WM_ERASEBKGND && !erase) {
+      m.Result = 1;
+      return;
+    }
+    TCustomControl::WndProc(m);
+  }
+  int paints = 0;
+  bool erase = true;
+  TColor fill = clNone;
+
+ protected:
+  void Paint() override {
+    ++paints;
+    if (fill != clNone) {
+      Canvas()->Brush->SetColor(fill);
+      Canvas()->FillRect(TRect(0, 0, 4, 4));
+    }
+  }
+};
+
+class square : public TGraphicControl {
+ public:
+  using TGraphicControl::TGraphicControl;
+
+ protected:
+  void Paint() override {
+    Canvas()->Brush->SetColor(clBlue);
+    Canvas()->FillRect(TRect(0, 0, 100, 100));  // clipped to the control's bounds
+  }
+};
+
+class Controls : public ::testing::Test {
+ protected:
+  Controls() { form = create_object<TForm>(nullptr); }
+  ~Controls() override { form->Free(); }
+  // A white painting control of w x h at the form's top-left.
+  painter* add_painter(int w, int h) {
+    auto* c = new painter(form);
+    c->SetParent(form);
+    c->SetBounds(0, 0, w, h);
+    c->SetColor(clWhite);
+    return c;
+  }
+  TForm* form;
+};
+
+TEST_F(Controls, TheBackingImageIsTheDeviceContextAtAnyTime) {
+  painter* c = add_painter(10, 8);
+  c->fill = clRed;
+  c->Repaint();
+  EXPECT_EQ(c->paints, 1);
+  EXPECT_EQ(backing_pixel(c, 1, 1), RGB(255, 0, 0));
+  EXPECT_EQ(backing_pixel(c, 8, 6), RGB(255, 255, 255)) << "erased with the control's colour";
+  // Drawing outside a paint message lands in the same pixels.
+  c->Canvas()->Brush->SetColor(clLime);
+  c->Canvas()->FillRect(TRect(5, 5, 7, 7));
+  EXPECT_EQ(backing_pixel(c, 5, 5), RGB(0, 255, 0));
+  EXPECT_EQ(c->paints, 1);
+  c->Update();
+  EXPECT_EQ(c->paints, 1) << "nothing was invalid";
+  c->InvalidateRect(TRect(0, 0, 2, 2));
+  c->Update();
+  EXPECT_EQ(c->paints, 2);
+  EXPECT_EQ(backing_pixel(c, 5, 5), RGB(0, 255, 0)) << "a paint of another area leaves these pixels";
+}
+
+TEST_F(Controls, AnEraseAnswerOfOneLeavesTheBackground) {
+  painter* c = add_painter(6, 6);
+  c->Repaint();
+  c->Canvas()->SetPixel(5, 5, clRed);
+  c->erase = false;
+  c->Repaint();
+  EXPECT_EQ(backing_pixel(c, 5, 5), RGB(255, 0, 0));
+  c->erase = true;
+  c->Repaint();
+  EXPECT_EQ(backing_pixel(c, 5, 5), RGB(255, 255, 255));
+}
+
+TEST_F(Controls, WindowlessChildrenPaintOnTheirParentAtTheirPlace) {
+  painter* parent = add_painter(20, 20);
+  auto* child = new square(form);
+  child->SetParent(parent);
+  child->SetBounds(5, 6, 3, 2);
+  parent->Repaint();
+  EXPECT_EQ(backing_pixel(parent, 5, 6), RGB(0, 0, 255));
+  EXPECT_EQ(backing_pixel(parent, 7, 7), RGB(0, 0, 255));
+  EXPECT_EQ(backing_pixel(parent, 8, 6), RGB(255, 255, 255)) << "clipped to the child's bounds";
+  EXPECT_EQ(backing_pixel(parent, 5, 8), RGB(255, 255, 255));
+  child->Hide();
+  parent->Update();
+  EXPECT_EQ(backing_pixel(parent, 5, 6), RGB(255, 255, 255)) << "hiding repaints the place";
+}
+
+TEST_F(Controls, EditChangeFollowsEveryChangeComboChangeOnlyTheUsers) {
+  auto* edit = new TEdit(form);
+  edit->SetParent(form);
+  int edit_changes = 0;
+  edit->OnChange = [&](TObject*) { ++edit_changes; };
+  edit->SetText("12");
+  EXPECT_EQ(edit_changes, 1);
+  EXPECT_EQ(edit->Text(), "12");
+
+  auto* combo = new TComboBox(form);
+  combo->SetParent(form);
+  std::vector<AnsiString> changes;
+  combo->OnChange = [&](TObject* s) { changes.push_back(static_cast<TComboBox*>(s)->Text()); };
+  combo->Items()->Add("640 x 480");
+  combo->Items()->Add("800 x 600");
+  combo->SetText("800");
+  combo->SetItemIndex(0);
+  combo->Items()->Clear();
+  EXPECT_TRUE(changes.empty()) << "the program's own changes fire nothing";
+  combo->Items()->Add("640 x 480");
+  combo->Items()->Add("800 x 600");
+  combo->SetText("");
+  QLineEdit* line = combo->combo()->lineEdit();
+  QKeyEvent k(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, "7");
+  QCoreApplication::sendEvent(line, &k);
+  combo->combo()->setCurrentIndex(1);
+  Q_EMIT combo->combo()->activated(1);
+  EXPECT_EQ(changes, (std::vector<AnsiString>{"7", "800 x 600"}));
+}
+
+TEST_F(Controls, ComboItemsFromAFile) {
+  qvtest::scratch_dir dir;
+  qvtest::write_file(dir.file("presets.txt"), "640 x 480\r\n800 x 600\r\n");
+  auto* combo = new TComboBox(form);
+  combo->Items()->LoadFromFile(dir.file("presets.txt"));
+  EXPECT_EQ(combo->Items()->Count(), 2);
+  EXPECT_EQ(combo->Items()->Strings(1), "800 x 600");
+  combo->Items()->SaveToFile(dir.file("copy.txt"));
+  EXPECT_EQ(qvtest::read_file(dir.file("copy.txt")), "640 x 480\r\n800 x 600\r\n");
+}
+
+TEST_F(Controls, MemoLinesAndText) {
+  auto* memo = new TMemo(form);
+  memo->Lines()->Add("first");
+  memo->Lines()->Add("second");
+  EXPECT_EQ(memo->Lines()->Count(), 2);
+  EXPECT_EQ(memo->Text(), "first\r\nsecond");
+  memo->SetText("a\r\nb\r\n");
+  EXPECT_EQ(memo->Lines()->Count(), 2);
+  EXPECT_EQ(memo->Lines()->Strings(1), "b");
+  memo->Lines()->Clear();
+  EXPECT_EQ(memo->Lines()->Count(), 0);
+}
+
+TEST_F(Controls, SpeedButtonGroupsAndTheirDownState) {
+  std::vector<TSpeedButton*> b;
+  int clicks = 0;
+  for (int i = 0; i < 3; ++i) {
+    auto* s = new TSpeedButton(form);
+    s->SetParent(form);
+    s->SetBounds(i * 25, 0, 25, 25);
+    s->GroupIndex = 1;
+    s->OnClick = [&](TObject*) { ++clicks; };
+    b.push_back(s);
+  }
+  b[1]->SetDown(true);
+  EXPECT_EQ(clicks, 0) << "setting the state runs no handler";
+  EXPECT_TRUE(b[1]->Down());
+  b[2]->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+  b[2]->Perform(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(b[2]->Down());
+  EXPECT_FALSE(b[1]->Down()) << "one button of a group is down";
+  b[0]->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+  b[0]->Perform(WM_LBUTTONUP, 0, MAKELPARAM(40, 3));
+  EXPECT_EQ(clicks, 1) << "a release outside the button is no click";
+  EXPECT_TRUE(b[2]->Down());
+}
+
+TEST_F(Controls, SpeedButtonGlyphLeavesItsKeyColourOut) {
+  painter* parent = add_painter(10, 10);
+  auto* s = new TSpeedButton(form);
+  s->SetParent(parent);
+  s->SetBounds(0, 0, 8, 8);
+  s->Flat = true;
+  TBitmap glyph;
+  glyph.SetSize(2, 2);
+  glyph.Canvas()->Brush->SetColor(clFuchsia);
+  glyph.Canvas()->FillRect(TRect(0, 0, 2, 2));
+  glyph.Canvas()->SetPixel(1, 0, clRed);
+  s->SetGlyph(&glyph);
+  parent->Repaint();
+  // The 2 x 2 glyph is centred at (3, 3); only its red pixel is drawn.
+  EXPECT_EQ(backing_pixel(parent, 4, 3), RGB(255, 0, 0));
+  EXPECT_EQ(backing_pixel(parent, 3, 3), ColorToRGB(clBtnFace));
+}
+
+TEST_F(Controls, PageControlChangesByTheUserOnly) {
+  auto* pc = new TPageControl(form);
+  pc->SetParent(form);
+  auto* a = new TTabSheet(form);
+  a->SetCaption("layer");
+  a->SetPageControl(pc);
+  auto* b = new TTabSheet(form);
+  b->SetCaption("color");
+  b->SetPageControl(pc);
+  int changes = 0;
+  pc->OnChange = [&](TObject*) { ++changes; };
+  EXPECT_EQ(pc->ActivePage(), a);
+  EXPECT_TRUE(a->Visible());
+  EXPECT_FALSE(b->Visible());
+  pc->SetActivePage(b);
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(pc->ActivePageIndex(), 1);
+  auto* bar = pc->widget()->findChild<QTabBar*>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->tabText(1), "color");
+  Q_EMIT bar->tabBarClicked(0);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(pc->ActivePage(), a);
+  b->SetTabVisible(false);
+  EXPECT_EQ(bar->count(), 1);
+  EXPECT_EQ(b->PageIndex(), -1);
+}
+
+TEST_F(Controls, LabelsSizeThemselvesToTheirText) {
+  auto* l = new TLabel(form);
+  l->SetParent(form);
+  l->SetCaption("");
+  const int empty_width = l->Width();
+  l->SetCaption("一二三");
+  EXPECT_GT(l->Width(), empty_width);
+  l->SetAutoSize(false);
+  l->SetBounds(0, 0, 5, 5);
+  l->SetCaption("longer text");
+  EXPECT_EQ(l->Width(), 5);
+}
+
+TEST_F(Controls, AlignmentLaysChildrenOut) {
+  form->SetBorderStyle(bsNone);
+  form->SetBounds(0, 0, 200, 100);
+  auto* top = new TPanel(form);
+  top->SetParent(form);
+  top->SetHeight(20);
+  top->SetAlign(alTop);
+  auto* rest = new TPanel(form);
+  rest->SetParent(form);
+  rest->SetAlign(alClient);
+  EXPECT_EQ(top->BoundsRect(), TRect(0, 0, 200, 20));
+  EXPECT_EQ(rest->BoundsRect(), TRect(0, 20, 200, 100));
+  form->SetBounds(0, 0, 300, 150);
+  EXPECT_EQ(rest->BoundsRect(), TRect(0, 20, 300, 150));
+}
+
+TEST_F(Controls, ScrollBoxMovesItsChildren) {
+  auto* box = new TScrollBox(form);
+  box->SetParent(form);
+  box->SetBounds(0, 0, 100, 100);
+  auto* child = new TPanel(form);
+  child->SetParent(box);
+  child->SetBounds(0, 150, 50, 50);
+  EXPECT_EQ(box->VertScrollBar.Range, 200);
+  box->VertScrollBar.SetPosition(60);
+  EXPECT_EQ(child->Top(), 90) << "scrolling moves the children";
+  box->ScrollInView(child);
+  EXPECT_EQ(child->Top() + child->Height(), box->ClientHeight());
+}
+
+TEST_F(Controls, Helpers) {
+  auto* p = new TPanel(form);
+  p->SetParent(form);
+  int paints = 0;
+  p->OnPaint = [&](TObject*) { ++paints; };
+  set_bounds_if_changed(p, 1, 2, 30, 40);
+  EXPECT_EQ(control_left(p), 1);
+  EXPECT_EQ(control_right(p), 31);
+  EXPECT_EQ(control_top(p), 2);
+  EXPECT_EQ(control_bottom(p), 42);
+  set_control_width(p, 10);
+  set_control_height(p, 12);
+  EXPECT_EQ(p->BoundsRect(), TRect(1, 2, 11, 14));
+  forward_size(p, 7, 8);
+  EXPECT_EQ(p->Width(), 7);
+  EXPECT_EQ(p->Height(), 8);
+  forward_size(nullptr, 1, 1);
+  paints = 0;
+  set_control_enabled(p, true);
+  EXPECT_EQ(paints, 0) << "no change, no repaint";
+  set_control_enabled(p, false);
+  EXPECT_FALSE(p->Enabled());
+  EXPECT_EQ(paints, 1);
+  set_font_size(p, 12);
+  EXPECT_EQ(p->Font()->Height(), -16);
+  EXPECT_FALSE(p->ParentFont());
+  EXPECT_TRUE(shift_has_left_button(ssLeft | ssShift));
+  EXPECT_FALSE(shift_has_left_button(ssRight));
+  TTimer t(nullptr);
+  set_timer_interval(&t, 40);
+  EXPECT_EQ(t.Interval(), 40u);
+  set_timer_interval(nullptr, 40);
+  EXPECT_EQ(canvas_handle(p->Canvas()), p->Canvas()->Handle());
+}
+
+TEST_F(Controls, ADamagedGlyphFileLeavesTheButtonWithoutGlyph) {
+  qvtest::scratch_dir dir;
+  qvtest::write_file(dir.file("broken.bmp"), "BM this is not a bitmap");
+  auto* s = new TSpeedButton(form);
+  load_button_glyph(s, dir.file("broken.bmp"));
+  EXPECT_TRUE(s->Glyph()->Empty());
+  load_button_glyph(s, dir.file("missing.bmp"));
+  EXPECT_TRUE(s->Glyph()->Empty());
+}
+
+TEST_F(Controls, ParentFontFollowsUntilTheControlsOwnFontChanges) {
+  auto* p = new TPanel(form);
+  p->SetParent(form);
+  auto* child = new TLabel(form);
+  child->SetParent(p);
+  TFont big;
+  big.SetHeight(-20);
+  p->SetFont(big);
+  EXPECT_EQ(child->Font()->Height(), -20);
+  child->Font()->SetHeight(-9);
+  EXPECT_FALSE(child->ParentFont());
+  big.SetHeight(-30);
+  p->SetFont(big);
+  EXPECT_EQ(child->Font()->Height(), -9);
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+#pragma once
+// Forms: the program's top-level windows. A form is a frame (the window of the window system,
+// holding the menu bar when there is one) around a client control that draws itself.
+//
+// Bounds: Left and Top place the frame on the screen; ClientWidth and ClientHeight are the
+// client area's size; Width and Height add the menu bar and a fixed frame allowance of the
+// border style. The allowance does not depend on the window manager's decorations, so bounds
+// that are saved and set again come back exactly, shown or hidden. A form that is shown at a
+// place that lies on no screen is centred on the primary screen instead.
+//
+// Closing: Close asks OnCloseQuery, then OnClose with the action (hide by default); closing the
+// main form ends the application. ShowModal runs a nested loop until ModalResult is set (a
+// button's ModalResult, or 2 for the close box) and returns it; modal_dialog_hook answers
+// instead in tests.
+
+#include "platform/gui/controls.h"
+#include "platform/hook.h"
+
+class TMainMenu;
+class QMenuBar;
+
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+using TBorderIcons = uint8_t;
+constexpr TBorderIcons biSystemMenu = 0x01;
+constexpr TBorderIcons biMinimize = 0x02;
+constexpr TBorderIcons biMaximize = 0x04;
+constexpr TBorderIcons biHelp = 0x08;
+enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+enum TPosition {
+  poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
+  poMainFormCenter, poOwnerFormCenter
+};
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
+using TCloseQueryEvent = std::function<void(TObject* sender, bool& can_close)>;
+
+class TCustomForm : public TWinControl {
+ public:
+  explicit TCustomForm(TComponent* owner);
+  ~TCustomForm() override;
+
+  void AfterConstruction() override;
+  void BeforeDestruction() override;
+
+  TCanvas* Canvas() { return canvas_.get(); }
+
+  TFormBorderStyle BorderStyle() const { return border_style_; }
+  void SetBorderStyle(TFormBorderStyle s);
+  TBorderIcons BorderIcons() const { return border_icons_; }
+  void SetBorderIcons(TBorderIcons i);
+  TFormStyle FormStyle() const { return form_style_; }
+  void SetFormStyle(TFormStyle s);
+  TPosition Position = poDesigned;
+  TWindowState WindowState() const;
+  void SetWindowState(TWindowState s);
+  bool KeyPreview = false;
+
+  TMainMenu* Menu() const { return menu_; }
+  void SetMenu(TMainMenu* m);
+
+  TModalResult ModalResult() const { return modal_result_; }
+  void SetModalResult(TModalResult r);
+  int ShowModal();
+  // The modal loop itself (what ShowModal runs when no hook answers).
+  int run_modal();
+  bool Modal() const { return modal_; }
+  void Close();
+  bool CloseQuery();
+  // Frees the form once the event being handled is done.
+  void Release();
+  // The window has the focus.
+  bool Active() const;
+  TWinControl* ActiveControl() const;
+
+  int ClientWidth() const override { return client_w_; }
+  int ClientHeight() const override { return client_h_; }
+  void SetClientWidth(int w) override;
+  void SetClientHeight(int h) override;
+  TPoint ClientOrigin() const override;
+  void SetVisible(bool v) override;
+  void SetText(const AnsiString& s) override;
+
+  QWidget* window_widget() const override { return frame_; }
+  QWidget* client_widget() const override { return widget_; }
+  // The frame's widget reported an event (close box, move, resize, activation).
+  bool frame_event(QEvent* e);
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnDestroy;
+  TNotifyEvent OnShow;
+  TNotifyEvent OnHide;
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnDeactivate;
+  TNotifyEvent OnPaint;
+  TCloseEvent OnClose;
+  TCloseQueryEvent OnCloseQuery;
+
+  void WndProc(TMessage& msg) override;
+  void DefaultHandler(TMessage& msg) override;
+
+  // The frame allowance of a border style: the difference between Width and ClientWidth, and
+  // between Height and ClientHeight (menu bar not counted).
+  static SIZE frame_allowance(TFormBorderStyle s);
+
+ protected:
+  virtual void Paint();
+  void PaintWindow() override { Paint(); }
+  virtual void DoCreate();
+  virtual void DoDestroy();
+  virtual void DoShow();
+  virtual void DoHide();
+  virtual void DoClose(TCloseAction& action);
+  virtual void Activate();
+  virtual void Deactivate();
+  void apply_geometry() override;
+
+ private:
+  void apply_window_flags();
+  void place_for_show();
+  int menu_height() const;
+  void layout_frame();
+
+  QWidget* frame_ = nullptr;
+  QObject* frame_filter_ = nullptr;
+  TMainMenu* menu_ = nullptr;
+  QMenuBar* menu_bar_ = nullptr;
+  TFormBorderStyle border_style_ = bsSizeable;
+  TBorderIcons border_icons_ = biSystemMenu | biMinimize | biMaximize;
+  TFormStyle form_style_ = fsNormal;
+  TModalResult modal_result_ = mrNone;
+  bool modal_ = false;
+  void* modal_loop_ = nullptr;
+  int client_w_ = 0;
+  int client_h_ = 0;
+  bool placing_ = false;
+  bool shown_once_ = false;
+};
+
+class TForm : public TCustomForm {
+ public:
+  explicit TForm(TComponent* owner) : TCustomForm(owner) {}
+};
+
+// Answers ShowModal; the default runs the form's modal loop.
+extern hook<int(TCustomForm& form)> modal_dialog_hook;
+// The real modal loop, for a hook that wants to run it after preparing the form.
+int run_modal_loop(TCustomForm& form);
+
+// The forms that exist, in creation order.
+int form_count();
+TCustomForm* form_at(int i);

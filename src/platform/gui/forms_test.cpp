@@ -1,0 +1,228 @@
+// Forms: modal results, closing, bounds that come back as they were saved, placement on a
+// screen, create and destroy handlers, and SIGTERM closing the main form.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/gui/application.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/menus.h"
+#include "platform/gui/stdctrls.h"
+
+namespace {
+
+class Forms : public ::testing::Test {
+ protected:
+  Forms() : real_modal_(modal_dialog_hook, run_modal_loop) {}
+  // The tests below run the real modal loop and end it from a posted event.
+  hook_scope<decltype(modal_dialog_hook)> real_modal_;
+};
+
+struct dialog {
+  dialog() {
+    form = create_object<TForm>(nullptr);
+    ok = new TButton(form);
+    ok->SetParent(form);
+    ok->SetCaption("OK");
+    ok->ModalResult = mrOk;
+    ok->Default = true;
+    cancel = new TButton(form);
+    cancel->SetParent(form);
+    cancel->SetCaption("Cancel");
+    cancel->ModalResult = mrCancel;
+    cancel->Cancel = true;
+  }
+  ~dialog() { form->Free(); }
+  TForm* form;
+  TButton* ok;
+  TButton* cancel;
+};
+
+void later(std::function<void()> f) { QTimer::singleShot(0, qApp, std::move(f)); }
+
+TEST_F(Forms, ModalFormReturnsOneForOk) {
+  dialog d;
+  later([&] { d.ok->Click(); });
+  EXPECT_EQ(d.form->ShowModal(), 1);
+  EXPECT_FALSE(d.form->Visible()) << "a closed modal form is hidden";
+}
+
+TEST_F(Forms, ModalFormReturnsTwoForCancelAndForTheCloseBox) {
+  dialog d;
+  later([&] { d.cancel->Click(); });
+  EXPECT_EQ(d.form->ShowModal(), 2);
+  later([&] { QCoreApplication::postEvent(d.form->window_widget(), new QCloseEvent); });
+  EXPECT_EQ(d.form->ShowModal(), 2);
+}
+
+TEST_F(Forms, EnterAndEscPressTheDefaultAndCancelButtons) {
+  dialog d;
+  later([&] {
+    QKeyEvent e(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QCoreApplication::sendEvent(d.form->widget(), &e);
+  });
+  EXPECT_EQ(d.form->ShowModal(), 1);
+  later([&] {
+    QKeyEvent e(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+    QCoreApplication::sendEvent(d.form->widget(), &e);
+  });
+  EXPECT_EQ(d.form->ShowModal(), 2);
+}
+
+TEST_F(Forms, CloseQueryCanKeepAModalFormOpen) {
+  dialog d;
+  int asked = 0;
+  d.form->OnCloseQuery = [&](TObject*, bool& can) { can = ++asked > 1; };
+  later([&] {
+    d.ok->Click();
+    later([&] { d.cancel->Click(); });
+  });
+  EXPECT_EQ(d.form->ShowModal(), 2) << "the first close was refused";
+  EXPECT_EQ(asked, 2);
+}
+
+TEST_F(Forms, CloseHidesUnlessTheHandlerSaysOtherwise) {
+  TForm* f = create_object<TForm>(nullptr);
+  f->Show();
+  f->Close();
+  EXPECT_FALSE(f->Visible());
+  f->Show();
+  f->OnClose = [](TObject*, TCloseAction& a) { a = caNone; };
+  f->Close();
+  EXPECT_TRUE(f->Visible());
+  bool destroyed = false;
+  f->OnDestroy = [&](TObject*) { destroyed = true; };
+  f->OnClose = [](TObject*, TCloseAction& a) { a = caFree; };
+  f->Close();
+  EXPECT_FALSE(destroyed) << "freed once the current event is done";
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(destroyed);
+}
+
+TEST_F(Forms, CreateAndDestroyHandlersSeeTheWholeForm) {
+  struct my_form : TForm {
+    explicit my_form(TComponent* o) : TForm(o) {
+      OnCreate = [this](TObject*) { created_with = Caption(); };
+      SetCaption("made");
+    }
+    AnsiString created_with;
+  };
+  my_form* f = create_object<my_form>(nullptr);
+  EXPECT_EQ(f->created_with, "made") << "the create handler runs after the constructor";
+  AnsiString seen;
+  f->OnDestroy = [&](TObject* sender) { seen = static_cast<my_form*>(sender)->created_with; };
+  f->Free();
+  EXPECT_EQ(seen, "made");
+}
+
+TEST_F(Forms, BoundsSavedAndRestoredTwiceStayTheSame) {
+  struct saved {
+    int l, t, w, h;
+  };
+  for (TFormBorderStyle style : {bsSizeable, bsToolWindow, bsSizeToolWin, bsNone, bsDialog}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    saved s{};
+    for (int round = 0; round < 3; ++round) {
+      TForm* f = create_object<TForm>(nullptr);
+      f->SetBorderStyle(style);
+      if (style == bsSizeable) {
+        auto* menu = new TMainMenu(f);
+        auto* file = new TMenuItem(nullptr);
+        file->SetCaption("&File");
+        menu->Items()->Add(file);
+        f->SetMenu(menu);
+      }
+      if (round == 0) f->SetBounds(30, 40, 320, 250);
+      else f->SetBounds(s.l, s.t, s.w, s.h);
+      f->Show();
+      QCoreApplication::processEvents();
+      const saved now{f->Left(), f->Top(), f->Width(), f->Height()};
+      EXPECT_EQ(now.l, 30);
+      EXPECT_EQ(now.t, 40);
+      EXPECT_EQ(now.w, 320);
+      EXPECT_EQ(now.h, 250);
+      s = now;
+      f->Free();
+    }
+  }
+}
+
+TEST_F(Forms, ClientSizeAndFrameAllowanceGoTogether) {
+  TForm* f = create_object<TForm>(nullptr);
+  f->SetBorderStyle(bsToolWindow);
+  f->SetClientWidth(54);
+  f->SetClientHeight(100);
+  EXPECT_EQ(f->Width(), 60) << "a tool window's frame takes 6 pixels across";
+  EXPECT_EQ(f->Height(), 121) << "and 21 down";
+  f->SetBounds(0, 0, 70, 130);
+  EXPECT_EQ(f->ClientWidth(), 64);
+  EXPECT_EQ(f->ClientHeight(), 109);
+  f->Free();
+}
+
+TEST_F(Forms, APlaceOnNoScreenFallsBackToCentring) {
+  QScreen* s = QGuiApplication::primaryScreen();
+  ASSERT_EQ(s->availableGeometry(), QRect(0, 0, 800, 800)) << "the offscreen platform's screen";
+  TForm* f = create_object<TForm>(nullptr);
+  f->SetBorderStyle(bsNone);
+  f->SetBounds(-5000, 3000, 300, 200);
+  f->Show();
+  EXPECT_EQ(f->Left(), 250);
+  EXPECT_EQ(f->Top(), 300);
+  f->Hide();
+  f->SetBounds(790, 590, 300, 200);
+  f->Show();
+  EXPECT_EQ(f->Left(), 790) << "a window that still touches a screen stays where it was put";
+  f->Hide();
+  f->Position = poScreenCenter;
+  f->Show();
+  EXPECT_EQ(f->Left(), 250);
+  f->Free();
+}
+
+TEST_F(Forms, ControlsAreFreedWithTheirParent) {
+  TForm* f = create_object<TForm>(nullptr);
+  auto* panel = new TPanel(nullptr);
+  panel->SetParent(f);
+  auto* inner = new TButton(nullptr);
+  inner->SetParent(panel);
+  bool gone = false;
+  struct watch : TLabel {
+    using TLabel::TLabel;
+    ~watch() override { *flag = true; }
+    bool* flag = nullptr;
+  };
+  auto* label = new watch(nullptr);
+  label->flag = &gone;
+  label->SetParent(panel);
+  f->Free();
+  EXPECT_TRUE(gone);
+}
+
+TEST(FormsDeathTest, SigtermClosesTheMainFormAsItsCloseCommandDoes) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        TForm* main = create_object<TForm>(Application);
+        Application->set_main_form(main);
+        Application->ShowMainForm = false;
+        int asked = 0;
+        main->OnCloseQuery = [&](TObject*, bool& can) { can = ++asked > 0; };
+        QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+        Application->Run();
+        // Leave without the leak check of the forked process.
+        ::_exit(asked == 1 && Application->Terminated() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

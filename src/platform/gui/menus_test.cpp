@@ -1,0 +1,137 @@
+// Menus: shortcuts shown as text only, clicks after the menu closed, opening handlers, the main
+// menu in a form's menu bar.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
+
+#include "platform/gui/control_helpers.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/menus.h"
+
+namespace {
+
+TEST(Menus, ShortcutText) {
+  const std::pair<TShortCut, const char*> table[] = {
+      {ShortCut('A', ssCtrl), "Ctrl+A"},
+      {ShortCut('S', ssCtrl | ssShift), "Shift+Ctrl+S"},
+      {ShortCut(VK_F5, 0), "F5"},
+      {ShortCut(VK_DELETE, ssAlt), "Alt+Delete"},
+      {ShortCut(VK_OEM_4, 0), "["},
+      {ShortCut(VK_OEM_3, ssCtrl), "Ctrl+@"},
+      {ShortCut('7', ssShift | ssAlt | ssCtrl), "Shift+Ctrl+Alt+7"},
+      {0, ""},
+  };
+  for (auto [sc, text] : table) EXPECT_EQ(ShortCutToText(sc), text) << sc;
+  EXPECT_EQ(ShortCut('A', ssCtrl), 0x4041);
+}
+
+TEST(Menus, TheShortcutIsTextBesideTheCaptionNeverAQtShortcut) {
+  TMenuItem item(nullptr);
+  item.SetCaption("&Save");
+  item.SetShortCut(ShortCut('S', ssCtrl));
+  EXPECT_EQ(item.action()->text(), QString("&Save\tCtrl+S"));
+  EXPECT_TRUE(item.action()->shortcut().isEmpty());
+  item.SetShortCut(0);
+  EXPECT_EQ(item.action()->text(), QString("&Save"));
+  TMenuItem line(nullptr);
+  line.SetCaption("-");
+  EXPECT_TRUE(line.action()->isSeparator());
+}
+
+TEST(Menus, AClickRunsAfterTheMenuHasClosed) {
+  TPopupMenu menu(nullptr);
+  int clicks = 0;
+  TMenuItem* item = add_menu_item(menu.Items(), "go", [&](TObject*) { ++clicks; });
+  item->action()->trigger();
+  EXPECT_EQ(clicks, 0) << "not inside the menu's own handling";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(clicks, 1);
+  item->SetEnabled(false);
+  item->action()->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(clicks, 1) << "a disabled item does nothing";
+}
+
+TEST(Menus, AClickOfAFreedItemIsDropped) {
+  TPopupMenu menu(nullptr);
+  int clicks = 0;
+  TMenuItem* item = add_menu_item(menu.Items(), "go", [&](TObject*) { ++clicks; });
+  item->action()->trigger();
+  menu.Items()->Delete(0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(clicks, 0);
+}
+
+TEST(Menus, OpeningASubMenuRunsItsItemsClickFirst) {
+  TPopupMenu menu(nullptr);
+  std::vector<AnsiString> order;
+  TMenuItem* file = add_menu_item(menu.Items(), "File", [&](TObject*) { order.push_back("file opens"); });
+  add_menu_item(file, "Open", [&](TObject*) { order.push_back("open"); });
+  int popups = 0;
+  menu.OnPopup = [&](TObject*) { ++popups; };
+  Q_EMIT menu.Items()->submenu()->aboutToShow();
+  Q_EMIT file->submenu()->aboutToShow();
+  EXPECT_EQ(popups, 1);
+  EXPECT_EQ(order, std::vector<AnsiString>{"file opens"});
+  EXPECT_EQ(file->Count(), 1);
+  EXPECT_EQ(file->Items(0)->Caption(), "Open");
+  EXPECT_EQ(file->Items(0)->Parent(), file);
+  EXPECT_EQ(file->Items(0)->MenuIndex(), 0);
+}
+
+TEST(Menus, ItemsKeepTheirOrderInTheQtMenu) {
+  TPopupMenu menu(nullptr);
+  add_menu_item(menu.Items(), "a", nullptr);
+  add_menu_item(menu.Items(), "c", nullptr);
+  auto* b = new TMenuItem(nullptr);
+  b->SetCaption("b");
+  menu.Items()->Insert(1, b);
+  const QList<QAction*> actions = menu.Items()->submenu()->actions();
+  ASSERT_EQ(actions.size(), 3);
+  EXPECT_EQ(actions[0]->text(), "a");
+  EXPECT_EQ(actions[1]->text(), "b");
+  EXPECT_EQ(actions[2]->text(), "c");
+  menu.Items()->Remove(b);
+  EXPECT_EQ(menu.Items()->submenu()->actions().size(), 2);
+  b->Free();
+  menu.Items()->Clear();
+  EXPECT_EQ(menu.Items()->Count(), 0);
+}
+
+TEST(Menus, TheMainMenuFillsTheFormsMenuBar) {
+  TForm* form = create_object<TForm>(nullptr);
+  auto* menu = new TMainMenu(form);
+  TMenuItem* file = add_menu_item(menu->Items(), "&File", nullptr);
+  add_menu_item(file, "&Open", nullptr);
+  form->SetMenu(menu);
+  add_menu_item(menu->Items(), "&Edit", nullptr);
+  auto* bar = form->window_widget()->findChild<QMenuBar*>();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->actions().size(), 2);
+  EXPECT_EQ(bar->actions()[0]->text(), "&File");
+  EXPECT_EQ(bar->actions()[1]->text(), "&Edit");
+  EXPECT_GT(form->Height() - form->ClientHeight(), TCustomForm::frame_allowance(bsSizeable).cy)
+      << "the menu bar is part of the frame";
+  const int client = form->ClientHeight();
+  menu->Free();
+  EXPECT_EQ(form->Menu(), nullptr) << "a freed menu leaves its form";
+  EXPECT_EQ(form->ClientHeight(), client);
+  form->Free();
+}
+
+TEST(Menus, AFormFreedBeforeItsMenuLetsItGo) {
+  TForm* form = create_object<TForm>(nullptr);
+  auto* menu = new TMainMenu(nullptr);
+  add_menu_item(menu->Items(), "&File", nullptr);
+  form->SetMenu(menu);
+  form->Free();
+  EXPECT_EQ(menu->form(), nullptr);
+  menu->Free();
+}
+
+}  // namespace

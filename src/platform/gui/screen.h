@@ -1,0 +1,28 @@
+#pragma once
+// The platform library's screen object: the desktop's size and work area, the monitors, the
+// forms that exist and the installed font families.
+
+#include "platform/gui/win_types.h"
+#include "platform/text_list.h"
+
+class TCustomForm;
+
+class TScreen {
+ public:
+  // The primary monitor's size.
+  int Width() const;
+  int Height() const;
+  // The primary monitor's area without panels and docks.
+  TRect WorkAreaRect() const;
+  int MonitorCount() const;
+  TRect MonitorBounds(int i) const;
+  TRect MonitorWorkArea(int i) const;
+  int FormCount() const;
+  TCustomForm* Forms(int i) const;
+  // The form whose window has the focus, null when none.
+  TCustomForm* ActiveForm() const;
+  // The font families, sorted.
+  TStringList Fonts() const;
+};
+
+extern TScreen* Screen;
