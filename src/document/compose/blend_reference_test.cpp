@@ -324,4 +324,35 @@ TEST(BlendReference, FolderKernelsAgreeOnGroupsOfOneAlphaPair) {
   at_each_level(folder_uniform_groups, 1);
 }
 
+void folder_uniform_differences() {
+  // Normal's form for groups of one alpha pair rests on one multiplier per pair and direction for
+  // every difference t = |s - d|: every pair with every t, upper above and below, in runs of 176
+  // pixels (whole groups at every width).
+  constexpr size_t run = 176;
+  std::array<uint8_t, 256> identity{};
+  for (size_t i = 0; i < 256; ++i) identity[i] = static_cast<uint8_t>(i);
+  for (uint32_t a = 0; a < 256; ++a) {
+    bytes lower(256 * run * 4), upper(256 * run * 4);
+    for (size_t b = 0; b < 256; ++b)
+      for (size_t p = 0; p < run; ++p) {
+        uint8_t* d = &lower[(b * run + p) * 4];
+        uint8_t* s = &upper[(b * run + p) * 4];
+        for (size_t c = 0; c < 3; ++c) {
+          const size_t j = std::min<size_t>(p * 3 + c, 511);
+          const auto t = static_cast<uint8_t>(j & 255), base = static_cast<uint8_t>((255 - t) / 2);
+          d[c] = j < 256 ? base : static_cast<uint8_t>(base + t);
+          s[c] = j < 256 ? static_cast<uint8_t>(base + t) : base;
+        }
+        d[3] = static_cast<uint8_t>(a);
+        s[3] = static_cast<uint8_t>(b);
+      }
+    expect_folder_kernels_agree(lower, upper, identity.data(), identity.data(), true, true);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+TEST(BlendReference, FolderNormalAgreesOnEveryDifferenceUnderEveryAlphaPair) {
+  at_each_level(folder_uniform_differences, blend_simd::best_kernel_level());
+}
+
 }  // namespace

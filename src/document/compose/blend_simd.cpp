@@ -1,7 +1,5 @@
 #include "document/compose/blend_simd.h"
 
-#include <numeric>
-
 namespace blend_simd {
 
 std::atomic<uint64_t> g_pair_multipliers[65536];
@@ -11,10 +9,7 @@ uint64_t make_pair_multipliers(uint32_t a, uint32_t b) {
   // 2^24 u / k in double precision is exact where it is whole and otherwise far from whole.
   const double q = static_cast<double>(uint64_t{u} << 24) / k;
   const auto whole = static_cast<uint64_t>(q);
-  // t u / k is whole for t = k / gcd(k, u) and its multiples.
-  const bool single = k / std::gcd(k, u) > 255;
-  const uint64_t m = (whole + (q != static_cast<double>(whole))) | ((uint64_t{1} << 24) - whole) << 32 |
-                     uint64_t{single} << 63;
+  const uint64_t m = (whole + (q != static_cast<double>(whole))) | ((uint64_t{1} << 24) - whole) << 32;
   g_pair_multipliers[a << 8 | b].store(m, std::memory_order_relaxed);
   return m;
 }

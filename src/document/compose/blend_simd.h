@@ -35,9 +35,9 @@ enum class layer_op { normal, normal_256, multiply, screen, add, multiply_float 
 
 // The multipliers of normal's division-free form for the alpha pair (a, b), b >= 1 (see
 // layer_kernels_simd.inc): with u = 255 b and k = 255 a + 255 b - a b, ceil(2^24 u / k) in the
-// low 32 bits and 2^24 - floor(2^24 u / k) in bits 32-62; bit 63 is set when t u / k is whole for
-// no t in 1..255. Each pair's are made on first use and kept for the whole program, for every
-// thread (threads that make one at once store the same value).
+// low 32 bits and 2^24 - floor(2^24 u / k) in the high 32 bits. Each pair's are made on first use
+// and kept for the whole program, for every thread (threads that make one at once store the same
+// value).
 extern std::atomic<uint64_t> g_pair_multipliers[65536];
 uint64_t make_pair_multipliers(uint32_t a, uint32_t b);
 QV_ALWAYS_INLINE uint64_t pair_multipliers(uint32_t a, uint32_t b) {
@@ -71,6 +71,9 @@ template <int N> inline __m128i sll32(__m128i a) { return _mm_slli_epi32(a, N); 
 inline __m128i widen_lo(__m128i a) { return _mm_unpacklo_epi8(a, _mm_setzero_si128()); }
 inline __m128i widen_hi(__m128i a) { return _mm_unpackhi_epi8(a, _mm_setzero_si128()); }
 inline __m128i narrow(__m128i lo, __m128i hi) { return _mm_packus_epi16(lo, hi); }
+// A byte mask (bytes 0 or 0xFF) widened to 16-bit lanes as widen_lo and widen_hi place the bytes.
+inline __m128i widen_mask_lo(__m128i m) { return _mm_unpacklo_epi8(m, m); }
+inline __m128i widen_mask_hi(__m128i m) { return _mm_unpackhi_epi8(m, m); }
 // Bytes m, m, m, 0 for each of the four coverage bytes.
 inline __m128i spread(const uint8_t* m, size_t step, __m128i) {
   uint32_t m4;
@@ -148,6 +151,8 @@ template <int N> QV_AVX2 inline __m256i sll32(__m256i a) { return _mm256_slli_ep
 QV_AVX2 inline __m256i widen_lo(__m256i a) { return _mm256_unpacklo_epi8(a, _mm256_setzero_si256()); }
 QV_AVX2 inline __m256i widen_hi(__m256i a) { return _mm256_unpackhi_epi8(a, _mm256_setzero_si256()); }
 QV_AVX2 inline __m256i narrow(__m256i lo, __m256i hi) { return _mm256_packus_epi16(lo, hi); }
+QV_AVX2 inline __m256i widen_mask_lo(__m256i m) { return _mm256_unpacklo_epi8(m, m); }
+QV_AVX2 inline __m256i widen_mask_hi(__m256i m) { return _mm256_unpackhi_epi8(m, m); }
 QV_AVX2 inline __m256i spread(const uint8_t* m, size_t step, __m256i) {
   uint64_t m8 = 0;
   if (step == 1)
