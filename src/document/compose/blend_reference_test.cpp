@@ -7,16 +7,17 @@
 #include <algorithm>
 #include <array>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "document/compose/composite_kernels.h"
+#include "document/compose/kernel_levels_test_support.h"
 #include "document/compose/layer_kernels.h"
 #include "document/compose/blend_simd.h"
 #include "foundation/blend_by_mask.h"
 
 namespace {
 
+using blendtest::at_each_level;
 using bytes = std::vector<uint8_t>;
 using channel_fn = uint32_t (*)(uint32_t d, uint32_t s, uint32_t m);
 
@@ -45,18 +46,6 @@ bytes random_bytes(size_t n, std::mt19937& rng) {
   for (auto& v : b)
     v = rng() & 1 ? edges[rng() % sizeof edges] : static_cast<uint8_t>(rng());
   return b;
-}
-
-// Runs body at every kernel level the processor has, from the plain statements (0) up.
-void at_each_level(void (*body)(), int lowest = 0) {
-  const int saved = g_blend_kernel_level;
-  for (int level = lowest; level <= blend_simd::best_kernel_level(); ++level) {
-    SCOPED_TRACE("kernel level " + std::to_string(level));
-    g_blend_kernel_level = level;
-    body();
-    if (::testing::Test::HasFatalFailure()) break;
-  }
-  g_blend_kernel_level = saved;
 }
 
 void composite_statements() {

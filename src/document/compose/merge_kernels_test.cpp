@@ -15,11 +15,13 @@
 #include "document/compose/alpha_scale.h"
 #include "document/compose/blend_dispatch.h"
 #include "document/compose/blend_simd.h"
+#include "document/compose/kernel_levels_test_support.h"
 #include "document/compose/layer_kernels.h"
 #include "foundation/blend_by_mask.h"
 
 namespace {
 
+using blendtest::at_each_level;
 using bytes = std::vector<uint8_t>;
 using paint::layer_blend;
 
@@ -81,17 +83,6 @@ const uint32_t keys[] = {paint::blend_key_normal,  paint::blend_key_multiply, pa
                          paint::blend_key_screen,  paint::blend_key_overlay,  paint::blend_key_plugin,
                          paint::blend_key_pass,    paint::make_blend_key("diff")};
 
-void every_level(void (*body)()) {
-  const int saved = g_blend_kernel_level;
-  for (int level = 1; level <= blend_simd::best_kernel_level(); ++level) {
-    SCOPED_TRACE("kernel level " + std::to_string(level));
-    g_blend_kernel_level = level;
-    body();
-    if (::testing::Test::HasFatalFailure()) break;
-  }
-  g_blend_kernel_level = saved;
-}
-
 void keys_tables_and_runs() {
   std::mt19937 rng(17);
   const auto lower_opacity = opacity_table(200), upper_opacity = opacity_table(77);
@@ -121,10 +112,10 @@ void keys_tables_and_runs() {
 }
 
 TEST(MergeKernels, OnePassIsTheMergeWithOpaquePixelsComposited) {
-  every_level(keys_tables_and_runs);
+  at_each_level(keys_tables_and_runs, 1);
   const int saved = g_simd_level;
   g_simd_level = 0;  // normal then composites with the masked blend's plain form
-  every_level(keys_tables_and_runs);
+  at_each_level(keys_tables_and_runs, 1);
   g_simd_level = saved;
 }
 
@@ -142,7 +133,7 @@ void every_alpha_pair_in_runs() {
   expect_one_pass(lower, upper, l, u, paint::identity_alpha_table(), true);
 }
 
-TEST(MergeKernels, NormalOverRunsOfEveryAlphaPair) { every_level(every_alpha_pair_in_runs); }
+TEST(MergeKernels, NormalOverRunsOfEveryAlphaPair) { at_each_level(every_alpha_pair_in_runs, 1); }
 
 TEST(MergeKernels, PlugInsAreLeftToTheCaller) {
   paint::c_blend_func_data* plugin = reinterpret_cast<paint::c_blend_func_data*>(&plugin);

@@ -110,14 +110,13 @@ void merge_unclipped(uint8_t* out, const uint8_t* lower, const uint8_t* upper, L
 // A plug-in's blend and merge are separate passes: the merge over the whole tile, then the
 // blend where the lower pixels are opaque.
 void merge_with_plugin(uint8_t* out, const uint8_t* lower, const uint8_t* upper, Layer* lower_layer,
-                       Layer* upper_layer, std::unique_ptr<uint8_t[]>& scratch) {
+                       Layer* upper_layer, uint8_t* scratch) {
   const int opaque = lower_layer->eff_opacity == 255 ? opaque_count(lower) : 0;
   if (opaque == tile4::pixels) return blend_over_lower(out, lower, upper, upper_layer);
   merge_unclipped(out, lower, upper, lower_layer, upper_layer);
   if (!opaque) return;
-  if (!scratch) scratch = std::make_unique<uint8_t[]>(tile4::full_size);
-  blend_over_lower(scratch.get(), lower, upper, upper_layer);
-  take_over_opaque(out, scratch.get(), lower);
+  blend_over_lower(scratch, lower, upper, upper_layer);
+  take_over_opaque(out, scratch, lower);
 }
 
 }  // namespace
@@ -154,7 +153,9 @@ UndoData* PicLayerOps::DoMergeDown(Layer* upper, bool push_opacity) {
   record->lower = lower;
   record->lower_opacity = lower->opacity;
   const bool clipped = upper->clipping && (at - 1 == 0 || !lower->clipping);
-  std::unique_ptr<uint8_t[]> scratch;  // taken only for a plug-in's merge
+  // Only a plug-in's merge needs a second block; it is taken before any tile changes.
+  std::unique_ptr<uint8_t[]> scratch;
+  if (!clipped && blend_of(upper).plugin) scratch = std::make_unique<uint8_t[]>(tile4::full_size);
   for (int r = 0; r < pic->tiles_y; ++r)
     for (int c = 0; c < pic->tiles_x; ++c) {
       tile4* lower_tile = lower->GetImageTile(c, r);
@@ -177,7 +178,7 @@ UndoData* PicLayerOps::DoMergeDown(Layer* upper, bool push_opacity) {
           if (!merge_down_pixels(out.data(), lower_pixels.pixels, upper_pixels.pixels, tile4::pixels,
                                  blend_of(lower), blend_of(upper), coverage_table(upper),
                                  lower->eff_opacity == 255))
-            merge_with_plugin(out.data(), lower_pixels.pixels, upper_pixels.pixels, lower, upper, scratch);
+            merge_with_plugin(out.data(), lower_pixels.pixels, upper_pixels.pixels, lower, upper, scratch.get());
         }
       }
       slot->exchange(*lower_tile);
