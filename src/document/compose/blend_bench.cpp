@@ -2,15 +2,18 @@
 // of pixels the kernels write.
 
 #include <benchmark/benchmark.h>
+#include <pixman.h>
 
 #include <array>
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "document/bench_support.h"
 #include "document/compose/alpha_scale.h"
 #include "document/compose/composite_kernels.h"
 #include "document/compose/layer_kernels.h"
+#include "document/compose/merge_kernels.h"
 
 namespace {
 
@@ -18,12 +21,20 @@ constexpr size_t n = tile_pixel_count;
 
 struct tile_data {
   std::vector<uint8_t> src, dst, out, alpha, mask;
+  // The same colours with alphas that change every 16 pixels, as in flat regions.
+  std::vector<uint8_t> src_runs, dst_runs;
   std::array<uint8_t, 256> table{};
   tile_data() : src(n * 4), dst(n * 4), out(n * 4), alpha(n), mask(n) {
     std::mt19937 rng(1);
     for (auto* v : {&src, &dst, &alpha, &mask})
       for (auto& b : *v) b = static_cast<uint8_t>(rng());
     for (int i = 0; i < 256; ++i) table[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 200 / 255);
+    src_runs = src;
+    dst_runs = dst;
+    for (size_t i = 0; i < n; ++i) {
+      src_runs[i * 4 + 3] = src[i / 16 * 64 + 3];
+      dst_runs[i * 4 + 3] = dst[i / 16 * 64 + 3];
+    }
   }
 };
 
@@ -66,13 +77,16 @@ BENCHMARK_CAPTURE(composite_bench, add_64x64_packed_alpha, composite_add, 1);
 using layer_kernel = void (*)(uint8_t*, const uint8_t*, const uint8_t*, size_t, const uint8_t*,
                               const uint8_t*);
 
-void layer_bench(benchmark::State& state, layer_kernel fn) {
+void layer_bench(benchmark::State& state, layer_kernel fn, bool runs = false) {
   auto& d = data();
+  const uint8_t* lower = runs ? d.dst_runs.data() : d.dst.data();
+  const uint8_t* upper = runs ? d.src_runs.data() : d.src.data();
   run_tile(state, n * 4, [&] {
-    fn(d.out.data(), d.dst.data(), d.src.data(), n, paint::identity_alpha_table(), d.table.data());
+    fn(d.out.data(), lower, upper, n, paint::identity_alpha_table(), d.table.data());
   });
 }
 BENCHMARK_CAPTURE(layer_bench, folder_normal_64x64, blend_layer_normal);
+BENCHMARK_CAPTURE(layer_bench, folder_normal_64x64_alpha_runs, blend_layer_normal, true);
 BENCHMARK_CAPTURE(layer_bench, folder_multiply_64x64, blend_layer_multiply);
 BENCHMARK_CAPTURE(layer_bench, folder_screen_64x64, blend_layer_screen);
 BENCHMARK_CAPTURE(layer_bench, folder_add_64x64, blend_layer_add);
@@ -86,6 +100,40 @@ void BM_merge_multiply_float_64x64(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_merge_multiply_float_64x64);
+
+// Merge down of one tile: random alphas, or alphas that change every 16 pixels as in the
+// whole-layer merge benchmark. Beside it pixman's OVER or MULTIPLY of the same pixels, 32 rounds
+// of each per iteration (x_pixman: the merge's time over pixman's).
+void merge_down_bench(benchmark::State& state, uint32_t key, bool runs) {
+  auto& d = data();
+  paint::layer_blend lower, upper;
+  upper.key = key;
+  const uint8_t* l = runs ? d.dst_runs.data() : d.dst.data();
+  const uint8_t* u = runs ? d.src_runs.data() : d.src.data();
+  std::vector<uint8_t> src(u, u + n * 4), dst(l, l + n * 4);
+  pixman_image_t* ps = pixman_image_create_bits(PIXMAN_a8r8g8b8, 64, 64, reinterpret_cast<uint32_t*>(src.data()), 256);
+  pixman_image_t* pd = pixman_image_create_bits(PIXMAN_a8r8g8b8, 64, 64, reinterpret_cast<uint32_t*>(dst.data()), 256);
+  const pixman_op_t op = key == paint::blend_key_multiply ? PIXMAN_OP_MULTIPLY : PIXMAN_OP_OVER;
+  constexpr int rounds = 32;
+  {
+    qvbench::beside b(state);
+    for (auto _ : state) {
+      b.work([&] {
+        for (int i = 0; i < rounds; ++i)
+          merge_down_pixels(d.out.data(), l, u, n, lower, upper, paint::identity_alpha_table(), true);
+      });
+      b.reference("pixman", [&] {
+        for (int i = 0; i < rounds; ++i) pixman_image_composite32(op, ps, nullptr, pd, 0, 0, 0, 0, 0, 0, 64, 64);
+      });
+    }
+  }
+  pixman_image_unref(ps);
+  pixman_image_unref(pd);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * rounds * n * 4);
+}
+BENCHMARK_CAPTURE(merge_down_bench, normal_64x64, paint::blend_key_normal, false);
+BENCHMARK_CAPTURE(merge_down_bench, normal_64x64_alpha_runs, paint::blend_key_normal, true);
+BENCHMARK_CAPTURE(merge_down_bench, multiply_64x64, paint::blend_key_multiply, false);
 
 void BM_blend_normal_256_64x64(benchmark::State& state) {
   auto& d = data();

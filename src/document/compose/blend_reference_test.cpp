@@ -7,16 +7,17 @@
 #include <algorithm>
 #include <array>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "document/compose/composite_kernels.h"
+#include "document/compose/kernel_levels_test_support.h"
 #include "document/compose/layer_kernels.h"
 #include "document/compose/blend_simd.h"
 #include "foundation/blend_by_mask.h"
 
 namespace {
 
+using blendtest::at_each_level;
 using bytes = std::vector<uint8_t>;
 using channel_fn = uint32_t (*)(uint32_t d, uint32_t s, uint32_t m);
 
@@ -45,18 +46,6 @@ bytes random_bytes(size_t n, std::mt19937& rng) {
   for (auto& v : b)
     v = rng() & 1 ? edges[rng() % sizeof edges] : static_cast<uint8_t>(rng());
   return b;
-}
-
-// Runs body at every kernel level the processor has, from the plain statements (0) up.
-void at_each_level(void (*body)(), int lowest = 0) {
-  const int saved = g_blend_kernel_level;
-  for (int level = lowest; level <= blend_simd::best_kernel_level(); ++level) {
-    SCOPED_TRACE("kernel level " + std::to_string(level));
-    g_blend_kernel_level = level;
-    body();
-    if (::testing::Test::HasFatalFailure()) break;
-  }
-  g_blend_kernel_level = saved;
 }
 
 void composite_statements() {
@@ -207,10 +196,11 @@ const std::pair<folder_op, folder_fn> folder_kernels[] = {
     {folder_op::normal_256, normal_256_with_tables}};
 
 void expect_folder_kernels_agree(const bytes& lower, const bytes& upper, const uint8_t* lower_table,
-                                 const uint8_t* upper_table, bool identity_only) {
+                                 const uint8_t* upper_table, bool identity_only, bool normal_only = false) {
   const size_t n = lower.size() / 4;
   for (const auto& [op, fn] : folder_kernels) {
     if (op == folder_op::normal_256 && !identity_only) continue;
+    if (normal_only && op != folder_op::normal && op != folder_op::normal_256) continue;
     bytes got(n * 4), in_place = lower;
     fn(got.data(), lower.data(), upper.data(), n, lower_table, upper_table);
     fn(in_place.data(), in_place.data(), upper.data(), n, lower_table, upper_table);
@@ -226,6 +216,28 @@ void expect_folder_kernels_agree(const bytes& lower, const bytes& upper, const u
                  << int{lower_table[lower[i + 3]]} << " b " << int{upper_table[upper[i + 3]]};
     }
   }
+}
+
+// Merge down's multiply in double precision against its plain form (kernel level 0), also with
+// the output on the lower buffer.
+void expect_multiply_float_agrees(const bytes& lower, const bytes& upper, const uint8_t* lower_table,
+                                  const uint8_t* upper_table) {
+  const size_t n = lower.size() / 4;
+  paint::layer_blend l, u;
+  l.opacity_table = lower_table;
+  u.opacity_table = upper_table;
+  const int level = g_blend_kernel_level;
+  bytes want(n * 4), got(n * 4), in_place = lower;
+  g_blend_kernel_level = 0;
+  merge_multiply_float(want.data(), lower.data(), upper.data(), n, l, u);
+  g_blend_kernel_level = level;
+  merge_multiply_float(got.data(), lower.data(), upper.data(), n, l, u);
+  merge_multiply_float(in_place.data(), in_place.data(), upper.data(), n, l, u);
+  for (size_t i = 0; i < n * 4; ++i)
+    if (got[i] != want[i] || in_place[i] != want[i])
+      FAIL() << "multiply_float pixel " << i / 4 << " channel " << i % 4 << " lower " << int{lower[i]}
+             << " upper " << int{upper[i]} << " a " << int{lower_table[lower[i / 4 * 4 + 3]]} << " b "
+             << int{upper_table[upper[i / 4 * 4 + 3]]};
 }
 
 void folder_alpha_pairs() {
@@ -246,9 +258,11 @@ void folder_alpha_pairs() {
       upper[i * 4 + 3] = static_cast<uint8_t>(i);
     }
     expect_folder_kernels_agree(lower, upper, identity.data(), identity.data(), true);
+    expect_multiply_float_agrees(lower, upper, identity.data(), identity.data());
     if (round == 0) expect_folder_kernels_agree(lower, upper, table_a.data(), table_b.data(), false);
     if (round == 1) expect_folder_kernels_agree(lower, upper, odd.data(), table_a.data(), false);
     if (round == 2) expect_folder_kernels_agree(lower, upper, table_b.data(), odd.data(), false);
+    if (round == 3) expect_multiply_float_agrees(lower, upper, table_a.data(), odd.data());
   }
 }
 
@@ -271,11 +285,63 @@ void folder_channel_pairs() {
         lower[i * 4 + 3] = a, upper[i * 4 + 3] = b;
       }
       expect_folder_kernels_agree(lower, upper, identity.data(), identity.data(), true);
+      if ((a == 1 && b == 1) || (a == 128 && b == 254) || (a == 254 && b == 128) || (a == 255 && b == 1) ||
+          (a == 0 && b == 255))
+        expect_multiply_float_agrees(lower, upper, identity.data(), identity.data());
     }
 }
 
 TEST(BlendReference, FolderKernelsAgreeOnEveryChannelPair) {
   at_each_level(folder_channel_pairs, 1);
+}
+
+void folder_uniform_groups() {
+  // Runs of 16 pixels (whole groups at every width) that share their alphas, for every (a, b)
+  // pair, with random colours: normal's form for groups of one alpha pair.
+  std::mt19937 rng(31);
+  std::array<uint8_t, 256> identity{};
+  for (size_t i = 0; i < 256; ++i) identity[i] = static_cast<uint8_t>(i);
+  bytes lower = random_bytes(65536 * 16 * 4, rng), upper = random_bytes(65536 * 16 * 4, rng);
+  for (size_t i = 0; i < 65536 * 16; ++i) {
+    lower[i * 4 + 3] = static_cast<uint8_t>(i >> 12);
+    upper[i * 4 + 3] = static_cast<uint8_t>(i >> 4);
+  }
+  expect_folder_kernels_agree(lower, upper, identity.data(), identity.data(), true, true);
+}
+
+TEST(BlendReference, FolderKernelsAgreeOnGroupsOfOneAlphaPair) {
+  at_each_level(folder_uniform_groups, 1);
+}
+
+void folder_uniform_differences() {
+  // Normal's form for groups of one alpha pair rests on one multiplier per pair and direction for
+  // every difference t = |s - d|: every pair with every t, upper above and below, in runs of 176
+  // pixels (whole groups at every width).
+  constexpr size_t run = 176;
+  std::array<uint8_t, 256> identity{};
+  for (size_t i = 0; i < 256; ++i) identity[i] = static_cast<uint8_t>(i);
+  for (uint32_t a = 0; a < 256; ++a) {
+    bytes lower(256 * run * 4), upper(256 * run * 4);
+    for (size_t b = 0; b < 256; ++b)
+      for (size_t p = 0; p < run; ++p) {
+        uint8_t* d = &lower[(b * run + p) * 4];
+        uint8_t* s = &upper[(b * run + p) * 4];
+        for (size_t c = 0; c < 3; ++c) {
+          const size_t j = std::min<size_t>(p * 3 + c, 511);
+          const auto t = static_cast<uint8_t>(j & 255), base = static_cast<uint8_t>((255 - t) / 2);
+          d[c] = j < 256 ? base : static_cast<uint8_t>(base + t);
+          s[c] = j < 256 ? static_cast<uint8_t>(base + t) : base;
+        }
+        d[3] = static_cast<uint8_t>(a);
+        s[3] = static_cast<uint8_t>(b);
+      }
+    expect_folder_kernels_agree(lower, upper, identity.data(), identity.data(), true, true);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+TEST(BlendReference, FolderNormalAgreesOnEveryDifferenceUnderEveryAlphaPair) {
+  at_each_level(folder_uniform_differences, blend_simd::best_kernel_level());
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 namespace {
 
-enum class comp_op { multiply, screen, overlay, add, normal };
+using blend_simd::comp_op;
 
 // The plain per-channel statements. They blend the tail of a run that is no whole vector group,
 // and whole runs at kernel level 0.

@@ -7,13 +7,35 @@
 
 namespace {
 
-enum class layer_op { normal, normal_256, multiply, screen, add };
+using blend_simd::layer_op;
+
+// Merge down's multiply in floating point, as the layers' fractions: u = b / 255, l = a / 255.
+inline void multiply_float_pixel(uint8_t* o, const uint8_t* lower, const uint8_t* upper, uint32_t a, uint32_t b) {
+  const double u = b / 255.0;
+  const double l = a / 255.0;
+  if (u == 0) {
+    o[0] = lower[0];
+    o[1] = lower[1];
+    o[2] = lower[2];
+    o[3] = static_cast<uint8_t>(l * 255);
+    return;
+  }
+  const double c = u + l - u * l;
+  for (int ch = 2; ch >= 0; --ch) {
+    const double s = upper[ch] / 255.0;
+    const double d = lower[ch] / 255.0;
+    const double v = (u * ((1 - l) * s + l * s * d) - d * u * l + l * d) / c * 255;
+    o[ch] = static_cast<uint8_t>(v);
+  }
+  o[3] = static_cast<uint8_t>(c * 255);
+}
 
 // The colour channels are weighted by b/255 and a/255 throughout, so that an opaque upper pixel
 // replaces the lower one exactly and an opaque lower pixel under a transparent upper one keeps its
 // value; only the alpha of add and of plain source-over is kept in steps of 1/256.
 template <layer_op Op>
 inline void blend_pixel(uint8_t* o, const uint8_t* d, const uint8_t* s, uint32_t a, uint32_t b) {
+  if constexpr (Op == layer_op::multiply_float) return multiply_float_pixel(o, d, s, a, b);
   if (b == 0) {
     o[0] = d[0];
     o[1] = d[1];
@@ -109,25 +131,8 @@ void merge_add(uint8_t* out, const uint8_t* lower, const uint8_t* upper, size_t 
 void merge_multiply_float(uint8_t* out, const uint8_t* lower, const uint8_t* upper, size_t count,
                           const paint::layer_blend& lower_layer,
                           const paint::layer_blend& upper_layer) {
-  for (size_t i = 0; i < count * 4; i += 4) {
-    const double u = upper_layer.opacity_table[upper[i + 3]] / 255.0;
-    const double l = lower_layer.opacity_table[lower[i + 3]] / 255.0;
-    if (u == 0) {
-      out[i] = lower[i];
-      out[i + 1] = lower[i + 1];
-      out[i + 2] = lower[i + 2];
-      out[i + 3] = static_cast<uint8_t>(l * 255);
-      continue;
-    }
-    const double c = u + l - u * l;
-    for (int ch = 2; ch >= 0; --ch) {
-      const double s = upper[i + ch] / 255.0;
-      const double d = lower[i + ch] / 255.0;
-      const double v = (u * ((1 - l) * s + l * s * d) - d * u * l + l * d) / c * 255;
-      out[i + ch] = static_cast<uint8_t>(v);
-    }
-    out[i + 3] = static_cast<uint8_t>(c * 255);
-  }
+  blend_run<layer_op::multiply_float>(out, lower, upper, count, lower_layer.opacity_table,
+                                      upper_layer.opacity_table);
 }
 
 void blend_normal_256(uint8_t* out, const uint8_t* lower, const uint8_t* upper, size_t count) {

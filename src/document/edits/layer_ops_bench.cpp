@@ -1,7 +1,10 @@
 // Whole-layer operations on a 2048x2048 picture (1024 tiles per layer), one thread, beside a
 // memcpy of one layer's pixel bytes: merging a layer down (normal and multiply; each round also
 // undoes the merge, a plain exchange of tile blocks), flipping a layer, and duplicating one.
+// Merging also runs pixman's OVER and MULTIPLY of the same pixels beside it (x_pixman is the
+// merge's time over pixman's) and reports a checksum of the merged layer.
 #include <benchmark/benchmark.h>
+#include <pixman.h>
 
 #include <cstring>
 #include <memory>
@@ -52,21 +55,63 @@ struct two_layers {
 
 void BM_memcpy_one_layer_2048x2048(benchmark::State& state) { qvbench::memcpy_reference(state, kLayerBytes); }
 
-void merge_and_undo(benchmark::State& state, uint32_t key) {
-  two_layers t;
-  t.upper->blend_key = key;
-  for (auto _ : state) {
-    t.ops->MergeDown(t.upper);
-    t.pic->Undo();
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLayerBytes));
+// A layer's pixels as one row-major 2048x2048 image (blue, green, red, alpha: pixman's a8r8g8b8
+// on this byte order).
+std::vector<uint32_t> layer_image(paint::Layer* layer) {
+  std::vector<uint32_t> px(static_cast<size_t>(kSide) * kSide);
+  const paint::Tiles& grid = *layer->image->image;
+  for (int r = 0; r < grid.rows(); ++r)
+    for (int c = 0; c < grid.cols(); ++c)
+      for (int y = 0; y < 64; ++y)
+        std::memcpy(&px[static_cast<size_t>(r * 64 + y) * kSide + static_cast<size_t>(c) * 64],
+                    grid.get(c, r)->data + y * 64 * 4, 64 * 4);
+  return px;
 }
 
-void BM_merge_down_and_undo_normal_2048x2048(benchmark::State& state) { merge_and_undo(state, paint::blend_key_normal); }
+uint32_t layer_checksum(paint::Layer* layer) {
+  const paint::Tiles& grid = *layer->image->image;
+  uint32_t h = 2166136261u;
+  for (int r = 0; r < grid.rows(); ++r)
+    for (int c = 0; c < grid.cols(); ++c) {
+      const paint::tile4* t = grid.get(c, r);
+      if (t->data) h = qvbench::fnv1a(t->data, static_cast<size_t>(t->size), h);
+    }
+  return h;
+}
+
+void merge_and_undo(benchmark::State& state, uint32_t key, pixman_op_t pixman_op) {
+  two_layers t;
+  t.upper->blend_key = key;
+  std::vector<uint32_t> src = layer_image(t.upper), dst = layer_image(t.lower);
+  pixman_image_t* pixman_src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSide, kSide, src.data(), kSide * 4);
+  pixman_image_t* pixman_dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSide, kSide, dst.data(), kSide * 4);
+  std::vector<char> from(kLayerBytes, 1), to(kLayerBytes);
+  {
+    qvbench::beside b(state);
+    for (auto _ : state) {
+      b.work([&] {
+        t.ops->MergeDown(t.upper);
+        t.pic->Undo();
+      });
+      b.reference("pixman", [&] {
+        pixman_image_composite32(pixman_op, pixman_src, nullptr, pixman_dst, 0, 0, 0, 0, 0, 0, kSide, kSide);
+      });
+      b.reference("memcpy", [&] { std::memcpy(to.data(), from.data(), kLayerBytes); });
+    }
+  }
+  pixman_image_unref(pixman_src);
+  pixman_image_unref(pixman_dst);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLayerBytes));
+  t.ops->MergeDown(t.upper);
+  qvbench::label_checksum(state, layer_checksum(t.lower));
+}
+
+void BM_merge_down_and_undo_normal_2048x2048(benchmark::State& state) {
+  merge_and_undo(state, paint::blend_key_normal, PIXMAN_OP_OVER);
+}
 
 void BM_merge_down_and_undo_multiply_2048x2048(benchmark::State& state) {
-  merge_and_undo(state, paint::blend_key_multiply);
+  merge_and_undo(state, paint::blend_key_multiply, PIXMAN_OP_MULTIPLY);
 }
 
 void BM_flip_horizontal_2048x2048(benchmark::State& state) {

@@ -17,6 +17,7 @@
 #include "document/layer.h"
 #include "document/layer_image.h"
 #include "document/compose/layer_kernels.h"
+#include "document/compose/merge_kernels.h"
 #include "document/pic.h"
 #include "document/edits/pic_layer_ops.h"
 #include "document/pic_listener.h"
@@ -65,6 +66,12 @@ void take_over_opaque(uint8_t* out, const uint8_t* blended, const uint8_t* lower
     if (lower[i + 3] == 255) std::memcpy(out + i, blended + i, 4);
 }
 
+// The table of the upper layer's coverage where it is blended the compositor's way: its own
+// alphas at full effective opacity, else its opacity table.
+const uint8_t* coverage_table(const Layer* upper) {
+  return upper->eff_opacity != 255 ? upper->opacity_table : identity_alpha_table();
+}
+
 // The upper layer blended onto the lower layer's pixels as the compositor blends it onto what
 // lies below; the lower alpha stays. Exact wherever the lower layer is what shows.
 void blend_over_lower(uint8_t* out, const uint8_t* lower, const uint8_t* upper, Layer* upper_layer) {
@@ -80,10 +87,12 @@ void blend_over_lower(uint8_t* out, const uint8_t* lower, const uint8_t* upper, 
   blend_onto_composite(out, upper, coverage, step, tile4::pixels, blend_of(upper_layer));
 }
 
+// The two transparent layers merged by the upper layer's plug-in, or by the kernel of its key when
+// the plug-in has no merge function.
 void merge_unclipped(uint8_t* out, const uint8_t* lower, const uint8_t* upper, Layer* lower_layer,
                      Layer* upper_layer) {
   const layer_blend u = blend_of(upper_layer), l = blend_of(lower_layer);
-  if (u.plugin && u.plugin->merge) {
+  if (u.plugin->merge) {
     alignas(16) uint8_t upper_alpha[tile4::pixels], lower_alpha[tile4::pixels];
     layer_scale_alpha(u, upper_alpha, upper + 3, 4, tile4::pixels);
     layer_scale_alpha(l, lower_alpha, lower + 3, 4, tile4::pixels);
@@ -96,6 +105,18 @@ void merge_unclipped(uint8_t* out, const uint8_t* lower, const uint8_t* upper, L
     case blend_key_screen: return merge_screen(out, lower, upper, tile4::pixels, l, u);
     default: return merge_normal(out, lower, upper, tile4::pixels, l, u);
   }
+}
+
+// A plug-in's blend and merge are separate passes: the merge over the whole tile, then the
+// blend where the lower pixels are opaque.
+void merge_with_plugin(uint8_t* out, const uint8_t* lower, const uint8_t* upper, Layer* lower_layer,
+                       Layer* upper_layer, uint8_t* scratch) {
+  const int opaque = lower_layer->eff_opacity == 255 ? opaque_count(lower) : 0;
+  if (opaque == tile4::pixels) return blend_over_lower(out, lower, upper, upper_layer);
+  merge_unclipped(out, lower, upper, lower_layer, upper_layer);
+  if (!opaque) return;
+  blend_over_lower(scratch, lower, upper, upper_layer);
+  take_over_opaque(out, scratch, lower);
 }
 
 }  // namespace
@@ -133,9 +154,10 @@ UndoData* PicLayerOps::DoMergeDown(Layer* upper, bool push_opacity) {
   record->lower_opacity = lower->opacity;
   const bool clipped = upper->clipping && (at - 1 == 0 || !lower->clipping);
   // Every merged tile is made before the lower layer gives up one of its own, so running out of
-  // memory leaves both layers as they were.
+  // memory leaves both layers as they were. Only a plug-in's merge needs a second block.
   Tiles merged(pic->tile_mgr, pic->tiles_x, pic->tiles_y);
-  auto over_opaque = std::make_unique<uint8_t[]>(tile4::full_size);
+  std::unique_ptr<uint8_t[]> scratch;
+  if (!clipped && blend_of(upper).plugin) scratch = std::make_unique<uint8_t[]>(tile4::full_size);
   for (int r = 0; r < pic->tiles_y; ++r)
     for (int c = 0; c < pic->tiles_x; ++c) {
       tile4* lower_tile = lower->GetImageTile(c, r);
@@ -153,16 +175,9 @@ UndoData* PicLayerOps::DoMergeDown(Layer* upper, bool push_opacity) {
         continue;
       }
       masked_tile lower_pixels(lower, c, r);
-      const int opaque = lower->eff_opacity == 255 ? opaque_count(lower_pixels.pixels) : 0;
-      if (opaque == tile4::pixels) {
-        blend_over_lower(out.data(), lower_pixels.pixels, upper_pixels.pixels, upper);
-        continue;
-      }
-      merge_unclipped(out.data(), lower_pixels.pixels, upper_pixels.pixels, lower, upper);
-      if (opaque) {
-        blend_over_lower(over_opaque.get(), lower_pixels.pixels, upper_pixels.pixels, upper);
-        take_over_opaque(out.data(), over_opaque.get(), lower_pixels.pixels);
-      }
+      if (!merge_down_pixels(out.data(), lower_pixels.pixels, upper_pixels.pixels, tile4::pixels, blend_of(lower),
+                             blend_of(upper), coverage_table(upper), lower->eff_opacity == 255))
+        merge_with_plugin(out.data(), lower_pixels.pixels, upper_pixels.pixels, lower, upper, scratch.get());
     }
   for (int r = 0; r < pic->tiles_y; ++r)
     for (int c = 0; c < pic->tiles_x; ++c) {

@@ -1,7 +1,8 @@
 // The filter preview recomputes a whole layer from its copy in idle passes of 45 ms while the
 // user moves a slider. Work size: a 4096 x 4096 layer (64 MiB, 4096 tiles) per iteration, in as
 // many passes as it takes (counted), for the table filter and the HSV filter. Reference: a memcpy
-// of the layer's 64 MiB, one thread.
+// of the layer's 64 MiB, one thread, also run beside each preview (x_memcpy is the preview's time
+// over the copy's). The label is a checksum of the filtered layer.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/bench_support.h"
 #include "document/paint/filter.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
@@ -42,20 +44,50 @@ void BM_filter_preview_4096x4096(benchmark::State& state) {
   }
   for (int i = 0; i < 360; ++i) f->hue[i] = (i + 30) % 360;
   int64_t passes = 0;
-  for (auto _ : state) {
-    f->ResetTiles();
-    for (bool done = false; !done; ++passes) {
-      done = true;
-      int budget = 45;
-      f->PreviewStep(budget, done);
+  std::vector<unsigned char> from(layer_bytes, 1), to(layer_bytes);
+  {
+    qvbench::beside b(state);
+    for (auto _ : state) {
+      b.work([&] {
+        f->ResetTiles();
+        for (bool done = false; !done; ++passes) {
+          done = true;
+          int budget = 45;
+          f->PreviewStep(budget, done);
+        }
+      });
+      b.reference("memcpy", [&] { std::memcpy(to.data(), from.data(), layer_bytes); });
     }
   }
+  uint32_t h = 2166136261u;
+  for (int r = 0; r < pic->tiles_y; ++r)
+    for (int c = 0; c < pic->tiles_x; ++c) h = qvbench::fnv1a(layer->GetImageTile(c, r)->data, tile4::full_size, h);
+  qvbench::label_checksum(state, h);
   f.reset();
   pic.reset();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(layer_bytes));
   state.counters["passes"] = static_cast<double>(passes) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_filter_preview_4096x4096)->Arg(0)->Arg(1)->ArgNames({"hsv"})->Unit(benchmark::kMillisecond);
+
+// The pixel routines alone over one tile (16 KiB) that stays in the cache.
+void BM_filter_pixels_64x64(benchmark::State& state) {
+  c_filter_tables t;
+  for (int i = 0; i < 256; ++i) {
+    t.red[i] = static_cast<unsigned char>(255 - i);
+    t.value[i] = static_cast<unsigned char>(i / 2);
+  }
+  for (int i = 0; i < 360; ++i) t.hue[i] = (i + 30) % 360;
+  const bytes src = noise_pixels(3);
+  bytes dst(src.size());
+  const auto kernel = state.range(0) ? filter_hsv_pixels : filter_table_pixels;
+  for (auto _ : state) {
+    kernel(t, src.data(), dst.data(), nullptr, 0);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * tile4::full_size);
+}
+BENCHMARK(BM_filter_pixels_64x64)->Arg(0)->Arg(1)->ArgNames({"hsv"});
 
 void BM_memcpy_reference_4096x4096(benchmark::State& state) {
   std::vector<unsigned char> a(layer_bytes, 1), b(layer_bytes);

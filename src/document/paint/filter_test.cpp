@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "document/compose/blend_simd.h"
 #include "document/layer.h"
 #include "document/paint/paper.h"
 #include "document/pic_test_fixture.h"
@@ -303,4 +304,82 @@ TEST_F(FilterOnLayer, ACommitThatRunsOutOfMemoryKeepsTheOriginals) {
   EXPECT_EQ(pic->undo_stack.size(), records);
   f.Revert();
   EXPECT_EQ(pixels(), original);
+}
+
+namespace {
+
+// Runs body at the plain level and at the widest the processor has.
+template <typename F>
+void at_plain_and_widest(F&& body) {
+  const int saved = g_blend_kernel_level;
+  for (int level : {0, blend_simd::best_kernel_level()}) {
+    g_blend_kernel_level = level;
+    body(level);
+  }
+  g_blend_kernel_level = saved;
+}
+
+// Tables that reach every branch of the conversion back: hues outside 0..359 (black), zero
+// saturations (grey), and the ends of each range.
+c_filter_tables edge_tables(unsigned seed) {
+  c_filter_tables t;
+  random_tables(t, seed);
+  std::mt19937 rng(seed);
+  for (int i = 0; i < 360; ++i) {
+    switch (rng() % 6) {
+      case 0: t.hue[i] = -1 - static_cast<int32_t>(rng() % 1000); break;
+      case 1: t.hue[i] = 360 + static_cast<int32_t>(rng() % 1000); break;
+      case 2: t.hue[i] = static_cast<int32_t>(rng() % 2 ? 0 : 359); break;
+      default: break;
+    }
+  }
+  for (int i = 0; i < 256; i += 7) t.saturation[i] = 0;
+  for (int i = 3; i < 256; i += 11) t.saturation[i] = 255;
+  for (int i = 5; i < 256; i += 13) t.value[i] = static_cast<unsigned char>(i % 2 ? 255 : 0);
+  return t;
+}
+
+}  // namespace
+
+// The vector form of the HSV filter against its plain statements on all 2^24 colours, each block
+// of 4096 colours under one of three settings in turn: tables that keep hue, saturation and
+// value, a hue shift with values inverted, and tables that reach every branch.
+TEST(FilterPixels, VectorHsvMatchesThePlainFormForEveryColour) {
+  c_filter_tables shift;
+  for (int i = 0; i < 360; ++i) shift.hue[i] = (i + 47) % 360;
+  for (int i = 0; i < 256; ++i) shift.value[i] = static_cast<unsigned char>(255 - i);
+  const c_filter_tables settings[] = {c_filter_tables(), shift, edge_tables(21)};
+  bytes src(16384), plain(16384), wide(16384);
+  for (uint32_t first = 0; first < (1u << 24); first += 4096) {
+    const c_filter_tables& t = settings[first / 4096 % 3];
+    for (uint32_t i = 0; i < 4096; ++i) {
+      const uint32_t c = first + i;
+      src[i * 4] = static_cast<unsigned char>(c), src[i * 4 + 1] = static_cast<unsigned char>(c >> 8);
+      src[i * 4 + 2] = static_cast<unsigned char>(c >> 16), src[i * 4 + 3] = static_cast<unsigned char>(i * 7);
+    }
+    at_plain_and_widest([&](int level) {
+      bytes& out = level ? wide : plain;
+      std::memset(out.data(), 0x5A, out.size());
+      filter_hsv_pixels(t, src.data(), out.data(), nullptr, 0);
+    });
+    if (plain != wide) FAIL() << "colours from " << std::hex << first;
+  }
+}
+
+// With a selection: random colours, masks and tables; unselected pixels and every alpha stay as
+// the target held them.
+TEST(FilterPixels, VectorHsvMatchesThePlainFormUnderASelection) {
+  for (unsigned seed = 0; seed < 64; ++seed) {
+    const c_filter_tables t = edge_tables(seed);
+    const bytes src = random_bytes(16384, seed + 100);
+    bytes mask = random_bytes(mask_stride * 64, seed + 200);
+    for (size_t i = 0; i < mask.size(); ++i)
+      if (mask[i] % 3 == 0) mask[i] = seed % 2 ? 0 : 255;  // runs of unselected or full pixels
+    const bytes before = random_bytes(16384, seed + 300);
+    bytes plain = before, wide = before;
+    at_plain_and_widest([&](int level) {
+      filter_hsv_pixels(t, src.data(), level ? wide.data() : plain.data(), mask.data(), mask_stride);
+    });
+    ASSERT_EQ(plain, wide) << seed;
+  }
 }

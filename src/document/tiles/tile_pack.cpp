@@ -1,5 +1,7 @@
 #include "document/tiles/tile_pack.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
 
 #include "document/tiles/tile_mgr.h"
@@ -113,20 +115,50 @@ void unpack_tile(tile4* t) {
   t->mode = tile_mode_raw;
 }
 
+namespace {
+
+// Splits 4096 pixels into their four planes (every pixel's byte 0, then byte 1, ...), sixteen
+// pixels at a time: three rounds of byte interleaving turn 4 x 16 pixel bytes into 16-byte
+// halves of each plane.
+void split_planes(const unsigned char* pixels, unsigned char (*planes)[kPixels]) {
+  for (int i = 0; i < kPixels; i += 16) {
+    const auto* p = reinterpret_cast<const __m128i*>(pixels + 4 * i);
+    const __m128i x0 = _mm_loadu_si128(p), x1 = _mm_loadu_si128(p + 1);
+    const __m128i x2 = _mm_loadu_si128(p + 2), x3 = _mm_loadu_si128(p + 3);
+    const __m128i t0 = _mm_unpacklo_epi8(x0, x1), t1 = _mm_unpackhi_epi8(x0, x1);
+    const __m128i t2 = _mm_unpacklo_epi8(x2, x3), t3 = _mm_unpackhi_epi8(x2, x3);
+    const __m128i u0 = _mm_unpacklo_epi8(t0, t1), u1 = _mm_unpackhi_epi8(t0, t1);
+    const __m128i u2 = _mm_unpacklo_epi8(t2, t3), u3 = _mm_unpackhi_epi8(t2, t3);
+    const __m128i v0 = _mm_unpacklo_epi8(u0, u1), v1 = _mm_unpackhi_epi8(u0, u1);
+    const __m128i v2 = _mm_unpacklo_epi8(u2, u3), v3 = _mm_unpackhi_epi8(u2, u3);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(planes[0] + i), _mm_unpacklo_epi64(v0, v2));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(planes[1] + i), _mm_unpackhi_epi64(v0, v2));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(planes[2] + i), _mm_unpacklo_epi64(v1, v3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(planes[3] + i), _mm_unpackhi_epi64(v1, v3));
+  }
+}
+
+}  // namespace
+
 void pack_tile(tile4* t) {
   if (!tile_has_data(t) || t->kind != tile_kind_full || t->mode != tile_mode_raw) return;
   if (t->size != tile4::full_size) return;
-  size_t sizes[4];
+  // Each plane is coded once, into a scratch block; once the planes so far reach the limit the
+  // rest are not looked at. A plane codes to at most two bytes per value.
+  alignas(16) unsigned char planes[4][kPixels];
+  alignas(16) unsigned char code[tile_pack_limit + 2 * kPixels];
+  split_planes(t->data, planes);
   size_t total = 0;
-  for (int c = 0; c < 4; ++c) total += sizes[c] = rle_packed_size(t->data + c, kPixels, 4);
-  if (total >= static_cast<size_t>(tile_pack_limit)) {
-    t->mode = tile_mode_refused;
-    return;
+  for (auto& plane : planes) {
+    total += rle_pack_run(plane, kPixels, code + total);
+    if (total >= static_cast<size_t>(tile_pack_limit)) {
+      t->mode = tile_mode_refused;
+      return;
+    }
   }
   auto* packed = static_cast<unsigned char*>(task_mem_alloc(total));
   if (!packed) throw qv_bad_alloc();
-  unsigned char* o = packed;
-  for (int c = 0; c < 4; ++c) o += rle_pack_plane(t->data + c, kPixels, 4, o);
+  std::memcpy(packed, code, total);
   task_mem_free(t->data);
   t->data = packed;
   t->size = static_cast<int>(total);

@@ -1,12 +1,19 @@
 // Packing runs at idle time; unpacking runs whenever a write view opens a packed tile, so it
-// sits on the painting path. Work size: one 64x64 tile of 4-byte pixels (16 KiB) per iteration,
-// with a memcpy of the same 16 KiB as the reference.
+// sits on the painting path. Work size: one 64x64 tile of 4-byte pixels (16 KiB) per tile, with a
+// memcpy of the same 16 KiB as the reference. Packing runs a batch of 64 tiles per iteration
+// beside zlib's fastest level (deflate reset and run over each tile's 16 KiB) and the packer coded
+// one value at a time (x_zlib1, x_plain: the packer's time over theirs); its label is a checksum
+// of the packed bytes.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <zlib.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "document/bench_support.h"
 #include "document/tiles/tile_pack.h"
 #include "document/tiles/tile_rle.h"
 #include "document/tiles/tile_test_fixtures.h"
@@ -46,19 +53,70 @@ void label(benchmark::State& state, const tile4& t) {
   state.counters["packed_bytes"] = t.size;
 }
 
+constexpr int batch = 64;
+
+// Packing frees each raw block to the heap. A batch of them freed at the top of the heap would
+// have the C library hand the pages back to the system and fault them in again for the next
+// batch, which the idle packer, freeing a few blocks among many, does not meet: the heap is
+// kept whole while this benchmark runs.
+struct keep_heap {
+  keep_heap() { mallopt(M_TRIM_THRESHOLD, 1 << 30); }
+  ~keep_heap() { mallopt(M_TRIM_THRESHOLD, 128 * 1024); }
+};
+
 void BM_pack_tile_16KiB(benchmark::State& state) {
+  keep_heap keep;
   TileMgr mgr;
   const bytes px = pixels_of(static_cast<int>(state.range(0)));
-  tile4 t;
-  for (auto _ : state) {
-    state.PauseTiming();
-    t.free_block();
-    set_raw(t, mgr, px);
-    state.ResumeTiming();
-    pack_tile(&t);
-    benchmark::DoNotOptimize(t.data);
+  auto tiles = std::make_unique<tile4[]>(batch);
+  z_stream z{};
+  deflateInit(&z, 1);
+  bytes deflated(deflateBound(&z, tile4::full_size)), copy(tile4::full_size), plain(4 * 2 * 4096);
+  {
+    qvbench::beside b(state);
+    for (auto _ : state) {
+      state.PauseTiming();
+      for (int i = 0; i < batch; ++i) {
+        tiles[i].free_block();
+        set_raw(tiles[i], mgr, px);
+      }
+      state.ResumeTiming();
+      b.work([&] {
+        for (int i = 0; i < batch; ++i) pack_tile(&tiles[i]);
+      });
+      b.reference("zlib1", [&] {
+        for (int i = 0; i < batch; ++i) {
+          deflateReset(&z);
+          z.next_in = const_cast<unsigned char*>(px.data());
+          z.avail_in = tile4::full_size;
+          z.next_out = deflated.data();
+          z.avail_out = static_cast<unsigned>(deflated.size());
+          deflate(&z, Z_FINISH);
+          benchmark::DoNotOptimize(deflated.data());
+        }
+      });
+      b.reference("plain", [&] {
+        for (int i = 0; i < batch; ++i) {
+          size_t total = 0;
+          for (int c = 0; c < 4; ++c) total += rle_packed_size_plain(px.data() + c, 4096, 4);
+          if (total >= tile_pack_limit) continue;
+          unsigned char* o = plain.data();
+          for (int c = 0; c < 4; ++c) o += rle_pack_plane_plain(px.data() + c, 4096, 4, o);
+          benchmark::DoNotOptimize(plain.data());
+        }
+      });
+      b.reference("memcpy", [&] {
+        for (int i = 0; i < batch; ++i) {
+          std::memcpy(copy.data(), px.data(), px.size());
+          benchmark::DoNotOptimize(copy.data());
+        }
+      });
+    }
   }
-  label(state, t);
+  deflateEnd(&z);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * batch * tile4::full_size);
+  state.counters["packed_bytes"] = tiles[0].size;
+  qvbench::label_checksum(state, qvbench::fnv1a(tiles[0].data, static_cast<size_t>(tiles[0].size)));
 }
 
 void BM_unpack_tile_to_16KiB(benchmark::State& state) {

@@ -21,4 +21,13 @@ size_t rle_pack_plane(const unsigned char* src, int count, int stride, unsigned 
 // values throws "error"; nothing outside the plane or the code is touched.
 size_t rle_unpack_plane(unsigned char* dst, int count, int stride, const unsigned char* src, size_t src_len);
 
+// The coder above for values side by side (stride 1), finding runs and equal pairs sixteen
+// values at a time. At most 2 x count bytes.
+size_t rle_pack_run(const unsigned char* values, int count, unsigned char* out);
+
+// The coder one value at a time, as the code is defined. The word-wide coder must write the very
+// same bytes; the tests hold it to this form.
+size_t rle_packed_size_plain(const unsigned char* src, int count, int stride);
+size_t rle_pack_plane_plain(const unsigned char* src, int count, int stride, unsigned char* out);
+
 }  // namespace paint

@@ -1,0 +1,147 @@
+// Merge down's one pass over a tile against the passes it replaces: the merge kernel over every
+// pixel, the compositor's kernel over a copy of the lower pixels, and the composited pixel taken
+// wherever the lower one is opaque, all at the plain kernel level.
+
+#include "document/compose/merge_kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "document/compose/alpha_scale.h"
+#include "document/compose/blend_dispatch.h"
+#include "document/compose/blend_simd.h"
+#include "document/compose/kernel_levels_test_support.h"
+#include "document/compose/layer_kernels.h"
+#include "foundation/blend_by_mask.h"
+
+namespace {
+
+using blendtest::at_each_level;
+using bytes = std::vector<uint8_t>;
+using paint::layer_blend;
+
+void passes(uint8_t* out, const uint8_t* lower, const uint8_t* upper, size_t n, const layer_blend& l,
+            const layer_blend& u, const uint8_t* coverage_table, bool opaque_lower) {
+  const int level = g_blend_kernel_level;
+  g_blend_kernel_level = 0;
+  switch (u.key) {
+    case paint::blend_key_multiply: merge_multiply_float(out, lower, upper, n, l, u); break;
+    case paint::blend_key_add: merge_add(out, lower, upper, n, l, u); break;
+    case paint::blend_key_screen: merge_screen(out, lower, upper, n, l, u); break;
+    default: merge_normal(out, lower, upper, n, l, u);
+  }
+  bytes composited(lower, lower + n * 4), coverage(n);
+  for (size_t i = 0; i < n; ++i) coverage[i] = coverage_table[upper[i * 4 + 3]];
+  blend_onto_composite(composited.data(), upper, coverage.data(), 1, n, u);
+  for (size_t i = 0; i < n; ++i)
+    if (opaque_lower && lower[i * 4 + 3] == 255) std::memcpy(out + i * 4, &composited[i * 4], 4);
+  g_blend_kernel_level = level;
+}
+
+std::array<uint8_t, 256> opacity_table(int opacity) {
+  std::array<uint8_t, 256> t{};
+  for (int i = 0; i < 256; ++i) t[static_cast<size_t>(i)] = static_cast<uint8_t>(i * opacity / 255);
+  return t;
+}
+
+// Pixels whose alphas come in runs (of 1 to 40 pixels) of one kind: random, opaque, transparent,
+// or one value held through the run; colours random.
+bytes pixels(std::mt19937& rng, size_t n, bool runs) {
+  bytes px(n * 4);
+  for (auto& b : px) b = static_cast<uint8_t>(rng());
+  if (!runs) return px;
+  for (size_t i = 0; i < n;) {
+    const size_t len = 1 + rng() % 40;
+    const unsigned kind = rng() % 4;
+    const auto held = static_cast<uint8_t>(rng());
+    for (size_t j = i; j < i + len && j < n; ++j)
+      px[j * 4 + 3] = kind == 0 ? static_cast<uint8_t>(rng()) : kind == 1 ? 255 : kind == 2 ? 0 : held;
+    i += len;
+  }
+  return px;
+}
+
+void expect_one_pass(const bytes& lower, const bytes& upper, const layer_blend& l, const layer_blend& u,
+                     const uint8_t* coverage_table, bool opaque_lower) {
+  const size_t n = lower.size() / 4;
+  bytes want(n * 4), got(n * 4, 0xCD);
+  passes(want.data(), lower.data(), upper.data(), n, l, u, coverage_table, opaque_lower);
+  ASSERT_TRUE(merge_down_pixels(got.data(), lower.data(), upper.data(), n, l, u, coverage_table, opaque_lower));
+  for (size_t i = 0; i < n * 4; ++i)
+    if (got[i] != want[i])
+      FAIL() << "pixel " << i / 4 << " channel " << i % 4 << ": " << int{got[i]} << " instead of "
+             << int{want[i]} << " (lower " << int{lower[i]} << " alpha " << int{lower[i / 4 * 4 + 3]}
+             << ", upper " << int{upper[i]} << " alpha " << int{upper[i / 4 * 4 + 3]} << ")";
+}
+
+const uint32_t keys[] = {paint::blend_key_normal,  paint::blend_key_multiply, paint::blend_key_add,
+                         paint::blend_key_screen,  paint::blend_key_overlay,  paint::blend_key_plugin,
+                         paint::blend_key_pass,    paint::make_blend_key("diff")};
+
+void keys_tables_and_runs() {
+  std::mt19937 rng(17);
+  const auto lower_opacity = opacity_table(200), upper_opacity = opacity_table(77);
+  std::array<uint8_t, 256> odd{};
+  for (auto& v : odd) v = static_cast<uint8_t>(rng());
+  const uint8_t* identity = paint::identity_alpha_table();
+  struct tables {
+    const uint8_t *lower, *upper, *coverage;
+  };
+  const tables sets[] = {{identity, identity, identity},
+                         {lower_opacity.data(), upper_opacity.data(), upper_opacity.data()},
+                         {odd.data(), identity, identity},
+                         {identity, odd.data(), odd.data()}};
+  const size_t n = 4096 + 37;  // whole groups and a ragged end
+  for (uint32_t key : keys)
+    for (const tables& t : sets)
+      for (bool runs : {false, true})
+        for (bool opaque_lower : {true, false}) {
+          SCOPED_TRACE("key " + std::to_string(key) + (runs ? " runs" : " random") + (opaque_lower ? " opaque" : ""));
+          layer_blend l, u;
+          l.opacity_table = t.lower;
+          u.opacity_table = t.upper;
+          u.key = key;
+          expect_one_pass(pixels(rng, n, runs), pixels(rng, n, runs), l, u, t.coverage, opaque_lower);
+          if (::testing::Test::HasFatalFailure()) return;
+        }
+}
+
+TEST(MergeKernels, OnePassIsTheMergeWithOpaquePixelsComposited) {
+  at_each_level(keys_tables_and_runs, 1);
+  const int saved = g_simd_level;
+  g_simd_level = 0;  // normal then composites with the masked blend's plain form
+  at_each_level(keys_tables_and_runs, 1);
+  g_simd_level = saved;
+}
+
+void every_alpha_pair_in_runs() {
+  // Every (lower, upper) alpha pair held through 16 pixels, with random colours.
+  std::mt19937 rng(23);
+  bytes lower(65536 * 16 * 4), upper(65536 * 16 * 4);
+  for (auto& b : lower) b = static_cast<uint8_t>(rng());
+  for (auto& b : upper) b = static_cast<uint8_t>(rng());
+  for (size_t i = 0; i < 65536 * 16; ++i) {
+    lower[i * 4 + 3] = static_cast<uint8_t>(i >> 12);
+    upper[i * 4 + 3] = static_cast<uint8_t>(i >> 4);
+  }
+  layer_blend l, u;
+  expect_one_pass(lower, upper, l, u, paint::identity_alpha_table(), true);
+}
+
+TEST(MergeKernels, NormalOverRunsOfEveryAlphaPair) { at_each_level(every_alpha_pair_in_runs, 1); }
+
+TEST(MergeKernels, PlugInsAreLeftToTheCaller) {
+  paint::c_blend_func_data* plugin = reinterpret_cast<paint::c_blend_func_data*>(&plugin);
+  layer_blend l, u;
+  u.plugin = plugin;
+  bytes lower(64, 1), upper(64, 2), out(64, 7);
+  EXPECT_FALSE(merge_down_pixels(out.data(), lower.data(), upper.data(), 16, l, u, paint::identity_alpha_table(), true));
+  EXPECT_EQ(out, bytes(64, 7));
+}
+
+}  // namespace
