@@ -38,8 +38,9 @@ void Pic::PushUndo(UndoData* record, int) {
   std::unique_ptr<UndoData> held(record);
   for (int i = 0; i < listeners.size(); ++i) listeners[i]->OnUndoRecord();
   // A float still up is put down into its move record: the trim stops there, and the stack runs
-  // over the limit until the float is down and the next push trims it.
-  while (undo_stack.size() > g_undo_limit) {
+  // over the limit until the float is down and the next push trims it. A replay's record is taken
+  // back at once and pushes nothing out.
+  while (!rerendering && undo_stack.size() > g_undo_limit) {
     UndoData* bottom = undo_stack.front();
     if (float_object && bottom == last_lift) break;
     undo_stack.erase(0);
@@ -118,8 +119,9 @@ int Pic::apply_top(ptrvector<UndoData>& from, ptrvector<UndoData>& to) {
       inverse.reset(ApplyUndoRecord(top));
     } catch (...) {
       // A canvas size record that fails changes nothing, and the records beyond it fit only the
-      // size it leads to: it stays where it was, to be tried again.
-      if (kind == undo_kind_canvas_size || kind == undo_kind_redo_canvas_size) {
+      // size it leads to: it stays where it was, to be tried again. So does a pen-stroke record,
+      // whose stroke the records beyond it refer to.
+      if (kind == undo_kind_canvas_size || kind == undo_kind_redo_canvas_size || is_pen_stroke_undo_kind(kind)) {
         from.push_back(top);
         applied.record = nullptr;
       }
@@ -191,9 +193,11 @@ UndoData* Pic::ApplyUndoRecord(UndoData* record) {
       if (auto* redo = dynamic_cast<RedoCanvasSize*>(record))
         return ResizeCanvasCore(redo->left, redo->top, redo->right, redo->bottom);
       throw "error";
-    // Kinds whose operations (pen strokes) the picture does not carry out yet.
-    case 32: case 33: case 34: case 35:
-      throw "nop";
+    case undo_kind_undo_vec_brush:
+    case undo_kind_redo_vec_brush:
+    case undo_kind_vec_brush_transform:
+    case undo_kind_vec_transform3:
+      return apply_pen_stroke_record(record);
     default:
       if (is_layer_undo_kind(record->kind)) return apply_layer_undo(this, record);
       throw "error";
