@@ -43,6 +43,9 @@ class render_scope {
     blank->set_format(layer.color_word);
     own_ = std::exchange(layer.image->image, std::move(blank));
     own_has_data_ = grid_has_data(*own_);
+    // The work surface may still hold the layer's own tiles from its last operation: the stroke
+    // must be painted on the blank grid, loaded afresh.
+    pic.SetPaperTileStates(paper_not_loaded);
     pic.has_selection = 0;
     pic.mask_edit = 0;
     g_mask_edit_mode = 0;
@@ -92,10 +95,12 @@ class render_scope {
   }
 
   // The composite of the layer's tiles was rebuilt without its own pixels meanwhile.
+  // Runs once the layer has its own grid back.
   void flag_own_tiles() {
-    for (int r = 0; r < own_->rows(); ++r)
-      for (int c = 0; c < own_->cols(); ++c)
-        if (layer_.image->image->get(c, r)->data) pic_.InvalidateTile(&layer_, c, r);
+    const Tiles& own = *layer_.image->image;
+    for (int r = 0; r < own.rows(); ++r)
+      for (int c = 0; c < own.cols(); ++c)
+        if (own.get(c, r)->data) pic_.InvalidateTile(&layer_, c, r);
   }
 
   Pic& pic_;
