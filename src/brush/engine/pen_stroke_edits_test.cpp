@@ -399,6 +399,20 @@ TEST_F(pen_edits, AStrokeDrawnAgainIsPaintedAloneNotWithTheLayersOwnPixels) {
   EXPECT_EQ(painttest::grid_bytes(layer), own);
 }
 
+// A stroke is drawn again as it was drawn, whatever tool and colour the user holds now.
+TEST_F(pen_edits, AStrokeDrawnAgainIgnoresTheEraserAndTheTransparentColour) {
+  c_pen_points* s = draw(line(20, 20, 60, 20));
+  const layer_state before = state_of(*layer);
+  pic->DeletePenStroke(layer, s);
+  engine->tool_number = 3;
+  colors.transparent_on = true;
+  EXPECT_EQ(pic->Undo(), 33);
+  EXPECT_EQ(state_of(*layer).strokes, before.strokes);
+  EXPECT_EQ(state_of(*layer).pixels, before.pixels);
+  pic->TransformPenStroke(engine.get(), layer, nullptr, s, loose_stroke(line(20, 20, 60, 20)));
+  EXPECT_EQ(state_of(*layer).pixels, before.pixels);
+}
+
 TEST_F(pen_edits, DuplicatingAPenStrokeLayerCopiesItsStrokesAndObjects) {
   draw(line(20, 20, 60, 20));
   draw(line(20, 60, 100, 60));
