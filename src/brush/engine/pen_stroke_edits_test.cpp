@@ -441,6 +441,34 @@ TEST_F(pen_edits, DuplicatingAPenStrokeLayerCopiesItsStrokesAndObjects) {
   EXPECT_EQ(state_of(*layer), source);
 }
 
+TEST_F(pen_edits, DuplicatingAPenStrokeLayerThatRunsOutOfMemoryAddsNothing) {
+  draw(line(20, 20, 60, 20));
+  draw(line(20, 60, 150, 60));
+  const layer_state source = state_of(*layer);
+  const int layers = pic->GetLayerCount(), records = pic->undo_stack.size();
+  int failures = 0;
+  for (int n = 0; n < 200; ++n) {
+    drain_pools();
+    int calls = 0;
+    bool failed = false;
+    {
+      hook_scope fault(alloc_fault, [&](size_t) { return calls++ == n; });
+      try {
+        pic->GetLayerOps(pic.get())->DuplicateLayer(layer);
+      } catch (const paint::qv_bad_alloc&) {
+        failed = true;
+      }
+    }
+    if (!failed) break;
+    ++failures;
+    ASSERT_EQ(pic->GetLayerCount(), layers) << n;
+    ASSERT_EQ(pic->undo_stack.size(), records) << n;
+    ASSERT_EQ(state_of(*layer), source) << n;
+  }
+  EXPECT_GT(failures, 2);
+  EXPECT_EQ(pic->GetLayerCount(), layers + 1);
+}
+
 // Running out of memory at any allocation of an edit or of its undo leaves the layer and both
 // stacks as they were.
 TEST_F(pen_edits, RunningOutOfMemoryAnywhereInAnEditChangesNothing) {
@@ -549,7 +577,9 @@ TEST_F(pen_edits, RandomEditsUndosAndRedosMatchARedrawFromScratch) {
     ASSERT_EQ(painttest::grid_bytes(layer), std::vector<unsigned char>(6, 0)) << step;
     ASSERT_EQ(pic->paint_kind, 0);
     most = std::max(most, layer->pen_strokes.size());
-    if (step % 25 == 24) ASSERT_NO_FATAL_FAILURE(expect_as_redrawn(step));
+    if (step % 25 == 24) {
+      ASSERT_NO_FATAL_FAILURE(expect_as_redrawn(step));
+    }
   }
   EXPECT_GE(most, 4);
 }

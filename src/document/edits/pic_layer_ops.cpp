@@ -338,11 +338,22 @@ Layer* PicLayerOps::DuplicateLayer(Layer* layer) {
   return copy;
 }
 
+// Takes a copy that could not be finished out of the list again, before the tree knows it.
+void PicLayerOps::discard_copy(Layer* copy) noexcept {
+  pic->layers->layers.remove(copy);
+  delete copy;
+}
+
 UndoData* PicLayerOps::DoDuplicateLayer(Layer* layer) {
   if (!layer) throw "error";
   Layer* copy = pic->InsertNamedLayer(IndexOfLayer(layer) + 1);
-  copy->name = layer->name + copy_suffix();
-  copy_layer(copy, layer);
+  try {
+    copy->name = layer->name + copy_suffix();
+    copy_layer(copy, layer);
+  } catch (...) {
+    discard_copy(copy);
+    throw;
+  }
   RebuildTree();
   for (PicListener* l : pic->listeners) l->OnLayerAdded(layer);
   auto record = std::make_unique<UndoDuplicateLayer>(copy, layer, GetCurrentLayer());
@@ -369,12 +380,19 @@ UndoData* PicLayerOps::DoDuplicateFolder(Layer* folder, int visible_only) {
       continue;
     }
     if (visible_only && !l->eff_visible && !l->IsFolder() && !l->IsFolderEnd()) continue;
-    Layer* copy = pic->InsertNamedLayer(top + 1);
-    copy->name = l->name;
-    if (record->layers.empty()) copy->name += copy_suffix();
-    copy->kind = l->kind;
-    copy_layer(copy, l);
-    record->layers.push_back(copy);
+    Layer* copy = nullptr;
+    try {
+      copy = pic->InsertNamedLayer(top + 1);
+      copy->name = l->name;
+      if (record->layers.empty()) copy->name += copy_suffix();
+      copy->kind = l->kind;
+      copy_layer(copy, l);
+      record->layers.push_back(copy);  // last: a copy in the record is finished
+    } catch (...) {
+      if (copy) discard_copy(copy);
+      for (Layer* made : record->layers) discard_copy(made);
+      throw;
+    }
   }
   pic->DiscardTree();
   RebuildTree();

@@ -90,6 +90,7 @@ class PicLayerOps {
   void notify_removed_and_current(Layer* removed, Layer* current);
   // Copies what makes a layer look as it does (not its name or kind), its tiles and its pen strokes.
   void copy_layer(Layer* copy, Layer* source);
+  void discard_copy(Layer* copy) noexcept;
 };
 
 }  // namespace paint
