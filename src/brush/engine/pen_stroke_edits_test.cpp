@@ -42,17 +42,6 @@ std::vector<point> line(double x0, double y0, double x1, double y1) {
   return {{x0, y0, 4096}, {x1, y1, 4096}, {x1, y1, 4096}};
 }
 
-std::vector<unsigned char> grid_bytes(const paint::Tiles& grid) {
-  std::vector<unsigned char> out;
-  for (int r = 0; r < grid.rows(); ++r)
-    for (int c = 0; c < grid.cols(); ++c) {
-      paint::c_tile_r view(grid.get(c, r));
-      out.push_back(view.data() ? 1 : 0);
-      if (view.data()) out.insert(out.end(), view.data(), view.data() + paint::tile4::full_size);
-    }
-  return out;
-}
-
 std::array<int, 4> object_pixel(const paint::c_vec_object* o, int x, int y) {
   return pictest::tile_pixel(o->grid->get(x / 64, y / 64), x % 64, y % 64);
 }
@@ -84,7 +73,7 @@ layer_state state_of(const Layer& l) {
   }
   for (const paint::c_vec_object* o : l.image->objects) {
     s.objects.push_back(o);
-    s.pixels.push_back(grid_bytes(*o->grid));
+    s.pixels.push_back(painttest::grid_bytes(*o->grid));
   }
   return s;
 }
@@ -153,6 +142,31 @@ struct pen_edits : enginetest::fixture {
       drained.push_back(std::make_unique<paint::tile4>());
       pools.mgr.alloc(drained.back().get());
     }
+  }
+
+  // Runs the operation with its first heap allocation failing, then its second, and so on until it
+  // succeeds; after each failure, unchanged() asserts that nothing changed. Returns the number of
+  // failures.
+  int fail_each_allocation(const std::function<void()>& run, const std::function<void(int)>& unchanged) {
+    int failures = 0;
+    for (int n = 0; n < 5000; ++n) {
+      drain_pools();
+      int calls = 0;
+      bool failed = false;
+      {
+        hook_scope fault(alloc_fault, [&](size_t) { return calls++ == n; });
+        try {
+          run();
+        } catch (const paint::qv_bad_alloc&) {
+          failed = true;
+        }
+      }
+      if (!failed) break;
+      ++failures;
+      unchanged(n);
+      if (::testing::Test::HasFatalFailure()) break;
+    }
+    return failures;
   }
 
   UndoData* top() { return pic->undo_stack.empty() ? nullptr : pic->undo_stack.back(); }
@@ -446,25 +460,12 @@ TEST_F(pen_edits, DuplicatingAPenStrokeLayerThatRunsOutOfMemoryAddsNothing) {
   draw(line(20, 60, 150, 60));
   const layer_state source = state_of(*layer);
   const int layers = pic->GetLayerCount(), records = pic->undo_stack.size();
-  int failures = 0;
-  for (int n = 0; n < 200; ++n) {
-    drain_pools();
-    int calls = 0;
-    bool failed = false;
-    {
-      hook_scope fault(alloc_fault, [&](size_t) { return calls++ == n; });
-      try {
-        pic->GetLayerOps(pic.get())->DuplicateLayer(layer);
-      } catch (const paint::qv_bad_alloc&) {
-        failed = true;
-      }
-    }
-    if (!failed) break;
-    ++failures;
-    ASSERT_EQ(pic->GetLayerCount(), layers) << n;
-    ASSERT_EQ(pic->undo_stack.size(), records) << n;
-    ASSERT_EQ(state_of(*layer), source) << n;
-  }
+  const int failures = fail_each_allocation([&] { pic->GetLayerOps(pic.get())->DuplicateLayer(layer); },
+                                            [&](int n) {
+                                              ASSERT_EQ(pic->GetLayerCount(), layers) << n;
+                                              ASSERT_EQ(pic->undo_stack.size(), records) << n;
+                                              ASSERT_EQ(state_of(*layer), source) << n;
+                                            });
   EXPECT_GT(failures, 2);
   EXPECT_EQ(pic->GetLayerCount(), layers + 1);
 }
@@ -489,27 +490,14 @@ TEST_F(pen_edits, RunningOutOfMemoryAnywhereInAnEditChangesNothing) {
   for (const step& st : steps) {
     const layer_state before = state_of(*layer);
     const int undo = pic->undo_stack.size(), redo = pic->redo_stack.size();
-    int failures = 0;
-    for (int n = 0; n < 5000; ++n) {
-      drain_pools();
-      int calls = 0;
-      bool failed = false;
-      {
-        hook_scope fault(alloc_fault, [&](size_t) { return calls++ == n; });
-        try {
-          st.run();
-        } catch (const paint::qv_bad_alloc&) {
-          failed = true;
-        }
-      }
-      if (!failed) break;
-      ++failures;
+    const int failures = fail_each_allocation(st.run, [&](int n) {
       ASSERT_EQ(state_of(*layer), before) << st.name << " " << n;
       ASSERT_EQ(pic->undo_stack.size(), undo) << st.name << " " << n;
       ASSERT_EQ(pic->redo_stack.size(), redo) << st.name << " " << n;
       ASSERT_EQ(pic->paint_kind, 0);
       ASSERT_EQ(pic->GetCurrentLayer(), layer);
-    }
+    });
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_GT(failures, 0) << st.name;
     if (std::string(st.name) == "reshape") saved.release();  // the record holds it now
   }
