@@ -61,14 +61,19 @@ class current_layer_scope {
   bool committed_ = false;
 };
 
-// The geometry a re-shape exchanges: the points, their bounds and the path they were made from.
-void exchange_geometry(c_pen_points& a, c_pen_points& b) noexcept {
+// The points and their bounds.
+void exchange_points(c_pen_points& a, c_pen_points& b) noexcept {
   std::swap(a.left, b.left);
   std::swap(a.top, b.top);
   std::swap(a.right, b.right);
   std::swap(a.bottom, b.bottom);
   a.raw_points.swap(b.raw_points);
   a.working_points.swap(b.working_points);
+}
+
+// The geometry a re-shape exchanges: the points, their bounds and the path they were made from.
+void exchange_geometry(c_pen_points& a, c_pen_points& b) noexcept {
+  exchange_points(a, b);
   std::swap(a.path, b.path);
 }
 
@@ -129,14 +134,8 @@ c_undo_vec_brush* Pic::draw_pen_stroke_at(CBrushEngine* engine, Layer* layer, c_
   objects.pop_back();
   objects.insert(insert_index(object_index, objects.size()), object);
   stroke->image_object = object;
-  if (c_pen_points* recorded = render.recorded.get()) {
-    std::swap(stroke->left, recorded->left);
-    std::swap(stroke->top, recorded->top);
-    std::swap(stroke->right, recorded->right);
-    std::swap(stroke->bottom, recorded->bottom);
-    stroke->raw_points.swap(recorded->raw_points);
-    stroke->working_points.swap(recorded->working_points);
-  }
+  // The stroke takes the points as the replay painted them.
+  if (c_pen_points* recorded = render.recorded.get()) exchange_points(*stroke, *recorded);
   current.commit();
   FlushPaper();
   return record.release();
