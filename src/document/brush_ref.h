@@ -12,5 +12,8 @@ class c_brush;
 // Deletes a brush the document owns. Without a brush library no brush can exist, so the default
 // does nothing.
 extern hook<void(c_brush*)> delete_brush;
+// A new brush with every setting of the given one (null for null), for a copied pen stroke. The
+// default, without a brush library, has no brush to copy and answers null.
+extern hook<c_brush*(const c_brush*)> copy_brush;
 
 }  // namespace paint

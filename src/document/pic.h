@@ -22,6 +22,10 @@
 
 class c_dib24;
 
+namespace vec {
+class Path;
+}
+
 namespace paint {
 
 class i_anime_logger;
@@ -58,6 +62,11 @@ class PicLayerOps;
 class c_pen_points;
 class PsdImageResource;
 class c_redo_vec_brush;
+class c_undo_vec_brush;
+class c_undo_vec_brush_transform;
+class c_undo_vec_transform3;
+class CBrushEngine;
+class c_brush;
 
 // Per picture tile: what views and the work surface need to know about it.
 struct c_pic_tile_info {
@@ -131,11 +140,12 @@ class CPicture {
   virtual c_pic_tile_info* GetTileInfo(int col, int row) = 0;
   virtual void Update() = 0;
   virtual int GetTileStamp(int col, int row) = 0;
-  virtual void TransformPenStroke() = 0;
+  virtual void TransformPenStroke(CBrushEngine* engine, Layer* layer, PicView* view, c_pen_points* stroke,
+                                  c_pen_points* saved) = 0;
   virtual void MoveFloat(int dx, int dy) = 0;
   virtual void InvalidateTile(Layer* layer, int col, int row) = 0;
   virtual void PushUndo(UndoData* record, int unused = 0) = 0;
-  virtual void DeletePenStroke(c_pen_points* stroke) = 0;
+  virtual void DeletePenStroke(Layer* layer, c_pen_points* stroke) = 0;
   virtual c_pen_points* FindNearestPenStroke(double x, double y) = 0;
   virtual void SetPaperColor(int red, int green, int blue) = 0;
   virtual void AddListener(PicListener* listener) = 0;
@@ -151,7 +161,7 @@ class CPicture {
   virtual int SelectionBottom() = 0;
   virtual void* GetSelectionMask() = 0;
   virtual void* GetPaperBuffer() = 0;
-  virtual void DrawPenStroke(c_pen_points* stroke) = 0;
+  virtual c_undo_vec_brush* DrawPenStroke(CBrushEngine* engine, Layer* layer, c_pen_points* stroke) = 0;
   virtual void SetCurrentPath(Path* /*path*/) {}
   virtual int GetPathCount() { return 0; }
   virtual Path* GetPath(int /*index*/) { return nullptr; }
@@ -259,11 +269,15 @@ class Pic : public CPicture {
   c_pic_tile_info* GetTileInfo(int col, int row) override;
   void Update() override;
   int GetTileStamp(int col, int row) override;
-  void TransformPenStroke() override;
+  // Re-shapes the stroke from the saved stroke (see ReshapePenStroke) as one undo step; the record
+  // takes the saved stroke.
+  void TransformPenStroke(CBrushEngine* engine, Layer* layer, PicView* view, c_pen_points* stroke,
+                          c_pen_points* saved) override;
   void MoveFloat(int dx, int dy) override;
   void InvalidateTile(Layer* layer, int col, int row) override;
   void PushUndo(UndoData* record, int unused = 0) override;
-  void DeletePenStroke(c_pen_points* stroke) override;
+  // Takes the stroke off its layer as one undo step.
+  void DeletePenStroke(Layer* layer, c_pen_points* stroke) override;
   c_pen_points* FindNearestPenStroke(double x, double y) override;
   void SetPaperColor(int red, int green, int blue) override;
   void AddListener(PicListener* listener) override;
@@ -279,7 +293,9 @@ class Pic : public CPicture {
   int SelectionBottom() override;
   void* GetSelectionMask() override;
   void* GetPaperBuffer() override;
-  void DrawPenStroke(c_pen_points* stroke) override;
+  // Record form: puts a stroke that is not on the layer back on it (last), its pixels rendered anew;
+  // the layer becomes current. The stroke keeps its identity.
+  c_undo_vec_brush* DrawPenStroke(CBrushEngine* engine, Layer* layer, c_pen_points* stroke) override;
   void SetCurrentPath(Path* path) override;
   int GetPathCount() override;
   Path* GetPath(int index) override;
@@ -368,11 +384,25 @@ class Pic : public CPicture {
   int Undo();
   int Redo();
   // Applies one record and returns its inverse (the caller owns it) or null; never deletes the
-  // record. Kinds with no operation here yet throw "nop", kinds no record has throw "error".
+  // record. Kinds no record has throw "error".
   UndoData* ApplyUndoRecord(UndoData* record);
-  // Record form of taking a pen stroke off its layer: the stroke leaves the layer's stroke list,
-  // its image object is detached and deleted, and the returned record owns the stroke.
+  // Pen-stroke edits, record forms (the caller pushes or returns the record). Each is whole: when it
+  // throws, the picture and its history are as they were and the caller keeps what it offered to
+  // hand over. A stroke that is not on the layer (or, to draw, already on it) throws "error".
+  //
+  // Takes a stroke off its layer: its image object is detached and deleted, and the returned record
+  // owns the stroke and remembers its places in the stroke and object lists.
   c_redo_vec_brush* RemovePenStroke(Layer* layer, c_pen_points* stroke);
+  // Gives the stroke the saved stroke's points, bounds and path, and the saved stroke the stroke's,
+  // and renders the stroke anew in place; the layer becomes current. The record owns the saved
+  // stroke, which now holds the former geometry.
+  c_undo_vec_brush_transform* ReshapePenStroke(CBrushEngine* engine, Layer* layer, PicView* view,
+                                               c_pen_points* stroke, c_pen_points* saved);
+  // Gives the stroke a new path and brush (both taken over) and colour words (blue, green, red, each
+  // an 8-bit value times 256, as the stroke keeps them), renders it anew in place with the
+  // application's engine and makes the layer current. The record owns the former path and brush.
+  c_undo_vec_transform3* ReplacePenStroke(Layer* layer, c_pen_points* stroke, vec::Path* path, c_brush* brush,
+                                          uint16_t blue, uint16_t green, uint16_t red);
   void PackTilesIdle(uint32_t deadline);
   void SetPaperTileStates(int value);
   void DropTileCache(Layer* layer, int col, int row);
@@ -443,6 +473,8 @@ class Pic : public CPicture {
   ptrvector<UndoData> undo_stack, redo_stack;  // owned, top = last
   int save_serial = 0;       // raised by every save that changes what the file holds
   int sentinel_serial = 0;   // the save whose state the sentinel's state is; -1 for none
+  // Set while a pen-stroke edit replays a stroke: the paint record the replay pushes is taken back
+  // at once, so it neither clears the redo stack nor pushes an old record over the undo limit.
   unsigned char rerendering = 0;
   ptrvector<PsdImageResource> image_resources;  // owned
   ptrvector<PicListener> listeners;             // not owned
@@ -470,6 +502,10 @@ class Pic : public CPicture {
   UndoData* apply_move_select(UndoData* record);
   UndoData* apply_redo_move_select(UndoData* record);
   UndoData* apply_channel_record(UndoData* record);
+  UndoData* apply_pen_stroke_record(UndoData* record);
+  // DrawPenStroke at a place in the stroke list and among the layer's objects (-1: last).
+  c_undo_vec_brush* draw_pen_stroke_at(CBrushEngine* engine, Layer* layer, c_pen_points* stroke, int stroke_index,
+                                       int object_index);
   // Splits the layer's selected pixels (all of them without a selection) into the float,
   // saving each touched tile into the record.
   void lift_into(Layer* layer, FloatObject* object, UndoPaintData* record);

@@ -7,8 +7,5 @@
 namespace paint {
 
 void Pic::BeginTransform() {}
-void Pic::TransformPenStroke() { throw "nop"; }
-void Pic::DeletePenStroke(c_pen_points*) { throw "nop"; }
-void Pic::DrawPenStroke(c_pen_points*) { throw "nop"; }
 
 }  // namespace paint

@@ -70,7 +70,7 @@ struct BrushEngine::installed_hooks {
             }),
         engine(get_brush_engine, [e]() -> CBrushEngine* { return e; }),
         brush(current_stroke_brush, [e] { return stroke_brush_of(e->setup_brush()); }),
-        transparent(transparent_color_on, [] { return colors()->transparent(); }) {}
+        transparent(transparent_color_on, [e] { return !e->rendering_stroke_ && colors()->transparent(); }) {}
   hook_scope<hook<void(BrushBitmap*)>> tip;
   hook_scope<hook<CBrushEngine*()>> engine;
   hook_scope<hook<paint::stroke_brush()>> brush;
@@ -153,7 +153,8 @@ void BrushEngine::SetupStroke(Pic* pic, PicView* /*view*/, int paint_mode) {
 }
 
 span_kernel BrushEngine::GetCombineFunc() {
-  if (tool_number == tool_eraser || colors()->transparent()) {
+  // A pen stroke is drawn again as it was drawn, whichever tool and colour are current.
+  if (!rendering_stroke_ && (tool_number == tool_eraser || colors()->transparent())) {
     g_stroke_tags.stamp = false;
     if (g_key_state.shift && g_line_eraser) {
       if (g_stroke_tags.line_eraser_target == -2) g_stroke_tags.line_eraser_target = -1;
@@ -381,12 +382,19 @@ void BrushEngine::ReplayStroke(Pic* pic, PicView* view, c_pen_points* stroke) {
   const bool unreadable_before = tip_unreadable;
   tip_unreadable = false;
   cm->set_drawing_color(rgb_of_words(stroke->color.first, stroke->color.second, stroke->color.third));
+  rendering_stroke_ = true;
   on_exit restore{[&] {
     cm->set_drawing_color(drawing);
     replay_brush_ = pinned_before;
     SetBrushBitmap(tip_before);
     tip_unreadable = unreadable_before;
     stroke_brush = nullptr;
+    rendering_stroke_ = false;
+    // A replay that failed half-way leaves no stroke being recorded: the next stroke, maybe on a
+    // raster layer, must not finish it. The picture closes its own side.
+    delete pen_record;
+    pen_record = nullptr;
+    pic_ = nullptr;
     pic->SetCurrentCommand(0, nullptr);
   }};
 
@@ -420,12 +428,17 @@ c_vec_object* BrushEngine::DrawPenStroke(Pic* pic, PicView* view, c_pen_points* 
   cm->set_drawing_color(rgb_of_words(stroke->color.first, stroke->color.second, stroke->color.third));
   // The stroke already exists: drawing it along its path must not record another one.
   recording_allowed_ = false;
+  rendering_stroke_ = true;
   on_exit restore{[&] {
     cm->set_drawing_color(drawing);
     replay_brush_ = pinned_before;
     SetBrushBitmap(tip_before);
     tip_unreadable = unreadable_before;
+    // The stroke's brush may be freed with the stroke or an undo record; the engine keeps no
+    // pointer to it.
+    stroke_brush = nullptr;
     recording_allowed_ = true;
+    rendering_stroke_ = false;
     pic->paint_kind = 0;
     pic->paint_view = nullptr;
     pic_ = nullptr;

@@ -130,6 +130,7 @@ class BrushEngine : public CBrushEngine {
   c_prs_tables prs_;
   c_brush* replay_brush_ = nullptr;     // pinned for a replay, not owned
   bool recording_allowed_ = true;       // off while a pen stroke is drawn along its path
+  bool rendering_stroke_ = false;       // a pen stroke is replayed or drawn along its path
   CBrushEngine* previous_engine_ = nullptr;
   struct installed_hooks;
   std::unique_ptr<installed_hooks> hooks_;

@@ -334,7 +334,7 @@ TEST_F(brush_engine, DrawingAPenStrokeAlongItsPathRecordsNoNewStroke) {
   EXPECT_EQ(pic->undo_stack.size(), records);
   EXPECT_EQ(pic->paint_kind, 0);
   EXPECT_EQ(colors.drawing_color(), 0x00ff00u);
-  EXPECT_EQ(engine->GetBrush(), record.brush);  // the stroke brush of the last set-up
+  EXPECT_EQ(engine->GetBrush(), brush);  // the record's brush is not kept: a record may free it
   EXPECT_EQ(paint::current_stroke_brush().ps_opacity, 256);
 }
 

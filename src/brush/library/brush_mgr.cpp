@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "brush/kernels/dab_kernels.h"
 #include "brush/library/brush_links.h"
@@ -92,6 +93,12 @@ c_brush_mgr::c_brush_mgr() : previous_(g_brush_mgr) {
   // The document holds brushes (pen strokes, their undo records) and asks for the current one
   // when a stroke begins; from now on both questions have a brush library to answer them.
   delete_brush.install([](c_brush* b) { delete b; });
+  copy_brush.install([](const c_brush* b) -> c_brush* {
+    if (!b) return nullptr;
+    auto copy = std::make_unique<c_brush>();
+    copy->assign(*b);
+    return copy.release();
+  });
   current_stroke_brush.install(current_stroke_brush_of_manager);
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "document/compose/blend_mode.h"
 #include "document/compose/blend_plugin.h"
 #include "document/edits/layer_ops_test_support.h"
@@ -9,6 +12,7 @@
 #include "document/undo/undo_layer.h"
 #include "document/undo/undo_paint.h"
 #include "foundation/language.h"
+#include "foundation/task_mem.h"
 
 using namespace paint;
 using pictest::thrown;
@@ -587,6 +591,49 @@ TEST_F(LayerOps, ListenersHearWhatChanged) {
   pic->Undo();
   EXPECT_EQ(seen.added, std::vector<Layer*>{l});
   pic->RemoveListener(&seen);
+}
+
+}  // namespace
+
+namespace {
+
+// A duplication that runs out of memory on the way takes every copy it made out again.
+TEST_F(LayerOps, DuplicatingAFolderThatRunsOutOfMemoryAddsNothing) {
+  make_pic(130, 70, 1);
+  Layer* folder = pic->NewFolder(1);
+  layertest::fill_rect(pic->layers->new_layer(2), 0, 0, 130, 70, 10, 20, 30, 255);
+  layertest::fill_rect(pic->layers->new_layer(2), 5, 5, 60, 60, 40, 50, 60, 128);
+  pic->RebuildTree();
+  const auto before = state_of(*pic, tiles_as::stored);
+  const int records = undo_count();
+  int failures = 0;
+  for (int n = 0; n < 200; ++n) {
+    // Blocks come from the heap, where running out can be simulated, not from the free lists.
+    std::vector<std::unique_ptr<tile4>> drained;
+    while (p.mgr.free_count(0) > 0) {
+      drained.push_back(std::make_unique<tile4>());
+      p.mgr.alloc(drained.back().get());
+    }
+    int calls = 0;
+    bool failed = false;
+    {
+      hook_scope fault(alloc_fault, [&](size_t) { return calls++ == n; });
+      try {
+        ops->DuplicateFolder(folder, 0);
+      } catch (const qv_bad_alloc&) {
+        failed = true;
+      }
+    }
+    if (!failed) break;
+    ++failures;
+    const auto after = state_of(*pic, tiles_as::stored);
+    ASSERT_EQ(after.layers, before.layers) << n;
+    ASSERT_EQ(after.current, before.current);
+    ASSERT_EQ(after.composite, before.composite);
+    ASSERT_EQ(undo_count(), records);
+  }
+  EXPECT_GT(failures, 2);
+  EXPECT_EQ(pic->GetLayerCount(), 9);
 }
 
 }  // namespace

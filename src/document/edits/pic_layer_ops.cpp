@@ -9,6 +9,7 @@
 #include "document/layer_image.h"
 #include "document/layer_list.h"
 #include "document/paint/paper.h"
+#include "document/pen_stroke_copy.h"
 #include "document/pic.h"
 #include "document/pic_listener.h"
 #include "document/tiles/tile_copy.h"
@@ -316,8 +317,11 @@ void PicLayerOps::copy_layer(Layer* copy, Layer* source) {
   copy->pass_through = source->pass_through;
   copy->opacity = source->opacity;
   copy->color_word = source->color_word;
+  copy->vector = source->vector;
+  copy->pen_stroke = source->pen_stroke;
   copy->UpdateOpacityTable();
   copy_grid(*copy->image->image, *source->image->image);
+  copy_pen_strokes(*copy, *source);
   if (source->mask) {
     copy->mask = std::make_unique<LayerMask>(copy);
     copy->mask->default_value = source->mask->default_value;

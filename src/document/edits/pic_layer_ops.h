@@ -90,7 +90,7 @@ class PicLayerOps {
   UndoData* coalesce(UndoData* record, Layer* layer);
   void notify_changed(Layer* layer, int what);
   void notify_removed_and_current(Layer* removed, Layer* current);
-  // Copies what makes a layer look as it does (not its name or kind) and its tiles.
+  // Copies what makes a layer look as it does (not its name or kind), its tiles and its pen strokes.
   void copy_layer(Layer* copy, Layer* source);
   void invalidate_all_tiles(Layer* layer);
 };

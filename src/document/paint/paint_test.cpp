@@ -374,13 +374,10 @@ TEST_F(Painting, ApplyingRefusesKindsItHasNoOperationFor) {
   struct other : UndoData {
     explicit other(int k) { kind = static_cast<uint8_t>(k); }
   };
-  for (int kind : {0, 1, 6, 11, 12, 13, 28, 41, 255}) {
+  // A pen-stroke kind on a record of another class is refused too.
+  for (int kind : {0, 1, 6, 11, 12, 13, 28, 32, 33, 34, 35, 41, 255}) {
     other r(kind);
     EXPECT_EQ(thrown([&] { pic->ApplyUndoRecord(&r); }), "error") << kind;
-  }
-  for (int kind : {33}) {
-    other r(kind);
-    EXPECT_EQ(thrown([&] { pic->ApplyUndoRecord(&r); }), "nop") << kind;
   }
 }
 

@@ -46,10 +46,9 @@ inline void select_dab(paint::Pic& pic, int x, int y, int w, int h, unsigned cha
     for (int i = std::max(0, x); i < std::min(pic.width, x + w); ++i) mask->row(j)[i] = value;
 }
 
-// Every byte of a layer's image grid (an empty tile as a marker), to compare states bit-exactly.
-inline std::vector<unsigned char> grid_bytes(paint::Layer* layer) {
+// Every byte of a 4-byte grid (an empty tile as a marker), to compare states bit-exactly.
+inline std::vector<unsigned char> grid_bytes(const paint::Tiles& grid) {
   std::vector<unsigned char> out;
-  const paint::Tiles& grid = *layer->image->image;
   for (int r = 0; r < grid.rows(); ++r)
     for (int c = 0; c < grid.cols(); ++c) {
       paint::c_tile_r view(grid.get(c, r));
@@ -58,6 +57,9 @@ inline std::vector<unsigned char> grid_bytes(paint::Layer* layer) {
     }
   return out;
 }
+
+// Every byte of a layer's image grid.
+inline std::vector<unsigned char> grid_bytes(paint::Layer* layer) { return grid_bytes(*layer->image->image); }
 
 inline hook_scope<hook<paint::stroke_brush()>> brush_with(int ps_opacity,
                                                           paint::dab_blend blend = paint::dab_blend::normal) {

@@ -38,8 +38,9 @@ void Pic::PushUndo(UndoData* record, int) {
   std::unique_ptr<UndoData> held(record);
   notify_listeners([&](PicListener* l) { l->OnUndoRecord(); });
   // A float still up is put down into its move record: the trim stops there, and the stack runs
-  // over the limit until the float is down and the next push trims it.
-  while (undo_stack.size() > g_undo_limit) {
+  // over the limit until the float is down and the next push trims it. A replay's record is taken
+  // back at once and pushes nothing out.
+  while (!rerendering && undo_stack.size() > g_undo_limit) {
     UndoData* bottom = undo_stack.front();
     if (float_object && bottom == last_lift) break;
     undo_stack.erase(0);
@@ -184,9 +185,11 @@ UndoData* Pic::ApplyUndoRecord(UndoData* record) {
       if (auto* redo = dynamic_cast<RedoCanvasSize*>(record))
         return ResizeCanvasCore(redo->left, redo->top, redo->right, redo->bottom);
       throw "error";
-    // Kinds whose operations (pen strokes) the picture does not carry out yet.
-    case 32: case 33: case 34: case 35:
-      throw "nop";
+    case undo_kind_undo_vec_brush:
+    case undo_kind_redo_vec_brush:
+    case undo_kind_vec_brush_transform:
+    case undo_kind_vec_transform3:
+      return apply_pen_stroke_record(record);
     default:
       if (is_layer_undo_kind(record->kind)) return apply_layer_undo(this, record);
       throw "error";
