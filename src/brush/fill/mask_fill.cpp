@@ -10,6 +10,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_services.h"
 #include "brush/kernels/dab_kernels.h"
+#include "brush/kernels/kernel_math.h"
 #include "brush/settings/brush.h"
 #include "brush/settings/span_settings.h"
 #include "document/paint/paper.h"
@@ -63,6 +64,37 @@ void multiply_tiled(c_bitmap<unsigned char>* bitmap, const c_bitmap<unsigned cha
     const unsigned char* t = tex.row(y);
     for (unsigned x = 0; x < bitmap->width; ++x)
       p[x] = static_cast<unsigned char>((uint32_t{p[x]} * tex.at(t, static_cast<int>(x)) * 257u + 1024u) >> 16);
+  }
+}
+
+void normal_full_coverage_row(paper_pixel* p, int n, const uint16_t* colour) {
+  // kernel_normal's blend at coverage k = 255: with ka the pixel's 8-bit alpha, m = (ka x 65535 +
+  // 128) >> 8 is 256 ka for ka <= 128 and 256 ka - 1 above, so the weights are 65280 for the
+  // colour and 0 or 1 for the old colour, over 65280 or 65281.
+  constexpr uint32_t full = 65280;
+  uint32_t light[3], heavy[3];
+  for (int c = 0; c < 3; ++c) {
+    heavy[c] = full * colour[c] + 65534u;
+    light[c] = heavy[c] / full;
+  }
+  for (int i = 0; i < n; ++i) {
+    paper_pixel& px = p[i];
+    const uint32_t a = px.a;
+    const uint32_t ka = dab::k8(a);
+    if (ka == 0) {
+      px.b = colour[0];
+      px.g = colour[1];
+      px.r = colour[2];
+    } else if (ka <= 128) {
+      px.b = static_cast<uint16_t>(light[0]);
+      px.g = static_cast<uint16_t>(light[1]);
+      px.r = static_cast<uint16_t>(light[2]);
+    } else {
+      px.b = static_cast<uint16_t>((heavy[0] + px.b) / (full + 1));
+      px.g = static_cast<uint16_t>((heavy[1] + px.g) / (full + 1));
+      px.r = static_cast<uint16_t>((heavy[2] + px.r) / (full + 1));
+    }
+    px.a = static_cast<uint16_t>(dab::union16(a, full));
   }
 }
 
@@ -216,6 +248,7 @@ void BrushEngine::FillLayer() {
   c_span span;
   init_fill_span(span);
   const span_kernel kernel = GetCombineFunc();
+  const bool plain = kernel == kernel_normal && !selected;
   uint16_t coverage[side];
   std::fill(coverage, coverage + side, full_coverage);
   // Rows are whole tile rows: the part of the last tiles beyond the picture edge lies in the
@@ -225,6 +258,10 @@ void BrushEngine::FillLayer() {
       if (selected && !paper.mask_tile_used(col, row)) continue;
       pic->BeginTilePaint(col, row);
       for (int y = row * side; y < row * side + side; ++y) {
+        if (plain) {
+          normal_full_coverage_row(paper.buffer->row(y) + col * side, side, stroke_color);
+          continue;
+        }
         unsigned char* s = paper.selection ? paper.selection->row(y) + col * side : nullptr;
         if (selected)
           for (int i = 0; i < side; ++i) coverage[i] = static_cast<uint16_t>(s[i] * 256);

@@ -2,6 +2,7 @@
 // The byte masks the engine's area fills read, and the texture that can weigh them.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "foundation/bitmap.h"
 
@@ -26,5 +27,13 @@ fill_mask_rows mask_rows_of(const c_bitmap<unsigned char>& bitmap);
 // position with the texture repeated both ways from (0, 0). Nothing when either is null or the
 // texture is empty.
 void multiply_tiled(c_bitmap<unsigned char>* bitmap, const c_bitmap<unsigned char>* texture);
+
+struct paper_pixel;
+
+// kernel_normal over n work pixels at full coverage (65280) with one colour (blue, green, red
+// words), giving the same words. Full coverage leaves the blend three cases by the pixel's 8-bit
+// alpha: 0 takes the colour, up to 128 the colour's one rounded value, above 128 the colour with
+// the old colour weighed 1 against 65280; so no per-pixel reciprocal is needed.
+void normal_full_coverage_row(paper_pixel* p, int n, const uint16_t* colour);
 
 }  // namespace paint

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "brush/fill/fill_test_support.h"
 #include "brush/kernels/dab_kernels.h"
@@ -174,6 +176,44 @@ TEST_F(mask_fill, fills_without_a_painting_picture_do_nothing) {
   engine->FillLayer();
   EXPECT_TRUE(pic->undo_stack.empty() || !dynamic_cast<paint::UndoPaintData*>(pic->undo_stack.back()));
   EXPECT_EQ(pixel(1, 1)[3], 0);
+}
+
+TEST(normal_full_coverage_row, matches_the_normal_kernel_over_every_alpha) {
+  // Every work alpha 0..65535 under random old colours, for colours at both ends and between.
+  std::mt19937 random(7);
+  const uint16_t colours[][3] = {{0, 0, 0}, {65280, 65280, 65280}, {0x3300, 0x6600, 0xcc00}, {65535, 1, 256}};
+  for (const auto& colour : colours) {
+    std::vector<paint::paper_pixel> fast(65536), reference(65536);
+    for (uint32_t a = 0; a < 65536; ++a) {
+      fast[a] = {static_cast<uint16_t>(a), static_cast<uint16_t>(random()), static_cast<uint16_t>(random()),
+                 static_cast<uint16_t>(random()), 3, 4, 5, 6};
+      reference[a] = fast[a];
+    }
+    paint::normal_full_coverage_row(fast.data(), 65536, colour);
+    std::vector<uint16_t> coverage(65536, 65280);
+    paint::c_span span;
+    span.coverage = coverage.data();
+    span.dest = reference.data();
+    span.count = 65536;
+    span.source = const_cast<uint16_t*>(colour);
+    span.source_stride = 0;
+    paint::kernel_normal(&span);
+    for (uint32_t a = 0; a < 65536; ++a) {
+      const paint::paper_pixel &f = fast[a], &r = reference[a];
+      ASSERT_TRUE(f.a == r.a && f.b == r.b && f.g == r.g && f.r == r.r && f.acc0 == r.acc0 && f.acc1 == r.acc1 &&
+                  f.tag == r.tag && f.spare == r.spare)
+          << "alpha " << a << " colour " << colour[0];
+    }
+  }
+  // Worked by hand for blue 0x3300 = 13056: alpha 0 takes it, an 8-bit alpha up to 128 gives
+  // (65280 x 13056 + 65534) / 65280 = 13057, above 128 over an old 0 gives 852361214 / 65281.
+  paint::paper_pixel p[3] = {{0, 9, 9, 9, 0, 0, 0, 0}, {100 * 256, 9, 9, 9, 0, 0, 0, 0}, {200 * 256, 0, 0, 0, 0, 0, 0, 0}};
+  const uint16_t blue[3] = {13056, 0, 0};
+  paint::normal_full_coverage_row(p, 3, blue);
+  EXPECT_EQ(p[0].b, 13056);
+  EXPECT_EQ(p[1].b, 13057);
+  EXPECT_EQ(p[2].b, 13056);
+  EXPECT_EQ(p[0].a, 65280);  // union of 0 and 65280
 }
 
 TEST(multiply_tiled, each_byte_is_scaled_by_the_texture_repeated_both_ways) {
