@@ -197,8 +197,12 @@ void BrushEngine::CombineGradientRow(int y, int from, int to, span_kernel kernel
 
 namespace {
 
-bool finite4(double a, double b, double c, double d) {
-  return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
+// The picture a gradient between the two points paints; null without a work surface, or for
+// equal or non-finite points.
+Pic* gradient_picture(Pic* pic, double x0, double y0, double x1, double y1) {
+  const bool finite = std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
+  if (!pic || !pic->work || !pic->work->buffer || !finite || (x0 == x1 && y0 == y1)) return nullptr;
+  return pic;
 }
 
 // The engine's row buffers for the length of one gradient.
@@ -220,8 +224,8 @@ struct gradient_rows {
 }  // namespace
 
 void BrushEngine::LinearGradient(double x0, double y0, double x1, double y1) {
-  Pic* pic = pic_;
-  if (!pic || !pic->work || !pic->work->buffer || !finite4(x0, y0, x1, y1) || (x0 == x1 && y0 == y1)) return;
+  Pic* pic = gradient_picture(pic_, x0, y0, x1, y1);
+  if (!pic) return;
   const int w = pic->width, h = pic->height;
   gradient_color start, end;
   gradient_ends(start, end);
@@ -294,8 +298,8 @@ void BrushEngine::LinearGradient(double x0, double y0, double x1, double y1) {
 }
 
 void BrushEngine::RadialGradient(double x0, double y0, double x1, double y1) {
-  Pic* pic = pic_;
-  if (!pic || !pic->work || !pic->work->buffer || !finite4(x0, y0, x1, y1) || (x0 == x1 && y0 == y1)) return;
+  Pic* pic = gradient_picture(pic_, x0, y0, x1, y1);
+  if (!pic) return;
   const int w = pic->width, h = pic->height;
   gradient_color start, end;
   gradient_ends(start, end);
