@@ -6,16 +6,13 @@
 #include <cstdint>
 
 #include "platform/hook.h"
+#include "platform/point.h"
 
 // Bit 0x8000 (the sign bit) is set while the key of that virtual-key code (virtual_keys.h) is
 // held; the low bit is the toggle state of lock keys. The other bits are 0.
 short GetKeyState(int virtual_key);
 extern hook<short(int virtual_key)> key_state_hook;
 
-struct POINT {
-  int32_t x = 0;
-  int32_t y = 0;
-};
 
 // The pointer in virtual-screen pixels (the top-left of the whole desktop is the origin, y down).
 // Always succeeds.

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <exception>
 
+#include "platform/gui/desktop_services.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/guard.h"
 #include "platform/gui/dialogs/message_box.h"
@@ -83,6 +84,7 @@ void handle_current_exception(TObject* sender) noexcept {
 
 struct TApplication::impl {
   std::unique_ptr<c_qt_application> qt;
+  std::unique_ptr<c_desktop_services> services;
   std::unique_ptr<QSocketNotifier> term_notifier;
   struct sigaction old_term {};
   bool handler_installed = false;
@@ -97,6 +99,7 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), d_(new
   Application = this;
   Title = astr(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
   install_default_ui_font();
+  d_->services = std::make_unique<c_desktop_services>();
 
   QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, d_->qt.get(),
                    [this] { idle_pass(); });
@@ -135,6 +138,7 @@ TApplication::~TApplication() {
   main_form_ = nullptr;
   // Widgets whose controls were freed inside an event go now, while Qt is still there.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  d_->services.reset();
   if (d_->handler_installed) ::sigaction(SIGTERM, &d_->old_term, nullptr);
   d_->term_notifier.reset();
   for (int& fd : g_signal_pipe) {

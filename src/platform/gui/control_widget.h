@@ -43,7 +43,6 @@ class c_native_filter : public QObject {
 // once the event loop is back.
 void dispose_widget(QWidget* w);
 
-// Shows a control's cursor on its widget. The default knows the platform's built-in cursors;
-// the cursor service installs one that knows the program's own cursor files too.
+// Shows a control's cursor on its widget (cursors.h says what each id shows); tests replace it.
 extern hook<void(QWidget* w, TCursor c)> control_cursor_hook;
 inline void apply_control_cursor(QWidget* w, TCursor c) { control_cursor_hook(w, c); }

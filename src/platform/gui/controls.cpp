@@ -14,10 +14,13 @@
 #include <QWidget>
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <unordered_map>
 
+#include "platform/clock.h"
 #include "platform/gui/application.h"
 #include "platform/gui/control_widget.h"
+#include "platform/gui/cursors.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/guard.h"
 #include "platform/gui/ime.h"
@@ -102,23 +105,8 @@ bool hooked_by_application(HWND target, UINT msg, WPARAM wp, LPARAM lp) {
 // --- the widget ------------------------------------------------------------------------------
 
 hook<void(QWidget*, TCursor)> control_cursor_hook([](QWidget* w, TCursor c) {
-  Qt::CursorShape shape = Qt::ArrowCursor;
-  switch (c) {
-    case crCross: shape = Qt::CrossCursor; break;
-    case crIBeam: shape = Qt::IBeamCursor; break;
-    case crSizeNESW: shape = Qt::SizeBDiagCursor; break;
-    case crSizeNS: shape = Qt::SizeVerCursor; break;
-    case crSizeNWSE: shape = Qt::SizeFDiagCursor; break;
-    case crSizeWE: shape = Qt::SizeHorCursor; break;
-    case crHourGlass: shape = Qt::WaitCursor; break;
-    case crDrag: shape = Qt::DragMoveCursor; break;
-    case crNo: shape = Qt::ForbiddenCursor; break;
-    case crHandPoint: shape = Qt::PointingHandCursor; break;
-    case crSizeAll: shape = Qt::SizeAllCursor; break;
-    default: break;
-  }
   if (c == crDefault) w->unsetCursor();
-  else w->setCursor(shape);
+  else w->setCursor(qt_cursor_of(c));
 });
 
 c_control_widget::c_control_widget(TWinControl* owner) : owner_(owner) {
@@ -719,6 +707,27 @@ void TWinControl::sync_bounds_from_widget() {
   }
 }
 
+void TWinControl::scroll_front_surface(const TRect& area, int dx, int dy) {
+  if (!backing_ || backing_->image.isNull()) return;
+  QImage& img = backing_->image;
+  const TRect a = area.Intersect(TRect(0, 0, img.width(), img.height()));
+  const TRect dst = a.Intersect(a.Offset(dx, dy));
+  if (!dst.IsEmpty() && (dx || dy)) {
+    const size_t bytes = static_cast<size_t>(dst.Width()) * 4;
+    const int first = dy > 0 ? dst.Bottom - 1 : dst.Top, last = dy > 0 ? dst.Top - 1 : dst.Bottom;
+    const int step = dy > 0 ? -1 : 1;
+    // Lines are walked against the direction of the move, so no source line is overwritten
+    // before it is copied; memmove takes care of the overlap within a line.
+    for (int y = first; y != last; y += step)
+      std::memmove(img.scanLine(y) + static_cast<size_t>(dst.Left) * 4,
+                   img.constScanLine(y - dy) + static_cast<size_t>(dst.Left - dx) * 4, bytes);
+  }
+  const QRect q(a.Left, a.Top, a.Width(), a.Height());
+  const QRegion inside = backing_->pending.intersected(q);
+  if (!inside.isEmpty()) backing_->pending = backing_->pending.subtracted(q) + inside.translated(dx, dy).intersected(q);
+  if (widget_ && g_locked != this && !a.IsEmpty()) widget_->update(q);
+}
+
 void TWinControl::Realign() { AlignControls(); }
 
 void TWinControl::AlignControls() {
@@ -1090,6 +1099,7 @@ bool deliver_key(TWinControl* self, QWidget* widget, QKeyEvent* ke, bool native)
 
 bool TWinControl::route_event(QEvent* e) {
   bool consumed = false;
+  if (e->isInputEvent()) stamp_message_time(timeGetTime());
   // An event whose handling failed counts as handled: Qt must not pass it on to the parent.
   if (!guarded([&] {
     if (run_translators(this, widget_, e)) {
@@ -1158,6 +1168,7 @@ bool TWinControl::route_event(QEvent* e) {
 
 bool TWinControl::route_native_event(QWidget* source, QEvent* e) {
   bool consumed = false;
+  if (e->isInputEvent()) stamp_message_time(timeGetTime());
   if (!guarded([&] {
     if (run_translators(this, source, e)) {
       consumed = true;

@@ -304,6 +304,10 @@ class TWinControl : public TControl {
   bool route_native_event(QWidget* source, QEvent* e);
   // The bounds changed on the window system's side (a form resized by the user).
   void sync_bounds_from_widget();
+  // Moves the front surface's pixels inside area (client coordinates) by (dx, dy), together with
+  // the part of the pending paint that lies there; pixels that leave the area are lost, and the
+  // area's pixels that nothing moved into keep what they showed. Shown at the next paint event.
+  void scroll_front_surface(const TRect& area, int dx, int dy);
 
   // Input services register how further Qt event types become messages (tablet, drops).
   static void register_event_translator(int qt_event_type, event_translator t);

@@ -12,6 +12,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/control_widget.h"
 #include "platform/gui/guard.h"
+#include "platform/gui/keyboard.h"
 #include "platform/gui/menus.h"
 #include "platform/gui/qt_bridge.h"
 #include "platform/gui/stdctrls.h"
@@ -215,7 +216,10 @@ void TCustomForm::SetMenu(TMainMenu* m) {
   if (menu_) menu_->detach();
   menu_ = m;
   if (m) {
-    if (!menu_bar_) menu_bar_ = new QMenuBar(frame_);
+    if (!menu_bar_) {
+      menu_bar_ = new QMenuBar(frame_);
+      menu_bar_->setStyle(menu_bar_style());
+    }
     menu_bar_->setNativeMenuBar(false);
     menu_bar_->show();
     m->attach(menu_bar_, this);

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "platform/gui/cursors.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/qt_bridge.h"
 
@@ -62,3 +63,8 @@ TStringList TScreen::Fonts() const {
   l.Sort();
   return l;
 }
+
+c_cursor* TScreen::Cursors(TCursor slot) const { return screen_cursor_slot(slot); }
+void TScreen::SetCursors(TCursor slot, c_cursor* cursor) { set_screen_cursor_slot(slot, cursor); }
+TCursor TScreen::Cursor() const { return screen_cursor(); }
+void TScreen::SetCursor(TCursor c) { set_screen_cursor_id(c); }

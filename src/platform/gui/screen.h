@@ -6,6 +6,8 @@
 #include "platform/text_list.h"
 
 class TCustomForm;
+class c_cursor;
+using TCursor = int;
 
 class TScreen {
  public:
@@ -23,6 +25,12 @@ class TScreen {
   TCustomForm* ActiveForm() const;
   // The font families, sorted.
   TStringList Fonts() const;
+  // The numbered cursor slots (cursors.h): the screen owns what is put there.
+  c_cursor* Cursors(TCursor slot) const;
+  void SetCursors(TCursor slot, c_cursor* cursor);
+  // The cursor shown over every window while it is not crDefault (the wait cursor).
+  TCursor Cursor() const;
+  void SetCursor(TCursor c);
 };
 
 extern TScreen* Screen;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/point.h"
+
 class TWinControl;
 
 using HWND = TWinControl*;
@@ -44,11 +46,6 @@ constexpr int GET_X_LPARAM(LPARAM lp) { return static_cast<int16_t>(LOWORD(stati
 constexpr int GET_Y_LPARAM(LPARAM lp) { return static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(lp))); }
 constexpr int GET_WHEEL_DELTA_WPARAM(WPARAM wp) { return static_cast<int16_t>(HIWORD(wp)); }
 constexpr int GET_KEYSTATE_WPARAM(WPARAM wp) { return LOWORD(wp); }
-
-struct POINT {
-  int x = 0;
-  int y = 0;
-};
 
 struct SIZE {
   int cx = 0;

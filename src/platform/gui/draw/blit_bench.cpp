@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "foundation/dib.h"
-#include "platform/gui/application.h"
+#include "platform/gui/bench_app.h"
 #include "platform/gui/draw/bitmap.h"
 #include "platform/gui/draw/dib_draw.h"
 #include "platform/gui/forms.h"
@@ -21,17 +21,6 @@ namespace {
 constexpr int W = 1920;
 constexpr int H = 1080;
 
-TApplication& app() {
-  static int argc = 1;
-  static char name[] = "q_platform_gui_bench";
-  static char* argv[] = {name, nullptr};
-  static TApplication* a = [] {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    return new TApplication(argc, argv);
-  }();
-  return *a;
-}
-
 class canvas_control : public TCustomControl {
  public:
   using TCustomControl::TCustomControl;
@@ -39,7 +28,7 @@ class canvas_control : public TCustomControl {
 
 struct screen_fixture {
   screen_fixture() {
-    app();
+    bench_app();
     form = create_object<TForm>(nullptr);
     form->SetBorderStyle(bsNone);
     form->SetBounds(0, 0, W, H);
@@ -99,7 +88,7 @@ void BM_Present_1920x1080(benchmark::State& state) {
 BENCHMARK(BM_Present_1920x1080)->Unit(benchmark::kMillisecond);
 
 void BM_Rectangle_20x20_PerCall(benchmark::State& state) {
-  app();
+  bench_app();
   TBitmap bm;
   bm.SetSize(256, 256);
   TCanvas* c = bm.Canvas();
@@ -114,7 +103,7 @@ void BM_Rectangle_20x20_PerCall(benchmark::State& state) {
 BENCHMARK(BM_Rectangle_20x20_PerCall);
 
 void BM_TextOut_12px_PerCall(benchmark::State& state) {
-  app();
+  bench_app();
   TBitmap bm;
   bm.SetSize(256, 64);
   TCanvas* c = bm.Canvas();

@@ -357,3 +357,33 @@ TEST(GdiObjects, GlobalLockHoldsTheBlockForItsScope) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every binary raster operation on one pixel of a 4-byte and of a 3-byte surface: pen 0x0F and
+// destination 0x35 in each channel, the result by the platform's definition of each code.
+TEST(Drawing, TheSixteenBinaryRasterOperations) {
+  const uint8_t expected[17] = {0,    0x00, 0xC0, 0x30, 0xF0, 0x0A, 0xCA, 0x3A, 0xFA,
+                                0x05, 0xC5, 0x35, 0xF5, 0x0F, 0xCF, 0x3F, 0xFF};
+  for (int bpp : {3, 4}) {
+    for (int rop = R2_BLACK; rop <= R2_WHITE; ++rop) {
+      unsigned char px[8] = {0x35, 0x35, 0x35, 0x77, 0x35, 0x35, 0x35, 0x77};
+      c_raster r;
+      r.s.top = px;
+      r.s.pitch = 8;
+      r.s.width = 1;
+      r.s.height = 1;
+      r.s.bytes_per_pixel = bpp;
+      r.clip = TRect(0, 0, 1, 1);
+      raster::set_pixel(r, 0, 0, RGB(0x0F, 0x0F, 0x0F), rop);
+      SCOPED_TRACE(testing::Message() << "bytes " << bpp << " rop " << rop);
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(px[k], expected[rop]);
+      if (bpp == 4 && rop != R2_BLACK && rop != R2_WHITE && rop != R2_COPYPEN) {
+        EXPECT_EQ(px[3], 0x77) << "the fourth byte is not colour";
+      }
+      EXPECT_EQ(px[4], 0x35) << "nothing beside the pixel";
+    }
+  }
+}
+
+}  // namespace

@@ -283,6 +283,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
       dc->bitmap = static_cast<HBITMAP>(object);
       dc->target = dc->bitmap;
       break;
+    case gdi_kind::region:
+      return nullptr;  // clip regions are not selected into contexts here
   }
   return previous;
 }

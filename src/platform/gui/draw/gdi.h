@@ -21,7 +21,7 @@ class c_draw_target {
   virtual void changed(const TRect& r) { (void)r; }
 };
 
-enum class gdi_kind { pen, brush, font, bitmap };
+enum class gdi_kind { pen, brush, font, bitmap, region };
 
 class c_gdi_object {
  public:

@@ -7,18 +7,6 @@
 namespace raster {
 namespace {
 
-// The result of a binary raster operation for one byte: bit k of (rop - 1) is the result for
-// pen bit P and destination bit D with k = 2P + D.
-inline uint8_t rop_byte(int rop, uint8_t p, uint8_t d) {
-  const unsigned code = static_cast<unsigned>(rop - 1);
-  unsigned r = 0;
-  if (code & 1) r |= ~p & ~d;
-  if (code & 2) r |= ~p & d;
-  if (code & 4) r |= p & ~d;
-  if (code & 8) r |= p & d;
-  return static_cast<uint8_t>(r);
-}
-
 inline uint32_t packed(const c_surface& s, COLORREF c) {
   return static_cast<uint32_t>(GetBValue(c)) | (static_cast<uint32_t>(GetGValue(c)) << 8) |
          (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(s.fourth) << 24);
@@ -45,13 +33,27 @@ void write_span(const c_surface& s, int y, int x0, int x1, COLORREF c, int rop) 
     }
     return;
   }
-  const uint8_t cb = static_cast<uint8_t>(GetBValue(c)), cg = static_cast<uint8_t>(GetGValue(c)),
-                cr = static_cast<uint8_t>(GetRValue(c));
-  for (int i = 0; i < n; ++i, p += s.bytes_per_pixel) {
-    p[0] = rop_byte(rop, cb, p[0]);
-    p[1] = rop_byte(rop, cg, p[1]);
-    p[2] = rop_byte(rop, cr, p[2]);
+  // Bit k of (rop - 1) is the result for pen bit P and destination bit D with k = 2P + D, so
+  // every operation is (X & ~D) | (Y & D), with X and Y fixed by the pen for the whole span: X
+  // what a 0 bit of the destination becomes, Y what a 1 bit becomes.
+  const unsigned code = static_cast<unsigned>(rop - 1);
+  const uint32_t pen = packed(s, c);
+  const uint32_t x_bits = ((code & 1) ? ~pen : 0u) | ((code & 4) ? pen : 0u);
+  const uint32_t y_bits = ((code & 2) ? ~pen : 0u) | ((code & 8) ? pen : 0u);
+  if (s.bytes_per_pixel == 4) {
+    // The fourth byte is not colour: it keeps what it was. Lines of 4-byte pixels start on
+    // 4-byte boundaries (window images and DIBs alike).
+    const uint32_t x_colour = x_bits & 0x00FFFFFFu, y_colour = y_bits | 0xFF000000u;
+    auto* q = reinterpret_cast<uint32_t*>(p);
+    for (int i = 0; i < n; ++i) q[i] = (x_colour & ~q[i]) | (y_colour & q[i]);
+    return;
   }
+  const uint8_t xb[3] = {static_cast<uint8_t>(x_bits), static_cast<uint8_t>(x_bits >> 8),
+                         static_cast<uint8_t>(x_bits >> 16)};
+  const uint8_t yb[3] = {static_cast<uint8_t>(y_bits), static_cast<uint8_t>(y_bits >> 8),
+                         static_cast<uint8_t>(y_bits >> 16)};
+  for (int i = 0; i < n; ++i, p += 3)
+    for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>((xb[k] & ~p[k]) | (yb[k] & p[k]));
 }
 
 // Exact membership of pixel (x, y) (relative to the box) in the ellipse inscribed in a w x h box,

@@ -1,7 +1,9 @@
 // Opens a window on the display, paints a control red, reads the screen back and checks the
-// pixels: the window part works on a real window system, not only on the offscreen one.
+// pixels, then the pointer position: the window part and its desktop services work on a real
+// window system, not only on the offscreen one.
 // Exits 0 when the screen shows what was painted.
 
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -15,6 +17,8 @@
 
 #include "platform/gui/application.h"
 #include "platform/gui/forms.h"
+#include "platform/gui/front_surface.h"
+#include "platform/input_state.h"
 
 namespace {
 
@@ -76,7 +80,16 @@ int main(int argc, char** argv) {
   std::printf("exposed %d, painted %d, idle passes %lld\n", window && window->isExposed(), square->painted, passes);
   std::printf("control pixel at (%d, %d): %d %d %d\n", inside.x, inside.y, a.red(), a.green(), a.blue());
   std::printf("form pixel at (%d, %d): %d %d %d\n", beside.x, beside.y, b.red(), b.green(), b.blue());
-  const bool ok = same(a, RGB(255, 0, 0)) && same(b, ColorToRGB(clBtnFace)) && passes > 0;
+  // The desktop services read the same screen, and the pointer the window system moves.
+  const COLORREF read_back = screen_pixel_color(inside.x, inside.y);
+  QCursor::setPos(beside.x, beside.y);
+  QCoreApplication::processEvents();
+  POINT pointer;
+  GetCursorPos(&pointer);
+  std::printf("screen pixel read back: %06x, pointer at (%d, %d)\n", static_cast<unsigned>(read_back), pointer.x,
+              pointer.y);
+  const bool ok = same(a, RGB(255, 0, 0)) && same(b, ColorToRGB(clBtnFace)) && passes > 0 &&
+                  read_back == RGB(255, 0, 0) && pointer.x == beside.x && pointer.y == beside.y;
   std::printf("%s\n", ok ? "smoke test passed" : "smoke test FAILED");
   return ok ? 0 : 1;
 }

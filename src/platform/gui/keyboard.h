@@ -1,0 +1,47 @@
+#pragma once
+// The held-key state behind GetKeyState, kept by one application-wide event filter that sees
+// every key event before any widget does.
+//
+// The platform reports a held key as one press followed by repeated presses (lParam bit 30 set)
+// and one release; X11 sends a release before every repeated press. The filter drops those
+// auto-repeat releases, so a held key stays down for GetKeyState and for the controls alike.
+//
+// Shift, Ctrl and Alt are answered from the keys seen while one of the program's windows has
+// the focus, and from the keyboard itself while none has (a key released in another program is
+// then noticed by the next idle poll). Keys that the keyboard cannot be asked about (Space,
+// henkan, muhenkan) are cleared when the program loses the focus, so none of them stays held
+// after the user switched away with it down.
+
+#include <QObject>
+#include <array>
+#include <cstdint>
+
+class QStyle;
+
+class c_keyboard : public QObject {
+ public:
+  c_keyboard();
+  ~c_keyboard() override;
+  c_keyboard(const c_keyboard&) = delete;
+  c_keyboard& operator=(const c_keyboard&) = delete;
+
+  // GetKeyState: 0x8000 while held, bit 0 the toggle state of a lock key.
+  short key_state(int virtual_key) const;
+  // Forgets every held key (tests start from a clean keyboard).
+  void clear();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  void focus_lost();
+  void became_active();
+
+  std::array<uint8_t, 256> down_{};
+  std::array<uint8_t, 256> toggled_{};
+  bool active_ = true;
+};
+
+// The style of a main menu bar: the desktop's style, except that pressing and releasing Alt
+// alone never puts the menu bar into keyboard navigation (Alt belongs to the tools).
+QStyle* menu_bar_style();

@@ -1,0 +1,272 @@
+// Keys: the one table from Qt keys to virtual-key codes, the flags of mouse messages, the held-key
+// state behind GetKeyState with X11's auto-repeat releases dropped, focus loss, and Alt alone
+// leaving the menu bar alone.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QStyle>
+#include <vector>
+
+#include "foundation/key_names.h"
+#include "platform/clock.h"
+#include "platform/gui/desktop_services.h"
+#include "platform/gui/control_helpers.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/key_map.h"
+#include "platform/gui/keyboard.h"
+#include "platform/gui/menus.h"
+#include "platform/input_state.h"
+
+namespace {
+
+TEST(KeyMap, QtKeysToVirtualKeys) {
+  struct row {
+    int qt;
+    bool keypad;
+    int vk;
+  };
+  const row table[] = {
+      {Qt::Key_A, false, 0x41},
+      {Qt::Key_Z, false, 0x5A},
+      {Qt::Key_0, false, 0x30},
+      {Qt::Key_9, false, 0x39},
+      {Qt::Key_0, true, 0x60},
+      {Qt::Key_7, true, 0x67},
+      {Qt::Key_9, true, 0x69},
+      {Qt::Key_Period, true, 0x6E},
+      {Qt::Key_Comma, true, 0x6E},
+      {Qt::Key_Asterisk, true, 0x6A},
+      {Qt::Key_Plus, true, 0x6B},
+      {Qt::Key_Minus, true, 0x6D},
+      {Qt::Key_Slash, true, 0x6F},
+      {Qt::Key_Enter, true, 0x0D},
+      {Qt::Key_Home, true, 0x24},  // the keypad without Num Lock
+      {Qt::Key_F1, false, 0x70},
+      {Qt::Key_F12, false, 0x7B},
+      {Qt::Key_Return, false, 0x0D},
+      {Qt::Key_Escape, false, 0x1B},
+      {Qt::Key_Tab, false, 0x09},
+      {Qt::Key_Backtab, false, 0x09},
+      {Qt::Key_Backspace, false, 0x08},
+      {Qt::Key_Delete, false, 0x2E},
+      {Qt::Key_Insert, false, 0x2D},
+      {Qt::Key_Home, false, 0x24},
+      {Qt::Key_End, false, 0x23},
+      {Qt::Key_PageUp, false, 0x21},
+      {Qt::Key_PageDown, false, 0x22},
+      {Qt::Key_Left, false, 0x25},
+      {Qt::Key_Up, false, 0x26},
+      {Qt::Key_Right, false, 0x27},
+      {Qt::Key_Down, false, 0x28},
+      {Qt::Key_Shift, false, 16},
+      {Qt::Key_Control, false, 17},
+      {Qt::Key_Alt, false, 18},
+      {Qt::Key_Space, false, 32},
+      {Qt::Key_Henkan, false, 28},
+      {Qt::Key_Muhenkan, false, 29},
+      {Qt::Key_Hiragana_Katakana, false, 0x15},
+      // Punctuation by a Japanese keyboard's legends, plain and shifted.
+      {Qt::Key_Colon, false, 0xBA},
+      {Qt::Key_Asterisk, false, 0xBA},
+      {Qt::Key_Semicolon, false, 0xBB},
+      {Qt::Key_Plus, false, 0xBB},
+      {Qt::Key_Comma, false, 0xBC},
+      {Qt::Key_Less, false, 0xBC},
+      {Qt::Key_Minus, false, 0xBD},
+      {Qt::Key_Equal, false, 0xBD},
+      {Qt::Key_Period, false, 0xBE},
+      {Qt::Key_Slash, false, 0xBF},
+      {Qt::Key_Question, false, 0xBF},
+      {Qt::Key_At, false, 0xC0},
+      {Qt::Key_BracketLeft, false, 0xDB},
+      {Qt::Key_yen, false, 0xDC},
+      {Qt::Key_Bar, false, 0xDC},
+      {Qt::Key_BracketRight, false, 0xDD},
+      {Qt::Key_AsciiCircum, false, 0xDE},
+      {Qt::Key_AsciiTilde, false, 0xDE},
+      {Qt::Key_Backslash, false, 0xE2},
+      {Qt::Key_Underscore, false, 0xE2},
+      {Qt::Key_Exclam, false, '1'},
+      {Qt::Key_ParenLeft, false, '8'},
+      {Qt::Key_VolumeUp, false, 0},
+  };
+  for (const row& r : table) EXPECT_EQ(vk_of_qt_key(r.qt, r.keypad), r.vk) << std::hex << r.qt << " " << r.keypad;
+
+  QKeyEvent keypad_five(QEvent::KeyPress, Qt::Key_5, Qt::KeypadModifier, "5");
+  EXPECT_EQ(vk_of_key_event(keypad_five), 0x65);
+}
+
+TEST(KeyMap, PunctuationKeysCarryTheNamesTheKeyFilesUse) {
+  const std::pair<int, const char*> table[] = {
+      {Qt::Key_At, "@"},     {Qt::Key_Semicolon, ";"}, {Qt::Key_Colon, ":"},     {Qt::Key_BracketLeft, "["},
+      {Qt::Key_Minus, "-"},  {Qt::Key_AsciiCircum, "^"}, {Qt::Key_Backslash, "＼"}, {Qt::Key_yen, "\\"},
+      {Qt::Key_5, "5"},
+  };
+  for (auto [qt, name] : table) EXPECT_EQ(key_code_to_name(vk_of_qt_key(qt)), name) << name;
+  EXPECT_EQ(key_code_to_name(vk_of_qt_key(Qt::Key_1, true)), "num1");
+}
+
+TEST(KeyMap, MouseFlagsAndShiftState) {
+  const int all_buttons = Qt::LeftButton | Qt::RightButton | Qt::MiddleButton;
+  EXPECT_EQ(mk_flags(Qt::ShiftModifier | Qt::ControlModifier, Qt::LeftButton | Qt::MiddleButton), 0x1Du);
+  EXPECT_EQ(mk_flags(Qt::AltModifier, Qt::RightButton), 0x02u) << "Alt has no MK_ flag";
+  EXPECT_EQ(shift_state(Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier, all_buttons), 0x3F);
+  EXPECT_EQ(shift_state(Qt::AltModifier, Qt::NoButton), 0x02);
+  EXPECT_EQ(KeysToShiftState(0x1D), 0x01 | 0x04 | 0x08 | 0x20);
+}
+
+// A control that records its key messages.
+class key_recorder : public TCustomControl {
+ public:
+  using TCustomControl::TCustomControl;
+  void WndProc(TMessage& m) override {
+    if (m.Msg >= WM_KEYDOWN && m.Msg <= WM_SYSCHAR) log.push_back({m.Msg, m.WParam, m.LParam});
+    TCustomControl::WndProc(m);
+  }
+  struct entry {
+    UINT msg;
+    WPARAM wp;
+    LPARAM lp;
+    bool operator==(const entry&) const = default;
+    friend std::ostream& operator<<(std::ostream& o, const entry& e) {
+      return o << std::hex << "{0x" << e.msg << ", 0x" << e.wp << ", 0x" << static_cast<uint32_t>(e.lp) << "}"
+               << std::dec;
+    }
+  };
+  std::vector<entry> log;
+};
+
+class Keyboard : public ::testing::Test {
+ protected:
+  Keyboard() {
+    desktop_services()->keyboard().clear();
+    form = create_object<TForm>(nullptr);
+    control = new key_recorder(form);
+    control->SetParent(form);
+    control->SetBounds(0, 0, 50, 50);
+  }
+  ~Keyboard() override {
+    form->Free();
+    desktop_services()->keyboard().clear();
+  }
+  void key(QEvent::Type t, int qt, bool repeat = false, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent e(t, qt, mods, QString(), repeat);
+    QCoreApplication::sendEvent(control->widget(), &e);
+  }
+  static bool held(int vk) { return GetKeyState(vk) < 0; }
+
+  TForm* form;
+  key_recorder* control;
+};
+
+TEST_F(Keyboard, AutoRepeatReleasesAreDroppedSoAHeldKeyStaysDown) {
+  key(QEvent::KeyPress, Qt::Key_Space);
+  EXPECT_TRUE(held(VK_SPACE));
+  for (int i = 0; i < 2; ++i) {
+    key(QEvent::KeyRelease, Qt::Key_Space, true);
+    EXPECT_TRUE(held(VK_SPACE)) << "a repeat's release is no release";
+    key(QEvent::KeyPress, Qt::Key_Space, true);
+  }
+  key(QEvent::KeyRelease, Qt::Key_Space);
+  EXPECT_FALSE(held(VK_SPACE));
+  const LPARAM repeat = 0x40000001, up = static_cast<LPARAM>(static_cast<int32_t>(0xC0000001));
+  EXPECT_EQ(control->log, (std::vector<key_recorder::entry>{{WM_KEYDOWN, VK_SPACE, 1},
+                                                            {WM_KEYDOWN, VK_SPACE, repeat},
+                                                            {WM_KEYDOWN, VK_SPACE, repeat},
+                                                            {WM_KEYUP, VK_SPACE, up}}));
+}
+
+TEST_F(Keyboard, KeysWithAltAreSystemKeys) {
+  QKeyEvent alt_down(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+  QKeyEvent a_down(QEvent::KeyPress, Qt::Key_A, Qt::AltModifier, "a");
+  QKeyEvent a_up(QEvent::KeyRelease, Qt::Key_A, Qt::AltModifier, "a");
+  QKeyEvent alt_up(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+  QKeyEvent b_down(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b");
+  for (QKeyEvent* e : {&alt_down, &a_down, &a_up, &alt_up, &b_down}) QCoreApplication::sendEvent(control->widget(), e);
+  const LPARAM sys = 0x20000001, sys_up = static_cast<LPARAM>(static_cast<int32_t>(0xE0000001));
+  EXPECT_EQ(control->log, (std::vector<key_recorder::entry>{{WM_SYSKEYDOWN, VK_MENU, sys},
+                                                            {WM_SYSKEYDOWN, 'A', sys},
+                                                            {WM_SYSCHAR, 'a', sys},
+                                                            {WM_SYSKEYUP, 'A', sys_up},
+                                                            {WM_SYSKEYUP, VK_MENU, sys_up},
+                                                            {WM_KEYDOWN, 'B', 1},
+                                                            {WM_CHAR, 'b', 1}}));
+  EXPECT_TRUE(held('B'));
+  EXPECT_FALSE(held(VK_MENU));
+}
+
+TEST_F(Keyboard, HeldKeysAndLockToggles) {
+  key(QEvent::KeyPress, Qt::Key_Control);
+  key(QEvent::KeyPress, Qt::Key_Muhenkan);
+  EXPECT_TRUE(held(VK_CONTROL));
+  EXPECT_TRUE(held(VK_LCONTROL)) << "either Ctrl key is Ctrl";
+  EXPECT_TRUE(held(VK_NONCONVERT));
+  EXPECT_FALSE(held(VK_CONVERT));
+  EXPECT_FALSE(held(VK_SHIFT));
+  key(QEvent::KeyRelease, Qt::Key_Control);
+  EXPECT_FALSE(held(VK_CONTROL));
+  EXPECT_TRUE(held(VK_NONCONVERT));
+
+  key(QEvent::KeyPress, Qt::Key_CapsLock);
+  key(QEvent::KeyRelease, Qt::Key_CapsLock);
+  EXPECT_EQ(GetKeyState(VK_CAPITAL), 1) << "released, toggled on";
+  key(QEvent::KeyPress, Qt::Key_CapsLock);
+  EXPECT_EQ(GetKeyState(VK_CAPITAL), static_cast<short>(0x8000)) << "held, toggled off";
+  key(QEvent::KeyRelease, Qt::Key_CapsLock);
+  EXPECT_EQ(GetKeyState(VK_CAPITAL), 0);
+}
+
+TEST_F(Keyboard, LosingTheFocusReleasesSpaceHenkanAndMuhenkan) {
+  key(QEvent::KeyPress, Qt::Key_Space);
+  key(QEvent::KeyPress, Qt::Key_Henkan);
+  key(QEvent::KeyPress, Qt::Key_Muhenkan);
+  key(QEvent::KeyPress, Qt::Key_A);
+  ASSERT_TRUE(held(VK_SPACE) && held(VK_CONVERT) && held(VK_NONCONVERT));
+  QApplicationStateChangeEvent away(Qt::ApplicationInactive);
+  QCoreApplication::sendEvent(qApp, &away);
+  EXPECT_FALSE(held(VK_SPACE));
+  EXPECT_FALSE(held(VK_CONVERT));
+  EXPECT_FALSE(held(VK_NONCONVERT));
+  EXPECT_TRUE(held('A')) << "other keys are reported by their own release";
+  QApplicationStateChangeEvent back(Qt::ApplicationActive);
+  QCoreApplication::sendEvent(qApp, &back);
+  EXPECT_FALSE(held(VK_SPACE));
+}
+
+TEST_F(Keyboard, InputIsStampedWithTheClockWhenItIsDispatched) {
+  fake_clock clock(0xFFFFFFF0u);
+  key(QEvent::KeyPress, Qt::Key_B);
+  EXPECT_EQ(GetMessageTime(), 0xFFFFFFF0u);
+  clock.advance(0x30);  // past the wrap
+  EXPECT_EQ(timeGetTime(), 0x20u);
+  EXPECT_EQ(timeGetTime() - GetMessageTime(), 0x30u) << "the message's age across the wrap";
+  key(QEvent::KeyRelease, Qt::Key_B);
+  EXPECT_EQ(GetMessageTime(), 0x20u);
+}
+
+TEST_F(Keyboard, AltAloneLeavesTheMenuBarAlone) {
+  auto* menu = new TMainMenu(form);
+  add_menu_item(menu->Items(), "&File", nullptr);
+  form->SetMenu(menu);
+  auto* bar = form->window_widget()->findChild<QMenuBar*>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->style()->styleHint(QStyle::SH_MenuBar_AltKeyNavigation, nullptr, bar), 0);
+  form->Show();
+  control->SetTabStop(true);
+  control->SetFocus();
+  QKeyEvent override_alt(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::AltModifier);
+  QCoreApplication::sendEvent(control->widget(), &override_alt);
+  key(QEvent::KeyPress, Qt::Key_Alt, false, Qt::AltModifier);
+  key(QEvent::KeyRelease, Qt::Key_Alt);
+  EXPECT_EQ(bar->activeAction(), nullptr);
+  ASSERT_EQ(control->log.size(), 2u);
+  EXPECT_EQ(control->log[0].msg, WM_SYSKEYDOWN);
+  EXPECT_EQ(control->log[0].wp, static_cast<WPARAM>(VK_MENU));
+  EXPECT_EQ(control->log[1].msg, WM_SYSKEYUP);
+}
+
+}  // namespace
