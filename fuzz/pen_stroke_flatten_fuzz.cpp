@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   int segments = n > 1 ? static_cast<int>(n) - 1 : 0;
   if (stroke.raw_points.size() > segments * (1 << 16) + 1) std::abort();
+  if (stroke.raw_points.size() > max_flattened_points) std::abort();
   if (stroke.raw_points.size() != stroke.working_points.size()) std::abort();
   double d = stroke.distance_to(0, 0);
   if (std::isnan(d) || d > 1e7) std::abort();

@@ -215,7 +215,7 @@ void dry_layer(Pic* pic) {
   pic->RebuildTree();  // the clipping and opacity change what the layer composes with
   if (blend_key == make_blend_key("mul ")) ops->SetBlendMode(added, blend_key, nullptr);
   for (int what : {1, 3, 4})
-    for (PicListener* l : pic->listeners) l->OnLayerChanged(added, what);
+    pic->notify_listeners([&](PicListener* l) { l->OnLayerChanged(added, what); });
   pic->SetCurrentLayer(added);
 }
 

@@ -55,7 +55,7 @@ void Layer::UpdateThumbnail(int& budget, bool& done, int level) {
     }
   }
   ++thumbnail_serial;
-  for (int i = 0; i < pic->listeners.size(); ++i) pic->listeners[i]->OnLayerThumbnail(this);
+  pic->notify_listeners([&](PicListener* l) { l->OnLayerThumbnail(this); });
   thumbnail_level = level;
 }
 

@@ -1,6 +1,8 @@
 #include "document/pen_points.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "document/brush_ref.h"
 #include "document/layer.h"
@@ -21,17 +23,34 @@ pt mid(pt a, pt b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
 // bound only stops hostile coordinates from multiplying points without end.
 constexpr int max_subdivision_depth = 16;
 
-void subdivide(c_pen_points& s, pt p0, pt p1, pt p2, pt p3, double pr0, double pr3, int depth) {
-  if ((std::fabs(p3.y - p0.y) < 3 && std::fabs(p3.x - p0.x) < 3) || depth >= max_subdivision_depth) {
+double distance(pt a, pt b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+// The most points the subdivision can give a segment whose control polygon is `length` pixels
+// long. A piece is split only while its end points lie 3 or more apart, and the pieces of one
+// depth are disjoint parts of a curve no longer than its control polygon, so a depth splits at
+// most min(2^depth, length / 3) pieces; a segment gives one point per piece it does not split.
+long long segment_point_bound(double length) {
+  const double splittable = std::isfinite(length) ? std::floor(length / 3) : 1e18;
+  long long bound = 1;
+  for (int depth = 0; depth < max_subdivision_depth; ++depth)
+    bound += static_cast<long long>(std::min(std::ldexp(1.0, depth), splittable));
+  return bound;
+}
+
+// Halves the curve until its pieces are short, giving at most `budget` points (the segment's
+// bound, which an honest curve never reaches; floating point only could make it try).
+void subdivide(c_pen_points& s, pt p0, pt p1, pt p2, pt p3, double pr0, double pr3, int depth, long long& budget) {
+  if ((std::fabs(p3.y - p0.y) < 3 && std::fabs(p3.x - p0.x) < 3) || depth >= max_subdivision_depth || budget <= 1) {
     s.add_point(p0.x, p0.y, pr0, 0);
+    --budget;
     return;
   }
   pt a = mid(p0, p1), b = mid(p1, p2), c = mid(p2, p3);
   pt ab = mid(a, b), bc = mid(b, c);
   pt m = mid(ab, bc);
   double pm = (pr0 + pr3) / 2;
-  subdivide(s, p0, a, ab, m, pr0, pm, depth + 1);
-  subdivide(s, m, bc, c, p3, pm, pr3, depth + 1);
+  subdivide(s, p0, a, ab, m, pr0, pm, depth + 1, budget);
+  subdivide(s, m, bc, c, p3, pm, pr3, depth + 1, budget);
 }
 
 bool finite(const paint::Pos2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
@@ -77,13 +96,25 @@ void c_pen_points::flatten() {
   const ptrvector<vec::c_path_item>& items = path->items;
   for (const vec::c_path_item* item : items)
     if (!item_is_finite(item)) throw "error";
+  const int n = items.size();
+  std::vector<long long> budgets;
+  long long total = n >= 2 ? 1 : 0;
+  for (int i = 0; i + 1 < n; ++i) {
+    const vec::c_path_item* a = items[i];
+    const vec::c_path_item* b = items[i + 1];
+    const double length = distance(to_pt(a->anchor), to_pt(a->out_handle)) +
+                          distance(to_pt(a->out_handle), to_pt(b->in_handle)) +
+                          distance(to_pt(b->in_handle), to_pt(b->anchor));
+    budgets.push_back(segment_point_bound(length));
+    total += budgets.back();
+    if (total > max_flattened_points) throw "error";
+  }
   clear_points();
-  int n = items.size();
   for (int i = 0; i + 1 < n; ++i) {
     const vec::c_path_item* a = items[i];
     const vec::c_path_item* b = items[i + 1];
     subdivide(*this, to_pt(a->anchor), to_pt(a->out_handle), to_pt(b->in_handle), to_pt(b->anchor),
-              a->pressure, b->pressure, 0);
+              a->pressure, b->pressure, 0, budgets[static_cast<size_t>(i)]);
   }
   if (n >= 2) {
     const vec::c_path_item* last = items[n - 1];

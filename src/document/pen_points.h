@@ -15,6 +15,9 @@ class Path;
 
 namespace paint {
 
+// The most points a flattened path may have (with two copies of each, about 350 MB).
+constexpr long long max_flattened_points = 1 << 21;
+
 class c_vec_object;
 class c_brush;
 class Layer;
@@ -47,8 +50,11 @@ class c_pen_points {
   // Widens the box by every raw point; the box is not reset first.
   virtual void update_bounds();
 
-  // Rebuilds both point lists from the path; nothing without a path. A path with a non-finite
-  // coordinate or pressure throws "error" and leaves the points as they were.
+  // Rebuilds both point lists from the path; nothing without a path. Each segment gives at most
+  // a number of points set by its control polygon's length in pixels (about that length, times
+  // the few halvings it can take), and a path whose segments could give more than
+  // max_flattened_points in all is refused. A refused path (that, or a non-finite coordinate or
+  // pressure) throws "error" and leaves the points as they were.
   void flatten();
   // Smallest distance from (x, y) to the working points, at most 1e7 (the answer without points
   // and for a non-finite query). Working points with non-finite coordinates are not counted.

@@ -117,6 +117,39 @@ TEST(PenPoints, FlattenOfHugeCoordinatesEndsWithBoundedPoints) {
   EXPECT_GT(t.s.raw_points.size(), 2);
 }
 
+// A path from a file or a script whose items jump across the plane: every segment could give
+// 65536 points (13 million in all, gigabytes of memory). Its bound passes the limit, so it is
+// refused before a point is made, keeping the points the stroke had.
+TEST(PenPoints, FlattenRefusesAPathWhoseSizeWouldPassTheLimit) {
+  stroke_with_path t;
+  for (int i = 0; i < 200; ++i) t.add(i % 2 ? 1e7 : 0, i % 2 ? 1e7 : 0, 1);
+  t.s.add_point(1, 2, 3, 4);
+  EXPECT_THROW(t.s.flatten(), const char*);
+  EXPECT_EQ(t.s.raw_points.size(), 1);
+  EXPECT_EQ(t.s.working_points.size(), 1);
+  // The same jumps a few times over stay within the limit and flatten.
+  stroke_with_path few;
+  for (int i = 0; i < 4; ++i) few.add(i % 2 ? 1e7 : 0, i % 2 ? 1e7 : 0, 1);
+  few.s.flatten();
+  EXPECT_LE(few.s.raw_points.size(), 3 * 65536 + 1);
+  EXPECT_GT(few.s.raw_points.size(), 3 * 1000);
+}
+
+// A straight segment 30 pixels long with its handles on its anchors (x = 0, 0, 30, 30) gives the
+// 15 points it always gave; its polygon's bound (136) is never reached. The first halvings by
+// hand: (0, 0, 30, 30) -> (0, 0, 7.5, 15) -> (0, 0, 1.875, 4.6875) -> (0, 0, 0.46875, 1.2890625),
+// which spans under 3: the points 0 (pressure 0) and 1.2890625 (pressure 1600 / 8 = 200) start it.
+TEST(PenPoints, FlattenOfAnHonestSegmentIsNotCut) {
+  stroke_with_path t;
+  t.add(0, 0, 0);
+  t.add(30, 0, 1600);
+  t.s.flatten();
+  ASSERT_EQ(t.s.raw_points.size(), 15);
+  EXPECT_EQ(t.s.raw_points[1]->x, 1.2890625);
+  EXPECT_EQ(t.s.raw_points[1]->pressure, 200);
+  EXPECT_EQ(t.s.raw_points[14]->x, 30);
+}
+
 TEST(PenPoints, DistancesIgnoreNonFiniteValues) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   c_pen_points s;

@@ -67,12 +67,18 @@ void Pic::destroy() {
   ruler_sub_path = nullptr;
   delete_all(undo_stack);
   delete_all(redo_stack);
+  // A stroke still open when the picture closes: its record never reached the stack.
+  delete stroke_record;
+  stroke_record = nullptr;
+  paint_record = nullptr;
   delete_all(channels);
   current_channel = nullptr;
   current_layer = nullptr;
   reference_layer = nullptr;
   layers.reset();
   float_object.reset();
+  delete preview_object;
+  preview_object = nullptr;
   work.reset();
   tile_info.reset();
   cached_composite.reset();
@@ -146,7 +152,7 @@ void Pic::SetCurrentLayer(Layer* layer) {
   Layer* old = current_layer;
   current_layer = layer;
   work->bind_layer(layer);
-  for (int i = 0; i < listeners.size(); ++i) listeners[i]->OnCurrentLayerChanged(layer, old);
+  notify_listeners([&](PicListener* l) { l->OnCurrentLayerChanged(layer, old); });
   if (show_active_only) {
     flag_all_tiles();
     RecomposeAll(2);
@@ -156,7 +162,7 @@ void Pic::SetCurrentLayer(Layer* layer) {
 void Pic::SetReferenceLayer(Layer* layer) {
   Layer* old = reference_layer;
   reference_layer = layer;
-  for (int i = 0; i < listeners.size(); ++i) listeners[i]->OnReferenceLayerChanged(layer, old);
+  notify_listeners([&](PicListener* l) { l->OnReferenceLayerChanged(layer, old); });
   PrepareRect(0, 0, width, height);
 }
 
@@ -175,11 +181,11 @@ Layer* Pic::PickLayerAt(int x, int y, int threshold) { return layers->pick(x, y,
 Layer* Pic::PickRasterLayerAt(int x, int y, int threshold) { return layers->pick_raster(x, y, threshold); }
 
 void Pic::ShowPathSegment(c_path_item* a, c_path_item* b, int mode, int flag) {
-  for (int i = 0; i < listeners.size(); ++i) listeners[i]->OnShowPathSegment(a, b, mode, flag);
+  notify_listeners([&](PicListener* l) { l->OnShowPathSegment(a, b, mode, flag); });
 }
 
 void Pic::ShowSubPath(SubPath* sub, int mode, int flag) {
-  for (int i = 0; i < listeners.size(); ++i) listeners[i]->OnShowSubPath(sub, mode, flag);
+  notify_listeners([&](PicListener* l) { l->OnShowSubPath(sub, mode, flag); });
 }
 
 void Pic::ShowPath(Path* path, int mode, int flag) {
@@ -192,7 +198,7 @@ Path* Pic::NewPath(const AnsiString& name) {
   path->name = name;
   paths.push_back(path.get());
   Path* p = path.release();
-  for (int i = 0; i < listeners.size(); ++i) listeners[i]->OnPathAdded(p);
+  notify_listeners([&](PicListener* l) { l->OnPathAdded(p); });
   return p;
 }
 
@@ -203,7 +209,7 @@ void Pic::SetCurrentPath(Path* path) {
   Path* old = current_path;
   current_path = path;
   current_sub_path = nullptr;
-  for (int i = 0; i < listeners.size(); ++i) listeners[i]->OnCurrentPathChanged(path, old);
+  notify_listeners([&](PicListener* l) { l->OnCurrentPathChanged(path, old); });
 }
 
 int Pic::GetPathCount() { return paths.size(); }
@@ -271,6 +277,13 @@ void Pic::NewToolSubPath() {
 }
 
 void Pic::SetToolSubPath(SubPath* sub) {
+  // Handing over the current sub-path again shows it anew; deleting it would leave the picture
+  // holding a deleted sub-path.
+  if (sub && sub == tool_sub_path) {
+    ShowSubPath(sub, -2, 1);
+    ShowSubPath(sub, 2, 1);
+    return;
+  }
   if (tool_sub_path) {
     ShowSubPath(tool_sub_path, -2, 1);
     drop_tool_sub_path();

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "document/cmd_scope.h"
 #include "document/tiles/tiles.h"
@@ -188,7 +189,7 @@ class CPicture {
   Path* current_path = nullptr;
   SubPath* current_sub_path = nullptr;
   std::unique_ptr<FloatObject> float_object;
-  FloatObject* preview_object = nullptr;  // the free-transform window's
+  FloatObject* preview_object = nullptr;  // set by the free-transform window; owned from then on
   void* transform_object = nullptr;       // never set
   AlphaChannel* current_channel = nullptr;
   ptrvector<AlphaChannel> channels;  // owned
@@ -293,6 +294,10 @@ class Pic : public CPicture {
   void SelectCLayerAlpha(CLayer* layer, int add) override;
   CLayer* NewCLayer(int index) override;
   c_paper* GetPaper() override;
+  // Closes the open operation without pushing its record, putting back every tile (and mask
+  // block) the record saved, and the selection flag: what a stroke that fails on the way calls.
+  // Nothing without an open operation. Allocates nothing.
+  void AbortPaint();
   virtual void EraseSelection();
   virtual void ApplyPreviewObject();
   virtual void BeginMaskTilePaint(int col, int row);
@@ -308,7 +313,8 @@ class Pic : public CPicture {
   void ContractSelection(int r);
   void InvertSelection();
   UndoSelectReverse* DoInvertSelection();
-  // Merges a mask into the selection inside an open selection stroke (opacity 0..256).
+  // Merges a mask into the selection inside an open selection stroke (opacity 0..256, clamped);
+  // throws "error", changing nothing, when no selection stroke is open. SubtractFromSelection too.
   void MergeIntoSelection(const c_bitmap_shift<unsigned char>& source, int x0, int y0, int x1, int y1, int opacity,
                           int subtract, int replace);
   void SubtractFromSelection(const c_bitmap_shift<unsigned char>& source);
@@ -398,6 +404,14 @@ class Pic : public CPicture {
   UndoCanvasSize* ResizeCanvasCore(int left, int top, int right, int bottom);
   RedoCanvasSize* RestoreCanvasSize(UndoCanvasSize* record);
   void UpdateLayerThumbnails(int& budget, bool& done, int level);
+  // Calls f (listener) for every listener registered when the call starts, in order, skipping one
+  // removed meanwhile: a listener may remove itself (or another) from inside a notification.
+  template <typename F>
+  void notify_listeners(F f) {
+    const std::vector<PicListener*> registered(listeners.begin(), listeners.end());
+    for (PicListener* l : registered)
+      if (listeners.index_of(l) >= 0) f(l);
+  }
 
   int max_depth = 0;
   LayerNode* root = nullptr;  // owned; rebuilt by the compositing
@@ -428,6 +442,7 @@ class Pic : public CPicture {
   Layer* current_layer = nullptr;
 
  private:
+  bool selection_edit_open() const;
   LayerNode* BuildTree();
   void BuildNodes(LayerNode* node, int& index, int opacity, int visible, int clipped);
   // Gives every clipping base that will need one its clip cache grid, and drops the others.
@@ -454,6 +469,9 @@ class Pic : public CPicture {
   // Composes the object into the layer's tiles, saving each changed tile into the record first.
   void put_down(Layer* layer, const ImageObject* object, UndoPaintData* record);
   void drop_folder_float();
+  // Trades every tile the record marks with the layer's: puts saved tiles back (and the current
+  // ones into the record). Allocates nothing.
+  void exchange_saved_tiles(UndoPaintData& record);
   void drop_tool_sub_path();
   void extract_line_tiles(Layer* layer);
   // Mirrors the layer's pixels in strips of whole tiles: along rows (horizontal) or columns.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "document/anime_logger.h"
+#include "document/image_object.h"
 #include "document/compose/dib_cache.h"
 #include "document/app_services.h"
 #include "document/paint/paper.h"
@@ -331,6 +332,71 @@ TEST_F(PicPaths, ToolSubPathIsHiddenAndDeletedWhenReplaced) {
   pic->SetToolSubPath(new SubPath);  // deleted with the picture
   pic->SetToolSubPath(nullptr);
   EXPECT_EQ(pic->tool_sub_path, nullptr);
+}
+
+// Handing the current sub-path over again keeps it (it used to be deleted and kept, and the
+// picture deleted it a second time when it closed).
+TEST_F(PicPaths, HandingOverTheCurrentToolSubPathAgainKeepsIt) {
+  for (bool made_inside : {true, false}) {
+    if (made_inside)
+      pic->NewToolSubPath();
+    else
+      pic->SetToolSubPath(new SubPath);
+    SubPath* current = pic->tool_sub_path;
+    current->closed = 1;
+    r.heard.clear();
+    pic->SetToolSubPath(current);
+    EXPECT_EQ(pic->tool_sub_path, current);
+    EXPECT_EQ(current->closed, 1);
+    EXPECT_EQ(r.heard, (std::vector<std::string>{"sub -2 1", "sub 2 1"}));
+    EXPECT_EQ(pic->tool_path->sub_paths.index_of(current) >= 0, made_inside);
+  }
+  pic.reset();  // each sub-path is deleted once
+}
+
+// The picture owns a preview object once it is set; closing the picture deletes it.
+TEST_F(PicLayers, PreviewObjectGoesWithThePicture) {
+  struct counted : FloatObject {
+    counted(Pic* p, int* gone) : FloatObject(p), gone_(gone) {}
+    ~counted() override { ++*gone_; }
+    int* gone_;
+  };
+  int gone = 0;
+  Layer* a = add_layer("a");
+  auto* preview = new counted(pic.get(), &gone);
+  preview->layer = a;
+  pictest::fill_grid_tile(*preview->grid, 0, 0, 1, 2, 3, 255);
+  pic->preview_object = preview;
+  pic.reset();
+  EXPECT_EQ(gone, 1);
+}
+
+// A listener may leave inside a notification; the others still hear it, once each.
+TEST_F(PicLayers, ListenerLeavingInsideANotificationBreaksNothing) {
+  struct counter : PicListener {
+    counter(Pic* p, bool leave) : PicListener("counter"), pic(p), leaves(leave) {}
+    void OnPicUpdate() override {
+      ++updates;
+      if (leaves) pic->RemoveListener(this);
+    }
+    Pic* pic;
+    bool leaves;
+    int updates = 0;
+  };
+  counter first(pic.get(), true), second(pic.get(), false), third(pic.get(), true), fourth(pic.get(), false);
+  for (counter* c : {&first, &second, &third, &fourth}) pic->AddListener(c);
+  pic->Update();
+  EXPECT_EQ(first.updates, 1);
+  EXPECT_EQ(second.updates, 1);
+  EXPECT_EQ(third.updates, 1);
+  EXPECT_EQ(fourth.updates, 1);
+  pic->Update();
+  EXPECT_EQ(first.updates, 1);
+  EXPECT_EQ(second.updates, 2);
+  EXPECT_EQ(third.updates, 1);
+  EXPECT_EQ(fourth.updates, 2);
+  pic->RemoveListener(&second);
+  pic->RemoveListener(&fourth);
 }
 
 namespace {

@@ -81,9 +81,9 @@ class c_bitmap {
 
   // Copies source with its top-left element at (x, y), clipped to this bitmap.
   void paste(int x, int y, const c_bitmap& source) {
-    const long long first = std::max(0, -y);
+    const long long first = std::max(0LL, -static_cast<long long>(y));
     const long long last = std::min<long long>(static_cast<long long>(height) - y, source.height);
-    const long long from_x = std::max(0, -x), to_x = std::max(0, x);
+    const long long from_x = std::max(0LL, -static_cast<long long>(x)), to_x = std::max(0, x);
     const long long n = std::min<long long>(static_cast<long long>(width) - x, source.width) - from_x;
     if (n <= 0) return;
     for (long long i = first; i < last; ++i) {
@@ -170,12 +170,13 @@ class c_bitmap_shift {
     return best;
   }
 
-  // A non-zero element in the 64 x 64 block (col, row), clipped to the window.
+  // A non-zero element in the 64 x 64 block (col, row), clipped to the window; a block outside it
+  // (negative or huge indices included) holds nothing.
   bool block_has_content(int col, int row_) const {
-    const int x0 = col * block, y0 = row_ * block;
-    const int x1 = std::min(width, x0 + block), y1 = std::min(height, y0 + block);
+    int x0, x1, y0, y1;
+    if (!clip_block(col, row_, x0, x1, y0, y1)) return false;
     for (int y = y0; y < y1; ++y)
-      if (x0 < x1 && !row_empty(y, x0, x1)) return true;
+      if (!row_empty(y, x0, x1)) return true;
     return false;
   }
   bool is_tile_empty(int col, int row_) const { return !block_has_content(col, row_); }
@@ -195,13 +196,12 @@ class c_bitmap_shift {
   // Window = max(0, window - source) over the block (col, row) clipped to the source window.
   void subtract_block(const c_bitmap_shift* source, int col, int row_) {
     if (!source || !data || !source->data) return;
-    const int x0 = col * block, y0 = row_ * block;
-    const int n = std::min(block, source->width - x0);
-    const int y1 = std::min(source->height, y0 + block);
+    int x0, x1, y0, y1;
+    if (!source->clip_block(col, row_, x0, x1, y0, y1)) return;
     for (int y = y0; y < y1; ++y) {
-      T* p = row(y) + x0;
-      const T* s = source->row(y) + x0;
-      for (int x = 0; x < n; ++x) p[x] = p[x] > s[x] ? static_cast<T>(p[x] - s[x]) : T{};
+      T* p = row(y);
+      const T* s = source->row(y);
+      for (int x = x0; x < x1; ++x) p[x] = p[x] > s[x] ? static_cast<T>(p[x] - s[x]) : T{};
     }
   }
 
@@ -226,6 +226,16 @@ class c_bitmap_shift {
   bool owns;
 
  private:
+  // The block's columns [x0, x1) and rows [y0, y1) inside the window; false when none are.
+  bool clip_block(int col, int row_, int& x0, int& x1, int& y0, int& y1) const {
+    const long long bx = static_cast<long long>(col) * block, by = static_cast<long long>(row_) * block;
+    const long long cx0 = std::max(0LL, bx), cx1 = std::min<long long>(width, bx + block);
+    const long long cy0 = std::max(0LL, by), cy1 = std::min<long long>(height, by + block);
+    if (cx0 >= cx1 || cy0 >= cy1) return false;
+    x0 = static_cast<int>(cx0), x1 = static_cast<int>(cx1);
+    y0 = static_cast<int>(cy0), y1 = static_cast<int>(cy1);
+    return true;
+  }
   bool row_empty(int y, int x0, int x1) const {
     const T* p = row(y);
     for (int x = x0; x < x1; ++x)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
+#include <utility>
 
 #include "foundation/bitmap.h"
 
@@ -159,4 +161,36 @@ TEST(Bitmap, AllocationFailureThrowsWithTheFullSize) {
   EXPECT_EQ(asked, size_t{30000} * 30001 * 4);
   EXPECT_THROW((c_bitmap<unsigned char>(8, 8)), paint::qv_bad_alloc);
   EXPECT_EQ(asked, 72u);
+}
+
+// Positions at the ends of the int range are clipped away, not overflowed into the bitmap.
+TEST(Bitmap, ExtremePositionsPasteNothing) {
+  c_bitmap<unsigned char> b(4, 3), src(3, 2);
+  b.fill_rect(0, 0, 4, 3, 0);
+  src.fill_rect(0, 0, 3, 2, 1);
+  for (auto [x, y] : {std::pair{INT_MIN, 0}, std::pair{0, INT_MIN}, std::pair{INT_MAX, 0}, std::pair{0, INT_MAX},
+                      std::pair{INT_MIN, INT_MIN}})
+    b.paste(x, y, src);
+  EXPECT_EQ(picture(b), "..../..../..../");
+}
+
+// A block outside the window holds nothing, however far out its indices are; the bytes around the
+// window (here a mark just left of a block row) never count.
+TEST(Bitmap, BlocksOutsideAWindowAreEmpty) {
+  c_bitmap<unsigned char> b(200, 200);
+  b.fill_rect(0, 0, 200, 200, 0);
+  b.at(150, 70) = 9;  // right of the window: reading left of the window's row 70 lands here
+  c_bitmap_shift<unsigned char> w(&b, 1, 1, 128, 128, false);
+  EXPECT_TRUE(w.is_tile_empty(-1, 1));
+  EXPECT_TRUE(w.is_tile_empty(0, -1));
+  EXPECT_TRUE(w.is_tile_empty(2, 0));
+  for (int far : {INT_MIN, INT_MIN / 64, -2, INT_MAX / 64 + 1, INT_MAX}) {
+    EXPECT_TRUE(w.is_tile_empty(far, 0)) << far;
+    EXPECT_TRUE(w.is_tile_empty(0, far)) << far;
+  }
+  w.row(5)[7] = 3;
+  EXPECT_FALSE(w.is_tile_empty(0, 0));
+  c_bitmap_shift<unsigned char> source(&b, 1, 1, 128, 128, false);
+  w.subtract_block(&source, -1, 0);  // nothing to subtract out there
+  EXPECT_EQ(w.row(5)[7], 3);
 }

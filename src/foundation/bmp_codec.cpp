@@ -8,6 +8,7 @@
 #include <new>
 
 #include "foundation/image_codecs.h"
+#include "foundation/language.h"
 #include "platform/bitmap_info.h"
 
 namespace paint {
@@ -62,10 +63,10 @@ bool fail(AnsiString& error, const char* why) {
 }
 
 bool read_bmp_info(const unsigned char* data, size_t size, bmp_info& info, size_t& pixel_offset, AnsiString& error) {
-  if (size < file_header_bytes + 12 || data[0] != 'B' || data[1] != 'M') return fail(error, "no BMP header");
+  if (size < file_header_bytes + 12 || data[0] != 'B' || data[1] != 'M') return fail(error, tr("no BMP header", "BMP のヘッダーがありません"));
   const unsigned char* h = data + file_header_bytes;
   const uint32_t header_size = u32(h);
-  if (header_size < 12 || header_size > size - file_header_bytes) return fail(error, "BMP header size");
+  if (header_size < 12 || header_size > size - file_header_bytes) return fail(error, tr("BMP header size", "BMP のヘッダーの大きさ"));
   size_t after_header = file_header_bytes + header_size;
   if (header_size == 12) {
     info.width = u16(h + 4);
@@ -73,7 +74,7 @@ bool read_bmp_info(const unsigned char* data, size_t size, bmp_info& info, size_
     info.bits = static_cast<int>(u16(h + 10));
     info.palette_entry = 3;
   } else {
-    if (header_size < 40) return fail(error, "BMP header size");
+    if (header_size < 40) return fail(error, tr("BMP header size", "BMP のヘッダーの大きさ"));
     info.width = static_cast<int32_t>(u32(h + 4));
     info.height = static_cast<int32_t>(u32(h + 8));
     info.bits = static_cast<int>(u16(h + 14));
@@ -82,7 +83,7 @@ bool read_bmp_info(const unsigned char* data, size_t size, bmp_info& info, size_
     if (info.compression == BI_BITFIELDS) {
       // Later headers hold the three masks; after the 40-byte header they follow it.
       const size_t masks_end = file_header_bytes + 40 + 12;
-      if (size < masks_end) return fail(error, "BMP bit-field masks");
+      if (size < masks_end) return fail(error, tr("BMP bit-field masks", "BMP のビットフィールドのマスク"));
       after_header = std::max(after_header, masks_end);
       for (int i = 0; i < 3; ++i) info.masks[i] = u32(h + 40 + 4 * i);
     }
@@ -96,10 +97,10 @@ bool read_bmp_info(const unsigned char* data, size_t size, bmp_info& info, size_
         info.compression = BI_BITFIELDS;
       }
       break;
-    default: return fail(error, "BMP bits per pixel");
+    default: return fail(error, tr("BMP bits per pixel", "BMP の 1 ピクセルあたりのビット数"));
   }
   if (info.compression != BI_RGB && !(info.compression == BI_BITFIELDS && info.bits >= 16))
-    return fail(error, "compressed BMP files are not supported");
+    return fail(error, tr("compressed BMP files are not supported", "圧縮された BMP ファイルには対応していません"));
   if (info.bits <= 8) {
     const int full = 1 << info.bits;
     if (info.palette_size == 0 || info.palette_size > full) info.palette_size = full;
@@ -160,7 +161,7 @@ bool decode_bmp(const unsigned char* data, size_t size, image_kit& out, AnsiStri
   // The last row may lack its padding: some writers stop at the last pixel.
   const size_t last_row = (static_cast<size_t>(w) * info.bits + 7) / 8;
   if (offset > size || size - offset < stride * static_cast<size_t>(h - 1) + last_row)
-    return fail(error, "the pixel data ends early");
+    return fail(error, tr("the pixel data ends early", "ピクセルデータが途中で終わっています"));
   if (!out.allocate(static_cast<int>(w), static_cast<int>(h), false)) return false;
   for (long long r = 0; r < h; ++r) {
     // Memory rows of the result are bottom-up, as those of a bottom-up file.
@@ -177,7 +178,7 @@ bool encode_bmp(const image_kit& image, std::string& out, AnsiString& error) {
   const size_t pixels = static_cast<size_t>(image.row_bytes) * image.height;
   const size_t total = file_header_bytes + 40 + pixels;
   if (total > 0xFFFFFFFFu) {
-    error = "BMP files hold at most 4 GiB";
+    error = tr("BMP files hold at most 4 GiB.", "BMP ファイルは 4 GiB までです。");
     return false;
   }
   try {

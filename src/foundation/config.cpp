@@ -8,6 +8,8 @@
 #include "foundation/base_helpers.h"
 #include "foundation/config_globals.h"
 #include "platform/data_root.h"
+#include "platform/file_stream.h"
+#include "platform/file_system.h"
 
 hook<c_screen_size()> screen_size_hook([] { return c_screen_size{}; });
 hook<paint::c_cmd_info_list*()> create_shortcut_table([]() -> paint::c_cmd_info_list* { return nullptr; });
@@ -19,9 +21,22 @@ namespace {
 
 paint::c_config* g_config = nullptr;
 
-AnsiString config_path(const char* name) { return get_exe_dir() + "/config/" + name; }
+AnsiString config_dir() { return get_exe_dir() + "/config"; }
+AnsiString config_path(const char* name) { return config_dir() + "/" + name; }
 
 void report(const AnsiString& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+
+// Loads a settings file; one that exists but cannot be read is reported and counts as not loaded.
+// unreadable says so, so that the file is not replaced by defaults at shutdown.
+bool load_or_report(paint::c_config_file& file, const AnsiString& path, bool& unreadable) {
+  try {
+    return file.load(path);
+  } catch (const std::exception& e) {
+    unreadable = true;
+    report(path + ": cannot be read, defaults used and the file kept as it is (" + e.what() + ")");
+    return false;
+  }
+}
 
 template <typename T>
 T clamp_to(T v, T lo, T hi) {
@@ -92,7 +107,7 @@ void c_config::load() {
   register_params();
   main_file_ = std::make_unique<c_config_file>(700);
   layout_file_ = std::make_unique<c_config_file>(701);
-  main_file_->load(config_path("qv.cfg"));
+  load_or_report(*main_file_, config_path("qv.cfg"), main_unreadable_);
 
   AnsiString bad;
   try {
@@ -103,10 +118,13 @@ void c_config::load() {
   }
 
   c_screen_size screen = screen_size_hook();
-  if (!layout_file_->load(config_path("layout.cfg"))) {
+  bool ignored = false;
+  if (!load_or_report(*layout_file_, config_path("layout.cfg"), layout_unreadable_)) {
     bool loaded = false;
-    if (screen.width > 1279 && screen.height > 1023) loaded = layout_file_->load(config_path("layout1280.cfg"));
-    if (!loaded && screen.width > 1023 && screen.height > 767) layout_file_->load(config_path("layout1024.cfg"));
+    if (screen.width > 1279 && screen.height > 1023)
+      loaded = load_or_report(*layout_file_, config_path("layout1280.cfg"), ignored);
+    if (!loaded && screen.width > 1023 && screen.height > 767)
+      load_or_report(*layout_file_, config_path("layout1024.cfg"), ignored);
   }
 
   AnsiString bad_params = apply();
@@ -171,9 +189,24 @@ void c_config::store() {
 void c_config::save() {
   if (!main_file_) return;
   store();
+  // A fresh installation has no settings folder yet. Each file is saved whatever became of the
+  // other; the first failure is thrown once both have been tried.
+  const bool save_layout = g_save_layout_config && !layout_unreadable_;
+  const bool save_main = g_save_main_config && !main_unreadable_;
+  if (!save_layout && !save_main) return;
+  force_directories(config_dir());
+  AnsiString failure;
+  auto save_one = [&failure](const c_config_file& file, const AnsiString& path) {
+    try {
+      file.save(path);
+    } catch (const std::exception& e) {
+      if (failure.empty()) failure = e.what();
+    }
+  };
   // The layout goes to layout.cfg also when it came from a fallback file.
-  if (g_save_layout_config) layout_file_->save(config_path("layout.cfg"));
-  if (g_save_main_config) main_file_->save(config_path("qv.cfg"));
+  if (save_layout) save_one(*layout_file_, config_path("layout.cfg"));
+  if (save_main) save_one(*main_file_, config_path("qv.cfg"));
+  if (!failure.empty()) throw EWriteError(failure);
 }
 
 c_i_param* c_config::find_i_param(int id) const { return find_by_id(i_params_, id); }

@@ -56,7 +56,8 @@ class c_config {
   c_config& operator=(const c_config&) = delete;
 
   // Registers the parameters, loads the files, applies the stored values, creates the shortcut
-  // table. A malformed stored value keeps the default and is reported once on stderr.
+  // table. A malformed stored value keeps the default and is reported once on stderr; a file that
+  // exists but cannot be read is reported and its settings keep their defaults.
   void load();
   void register_params();
   c_i_param* add_i_param(int id, const AnsiString& name, int min, int max, int def, int* var);
@@ -68,7 +69,9 @@ class c_config {
   // live undo limit becomes setting 30003. Returns the keys whose values were malformed.
   AnsiString apply();
   void store();
-  // store, then saves the layout file and the main file (as the save switches allow).
+  // store, then saves the layout file and the main file (as the save switches allow), creating
+  // the settings folder when it is missing. A file that existed but could not be read at load is
+  // not replaced. Both files are tried; the first failure is then thrown as EWriteError.
   void save();
 
   c_i_param* find_i_param(int id) const;
@@ -104,6 +107,8 @@ class c_config {
   hook<c_config_file*()>::fn_type previous_main_;
   hook<c_config_file*()>::fn_type previous_layout_;
   c_config* previous_store_;
+  bool main_unreadable_ = false;
+  bool layout_unreadable_ = false;
 };
 
 }  // namespace paint

@@ -43,7 +43,7 @@ void c_config_file::save(const AnsiString& path) const {
     AnsiString line = key + "=" + item->value + "\r\n";
     out.stream()->write(line.data(), line.size());
   }
-  if (!out.commit()) throw EWriteError("Cannot save \"" + path + "\"");
+  if (!out.commit()) throw EWriteError(out.error());
 }
 
 AnsiString c_config_file::to_text() const {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <vector>
@@ -10,6 +14,7 @@
 #include "foundation/config_globals.h"
 #include "foundation/key_state.h"
 #include "foundation/language.h"
+#include "platform/file_stream.h"
 #include "test_support.h"
 
 using paint::c_config;
@@ -83,6 +88,172 @@ TEST_F(ConfigTest, WithoutFilesDefaultsLoadAndEveryParameterIsSaved) {
   EXPECT_EQ(saved->get_string("n30520", ""), "400");
   EXPECT_EQ(saved->get_string("n10101", ""), "1");
   EXPECT_TRUE(std::filesystem::exists(std::string(file("layout.cfg"))));
+}
+
+namespace {
+
+// One row of the parameter table as the settings reference gives it: id, kind (Bool, Int,
+// Double), range and display maximum (numbers only), default (as text; "screen_w", "screen_h" and
+// "simd" stand for the defaults that are not constants) and the English and Japanese names.
+struct param_row {
+  int id;
+  char kind;
+  double min, max, disp;
+  const char* def;
+  const char* en;
+  const char* ja;
+};
+
+const param_row param_table[] = {
+    {10101, 'B', 0, 0, 0, "1", "use all layer", "すべてのﾚｲﾔｰを使用"},
+    {10102, 'B', 0, 0, 0, "1", "aa", "ｱﾝﾁｴｲﾘｱｽ"},
+    {10106, 'B', 0, 0, 0, "0", "use size", "サイズ指定"},
+    {10107, 'B', 0, 0, 0, "1", "contiguous", "隣接"},
+    {10109, 'B', 0, 0, 0, "0", "隙間を閉じる", "隙間を閉じる"},
+    {10111, 'B', 0, 0, 0, "0", "選択範囲を使用", "選択範囲を使用"},
+    {10110, 'I', 1, 20, 20, "10", "隙間を閉じる", "隙間を閉じる"},
+    {10103, 'I', 0, 16, 16, "0", "expand", "拡張"},
+    {10104, 'I', 0, 255, 255, "32", "tolerance", "色の範囲"},
+    {10105, 'I', 1, 3600, 3600, "30", "size", "サイズ"},
+    {10112, 'I', 0, 10000, 10000, "0", "target", "ターゲット"},
+    {10201, 'B', 0, 0, 0, "1", "use all layer", "すべてのﾚｲﾔｰを使用"},
+    {10202, 'B', 0, 0, 0, "1", "aa", "ｱﾝﾁｴｲﾘｱｽ"},
+    {10206, 'B', 0, 0, 0, "1", "contiguous", "隣接"},
+    {10208, 'B', 0, 0, 0, "0", "use size", "サイズ指定"},
+    {10210, 'B', 0, 0, 0, "0", "use select", "選択範囲を使用"},
+    {10203, 'I', 0, 16, 16, "0", "expand", "拡張"},
+    {10204, 'I', 0, 255, 255, "32", "tolerance", "色の範囲"},
+    {10207, 'I', 1, 3600, 3600, "30", "size", "サイズ"},
+    {10211, 'I', 0, 10000, 10000, "0", "target", "ターゲット"},
+    {10205, 'I', 0, 256, 100, "256", "opacity", "不透明度"},
+    {20001, 'I', 1, 30000, 30000, "800", "幅", "幅"},
+    {20002, 'I', 1, 30000, 30000, "800", "高さ", "高さ"},
+    {20003, 'D', 1, 2400, 2400, "72", "解像度", "解像度"},
+    {20004, 'D', 1, 2400, 2400, "600", "解像度", "解像度"},
+    {30409, 'D', 10, 100, 100, "50", "html保存倍率", "html保存倍率"},
+    {30410, 'I', 10, 2000, 2000, "screen_w", "width", "幅"},
+    {30411, 'I', 10, 2000, 2000, "screen_h", "height", "高さ"},
+    {30002, 'I', 5, 10, 10, "10", "取り消し回数", "取り消し回数"},
+    {30003, 'I', 5, 50, 50, "20", "取り消し回数", "取り消し回数"},
+    {30004, 'B', 0, 0, 0, "0", "", ""},
+    {30005, 'B', 0, 0, 0, "1", "", ""},
+    {30010, 'B', 0, 0, 0, "0", "", ""},
+    {30011, 'I', -60000, 60000, 60000, "0", "", ""},
+    {30012, 'I', -60000, 60000, 60000, "0", "", ""},
+    {30013, 'I', -60000, 60000, 60000, "0", "", ""},
+    {30014, 'I', -60000, 60000, 60000, "0", "", ""},
+    {10301, 'I', 0, 256, 100, "256", "fill opacity", "塗りつぶし 濃度"},
+    {10302, 'I', 0, 256, 100, "256", "erase opacity", "削除 濃度"},
+    {10303, 'B', 0, 0, 0, "1", "aa", "ｱﾝﾁｴｲﾘｱｽ"},
+    {10602, 'B', 0, 0, 0, "1", "aa", "ｱﾝﾁｴｲﾘｱｽ"},
+    {10305, 'B', 0, 0, 0, "0", "add", "追加"},
+    {10501, 'I', 1, 100, 100, "50", "shape prs", "図形 筆圧"},
+    {10502, 'B', 0, 0, 0, "0", "symmetry", "左右対称"},
+    {10503, 'I', 1, 60, 60, "1", "rot symmetry", "回転対称"},
+    {10601, 'I', 0, 256, 256, "256", "opacity", "不透明度"},
+    {10605, 'I', 0, 256, 100, "256", "erase opacity", "削除 濃度"},
+    {30301, 'I', 8, 24, 24, "16", "", ""},
+    {30302, 'I', 8, 24, 24, "16", "", ""},
+    {30303, 'I', 8, 24, 24, "12", "", ""},
+    {30304, 'I', 8, 24, 24, "12", "", ""},
+    {30305, 'I', 120, 360, 360, "150", "", ""},
+    {10701, 'I', 0, 256, 256, "256", "opacity", "不透明度"},
+    {10702, 'I', 0, 256, 256, "256", "", ""},
+    {10703, 'I', 0, 255, 255, "1", "", ""},
+    {10704, 'I', 0, 255, 255, "1", "", ""},
+    {30404, 'I', 0, 255, 255, "200", "", ""},
+    {30405, 'I', 0, 255, 255, "20", "", ""},
+    {30406, 'I', 0, 255, 255, "30", "", ""},
+    {30412, 'I', 0, 255, 255, "0", "", ""},
+    {30413, 'I', 0, 255, 255, "0", "", ""},
+    {30414, 'I', 0, 255, 255, "200", "", ""},
+    {30415, 'I', 0, 255, 255, "0", "", ""},
+    {30416, 'I', 0, 255, 255, "0", "", ""},
+    {30417, 'I', 0, 255, 255, "0", "", ""},
+    {30502, 'I', 1, 100, 100, "4", "分割1", "分割1"},
+    {30503, 'I', 1, 100, 100, "4", "分割2", "分割2"},
+    {30480, 'B', 0, 0, 0, "0", "", ""},
+    {30501, 'I', 0, 255, 255, "1", "", ""},
+    {30403, 'B', 0, 0, 0, "1", "", ""},
+    {30580, 'B', 0, 0, 0, "1", "", ""},
+    {30581, 'B', 0, 0, 0, "0", "", ""},
+    {30570, 'B', 0, 0, 0, "1", "", ""},
+    {30571, 'B', 0, 0, 0, "0", "", ""},
+    {30550, 'B', 0, 0, 0, "0", "マルチタッチ風てのひらツール", "マルチタッチ風てのひらツール"},
+    {30531, 'B', 0, 0, 0, "0", "圧縮 ｱｸﾃｨﾌﾞﾚｲﾔｰ", "圧縮 ｱｸﾃｨﾌﾞﾚｲﾔｰ"},
+    {30530, 'B', 0, 0, 0, "0", "圧縮 ﾚｲﾔｰ", "圧縮 ﾚｲﾔｰ"},
+    {30532, 'B', 0, 0, 0, "1", "圧縮 Undo", "圧縮 Undo"},
+    {30560, 'B', 0, 0, 0, "1", "線消しゴム", "線消しゴム"},
+    {30510, 'B', 0, 0, 0, "1", "繰り返し", "繰り返し"},
+    {30520, 'D', 400, 800, 800, "400", "最大ブラシサイズ(要再起動効)", "最大ブラシサイズ(要再起動効)"},
+    {30407, 'B', 0, 0, 0, "1", "", ""},
+    {30540, 'I', 10, 20, 20, "10", "", ""},
+    {30541, 'I', 10, 20, 20, "10", "", ""},
+    {30590, 'B', 0, 0, 0, "1", "ベクター　自動選択解除", "ベクター　自動選択解除"},
+    {30600, 'I', 0, 10, 10, "simd", "", ""},
+    {30306, 'I', 0, 1, 1, "1", "", ""},
+    {30610, 'I', 0, 60, 60, "0", "自動保存", "自動保存"},
+};
+
+double expected_default(const param_row& row, const c_screen_size& screen) {
+  const std::string d = row.def;
+  if (d == "screen_w") return screen.width;
+  if (d == "screen_h") return screen.height;
+  if (d == "simd") return has_sse2() ? 4 : 0;
+  return std::stod(d);
+}
+
+}  // namespace
+
+// Every registered parameter against the table row by row, in registration order, with its
+// names in both languages, its range, display maximum and default, and its bound variable at
+// that default.
+TEST_F(ConfigTest, ParametersMatchTheTableRowByRow) {
+  const unsigned char language = g_language_english;
+  for (int english : {1, 0}) {
+    g_language_english = static_cast<unsigned char>(english);
+    c_config config;
+    config.register_params();
+    size_t i = 0, d = 0, b = 0;
+    for (const param_row& row : param_table) {
+      SCOPED_TRACE(row.id);
+      const char* name = english ? row.en : row.ja;
+      const double def = expected_default(row, screen_);
+      auto number = [&](const auto* p) {
+        EXPECT_EQ(p->id, row.id);
+        EXPECT_EQ(p->name, name);
+        EXPECT_EQ(p->min, row.min);
+        EXPECT_EQ(p->max, row.max);
+        EXPECT_EQ(p->disp_max, row.disp);
+        EXPECT_EQ(p->def, def);
+        EXPECT_EQ(*p->var, def);
+      };
+      switch (row.kind) {
+        case 'I':
+          ASSERT_LT(i, config.i_params().size());
+          number(config.i_params()[i++]);
+          break;
+        case 'D':
+          ASSERT_LT(d, config.d_params().size());
+          number(config.d_params()[d++]);
+          break;
+        default: {
+          ASSERT_LT(b, config.b_params().size());
+          const paint::c_b_param* p = config.b_params()[b++];
+          EXPECT_EQ(p->id, row.id);
+          EXPECT_EQ(p->name, name);
+          EXPECT_EQ(p->def, def != 0);
+          EXPECT_EQ(*p->var, def != 0);
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(i, config.i_params().size());
+    EXPECT_EQ(d, config.d_params().size());
+    EXPECT_EQ(b, config.b_params().size());
+    EXPECT_TRUE(config.s_params().empty());
+  }
+  g_language_english = language;
 }
 
 TEST_F(ConfigTest, StoredUndoCountBecomesTheLimitAndIsWrittenTwice) {
@@ -230,12 +401,16 @@ TEST_F(ConfigTest, ShortcutTableComesFromTheCommandsLibrary) {
 TEST_F(ConfigTest, FailedSaveIsReportedNotThrownAndSwitchesAreHonoured) {
   testing::internal::CaptureStderr();
   {
+    hook_scope disk(file_write_fault, [](const AnsiString& path, long long, long long) {
+      return path.find("qv.cfg") != std::string::npos;
+    });
     c_config config;
     config.load();
-    std::filesystem::remove_all(std::string(dir()));
   }
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("Settings not saved"), std::string::npos) << err;
+  EXPECT_NE(err.find("Settings not saved: Cannot write \"" + file("qv.cfg") + ".qvtmp\": the disk is full."),
+            std::string::npos)
+      << err;
 
   SetUp();
   g_save_main_config = false;
@@ -246,6 +421,73 @@ TEST_F(ConfigTest, FailedSaveIsReportedNotThrownAndSwitchesAreHonoured) {
   g_save_main_config = true;
   EXPECT_FALSE(std::filesystem::exists(std::string(file("qv.cfg"))));
   EXPECT_TRUE(std::filesystem::exists(std::string(file("layout.cfg"))));
+}
+
+// A fresh installation has no settings folder: the first shutdown makes it.
+TEST_F(ConfigTest, MissingSettingsFolderIsCreatedOnSave) {
+  std::filesystem::remove_all(std::string(dir()));
+  {
+    c_config config;
+    config.load();
+    g_undo_limit = 33;
+  }
+  EXPECT_EQ(saved_main()->get_int("n30003", 0), 33);
+  EXPECT_TRUE(std::filesystem::exists(std::string(file("layout.cfg"))));
+  // With nothing to save, nothing is made.
+  std::filesystem::remove_all(std::string(dir()));
+  g_save_main_config = g_save_layout_config = false;
+  {
+    c_config config;
+    config.load();
+  }
+  g_save_main_config = g_save_layout_config = true;
+  EXPECT_FALSE(std::filesystem::exists(std::string(dir())));
+}
+
+// The layout and the main settings are saved independently: a layout file that cannot be written
+// does not cost the user the main settings.
+TEST_F(ConfigTest, AFailedLayoutSaveStillSavesTheMainSettings) {
+  qvtest::write_file(file("layout.cfg"), "panel.form_left=10\r\n");
+  testing::internal::CaptureStderr();
+  {
+    hook_scope disk(file_write_fault, [](const AnsiString& path, long long, long long) {
+      return path.find("layout.cfg") != std::string::npos;
+    });
+    c_config config;
+    config.load();
+    config_set_int(get_layout_config(), "panel.form_left", 20);
+    g_undo_limit = 31;
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("layout.cfg.qvtmp\": the disk is full"), std::string::npos) << err;
+  EXPECT_EQ(saved_main()->get_int("n30003", 0), 31);
+  EXPECT_EQ(qvtest::read_file(file("layout.cfg")), "panel.form_left=10\r\n");
+}
+
+// A settings file that is there but cannot be read (here a socket) is reported; start-up goes on
+// with the defaults, and the file is not replaced by them at shutdown.
+TEST_F(ConfigTest, UnreadableSettingsFileIsReportedAndKept) {
+  const std::string path = std::string(file("qv.cfg"));
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  qvtest::write_file(file("layout.cfg"), "from=own\r\n");
+  testing::internal::CaptureStderr();
+  {
+    c_config config;
+    EXPECT_NO_THROW(config.load());
+    EXPECT_EQ(g_undo_limit, 20);
+    EXPECT_EQ(config.layout_file()->get_string("from", ""), "own");
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  ::close(fd);
+  EXPECT_NE(err.find(path + ": cannot be read"), std::string::npos) << err;
+  EXPECT_EQ(err.find("Settings not saved"), std::string::npos) << err;
+  EXPECT_TRUE(std::filesystem::is_socket(path));
 }
 
 TEST_F(ConfigTest, ScreenSizedDefaultsAndProgramStartDefaults) {

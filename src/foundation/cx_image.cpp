@@ -7,6 +7,7 @@
 #include "foundation/base_helpers.h"
 #include "foundation/image_codecs.h"
 #include "foundation/language.h"
+#include "foundation/safe_save.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 
@@ -27,20 +28,17 @@ AnsiString unknown_type_message(const AnsiString& path) {
                       extract_file_ext(path));
 }
 
-// Writes beside the target and renames, so a full disk never leaves half a picture in its place.
-bool write_file_whole(const AnsiString& path, const std::string& bytes) {
-  const AnsiString temp = path + ".qvtmp";
+// Saved as documents are: every write checked, flushed to the disk, moved over the old file only
+// when complete, the old file's permissions kept. Empty on success, else why it failed.
+AnsiString write_file_whole(const AnsiString& path, const std::string& bytes) {
   try {
-    TFileStream file(temp, fmCreate);
-    file.WriteBuffer(bytes.data(), static_cast<long long>(bytes.size()));
-    file.Close();
-  } catch (const std::exception&) {
-    delete_file(temp);
-    return false;
+    c_write_stream_temp out(path);
+    out.stream()->write(bytes.data(), bytes.size());
+    if (out.commit()) return AnsiString();
+    return out.error();
+  } catch (const std::exception& e) {
+    return e.what();
   }
-  if (rename_file(temp, path)) return true;
-  delete_file(temp);
-  return false;
 }
 
 }  // namespace
@@ -134,8 +132,10 @@ bool cx_image::save(const AnsiString& path) {
   }
   std::string bytes;
   if (!encode(type, bytes)) return false;
-  if (write_file_whole(path, bytes)) return true;
-  error_ = message_with("Cannot write the image file \"%s\".", "画像ファイル \"%s\" を書き込めません。", path);
+  const AnsiString failure = write_file_whole(path, bytes);
+  if (failure.empty()) return true;
+  error_ = message_with("Cannot write the image file \"%s\".", "画像ファイル \"%s\" を書き込めません。", path) + " " +
+           failure;
   return false;
 }
 

@@ -37,8 +37,10 @@ class cx_image {
 
   bool load(const AnsiString& path);
   bool decode(const void* data, size_t size, int type);
-  // False, writing nothing, for an empty image or an unknown extension. The file is replaced
-  // only once it is written completely.
+  // False, writing nothing, for an empty image or an unknown extension. Saved as documents are
+  // (c_write_stream_temp): the old file, kept as "<path>.bak", is replaced only once the new one
+  // is written completely and flushed to the disk, and the new one keeps its permissions. A
+  // failure says in last_error which file and why.
   bool save(const AnsiString& path);
   bool encode(int type, std::string& out);
 

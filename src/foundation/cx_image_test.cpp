@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
+#include <sys/stat.h>
 #include <png.h>
 #include <zlib.h>
 
@@ -13,6 +14,7 @@
 
 #include "foundation/codec_reference.h"
 #include "foundation/cx_image.h"
+#include "foundation/language.h"
 #include "platform/bitmap_info.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
@@ -265,7 +267,31 @@ TEST(CxImage, FailedWriteLeavesTheOldFile) {
   EXPECT_FALSE(img.save(path));
   EXPECT_EQ(qvtest::read_file(path), "old");
   EXPECT_FALSE(file_exists(path + ".qvtmp"));
-  EXPECT_FALSE(img.last_error().empty());
+  EXPECT_EQ(img.last_error(), "Cannot write the image file \"" + path + "\". Cannot write \"" + path +
+                                  ".qvtmp\": the disk is full.");
+  const unsigned char language = g_language_english;
+  g_language_english = 0;
+  EXPECT_FALSE(img.save(path));
+  EXPECT_EQ(img.last_error(), "画像ファイル \"" + path + "\" を書き込めません。 \"" + path +
+                                  ".qvtmp\" に書き込めません: ディスクがいっぱいです。");
+  g_language_english = language;
+}
+
+// An image is saved as documents are: the old version is replaced only by a complete new one,
+// which keeps the access rights the user gave the old one.
+TEST(CxImage, SavingKeepsThePermissionsOfTheOldFile) {
+  qvtest::scratch_dir dir;
+  const AnsiString path = dir.file("shared.png");
+  qvtest::write_file(path, "old");
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  cx_image img(8, 8, 24);
+  ASSERT_TRUE(img.save(path)) << img.last_error();
+  struct stat st{};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  cx_image back;
+  EXPECT_TRUE(back.load(path)) << back.last_error();
+  EXPECT_EQ(back.width, 8);
 }
 
 TEST(CxImage, PngColourTypes) {
@@ -453,23 +479,25 @@ TEST(CxImage, RefusedDataLeavesAnEmptyImageWithAReason) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-TEST(CxImage, RealPngWithAlpha) {
-  const AnsiString path = qvtest::shared_testdata("psd/masks/2.png");
-  if (!file_exists(path)) GTEST_SKIP() << "the shared test files are not beside this checkout";
+// A PNG written by another encoder (scripts/make_test_images.py): red 4x, green 4y, blue 100,
+// alpha 5x left of column 48 and 255 from there on, with rows filtered two ways.
+TEST(CxImage, PngWithAlphaFromAnotherEncoder) {
   cx_image img;
-  ASSERT_TRUE(img.load(path)) << img.last_error();
-  EXPECT_EQ(img.width, 64);
-  EXPECT_EQ(img.height, 64);
-  EXPECT_TRUE(img.has_alpha());
-  int clear = 0, opaque = 0;
-  for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x) {
-      clear += *img.alpha_address(x, y) == 0;
-      opaque += *img.alpha_address(x, y) == 255;
-    }
-  EXPECT_GT(clear, 0);
-  EXPECT_GT(64 * 64 - clear, 0);
-  (void)opaque;
+  ASSERT_TRUE(img.load(qvtest::test_data("images/alpha_gradient.png"))) << img.last_error();
+  ASSERT_EQ(img.width, 64);
+  ASSERT_EQ(img.height, 64);
+  ASSERT_TRUE(img.has_alpha());
+  struct probe {
+    int x, y, r, g, b, a;
+  } probes[] = {{0, 0, 0, 0, 100, 0}, {10, 7, 40, 28, 100, 50}, {47, 1, 188, 4, 100, 235},
+                {48, 1, 192, 4, 100, 255}, {63, 63, 252, 252, 100, 255}, {1, 62, 4, 248, 100, 5}};
+  for (const probe& p : probes) {
+    const unsigned char* px = img.pixel_address(p.x, p.y);  // blue, green, red
+    EXPECT_EQ(px[2], p.r) << p.x << "," << p.y;
+    EXPECT_EQ(px[1], p.g) << p.x << "," << p.y;
+    EXPECT_EQ(px[0], p.b) << p.x << "," << p.y;
+    EXPECT_EQ(*img.alpha_address(p.x, p.y), p.a) << p.x << "," << p.y;
+  }
 }
 
 TEST(CxImage, Resamplers) {
@@ -507,6 +535,10 @@ TEST(CxImage, Resamplers) {
   EXPECT_FALSE(none.is_valid());
 }
 
+namespace {
+std::string jpeg_claiming(int w, int h);
+}  // namespace
+
 // Writes the seed files of the image fuzz target when QV_IMAGE_SEED_DIR names a folder
 // (scripts/make_image_seeds.sh); otherwise there is nothing to do.
 TEST(CxImage, WriteFuzzSeeds) {
@@ -535,4 +567,74 @@ TEST(CxImage, WriteFuzzSeeds) {
     EXPECT_TRUE(decodes(check, data, paint::image_type_of(name))) << name;
     qvtest::write_file(AnsiString(folder) + "/" + name, data);
   }
+  // Files the decoders refuse, each reaching a check of its own.
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"cut_off_claims_2000.jpg", jpeg_claiming(2000, 2000)},
+      {"cut_off_claims_64.jpg", jpeg_claiming(64, 64)},
+  };
+  for (const auto& [name, data] : refused) {
+    cx_image check;
+    EXPECT_FALSE(decodes(check, data, paint::image_type_of(name))) << name;
+    qvtest::write_file(AnsiString(folder) + "/" + name, data);
+  }
+}
+
+namespace {
+
+// A JPEG whose frame header claims w x h pixels but whose compressed data stops after a few bytes
+// and an end marker: what a cut-off download or a hostile file looks like.
+std::string jpeg_claiming(int w, int h) {
+  std::string jpeg = make_jpeg(16, 16, false, false, pattern);
+  const size_t sof = jpeg.find("\xFF\xC0");
+  const size_t sos = jpeg.find("\xFF\xDA");
+  if (sof == std::string::npos || sos == std::string::npos) return std::string();
+  jpeg[sof + 5] = static_cast<char>(h >> 8), jpeg[sof + 6] = static_cast<char>(h & 0xFF);
+  jpeg[sof + 7] = static_cast<char>(w >> 8), jpeg[sof + 8] = static_cast<char>(w & 0xFF);
+  const size_t header = sos + 2 + ((static_cast<unsigned char>(jpeg[sos + 2]) << 8) | static_cast<unsigned char>(jpeg[sos + 3]));
+  return jpeg.substr(0, header + 16) + "\xFF\xD9";
+}
+
+}  // namespace
+
+TEST(CxImage, TruncatedJpegIsRefusedWhateverSizeItClaims) {
+  for (auto [w, h] : {std::pair{64, 64}, std::pair{2000, 2000}, std::pair{8000, 30000}}) {
+    const std::string data = jpeg_claiming(w, h);
+    ASSERT_FALSE(data.empty());
+    ASSERT_LT(data.size(), 1000u);
+    cx_image img;
+    EXPECT_FALSE(decodes(img, data, paint::image_type_jpeg)) << w << " x " << h;
+    EXPECT_FALSE(img.is_valid());
+    EXPECT_NE(img.last_error().find("damaged"), std::string::npos) << img.last_error();
+  }
+}
+
+// The readers' reasons are pairs like every other text: in Japanese the whole message is Japanese.
+TEST(CxImage, ReaderMessagesFollowTheInterfaceLanguage) {
+  cx_image good(3, 3, 24);
+  std::string png, bmp;
+  ASSERT_TRUE(good.encode(paint::image_type_png, png));
+  ASSERT_TRUE(good.encode(paint::image_type_bmp, bmp));
+  const std::string damaged = "画像ファイルが壊れているか、形式が違います";
+  const struct {
+    const char* name;
+    std::string data;
+    int type;
+    std::string message;
+  } cases[] = {
+      {"empty bmp", "", paint::image_type_bmp, damaged + " (BMP のヘッダーがありません)"},
+      {"truncated bmp", bmp.substr(0, bmp.size() - 1 - 4), paint::image_type_bmp,
+       damaged + " (ピクセルデータが途中で終わっています)"},
+      {"truncated png", png.substr(0, png.size() - 20), paint::image_type_png,
+       damaged + " (ファイルが途中で終わっています)"},
+      {"cut-off jpeg", jpeg_claiming(2000, 2000), paint::image_type_jpeg,
+       damaged + " (データが画像の途中で終わっています)"},
+  };
+  const unsigned char language = g_language_english;
+  g_language_english = 0;
+  for (const auto& c : cases) {
+    cx_image img;
+    EXPECT_FALSE(decodes(img, c.data, c.type)) << c.name;
+    EXPECT_EQ(img.last_error(), c.message) << c.name;
+  }
+  g_language_english = language;
 }

@@ -12,6 +12,7 @@
 
 #include "foundation/cx_image.h"
 #include "foundation/image_codecs.h"
+#include "foundation/language.h"
 
 namespace paint {
 namespace {
@@ -34,6 +35,13 @@ void jpeg_fail(j_common_ptr c) {
 
 void jpeg_silent(j_common_ptr) {}
 
+// The library only warns when the compressed data stops early (an end marker in the middle of a
+// scan, or no data at all) and goes on with grey: a cut-off file would load as a picture. Those
+// warnings end the decoding as errors do; other warnings stay silent.
+void jpeg_warning(j_common_ptr c, int level) {
+  if (level < 0 && (c->err->msg_code == JWRN_HIT_MARKER || c->err->msg_code == JWRN_JPEG_EOF)) jpeg_fail(c);
+}
+
 void source_init(j_decompress_ptr) {}
 boolean source_end_reached(j_decompress_ptr d) {
   d->err->msg_code = JERR_INPUT_EOF;
@@ -53,7 +61,8 @@ void watch_scans(j_common_ptr c) {
   auto* d = reinterpret_cast<j_decompress_ptr>(c);
   if (d->is_decompressor && d->global_state > 0 && d->inputctl && d->input_scan_number > max_scans) {
     d->err->msg_code = JERR_BAD_PROGRESSION;
-    std::snprintf(reinterpret_cast<jpeg_failure*>(c->err)->message, JMSG_LENGTH_MAX, "too many scans");
+    std::snprintf(reinterpret_cast<jpeg_failure*>(c->err)->message, JMSG_LENGTH_MAX, "%s",
+                  tr("too many scans", "スキャンが多すぎます"));
     std::longjmp(reinterpret_cast<jpeg_failure*>(c->err)->jump, 1);
   }
 }
@@ -125,6 +134,7 @@ void install_error_hooks(jpeg_failure& failure) {
   jpeg_std_error(&failure.mgr);
   failure.mgr.error_exit = jpeg_fail;
   failure.mgr.output_message = jpeg_silent;
+  failure.mgr.emit_message = jpeg_warning;
 }
 
 }  // namespace
@@ -160,6 +170,14 @@ bool decode_jpeg(const unsigned char* data, size_t size, image_kit& out, AnsiStr
     return false;
   }
   if (!image_size_allowed(d.image_width, d.image_height, false, error)) return false;
+  // Huffman coding spends at least one bit on every 8 x 8 block of the full-size component, so
+  // data shorter than that cannot hold the picture: refused before its pixels are allocated.
+  const unsigned long long blocks =
+      ((d.image_width + 7ull) / 8) * ((d.image_height + 7ull) / 8);
+  if (!d.arith_code && static_cast<unsigned long long>(size) * 8 < blocks) {
+    error = damaged_file_message(tr("the data ends before the picture does", "データが画像の途中で終わっています"));
+    return false;
+  }
   byte_buffer cmyk;
   if (d.out_color_space == JCS_CMYK) {
     cmyk = allocate_bytes(static_cast<size_t>(d.image_width) * 4);
@@ -192,7 +210,7 @@ bool encode_jpeg(const image_kit& image, int quality, std::string& out, AnsiStri
   } guard{&c, &buffer};
   if (!jpeg_create(&c, &failure)) return false;
   if (!jpeg_write_all(&c, &failure, &image, quality, &buffer, &size)) {
-    error = failure.message;
+    error = AnsiString(tr("The JPEG image could not be made", "JPEG 画像を作成できませんでした")) + " (" + failure.message + ")";
     return false;
   }
   try {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/image_codecs.h"
+#include "foundation/language.h"
 
 namespace paint {
 namespace {
@@ -35,7 +36,7 @@ void png_ignore_warning(png_structp, png_const_charp) {}
 
 void png_read_bytes(png_structp png, png_bytep out, size_t n) {
   auto* in = static_cast<png_input*>(png_get_io_ptr(png));
-  if (n > in->size - in->pos) png_error(png, "the file ends early");
+  if (n > in->size - in->pos) png_error(png, tr("the file ends early", "ファイルが途中で終わっています"));
   std::memcpy(out, in->data + in->pos, n);
   in->pos += n;
 }

@@ -1,8 +1,10 @@
 #include "foundation/safe_save.h"
 
+#include <cerrno>
 #include <filesystem>
 
 #include "platform/file_system.h"
+#include "platform/language.h"
 
 namespace fs = std::filesystem;
 
@@ -49,12 +51,17 @@ bool c_write_stream_temp::commit() {
     stream_->flush();
     file_->Sync();
     file_->Close();
-  } catch (const EStreamError&) {
+  } catch (const EStreamError& e) {
+    error_ = e.what();
     stream_.reset();
     delete_file(temp_);
     return false;
   }
   stream_.reset();
   if (file_exists(target_)) make_backup(target_);
-  return rename_file(temp_, target_);
+  if (rename_file(temp_, target_)) return true;
+  const int reason = errno;
+  error_ = AnsiString(tr("Cannot replace \"", "\"")) + target_ + tr("\" (the new version stays as \"", "\" を置き換えられません（新しい版は \"") +
+           temp_ + tr("\"): ", "\" に残ります）: ") + file_error_reason(reason) + tr(".", "。");
+  return false;
 }

@@ -24,9 +24,10 @@ class c_write_stream_temp {
   // Null after commit.
   c_write_stream* stream() const { return stream_.get(); }
   // True when the new document is in place under the target name. On false the target is as it
-  // was; the temporary file is kept only when it holds the complete document (the final move
-  // failed), so the user can still recover it.
+  // was, error() says why (naming the file and the reason), and the temporary file is kept only
+  // when it holds the complete document (the final move failed), so the user can still recover it.
   bool commit();
+  const AnsiString& error() const { return error_; }
 
   const AnsiString& target_path() const { return target_; }
   const AnsiString& temp_path() const { return temp_; }
@@ -34,6 +35,7 @@ class c_write_stream_temp {
  private:
   AnsiString target_;
   AnsiString temp_;
+  AnsiString error_;
   std::unique_ptr<c_write_stream> stream_;
   TFileStream* file_;  // owned by stream_
 };

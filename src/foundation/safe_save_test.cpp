@@ -86,20 +86,25 @@ TEST(SafeSave, FullDiskLeavesTheTargetByteIdentical) {
   std::string doc(4000, 'd');
 
   // Failing during the writes (large writes go straight to the file) and failing in the final
-  // flush of the buffer (reported by commit).
+  // flush of the buffer (reported by commit). Either way the message names the file and why.
+  const std::string why = "Cannot write \"" + temp_file_name(target) + "\": the disk is full.";
   for (long long limit : {0LL, 2500LL, 3999LL}) {
     hook_scope disk(file_write_fault, full_disk_at(limit));
     bool saved = true;
+    std::string message;
     try {
       c_write_stream_temp out(target);
       out.stream()->write(doc.data(), 2048);
       out.stream()->write(doc.data(), 1000);
       out.stream()->write(doc.data(), 952);
       saved = out.commit();
-    } catch (const EWriteError&) {
+      message = out.error();
+    } catch (const EWriteError& e) {
       saved = false;
+      message = e.what();
     }
     EXPECT_FALSE(saved) << limit;
+    EXPECT_EQ(message, why) << limit;
     EXPECT_EQ(qvtest::read_file(target), old) << limit;
     EXPECT_FALSE(file_exists(temp_file_name(target))) << limit;
     EXPECT_FALSE(file_exists(backup_file_name(target))) << limit;
@@ -113,6 +118,8 @@ TEST(SafeSave, FailedFinalMoveKeepsTheCompleteTemporaryFile) {
   c_write_stream_temp out(target);
   write_int(*out.stream(), 42);
   EXPECT_FALSE(out.commit());
+  EXPECT_EQ(out.error(), "Cannot replace \"" + target + "\" (the new version stays as \"" + temp_file_name(target) +
+                             "\"): it is a folder.");
   EXPECT_EQ(qvtest::read_file(temp_file_name(target)), std::string("\x2a\0\0\0", 4));
   EXPECT_TRUE(directory_exists(target + "/inner"));
 }

@@ -1,5 +1,6 @@
 #include "foundation/spline.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -14,7 +15,8 @@ void c_spline::add_point(double x, double y) { insert_point(x, y, points_.size()
 
 void c_spline::insert_point(double x, double y, int i) {
   if (!std::isfinite(x) || !std::isfinite(y) || i < 0 || i > points_.size()) throw "error";
-  points_.insert(static_cast<unsigned>(i), new c_spline_point{x, y});
+  // The text form has no sign: a curve that could not be written back is never made.
+  points_.insert(static_cast<unsigned>(i), new c_spline_point{std::max(x, 0.0), std::max(y, 0.0)});
 }
 
 void c_spline::delete_point(int i) {
@@ -101,9 +103,9 @@ namespace {
 
 AnsiString fixed_4096(double v) {
   double scaled = std::trunc(v * 4096);
-  // The reader takes ints; a value beyond them could not be written as a number at all.
+  // The reader takes unsigned ints: a value beyond them could not be read back at all.
   if (scaled > INT_MAX) scaled = INT_MAX;
-  if (scaled < INT_MIN) scaled = INT_MIN;
+  if (!(scaled > 0)) scaled = 0;
   return int_to_str(static_cast<int>(scaled));
 }
 

@@ -15,7 +15,8 @@ struct c_spline_point {
 
 // A natural cubic spline. The spline owns its points (deleted with it); callers keep x
 // increasing and call build() after every change of the points, since eval() reads what the last
-// build computed. Coordinates are finite: adding a NaN or an infinity throws "error".
+// build computed. Coordinates are finite: adding a NaN or an infinity throws "error". A negative
+// coordinate is taken as 0, since the text form has no sign.
 //
 // Rules for points the maths cannot take as they are: with two points the curve is the straight
 // line from the first y at x = 0 to the second y at x = 1, whatever their x. With three or more, a

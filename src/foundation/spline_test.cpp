@@ -141,3 +141,20 @@ TEST(Spline, DegeneratePointsGiveFiniteValues) {
   EXPECT_EQ(line->eval(inf), 0.5);
   EXPECT_EQ(line->eval(nan), 0.25);
 }
+
+// The text form has no sign, so a curve never holds a point it could not write and read back.
+TEST(Spline, NegativeCoordinatesAreClampedSoTheTextReadsBack) {
+  c_spline s;
+  s.add_point(-0.5, 0.25);
+  s.insert_point(0.5, -2, 1);
+  s.add_point(1, 1);
+  EXPECT_EQ(s.points()[0]->x, 0);
+  EXPECT_EQ(s.points()[1]->y, 0);
+  const AnsiString text = spline_to_text(&s);
+  EXPECT_EQ(text, "0 1024 2048 0 4096 4096");
+  auto back = from_text(text.c_str());
+  EXPECT_EQ(spline_to_text(back.get()), text);
+  c_spline huge;
+  huge.add_point(1e9, 0);
+  EXPECT_EQ(spline_to_text(&huge), "2147483647 0");
+}

@@ -8,20 +8,28 @@ hook<bool(size_t)> alloc_fault([](size_t) { return false; });
 
 namespace {
 
-void* allocate(size_t n) {
+void* allocate(size_t n, bool zeroed) {
   if (alloc_fault(n)) return nullptr;
-  return std::malloc(n ? n : 1);
+  return zeroed ? std::calloc(n ? n : 1, 1) : std::malloc(n ? n : 1);
 }
 
 }  // namespace
 
-void* task_mem_alloc(size_t n) {
+namespace {
+
+void* locked_allocate(size_t n, bool zeroed) {
   if (paint::c_task_mgr* pool = running_task_mgr()) {
     paint::c_critical_section::lock l(pool->alloc_lock());
-    return allocate(n);
+    return allocate(n, zeroed);
   }
-  return allocate(n);
+  return allocate(n, zeroed);
 }
+
+}  // namespace
+
+void* task_mem_alloc(size_t n) { return locked_allocate(n, false); }
+
+void* task_mem_alloc_zeroed(size_t n) { return locked_allocate(n, true); }
 
 void task_mem_free(void* p) {
   if (paint::c_task_mgr* pool = running_task_mgr()) {

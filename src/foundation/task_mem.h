@@ -20,6 +20,8 @@ class qv_bad_alloc : public std::bad_alloc {
 // Allocates n bytes; null when the memory cannot be had. While a batch runs on the worker pool
 // the allocation is made under the pool's allocation lock.
 void* task_mem_alloc(size_t n);
+// The same with every byte 0; large blocks come as fresh zero pages, untouched until used.
+void* task_mem_alloc_zeroed(size_t n);
 void task_mem_free(void* p);
 
 // Test seam: when it returns true for a request of n bytes, the allocation fails as if the

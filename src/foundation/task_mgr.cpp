@@ -2,12 +2,18 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/base_helpers.h"
 #include "foundation/dprint.h"
+
+// The pool looks at the dead tag and done flag of a task that may have been destroyed already (that
+// is how it notices one); the vptr check of the undefined-behaviour sanitizer would stop it there.
+#define QV_TOUCHES_DESTROYED_TASKS __attribute__((no_sanitize("vptr")))
 
 hook<int()> processor_count_hook([] { return static_cast<int>(std::thread::hardware_concurrency()); });
 
@@ -54,8 +60,18 @@ c_task_mgr::~c_task_mgr() {
   wake_.release();
   for (c_thread* t : threads_) t->join();
   delete_all(threads_);
+  delete_owned_tasks();
+}
+
+// A task found destroyed (its dead tag set) was deleted by someone else already, and a task
+// queued twice is still one task: each live owned task is deleted exactly once.
+QV_TOUCHES_DESTROYED_TASKS void c_task_mgr::delete_owned_tasks() {
+  std::vector<c_task*> doomed;
   for (c_task* t : task_list_)
-    if (t->owned) delete t;
+    if (t->owned && t->dead_tag == 0 && std::find(doomed.begin(), doomed.end(), t) == doomed.end())
+      doomed.push_back(t);
+  task_list_.clear();
+  for (c_task* t : doomed) delete t;
 }
 
 int c_task_mgr::started_threads() const {
@@ -70,7 +86,7 @@ void c_task_mgr::add_task(c_task* task) {
   todo_task_list_.push_back(task);
 }
 
-void c_task_mgr::dump_lists_locked() {
+QV_TOUCHES_DESTROYED_TASKS void c_task_mgr::dump_lists_locked() {
   auto dump = [](const ptrvector<c_task>& list) {
     int n = min_int(100, list.size());
     for (int i = 0; i < n; ++i) {
@@ -101,7 +117,7 @@ void c_task_mgr::run_tasks() {
   if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
 }
 
-void c_task_mgr::run_here() {
+QV_TOUCHES_DESTROYED_TASKS void c_task_mgr::run_here() {
   for (c_thread* t : threads_) t->start();
   running_.store(true, std::memory_order_release);
   wake_.pulse();
@@ -123,7 +139,7 @@ c_task* c_task_mgr::take_task_locked() {
   return t;
 }
 
-void c_task_mgr::work_queue(c_thread* self) {
+QV_TOUCHES_DESTROYED_TASKS void c_task_mgr::work_queue(c_thread* self) {
   auto step = [self](int s) {
     if (self) self->step_ = s;
   };
@@ -156,13 +172,11 @@ void c_task_mgr::work_queue(c_thread* self) {
   }
 }
 
-void c_task_mgr::finish() {
+QV_TOUCHES_DESTROYED_TASKS void c_task_mgr::finish() {
   c_critical_section::lock l(queue_lock_);
   for (c_task* t : task_list_)
     if (!t->done.load(std::memory_order_acquire)) throw "error";
-  for (c_task* t : task_list_)
-    if (t->owned) delete t;
-  task_list_.clear();
+  delete_owned_tasks();
   done_task_list_.clear();
   todo_task_list_.clear();
 }

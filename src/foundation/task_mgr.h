@@ -90,6 +90,8 @@ class c_task_mgr {
 
   void run_here();
   void finish();
+  // Deletes the batch's owned tasks and empties the batch list.
+  void delete_owned_tasks();
   // Runs tasks until the queue is empty; self is null on the calling thread.
   void work_queue(c_thread* self);
   c_task* take_task_locked();

@@ -232,3 +232,37 @@ TEST_F(PoolTest, PictureUpdatesGoThroughTheRecomposeHook) {
   queue_pic_update(pic, 9, 0, 1);  // no pool: recomposed at once
   EXPECT_EQ(seen.back(), 901);
 }
+
+TEST_F(PoolTest, AWorkerMeetingADestroyedTaskFailsTheBatchAndDeletesNothingTwice) {
+  paint::c_task_mgr* pool = get_task_mgr("blend");
+  // An owned task destroyed before the batch runs; its storage outlives it, as a task's memory
+  // may when its owner ends it early.
+  alignas(add_task_t) unsigned char storage[sizeof(add_task_t)];
+  std::atomic<long> sum{0};
+  auto* dead = new (storage) add_task_t(&sum, 1000);
+  dead->~add_task_t();
+  pool->add_task(dead);
+  // The caller takes the last task queued first and holds on to it until a worker has met the
+  // destroyed one.
+  std::atomic<bool> met{false};
+  pool->add_task(make_task([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!dead->done.load(std::memory_order_acquire))
+      if (std::chrono::steady_clock::now() > deadline) return;
+    met = true;
+  }));
+  int deleted = 0;
+  pool->add_task(new counted_task(&deleted));
+  try {
+    pool->run_tasks();
+    FAIL() << "no exception";
+  } catch (const char* e) {
+    EXPECT_STREQ(e, "error");
+  }
+  EXPECT_TRUE(met.load()) << "the destroyed task was never taken by a worker";
+  EXPECT_EQ(sum.load(), 0);
+  EXPECT_EQ(deleted, 1);  // the live owned task went; the destroyed one was not deleted again
+  pool->add_task(new add_task_t(&sum, 7));
+  pool->run_tasks();
+  EXPECT_EQ(sum.load(), 7);
+}

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cmath>
 
+#include "platform/language.h"
+
 AnsiString AnsiString::SubString(int start, int count) const {
   if (count <= 0) return AnsiString();
   long first = std::max(start, 1) - 1;
@@ -50,6 +52,25 @@ AnsiString AnsiString::TrimRight() const {
 
 AnsiString AnsiString::Trim() const { return TrimLeft().TrimRight(); }
 
+namespace {
+
+// The bad value as the message quotes it: at most a short prefix, cut before a UTF-8 sequence
+// rather than inside one, so a long line of garbage never becomes a long message.
+AnsiString quoted(const AnsiString& text) {
+  constexpr size_t limit = 32;
+  size_t n = text.size();
+  if (n > limit) {
+    n = limit;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  }
+  AnsiString out("'");
+  out.append(text, 0, n);
+  out += n < text.size() ? "...'" : "'";
+  return out;
+}
+
+}  // namespace
+
 int AnsiString::ToInt() const {
   AnsiString t = Trim();
   const char* b = t.data();
@@ -58,7 +79,7 @@ int AnsiString::ToInt() const {
   int v = 0;
   auto [p, ec] = std::from_chars(b, e, v);
   if (t.empty() || ec != std::errc() || p != e)
-    throw EConvertError("'" + *this + "' is not a valid integer value");
+    throw EConvertError(quoted(*this) + tr(" is not a valid integer value", " は正しい整数ではありません"));
   return v;
 }
 
@@ -79,6 +100,6 @@ double AnsiString::ToDouble() const {
   auto [p, ec] = std::from_chars(b, e, v, std::chars_format::general);
   // Infinities and NaN are refused: no stored setting or curve may carry one.
   if (t.empty() || ec != std::errc() || p != e || !std::isfinite(v))
-    throw EConvertError("'" + *this + "' is not a valid floating point value");
+    throw EConvertError(quoted(*this) + tr(" is not a valid floating point value", " は正しい数値ではありません"));
   return v;
 }

@@ -27,7 +27,8 @@ class EWriteError : public EStreamError {
 };
 
 enum { soFromBeginning = 0, soFromCurrent = 1, soFromEnd = 2 };
-enum : unsigned { fmOpenRead = 0, fmOpenWrite = 1, fmOpenReadWrite = 2, fmCreate = 0xFF00 };
+// fmCreateNew makes a new file and fails when anything (a file, a link) has the name already.
+enum : unsigned { fmOpenRead = 0, fmOpenWrite = 1, fmOpenReadWrite = 2, fmCreate = 0xFF00, fmCreateNew = 0xFF01 };
 
 class TStream {
  public:
@@ -39,8 +40,11 @@ class TStream {
   void SetPosition(long long pos) { Seek(pos, soFromBeginning); }
   virtual long long Size();
 
+  // Throw EReadError / EWriteError, with FailureText, when the count falls short.
   void ReadBuffer(void* buffer, long long count);
   void WriteBuffer(const void* buffer, long long count);
+  // The message of a read or write that fell short.
+  virtual AnsiString FailureText(bool writing) const;
 };
 
 class TFileStream : public TStream {
@@ -61,10 +65,15 @@ class TFileStream : public TStream {
   // Closes the file; throws EWriteError when the system reports a failure. Idempotent.
   void Close();
   const AnsiString& path() const { return path_; }
+  // errno of the last failed read or write; 0 when none failed (a read may still have ended).
+  int LastError() const { return error_; }
+  // Names the file and the reason the system gave (full disk, permission, read-only, ...).
+  AnsiString FailureText(bool writing) const override;
 
  private:
   AnsiString path_;
   int fd_ = -1;
+  int error_ = 0;  // errno of the last failed read or write; 0 when the data simply ended
 };
 
 class TMemoryStream : public TStream {
@@ -82,9 +91,13 @@ class TMemoryStream : public TStream {
   long long pos_ = 0;
 };
 
-// The whole content of a file; throws EFOpenError when it cannot be read.
+// Why a file operation failed, from its errno, in the current language ("the disk is full", ...).
+AnsiString file_error_reason(int error);
+
+// The whole content of a file; throws EFOpenError when it cannot be opened and EReadError when it
+// cannot be read to its end.
 std::string read_whole_file(const AnsiString& path);
 
 // Test seam for the disk: when it returns true for a write of count bytes at position pos of the
-// file at path, the write fails as on a full disk. The default never fails.
+// file at path, the write fails as on a full disk (ENOSPC). The default never fails.
 extern hook<bool(const AnsiString& path, long long pos, long long count)> file_write_fault;

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <string>
 
 #include "platform/ansi_string.h"
 #include "platform/clock.h"
 #include "platform/data_root.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
+#include "platform/language.h"
 #include "platform/text_list.h"
 #include "test_support.h"
 
@@ -121,4 +125,81 @@ TEST(DataRoot, FollowsTheEnvironment) {
 TEST(Clock, CanBeReplaced) {
   hook_scope fake(clock_hook, [] { return 1234u; });
   EXPECT_EQ(timeGetTime(), 1234u);
+}
+
+// A settings line or curve text of any length gives a message of bounded length.
+TEST(AnsiString, ConversionErrorQuotesAShortPrefix) {
+  const AnsiString long_garbage = std::string(10000, 'x');
+  for (auto convert : {+[](const AnsiString& s) { (void)s.ToInt(); }, +[](const AnsiString& s) { (void)s.ToDouble(); }}) {
+    try {
+      convert(long_garbage);
+      FAIL() << "no exception";
+    } catch (const EConvertError& e) {
+      const std::string what = e.what();
+      EXPECT_EQ(what.rfind("'" + std::string(32, 'x') + "...'", 0), 0u) << what;
+      EXPECT_LT(what.size(), 100u);
+    }
+  }
+  try {
+    (void)AnsiString("12a").ToInt();
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(std::string(e.what()), "'12a' is not a valid integer value");
+  }
+  // Thirty-one bytes and then a three-byte character: the cut comes before the character.
+  try {
+    (void)AnsiString(std::string(31, 'a') + "名" + std::string(10, 'b')).ToInt();
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(std::string(e.what()).substr(0, 36), "'" + std::string(31, 'a') + "...'");
+  }
+}
+
+// A failed write says which file and why, in the interface language.
+TEST(FileStream, WriteFailuresNameTheFileAndTheReason) {
+  qvtest::scratch_dir dir;
+  const AnsiString path = dir.file("full.bin");
+  hook_scope<decltype(file_write_fault)> full(file_write_fault, [](const AnsiString&, long long, long long) { return true; });
+  TFileStream f(path, fmCreate);
+  try {
+    f.WriteBuffer("abc", 3);
+    FAIL() << "no exception";
+  } catch (const EWriteError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot write \"" + path + "\": the disk is full.");
+  }
+  const unsigned char language = g_language_english;
+  g_language_english = 0;
+  try {
+    f.WriteBuffer("abc", 3);
+  } catch (const EWriteError& e) {
+    EXPECT_EQ(std::string(e.what()), "\"" + path + "\" に書き込めません: ディスクがいっぱいです。");
+  }
+  g_language_english = language;
+  try {
+    TFileStream missing(dir.file("no/such/folder.bin"), fmCreate);
+    FAIL() << "no exception";
+  } catch (const EFOpenError& e) {
+    EXPECT_NE(std::string(e.what()).find("no/such/folder.bin\": no such file or folder"), std::string::npos) << e.what();
+  }
+}
+
+// A write past the system's file size limit fails like any other write instead of ending the
+// process (the test binaries run with the program's process set-up).
+TEST(FileStream, FileSizeLimitIsAFailedWriteNotTheEnd) {
+  qvtest::scratch_dir dir;
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string message;
+  {
+    TFileStream f(dir.file("big.bin"), fmCreate);
+    const std::string block(8192, 'q');
+    try {
+      f.WriteBuffer(block.data(), static_cast<long long>(block.size()));
+    } catch (const EWriteError& e) {
+      message = e.what();
+    }
+  }
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_NE(message.find("big.bin\": the file would pass the size the system allows"), std::string::npos) << message;
 }

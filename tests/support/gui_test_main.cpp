@@ -14,6 +14,7 @@
 #include "platform/gui/dialogs/dialogs.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/dialogs/message_box.h"
+#include "platform/process_setup.h"
 #include "test_support.h"
 
 namespace {
@@ -30,6 +31,7 @@ void quiet_offscreen(QtMsgType type, const QMessageLogContext& context, const QS
 }  // namespace
 
 int main(int argc, char** argv) {
+  process_setup();
   if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   qvtest::fresh_data_root root;
   const std::string runtime = root.path() + "/runtime";

@@ -5,7 +5,10 @@
 
 #include "test_support.h"
 
+#include "platform/process_setup.h"
+
 int main(int argc, char** argv) {
+  process_setup();
   qvtest::fresh_data_root root;
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -27,19 +27,23 @@ int table_opacity(const uint8_t* table) {
 
 namespace {
 
-// A pixel run's own alphas through an opacity table, sixteen pixels at a time: the table entry
+// Alphas read every fourth byte through an opacity table, sixteen at a time: the table entry
 // x o / 255 is computed in 16-bit lanes (floor(y / 255) = (y x 0x8081) >> 23 for any 16-bit y).
-size_t scale_own_alpha(int opacity, uint8_t* output, const uint8_t* pixels, size_t count) {
+// The loads start at the first alpha itself, so nothing before the array is read whether it is a
+// pixel run's alpha bytes or a plain array with a step of 4; each load takes 64 bytes from an
+// alpha on, which passes the last alpha by 3, so the last group is left to the caller's loop.
+size_t scale_alpha_step4(int opacity, uint8_t* output, const uint8_t* alpha, size_t count) {
   const __m128i o = _mm_set1_epi16(static_cast<short>(opacity));
   const __m128i magic = _mm_set1_epi16(static_cast<short>(0x8081));
-  const size_t groups = count / 16;
+  const __m128i low_byte = _mm_set1_epi32(0xFF);
+  const size_t groups = count > 16 ? (count - 1) / 16 : 0;
   for (size_t g = 0; g < groups; ++g) {
-    const auto* p = reinterpret_cast<const __m128i*>(pixels + g * 64);
-    _mm_prefetch(reinterpret_cast<const char*>(pixels + g * 64 + g_prefetch_bytes), _MM_HINT_T0);
-    const __m128i a0 = _mm_srli_epi32(_mm_loadu_si128(p), 24);
-    const __m128i a1 = _mm_srli_epi32(_mm_loadu_si128(p + 1), 24);
-    const __m128i a2 = _mm_srli_epi32(_mm_loadu_si128(p + 2), 24);
-    const __m128i a3 = _mm_srli_epi32(_mm_loadu_si128(p + 3), 24);
+    const auto* p = reinterpret_cast<const __m128i*>(alpha + g * 64);
+    _mm_prefetch(reinterpret_cast<const char*>(alpha + g * 64 + g_prefetch_bytes), _MM_HINT_T0);
+    const __m128i a0 = _mm_and_si128(_mm_loadu_si128(p), low_byte);
+    const __m128i a1 = _mm_and_si128(_mm_loadu_si128(p + 1), low_byte);
+    const __m128i a2 = _mm_and_si128(_mm_loadu_si128(p + 2), low_byte);
+    const __m128i a3 = _mm_and_si128(_mm_loadu_si128(p + 3), low_byte);
     const __m128i lo = _mm_packs_epi32(a0, a1), hi = _mm_packs_epi32(a2, a3);
     const __m128i slo = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(lo, o), magic), 7);
     const __m128i shi = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(hi, o), magic), 7);
@@ -56,7 +60,7 @@ void scale_alpha(const uint8_t* table, uint8_t* output, const uint8_t* alpha, in
   size_t done = 0;
   if (step == 4 && g_blend_kernel_level >= 1) {
     const int opacity = table_opacity(table);
-    if (opacity >= 0) done = scale_own_alpha(opacity, output, alpha - 3, count);
+    if (opacity >= 0) done = scale_alpha_step4(opacity, output, alpha, count);
   }
   for (size_t i = done; i < count; ++i) output[i] = table[alpha[i * st]];
 }

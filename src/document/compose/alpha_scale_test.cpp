@@ -108,3 +108,21 @@ TEST(AlphaScale, OpacityTablesOfEveryOpacityOnEveryAlpha) {
 }
 
 }  // namespace
+
+namespace {
+
+// The alphas may be a plain array read every fourth byte, not only a pixel run's alpha bytes:
+// nothing before the array or past its last alpha is read (the array here holds exactly up to
+// the last alpha, so a read outside it is caught).
+TEST(AlphaScale, PlainArrayWithAStepOfFour) {
+  const auto table = opacity_table(200);
+  for (size_t count : {1u, 16u, 17u, 33u, 4096u}) {
+    std::vector<uint8_t> alpha(4 * (count - 1) + 1);
+    for (size_t i = 0; i < count; ++i) alpha[4 * i] = static_cast<uint8_t>(i * 5 + 1);
+    std::vector<uint8_t> out(count);
+    scale_alpha(table.data(), out.data(), alpha.data(), 4, count);
+    for (size_t i = 0; i < count; ++i) ASSERT_EQ(out[i], (i * 5 + 1) % 256 * 200 / 255) << count << " at " << i;
+  }
+}
+
+}  // namespace

@@ -120,14 +120,22 @@ void with_processors(int n, F&& f) {
   destroy_task_mgr();
 }
 
-TEST_F(compose, ThreeLayersGiveWhatTheKernelsGive) {
+// Three layers over white, worked out by hand from the mode formulas; on one thread and on four,
+// over a picture of several tiles so that the tiles are composed by several tasks.
+// Base (200, 100, 50) at full alpha lies over white unchanged: 257 x (255 x 0 + s x 255) + 256 >> 16
+// gives s back. Multiply by grey 128 at full alpha (m = 255): ((255 x d x 128) / 255 x 257 + 255)
+// >> 16, so red (25600 x 257 + 255) >> 16 = 100, green 50, blue 25. Screen with blue (0, 0, 255)
+// at opacity 128 (m = 255 x 128 / 255 = 128): 255 - ((((m (255 - d)(255 - s)) / 255 + (255 - m)
+// (255 - d)) x 257 + 255) >> 16): red 255 - ((128 x 155 + 127 x 155) x 257 + 255 >> 16) = 255 - 155
+// = 100, green 255 - 205 = 50, blue 255 - ((0 + 127 x 230) x 257 + 255 >> 16) = 255 - 114 = 141.
+TEST_F(compose, ThreeLayersComposeToTheValuesWorkedByHand) {
   const rgba base{200, 100, 50, 255}, grey{128, 128, 128, 255}, blue{0, 0, 255, 255};
-  const bgra want = onto(onto(onto(white, base, norm), grey, mul), blue, scrn, 128);
+  const bgra want{141, 50, 100, 255};
   std::vector<unsigned char> images[2];
   int i = 0;
   for (int processors : {1, 4}) {
     with_processors(processors, [&] {
-      make(64, 64);
+      make(200, 130);  // 4 x 3 tiles
       layer(base);
       layer(grey, mul);
       layer(blue, scrn, 128);
@@ -139,8 +147,6 @@ TEST_F(compose, ThreeLayersGiveWhatTheKernelsGive) {
     });
   }
   EXPECT_EQ(images[0], images[1]) << "one thread and four threads differ";
-  // The same values worked out from the mode statements: multiply 200 x 128 / 255 etc.
-  EXPECT_EQ(as_rgba(want).r, onto(bgra{100, 50, 100, 255}, blue, scrn, 128)[2]);
 }
 
 struct table_case {

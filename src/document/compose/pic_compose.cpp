@@ -228,7 +228,7 @@ void Pic::RecomposeAll(int mask) {
 void Pic::Update() {
   FlushPaperToLayer();
   RecomposeTiles(0, 0, tiles_x - 1, tiles_y - 1, 2);
-  for (PicListener* l : listeners) l->OnPicUpdate();
+  notify_listeners([&](PicListener* l) { l->OnPicUpdate(); });
 }
 
 void Pic::ComposeTileToDib(int col, int row) {

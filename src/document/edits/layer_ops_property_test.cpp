@@ -29,13 +29,7 @@ struct RandomLayerOps : pictest::fixture {
     }
     return nullptr;
   }
-  Layer* folder() {
-    for (Layer* l : pic->layers->layers)
-      if (l->IsFolder() && rng() % 2) return l;
-    for (Layer* l : pic->layers->layers)
-      if (l->IsFolder()) return l;
-    return nullptr;
-  }
+  Layer* folder() { return layertest::random_folder(*pic, rng); }
 
   // Every folder has its end marker below it, and the list has no stray end marker.
   bool folders_closed() {

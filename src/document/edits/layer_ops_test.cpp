@@ -379,6 +379,34 @@ TEST_F(LayerOps, DeleteRefusals) {
   EXPECT_FALSE(ops->CanDelete(folder));
 }
 
+// An end marker moves and goes only with its folder, and a folder spanning the whole list cannot
+// go at all: each is refused by the public and the record form, leaving list and history alone.
+TEST_F(LayerOps, EndMarkersAndAWholeListFolderAreRefused) {
+  make_pic(64, 64, 2);
+  Layer* folder = pic->NewFolder(1);  // 0 L0, 1 end, 2 folder, 3 L1
+  Layer* end = at(1);
+  ASSERT_TRUE(end->IsFolderEnd());
+  const auto before = state_of(*pic, tiles_as::stored);
+  const int records = undo_count();
+  ops->DeleteLayer(end);
+  for (int index : {0, 2, 3}) ops->MoveLayer(end, index);
+  EXPECT_EQ(ops->DoDeleteLayer(end), nullptr);
+  EXPECT_EQ(ops->DoMoveLayer(end, 3), nullptr);
+  EXPECT_EQ(undo_count(), records);
+  EXPECT_EQ(state_of(*pic, tiles_as::stored), before);
+
+  // The folder made to span the list: deleting it would leave no layer at all.
+  ops->DeleteLayer(at(3));
+  ops->DeleteLayer(at(0));
+  ASSERT_EQ(pic->GetLayerCount(), 2);
+  ASSERT_EQ(at(1), folder);
+  const int kept = undo_count();
+  ops->DeleteLayer(folder);
+  EXPECT_EQ(ops->DoDeleteLayer(folder), nullptr);
+  EXPECT_EQ(pic->GetLayerCount(), 2);
+  EXPECT_EQ(undo_count(), kept);
+}
+
 // The work surface must follow every change of the current layer, or the next stroke would
 // start from the pixels of the layer current before.
 TEST_F(LayerOps, EveryChangeOfTheCurrentLayerReloadsTheWorkSurface) {

@@ -25,6 +25,18 @@ namespace layertest {
 // and an empty tile count as the same).
 enum class tiles_as { stored, shown };
 
+// The pixels a tile shows: an empty tile as zeros, transparent pixels without their colour.
+template <int N, int B>
+void grid_state_tile(const paint::t_tile<N, B>* t, std::vector<unsigned char>& out) {
+  paint::t_tile_r<N, B> view(t);
+  std::vector<unsigned char> px(static_cast<size_t>(N * N * B), 0);
+  if (view.data()) std::memcpy(px.data(), view.data(), px.size());
+  if (B == 4)
+    for (size_t i = 0; i < px.size(); i += 4)
+      if (px[i + 3] == 0) px[i] = px[i + 1] = px[i + 2] = 0;
+  out.insert(out.end(), px.begin(), px.end());
+}
+
 template <int N, int B>
 void grid_state(const paint::t_tiles<N, B>& grid, tiles_as how, std::vector<unsigned char>& out) {
   for (int r = 0; r < grid.rows(); ++r)
@@ -38,13 +50,7 @@ void grid_state(const paint::t_tiles<N, B>& grid, tiles_as how, std::vector<unsi
         if (t->data) out.insert(out.end(), t->data, t->data + t->size);
         continue;
       }
-      paint::t_tile_r<N, B> view(t);
-      std::vector<unsigned char> px(static_cast<size_t>(N * N * B), 0);
-      if (view.data()) std::memcpy(px.data(), view.data(), px.size());
-      if (B == 4)
-        for (size_t i = 0; i < px.size(); i += 4)
-          if (px[i + 3] == 0) px[i] = px[i + 1] = px[i + 2] = 0;
-      out.insert(out.end(), px.begin(), px.end());
+      grid_state_tile(t, out);
     }
 }
 
@@ -79,6 +85,7 @@ struct pic_state {
   std::vector<layer_state> layers;
   paint::Layer* current = nullptr;
   std::vector<unsigned char> composite;
+  bool operator==(const pic_state&) const = default;
 };
 
 inline pic_state state_of(paint::Pic& pic, tiles_as how) {
@@ -121,6 +128,16 @@ inline void fill_random(paint::Layer* l, std::mt19937& rng) {
                                static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(y * 4), a);
         }
     }
+}
+
+// A folder of the picture, picked at random (each folder in turn gets an even chance to be
+// taken); null when there is none.
+inline paint::Layer* random_folder(paint::Pic& pic, std::mt19937& rng) {
+  for (paint::Layer* l : pic.layers->layers)
+    if (l->IsFolder() && rng() % 2) return l;
+  for (paint::Layer* l : pic.layers->layers)
+    if (l->IsFolder()) return l;
+  return nullptr;
 }
 
 // prefix followed by the number (appended, which g++ 12 does not misread as an overlapping copy).

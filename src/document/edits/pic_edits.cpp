@@ -55,7 +55,7 @@ Layer* Pic::NewLayer(int index) {
   Layer* layer = InsertNamedLayer(index);
   // A tree without the layer would compose nothing painted on it.
   RebuildTree();
-  for (PicListener* l : listeners) l->OnLayerAdded(layer);
+  notify_listeners([&](PicListener* l) { l->OnLayerAdded(layer); });
   PushUndo(new UndoNewLayer(layer, current_layer));
   return layer;
 }
@@ -73,7 +73,7 @@ Layer* Pic::NewFolder(int index) {
   layers->layers.insert(static_cast<unsigned>(index), end.get());
   Layer* e = end.release();
   RebuildTree();
-  for (PicListener* l : listeners) l->OnLayerAdded(f);
+  notify_listeners([&](PicListener* l) { l->OnLayerAdded(f); });
   auto record = std::make_unique<UndoNewLayer2>(current_layer);
   record->layers.push_back(f);
   record->layers.push_back(e);
@@ -86,7 +86,7 @@ void Pic::SetLayerKind(Layer* layer, int kind) {
   layer->kind = kind;
   // Opening or closing a folder changes which layers a panel lists.
   for (Layer* l : layers->layers) l->RefreshListed();
-  for (PicListener* l : listeners) l->OnFolderStateChanged(layer);
+  notify_listeners([&](PicListener* l) { l->OnFolderStateChanged(layer); });
 }
 
 void Pic::ClearLayer(Layer* layer) {
@@ -120,8 +120,8 @@ void Pic::ExtractLine(Layer* layer) {
   try {
     extract_line_tiles(layer);
   } catch (...) {
-    // The tiles exchanged so far are in the record: close it so undo can take them back.
-    EndPaint();
+    // The tiles exchanged so far are in the record, which puts them back.
+    AbortPaint();
     throw;
   }
   EndPaint();

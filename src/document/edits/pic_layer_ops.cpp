@@ -71,12 +71,12 @@ UndoData* PicLayerOps::coalesce(UndoData* record, Layer* layer) {
 }
 
 void PicLayerOps::notify_changed(Layer* layer, int what) {
-  for (PicListener* l : pic->listeners) l->OnLayerChanged(layer, what);
+  pic->notify_listeners([&](PicListener* l) { l->OnLayerChanged(layer, what); });
 }
 
 void PicLayerOps::notify_removed_and_current(Layer* removed, Layer* current) {
-  for (PicListener* l : pic->listeners) l->OnLayerRemoved(removed);
-  for (PicListener* l : pic->listeners) l->OnCurrentLayerChanged(current, current);
+  pic->notify_listeners([&](PicListener* l) { l->OnLayerRemoved(removed); });
+  pic->notify_listeners([&](PicListener* l) { l->OnCurrentLayerChanged(current, current); });
 }
 
 // ---- properties ----
@@ -182,7 +182,8 @@ UndoData* PicLayerOps::DoSetName(Layer* layer, const AnsiString& name) {
 
 void PicLayerOps::MoveLayer(Layer* layer, int index) {
   const int at = IndexOfLayer(layer);
-  if (at < 0 || at == index) return;
+  // An end marker moves only with its folder.
+  if (at < 0 || at == index || layer->IsFolderEnd()) return;
   if (layer->IsFolder()) {
     const int bottom = pic->FolderEnd(layer);
     if (index >= bottom && index <= at) return;
@@ -194,12 +195,12 @@ void PicLayerOps::MoveLayer(Layer* layer, int index) {
 
 UndoData* PicLayerOps::DoMoveLayer(Layer* layer, int index) {
   const int old = IndexOfLayer(layer);
-  if (old < 0) return nullptr;
+  if (old < 0 || layer->IsFolderEnd()) return nullptr;
   RemoveFromList(layer);
   InsertIntoList(layer, index);
   RebuildTree();
   InvalidateLayer(layer);
-  for (PicListener* l : pic->listeners) l->OnLayerMoved(layer);
+  pic->notify_listeners([&](PicListener* l) { l->OnLayerMoved(layer); });
   FlushPaper();
   return coalesce(new UndoMoveLayer(layer, old), layer);
 }
@@ -220,7 +221,7 @@ UndoData* PicLayerOps::DoMoveFolder(Layer* folder, int index) {
   for (auto it = range.rbegin(); it != range.rend(); ++it) InsertIntoList(*it, at);
   RebuildTree();
   for (Layer* l : range) InvalidateLayer(l);
-  for (PicListener* l : pic->listeners) l->OnLayerMoved(folder);
+  pic->notify_listeners([&](PicListener* l) { l->OnLayerMoved(folder); });
   FlushPaper();
   return new UndoMoveFolder(folder, up ? bottom : top);
 }
@@ -233,15 +234,17 @@ bool PicLayerOps::CanDelete(Layer* layer) {
   return !(layer->IsFolder() && at == GetLayerCount() - 1 && pic->FolderEnd(layer) == 0);
 }
 
+// Refuses what CanDelete refuses: an end marker alone would break its folder, and a folder
+// spanning the whole list would leave a picture without layers.
 void PicLayerOps::DeleteLayer(Layer* layer) {
-  if (IndexOfLayer(layer) < 0 || GetLayerCount() <= 1) return;
+  if (!CanDelete(layer)) return;
   if (pic->float_object) pic->DropFloat();
   pic->PushUndo(DoDeleteLayer(layer));
 }
 
 UndoData* PicLayerOps::DoDeleteLayer(Layer* layer) {
+  if (!CanDelete(layer)) return nullptr;
   const int at = IndexOfLayer(layer);
-  if (at < 0 || GetLayerCount() <= 1) return nullptr;
   Layer* current = GetCurrentLayer();
   std::unique_ptr<UndoData> result;
   if (layer->IsFolder()) {
@@ -303,6 +306,7 @@ UndoData* PicLayerOps::DoDeleteLayers(const ptrvector<Layer>& list, Layer* previ
 
 // ---- duplication ----
 
+// Made whole before it joins the list: running out of memory for its tiles leaves the list alone.
 void PicLayerOps::copy_layer(Layer* copy, Layer* source) {
   copy->visible = source->visible;
   copy->preserve_transparency = source->preserve_transparency;
@@ -321,8 +325,11 @@ void PicLayerOps::copy_layer(Layer* copy, Layer* source) {
     copy->mask->flag2 = source->mask->flag2;
     copy_grid(*copy->mask->grid, *source->mask->grid);
   }
+}
+
+void PicLayerOps::invalidate_all_tiles(Layer* layer) {
   for (int r = 0; r < pic->tiles_y; ++r)
-    for (int c = 0; c < pic->tiles_x; ++c) InvalidateTile(copy, c, r);
+    for (int c = 0; c < pic->tiles_x; ++c) InvalidateTile(layer, c, r);
 }
 
 Layer* PicLayerOps::DuplicateLayer(Layer* layer) {
@@ -336,11 +343,14 @@ Layer* PicLayerOps::DuplicateLayer(Layer* layer) {
 
 UndoData* PicLayerOps::DoDuplicateLayer(Layer* layer) {
   if (!layer) throw "error";
-  Layer* copy = pic->InsertNamedLayer(IndexOfLayer(layer) + 1);
-  copy->name = layer->name + copy_suffix();
-  copy_layer(copy, layer);
+  auto made = std::make_unique<Layer>(pic);
+  made->name = layer->name + copy_suffix();
+  copy_layer(made.get(), layer);
+  Layer* copy = made.get();
+  InsertIntoList(made.release(), IndexOfLayer(layer) + 1);
+  invalidate_all_tiles(copy);
   RebuildTree();
-  for (PicListener* l : pic->listeners) l->OnLayerAdded(layer);
+  pic->notify_listeners([&](PicListener* l) { l->OnLayerAdded(layer); });
   auto record = std::make_unique<UndoDuplicateLayer>(copy, layer, GetCurrentLayer());
   SetCurrentLayer(copy);
   return record.release();
@@ -358,6 +368,9 @@ UndoData* PicLayerOps::DoDuplicateFolder(Layer* folder, int visible_only) {
   auto record = std::make_unique<UndoNewLayer2>(GetCurrentLayer());
   const int top = IndexOfLayer(folder);
   const int bottom = pic->FolderEnd(folder);
+  // Every copy is made before the first joins the list; each then goes in at top + 1, so they
+  // keep their order and the whole copy stands directly above the source folder.
+  std::vector<std::unique_ptr<Layer>> copies;
   for (int i = top; i >= bottom; --i) {
     Layer* l = GetLayer(i);
     if (visible_only && l->IsFolder() && !l->visible) {
@@ -365,16 +378,23 @@ UndoData* PicLayerOps::DoDuplicateFolder(Layer* folder, int visible_only) {
       continue;
     }
     if (visible_only && !l->eff_visible && !l->IsFolder() && !l->IsFolderEnd()) continue;
-    Layer* copy = pic->InsertNamedLayer(top + 1);
+    auto copy = std::make_unique<Layer>(pic);
     copy->name = l->name;
-    if (record->layers.empty()) copy->name += copy_suffix();
+    if (copies.empty()) copy->name += copy_suffix();
     copy->kind = l->kind;
-    copy_layer(copy, l);
-    record->layers.push_back(copy);
+    copy_layer(copy.get(), l);
+    copies.push_back(std::move(copy));
+  }
+  record->layers.resize(static_cast<unsigned>(copies.size()));
+  for (size_t i = 0; i < copies.size(); ++i) {
+    Layer* copy = copies[i].release();
+    record->layers[i] = copy;
+    InsertIntoList(copy, top + 1);
+    invalidate_all_tiles(copy);
   }
   pic->DiscardTree();
   RebuildTree();
-  for (PicListener* l : pic->listeners) l->OnLayerAdded(GetLayer(top + 1));
+  pic->notify_listeners([&](PicListener* l) { l->OnLayerAdded(GetLayer(top + 1)); });
   return record.release();
 }
 

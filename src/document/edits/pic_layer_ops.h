@@ -37,8 +37,10 @@ class PicLayerOps {
   // No record: the flag only steers painting. The layer must not be null.
   void SetPreserveTransparency(Layer* layer, int flag);
   void SetName(Layer* layer, const AnsiString& name);
+  // A folder's end marker is refused: it moves with its folder.
   void MoveLayer(Layer* layer, int index);
   bool CanDelete(Layer* layer);
+  // Refuses whatever CanDelete refuses (an end marker, the only layer, a folder spanning the list).
   void DeleteLayer(Layer* layer);
   Layer* DuplicateLayer(Layer* layer);
   void DuplicateFolder(Layer* folder, int visible_only);
@@ -90,6 +92,7 @@ class PicLayerOps {
   void notify_removed_and_current(Layer* removed, Layer* current);
   // Copies what makes a layer look as it does (not its name or kind) and its tiles.
   void copy_layer(Layer* copy, Layer* source);
+  void invalidate_all_tiles(Layer* layer);
 };
 
 }  // namespace paint

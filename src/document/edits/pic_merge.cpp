@@ -132,40 +132,47 @@ UndoData* PicLayerOps::DoMergeDown(Layer* upper, bool push_opacity) {
   record->lower = lower;
   record->lower_opacity = lower->opacity;
   const bool clipped = upper->clipping && (at - 1 == 0 || !lower->clipping);
+  // Every merged tile is made before the lower layer gives up one of its own, so running out of
+  // memory leaves both layers as they were.
+  Tiles merged(pic->tile_mgr, pic->tiles_x, pic->tiles_y);
   auto over_opaque = std::make_unique<uint8_t[]>(tile4::full_size);
   for (int r = 0; r < pic->tiles_y; ++r)
     for (int c = 0; c < pic->tiles_x; ++c) {
       tile4* lower_tile = lower->GetImageTile(c, r);
       tile4* upper_tile = upper->GetImageTile(c, r);
-      tile4* slot = record->saved->get(c, r);
-      slot->set_kind_color(upper->color_word);
       if (!tile_has_data(lower_tile) && !tile_has_data(upper_tile)) continue;
       if (clipped && !tile_has_data(lower_tile)) continue;
-      tile4 result;
-      result.set_kind_color(upper->color_word);
-      pic->tile_mgr->alloc(&result);
-      {
-        masked_tile upper_pixels(upper, c, r);
-        c_tile_w out(&result);
-        if (clipped) {
-          c_tile_r lower_pixels(lower_tile);
-          blend_over_lower(out.data(), lower_pixels.data(), upper_pixels.pixels, upper);
-        } else {
-          masked_tile lower_pixels(lower, c, r);
-          const int opaque = lower->eff_opacity == 255 ? opaque_count(lower_pixels.pixels) : 0;
-          if (opaque == tile4::pixels) {
-            blend_over_lower(out.data(), lower_pixels.pixels, upper_pixels.pixels, upper);
-          } else {
-            merge_unclipped(out.data(), lower_pixels.pixels, upper_pixels.pixels, lower, upper);
-            if (opaque) {
-              blend_over_lower(over_opaque.get(), lower_pixels.pixels, upper_pixels.pixels, upper);
-              take_over_opaque(out.data(), over_opaque.get(), lower_pixels.pixels);
-            }
-          }
-        }
+      tile4* result = merged.get(c, r);
+      result->set_kind_color(upper->color_word);
+      pic->tile_mgr->alloc(result);
+      masked_tile upper_pixels(upper, c, r);
+      c_tile_w out(result);
+      if (clipped) {
+        c_tile_r lower_pixels(lower_tile);
+        blend_over_lower(out.data(), lower_pixels.data(), upper_pixels.pixels, upper);
+        continue;
       }
+      masked_tile lower_pixels(lower, c, r);
+      const int opaque = lower->eff_opacity == 255 ? opaque_count(lower_pixels.pixels) : 0;
+      if (opaque == tile4::pixels) {
+        blend_over_lower(out.data(), lower_pixels.pixels, upper_pixels.pixels, upper);
+        continue;
+      }
+      merge_unclipped(out.data(), lower_pixels.pixels, upper_pixels.pixels, lower, upper);
+      if (opaque) {
+        blend_over_lower(over_opaque.get(), lower_pixels.pixels, upper_pixels.pixels, upper);
+        take_over_opaque(out.data(), over_opaque.get(), lower_pixels.pixels);
+      }
+    }
+  for (int r = 0; r < pic->tiles_y; ++r)
+    for (int c = 0; c < pic->tiles_x; ++c) {
+      tile4* slot = record->saved->get(c, r);
+      slot->set_kind_color(upper->color_word);
+      tile4* result = merged.get(c, r);
+      if (!result->data) continue;
+      tile4* lower_tile = lower->GetImageTile(c, r);
       slot->exchange(*lower_tile);
-      lower_tile->exchange(result);
+      lower_tile->exchange(*result);
       record->marks->Set(c, r, 1);
       InvalidateTile(lower, c, r);
     }
@@ -179,7 +186,7 @@ UndoData* PicLayerOps::DoMergeDown(Layer* upper, bool push_opacity) {
   SetCurrentLayer(lower);
   RemoveFromList(upper);
   record->upper.reset(upper);
-  for (PicListener* l : pic->listeners) l->OnLayerRemoved(upper);
+  pic->notify_listeners([&](PicListener* l) { l->OnLayerRemoved(upper); });
   RebuildTree();
   FlushPaper();
   InvalidateLayer(lower);

@@ -237,7 +237,7 @@ UndoCanvasSize* Pic::ResizeCanvasCore(int left, int top, int right, int bottom) 
   }
   // Slots for the former channel grids now, so that taking them in allocates nothing.
   record->channel_tiles.resize(static_cast<unsigned>(channels.size()));
-  for (int i = 0; i < listeners.size(); ++i) listeners[i]->OnPicResizing(this, new_width, new_height);
+  notify_listeners([&](PicListener* l) { l->OnPicResizing(this, new_width, new_height); });
   if (temp.has_pixels()) {
     shift_selection(*work->selection, *temp.paper->selection, shift);
     if (left < 0 || top < 0 || right < 0 || bottom < 0) record->selection = std::move(work->selection);
@@ -247,7 +247,7 @@ UndoCanvasSize* Pic::ResizeCanvasCore(int left, int top, int right, int bottom) 
       channels[static_cast<size_t>(i)]->grid = std::move(channel_grids[static_cast<size_t>(i)]);
     }
     for (Layer* l : layers->layers) shift_layer_geometry(l, left, top);
-    for (int i = 0; i < listeners.size(); ++i) listeners[i]->OnPicResized(this);
+    notify_listeners([&](PicListener* l) { l->OnPicResized(this); });
   }
   finish_canvas_change(new_width, new_height);
   return record.release();
@@ -276,7 +276,7 @@ RedoCanvasSize* Pic::RestoreCanvasSize(UndoCanvasSize* record) {
       throw "error";
   }
   c_canvas_size_temp temp(this, old_width, old_height);
-  for (int i = 0; i < listeners.size(); ++i) listeners[i]->OnPicResizing(this, old_width, old_height);
+  notify_listeners([&](PicListener* l) { l->OnPicResizing(this, old_width, old_height); });
   if (temp.has_pixels()) {
     if (r.selection)
       std::swap(r.selection, temp.paper->selection);
@@ -293,7 +293,7 @@ RedoCanvasSize* Pic::RestoreCanvasSize(UndoCanvasSize* record) {
     }
     r.channel_tiles.resize(0);
     for (Layer* l : layers->layers) shift_layer_geometry(l, -r.left, -r.top);
-    for (int i = 0; i < listeners.size(); ++i) listeners[i]->OnPicResized(this);
+    notify_listeners([&](PicListener* l) { l->OnPicResized(this); });
   }
   finish_canvas_change(old_width, old_height);
   return redo.release();

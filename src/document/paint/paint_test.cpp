@@ -450,3 +450,23 @@ TEST_F(Painting, FinishPaintClosesAnOpenStrokeAndIsQuietOtherwise) {
   EXPECT_EQ(heard.n, 1);
   pic->RemoveListener(&heard);
 }
+
+// The brush kernels read the tag and spare bytes of the pixels they paint; without a reference
+// layer nothing else writes them, so they start at 0 in every pixel and loading leaves them so.
+TEST(WorkSurface, TagAndSpareBytesStartAtZero) {
+  pictest::pools p;
+  Pic pic(&p.mgr, 70, 70);
+  Layer* layer = pic.layers->new_layer(0);
+  pictest::fill_grid_tile(*layer->image->image, 0, 0, 1, 2, 3, 255);
+  pic.SetCurrentLayer(layer);
+  const be_bitmap& b = *pic.work->buffer;
+  auto all_zero = [&b] {
+    for (int y = -1; y <= b.height; ++y)
+      for (int x = -1; x <= b.width; ++x)
+        if (b.row(y)[x].tag || b.row(y)[x].spare) return false;
+    return true;
+  };
+  EXPECT_TRUE(all_zero());
+  pic.LoadRect(0, 0, 70, 70);
+  EXPECT_TRUE(all_zero());
+}

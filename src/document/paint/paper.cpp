@@ -17,18 +17,14 @@ inline void clear_pixel(paper_pixel& p) { p.a = p.b = p.g = p.r = 0; }
 
 be_bitmap::be_bitmap(int w, int h) : width(w), height(h), row_count(h + 2), row_length(w + 2) {
   const size_t pitch = static_cast<size_t>(row_length);
-  block = static_cast<paper_pixel*>(task_mem_alloc(pitch * static_cast<size_t>(row_count) * sizeof(paper_pixel)));
+  // Every byte starts at 0, the frame and also the tag and spare bytes, which loading a tile does
+  // not write but the brush kernels read. Fresh zero pages cost nothing until a tile is touched.
+  const size_t bytes = pitch * static_cast<size_t>(row_count) * sizeof(paper_pixel);
+  block = static_cast<paper_pixel*>(task_mem_alloc_zeroed(bytes));
   if (!block) throw qv_bad_alloc();
   row_table = std::make_unique<paper_pixel*[]>(static_cast<size_t>(row_count));
   for (int i = 0; i < row_count; ++i) row_table[static_cast<size_t>(i)] = block + static_cast<size_t>(i) * pitch + 1;
   rows = row_table.get() + 1;
-  // Only the frame is cleared: the inside of a tile is written by loading before anyone reads it.
-  std::memset(static_cast<void*>(rows[-1] - 1), 0, pitch * sizeof(paper_pixel));
-  std::memset(static_cast<void*>(rows[height] - 1), 0, pitch * sizeof(paper_pixel));
-  for (int y = 0; y < height; ++y) {
-    std::memset(static_cast<void*>(rows[y] - 1), 0, sizeof(paper_pixel));
-    std::memset(static_cast<void*>(rows[y] + width), 0, sizeof(paper_pixel));
-  }
 }
 
 be_bitmap::~be_bitmap() { task_mem_free(block); }

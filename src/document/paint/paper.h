@@ -43,7 +43,7 @@ struct paper_pixel {
 static_assert(sizeof(paper_pixel) == 12, "work pixels are 12 bytes");
 
 // The pixel buffer: width x height pixels with one margin pixel around, so rows -1 .. height
-// and columns -1 .. width are addressable. The margins start cleared.
+// and columns -1 .. width are addressable. Every byte of every pixel starts at 0.
 class be_bitmap {
  public:
   be_bitmap(int width, int height);  // throws qv_bad_alloc

@@ -10,6 +10,7 @@
 #include "document/paint/paint_services.h"
 #include "document/paint/paper.h"
 #include "document/pic.h"
+#include "document/pic_listener.h"
 #include "document/selection/selection_tiles.h"
 #include "document/paint/stroke_opacity.h"
 #include "document/tiles/tile_ops.h"
@@ -76,7 +77,7 @@ void Pic::BeginPaint(PicView* view, int kind) {
   }
   paint_kind = k;
   paint_view = view;
-  ClearRedo();
+  // The redo stack is cleared when the record is pushed: a stroke taken back leaves it as it was.
 }
 
 void Pic::load_reference_tile(int col, int row) {
@@ -150,7 +151,10 @@ void Pic::BeginTilePaint(int col, int row) {
 
 void Pic::BeginMaskTilePaint(int col, int row) {
   if (col < 0 || row < 0 || col >= tiles_x || row >= tiles_y || !current_layer) return;
-  if (!current_layer->mask) current_layer->mask = std::make_unique<LayerMask>(current_layer);
+  if (!current_layer->mask) {
+    current_layer->mask = std::make_unique<LayerMask>(current_layer);
+    if (paint_record) paint_record->made_mask = true;
+  }
   c_paper_tile_info& s = work->states->get(col, row);
   tile1* tile = current_layer->mask->grid->get(col, row);
   if (s.state == paper_not_loaded) {
@@ -225,7 +229,10 @@ void Pic::FlushPaperToLayer() {
 
 void Pic::FlushPaperToMask() {
   flush_painted_tiles([this](Layer* layer, int c, int r) {
-    if (!layer->mask) layer->mask = std::make_unique<LayerMask>(layer);
+    if (!layer->mask) {
+      layer->mask = std::make_unique<LayerMask>(layer);
+      if (paint_record) paint_record->made_mask = true;
+    }
     tile1* tile = layer->mask->grid->get(c, r);
     if (!tile->data) {
       if (!sc_tile_mgr) throw "error";
@@ -256,11 +263,24 @@ void Pic::ApplyStrokeOpacity(int col, int row) {
   }
 }
 
+// A record is pushed only once the stroke is in the layer: a flush that runs out of memory takes
+// the whole stroke back. Recomposing what changed only refreshes the display: when it runs out of
+// memory the tiles stay stale and the views compose them when they draw them.
 void Pic::EndPaint() {
   const bool layer_stroke = layer_kind(paint_kind);
   if (!layer_stroke && !select_kind(paint_kind)) throw "error";
   if (layer_stroke && !stroke_record) throw "error";
-  Update();
+  try {
+    FlushPaperToLayer();
+  } catch (...) {
+    AbortPaint();
+    throw;
+  }
+  try {
+    RecomposeTiles(0, 0, tiles_x - 1, tiles_y - 1, 2);
+  } catch (const qv_bad_alloc&) {
+  }
+  notify_listeners([&](PicListener* l) { l->OnPicUpdate(); });
   paint_kind = 0;
   paint_view = nullptr;
   UndoData* record = stroke_record;
@@ -269,6 +289,53 @@ void Pic::EndPaint() {
   PushUndo(record);
   // The surface holds the stroke alone, not the layer.
   if (layer_stroke && stroke_opacity_mode) SetPaperTileStates(paper_not_loaded);
+}
+
+void Pic::AbortPaint() {
+  if (!paint_kind) return;
+  std::unique_ptr<UndoData> record(stroke_record);
+  UndoPaintData* paint = paint_record;
+  stroke_record = nullptr;
+  paint_record = nullptr;
+  paint_kind = 0;
+  paint_view = nullptr;
+  SetPaperTileStates(paper_not_loaded);
+  auto changed = [this](Layer* layer, int c, int r) {
+    c_pic_tile_info& e = tile_info->get(c, r);
+    e.dirty = 1;
+    e.counter++;
+    if (layer) layer->FlagTile(c, r, 1);
+  };
+  if (paint) {
+    Layer* layer = paint->layer;
+    if (!layer) return;
+    for (int r = 0; r < tiles_y; ++r)
+      for (int c = 0; c < tiles_x; ++c) {
+        if (paint->HasImageTile(c, r)) {
+          tile4* tile = layer->GetImageTile(c, r);
+          tile_mgr->release(tile);
+          tile->exchange(*paint->image_copies->get(c, r));
+          changed(layer, c, r);
+        }
+        if (paint->HasMaskTile(c, r) && layer->mask) {
+          tile1* tile = layer->mask->grid->get(c, r);
+          release_tile(sc_tile_mgr, tile);
+          tile->exchange(*paint->mask_copies->get(c, r));
+          changed(layer, c, r);
+        }
+      }
+    if (paint->made_mask) layer->mask.reset();
+    return;
+  }
+  if (auto* select = dynamic_cast<UndoSelectData*>(record.get())) {
+    for (int r = 0; r < tiles_y; ++r)
+      for (int c = 0; c < tiles_x; ++c) {
+        if (!select->marks->Get(c, r)) continue;
+        tile_to_mask_block(select->copies->get(c, r), *work->selection, c, r);
+        changed(nullptr, c, r);
+      }
+    has_selection = select->has_selection;
+  }
 }
 
 void Pic::FinishPaint() {

@@ -107,10 +107,10 @@ TEST_F(Float, LiftUnderHalfMaskMoveOneTileDropUndoRedoBitExactly) {
   EXPECT_EQ(pic->last_lift, nullptr);
   // The float landed one tile to the right, over the pixels there; the left tile keeps the rest.
   EXPECT_EQ(layer_pixel(layer, 5, 5)[3], 127);
-  const auto landed = layer_pixel(layer, 64 + 5, 5);  // half of (5, 5, 7) over (69, 5, 7)
-  EXPECT_GT(landed[0], 5);
-  EXPECT_LT(landed[0], 69);
-  EXPECT_EQ(landed[3], 255);
+  // The float's (5, 5, 7, 128) over the layer's (69, 5, 7, 255), source over with b = 128, c = 255:
+  // r = 256 (b + c) - c b = 65408; red (256 x 128 x 5 + 256 x 255 x 69 - 32640 x 69) / 65408 =
+  // 2416000 / 65408 = 36; green and blue keep 5 and 7; alpha 65408 >> 8 = 255.
+  EXPECT_EQ(layer_pixel(layer, 64 + 5, 5), (std::array<int, 4>{36, 5, 7, 255}));
   EXPECT_EQ(layer_pixel(layer, 64 + 30, 30), (std::array<int, 4>{30, 30, 7, 128}));
   EXPECT_TRUE(move->HasImageTile(0, 0));
   EXPECT_TRUE(move->HasImageTile(1, 0));

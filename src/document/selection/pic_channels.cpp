@@ -120,7 +120,7 @@ void Pic::DeleteChannel(AlphaChannel* channel) {
 UndoNewAlpha* Pic::InsertChannel(AlphaChannel* channel, int index) {
   auto record = std::make_unique<UndoNewAlpha>(channel);
   channels.insert(static_cast<unsigned>(std::clamp(index, 0, channels.size())), channel);
-  for (int i = 0; i < listeners.size(); ++i) listeners[i]->OnChannelAdded(channel);
+  notify_listeners([&](PicListener* l) { l->OnChannelAdded(channel); });
   SetCurrentChannel(channel);
   return record.release();
 }
@@ -132,7 +132,7 @@ UndoDelAlpha* Pic::RemoveChannel(AlphaChannel* channel) {
   channels.erase(static_cast<unsigned>(index));
   auto record = std::make_unique<UndoDelAlpha>(channel);
   record->index = index;
-  for (int i = 0; i < listeners.size(); ++i) listeners[i]->OnChannelRemoved(channel);
+  notify_listeners([&](PicListener* l) { l->OnChannelRemoved(channel); });
   if (current_channel == channel) SetCurrentChannel(nullptr);
   return record.release();
 }
@@ -141,7 +141,7 @@ void Pic::SetCurrentChannel(AlphaChannel* channel) {
   if (channel == current_channel) return;
   AlphaChannel* old = current_channel;
   current_channel = channel;
-  for (int i = 0; i < listeners.size(); ++i) listeners[i]->OnCurrentChannelChanged(channel, old);
+  notify_listeners([&](PicListener* l) { l->OnCurrentChannelChanged(channel, old); });
 }
 
 void Pic::RenameChannel(AlphaChannel* channel, const AnsiString& name) {
@@ -154,7 +154,7 @@ UndoChannelName* Pic::DoRenameChannel(AlphaChannel* channel, const AnsiString& n
   if (!channel) throw "error";
   auto record = std::make_unique<UndoChannelName>(channel->name, channel);
   channel->name = name;
-  for (int i = 0; i < listeners.size(); ++i) listeners[i]->OnChannelRenamed(channel);
+  notify_listeners([&](PicListener* l) { l->OnChannelRenamed(channel); });
   return record.release();
 }
 

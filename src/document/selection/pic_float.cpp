@@ -9,23 +9,16 @@
 #include "document/layer_list.h"
 #include "document/paint/paper.h"
 #include "document/pic.h"
+#include "document/pic_listener.h"
 #include "document/tiles/tile_ops.h"
+#include "document/tiles/tile_pack.h"
 #include "document/tiles/tile_view.h"
+#include "document/undo/undo_layer.h"
 #include "document/undo/undo_move.h"
 
 namespace paint {
 
 namespace {
-
-// A loose tile whose block goes back to the pool however the scope ends.
-struct scratch_tile {
-  explicit scratch_tile(TileMgr* p) : pool(p) {}
-  ~scratch_tile() { pool->release(&tile); }
-  scratch_tile(const scratch_tile&) = delete;
-  scratch_tile& operator=(const scratch_tile&) = delete;
-  TileMgr* pool;
-  tile4 tile;
-};
 
 // Saves a copy of the layer tile into the record, once per position.
 void save_copy(UndoPaintData* record, TileMgr* pool, int col, int row, const tile4* tile) {
@@ -83,6 +76,8 @@ ClipObject* Pic::CopySelection() {
   return clip.release();
 }
 
+// Every tile's copy is made (and every tile put in plain form) before the first pixel changes, so
+// running out of memory leaves the layer as it was.
 void Pic::EraseSelection() {
   if (!current_layer) throw "error";
   const c_bitmap_shift<unsigned char>& mask = *work->selection;
@@ -93,8 +88,13 @@ void Pic::EraseSelection() {
       tile4* tile = current_layer->GetImageTile(c, r);
       if (!tile_has_data(tile) || !work->mask_tile_used(c, r)) continue;
       save_copy(record.get(), tile_mgr, c, r, tile);
+      unpack_tile(tile);
+    }
+  for (int r = 0; r < tiles_y; ++r)
+    for (int c = 0; c < tiles_x; ++c) {
+      if (!record->HasImageTile(c, r)) continue;
       InvalidateTile(current_layer, c, r);
-      c_tile_w view(tile);
+      c_tile_w view(current_layer->GetImageTile(c, r));
       for (int y = 0; y < 64; ++y) {
         const unsigned char* m = mask_row(mask, c, r, y);
         unsigned char* p = pixel_row(view, y);
@@ -111,40 +111,61 @@ ClipObject* Pic::CutSelection() {
   return clip.release();
 }
 
+// The new layer gets its pixels before it joins the list, so running out of memory adds nothing.
 Layer* Pic::PasteAsLayer(ClipObject* clip) {
   if (!current_layer || !clip) throw "error";
-  Layer* layer = NewLayer(IndexOfLayer(current_layer) + 1);
+  auto made = std::make_unique<Layer>(this);
+  made->name = layers->next_layer_name();
   const int cols = std::min(clip->grid->cols(), tiles_x), rows = std::min(clip->grid->rows(), tiles_y);
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) {
       const tile4* from = clip->grid->get(c, r);
       if (!tile_has_data(from)) continue;
-      tile4* to = layer->GetImageTile(c, r);
+      tile4* to = made->GetImageTile(c, r);
       tile_mgr->alloc(to);
       copy_tile(to, from);
-      InvalidateTile(layer, c, r);
     }
+  Layer* layer = made.get();
+  layers->layers.insert(static_cast<unsigned>(IndexOfLayer(current_layer) + 1), made.release());
+  RebuildTree();
+  notify_listeners([&](PicListener* l) { l->OnLayerAdded(layer); });
+  PushUndo(new UndoNewLayer(layer, current_layer));
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c)
+      if (tile_has_data(layer->GetImageTile(c, r))) InvalidateTile(layer, c, r);
   SetCurrentLayer(layer);
   return layer;
 }
 
+// In two passes: the first makes everything the lift needs (the record's copies, the float's
+// blocks, the layer's tiles in plain form) and changes nothing the picture shows; the second splits
+// the pixels and allocates nothing. Running out of memory thus leaves the layer as it was.
 void Pic::lift_into(Layer* layer, FloatObject* object, UndoPaintData* record) {
   const c_bitmap_shift<unsigned char>& mask = *work->selection;
+  auto lifted = [&](int c, int r) {
+    return tile_has_data(layer->GetImageTile(c, r)) && (!has_selection || work->mask_tile_used(c, r));
+  };
   for (int r = 0; r < tiles_y; ++r)
     for (int c = 0; c < tiles_x; ++c) {
+      if (!lifted(c, r)) continue;
       tile4* tile = layer->GetImageTile(c, r);
-      if (!tile_has_data(tile)) continue;
+      if (record) save_copy(record, tile_mgr, c, r, tile);
+      if (!has_selection) continue;
+      tile4* part = object->grid->get(c, r);
+      part->set_kind_color(tile->kind_color());
+      tile_mgr->alloc(part);
+      unpack_tile(tile);
+    }
+  for (int r = 0; r < tiles_y; ++r)
+    for (int c = 0; c < tiles_x; ++c) {
+      if (!lifted(c, r)) continue;
+      tile4* tile = layer->GetImageTile(c, r);
       tile4* part = object->grid->get(c, r);
       if (!has_selection) {
-        if (record) save_copy(record, tile_mgr, c, r, tile);
         part->set_kind_color(tile->kind_color());
         part->exchange(*tile);
         continue;
       }
-      if (!work->mask_tile_used(c, r)) continue;
-      if (record) save_copy(record, tile_mgr, c, r, tile);
-      part->set_kind_color(tile->kind_color());
-      tile_mgr->alloc(part);
       c_tile_w from(tile);
       c_tile_w to(part);
       for (int y = 0; y < 64; ++y) {
@@ -163,22 +184,38 @@ void Pic::lift_into(Layer* layer, FloatObject* object, UndoPaintData* record) {
     }
 }
 
-// The record keeps the layer tile as the lift (or the first drop onto it) found it; the tile
-// the composition replaces is released with the scratch tile.
+// The record keeps the layer tile as the lift (or the first drop onto it) found it; the tile the
+// composition replaces goes with the grid of results. Every result is made before the first tile
+// changes hands, so running out of memory leaves layer and record as they were.
 void Pic::put_down(Layer* layer, const ImageObject* object, UndoPaintData* record) {
+  Tiles results(tile_mgr, tiles_x, tiles_y);
+  for (int r = 0; r < tiles_y; ++r)
+    for (int c = 0; c < tiles_x; ++c) compose_object_tile(tile_mgr, results.get(c, r), layer->GetImageTile(c, r), c, r, object);
   for (int r = 0; r < tiles_y; ++r)
     for (int c = 0; c < tiles_x; ++c) {
+      tile4* result = results.get(c, r);
+      if (!result->data) continue;
       tile4* tile = layer->GetImageTile(c, r);
-      scratch_tile result(tile_mgr);
-      if (compose_object_tile(tile_mgr, &result.tile, tile, c, r, object) != &result.tile) continue;
       if (!record->HasImageTile(c, r)) {
         tile4* slot = record->image_copies->get(c, r);
         slot->set_kind_color(tile->kind_color());
         slot->exchange(*tile);
         record->image_marks->Set(c, r, 1);
       }
-      tile->exchange(result.tile);
+      tile->exchange(*result);
       InvalidateTile(layer, c, r);
+    }
+}
+
+void Pic::exchange_saved_tiles(UndoPaintData& record) {
+  Layer* layer = record.layer;
+  for (int r = 0; r < tiles_y; ++r)
+    for (int c = 0; c < tiles_x; ++c) {
+      if (!record.HasImageTile(c, r)) continue;
+      layer->GetImageTile(c, r)->exchange(*record.image_copies->get(c, r));
+      work->states->get(c, r).state = paper_not_loaded;
+      tile_info->get(c, r).dirty = 1;
+      layer->FlagTile(c, r, 1);
     }
 }
 
@@ -243,16 +280,24 @@ void Pic::DropFloat() {
   FlushPaper();
 }
 
+// Each layer of the folder is moved in a record of its own; should one run out of memory, the
+// layers moved before it are put back from their records and the float stays up.
 void Pic::drop_folder_float() {
   Layer* folder = float_object->layer;
   const int x = float_object->x, y = float_object->y;
   auto set = std::make_unique<UndoSet>();
-  for (int i = 0; i < layers->layers.size(); ++i) {
-    Layer* layer = layers->layers[static_cast<size_t>(i)];
-    if (!layer_in_folder(folder, layer)) continue;
-    std::unique_ptr<UndoData> move(MoveLayerPixels(layer, x, y));
-    set->children.push_back(move.get());
-    move.release();
+  try {
+    for (int i = 0; i < layers->layers.size(); ++i) {
+      Layer* layer = layers->layers[static_cast<size_t>(i)];
+      if (!layer_in_folder(folder, layer)) continue;
+      std::unique_ptr<UndoData> move(MoveLayerPixels(layer, x, y));
+      set->children.push_back(move.get());
+      move.release();
+    }
+  } catch (...) {
+    for (int i = set->children.size() - 1; i >= 0; --i)
+      exchange_saved_tiles(*static_cast<UndoPaintData*>(set->children[static_cast<size_t>(i)]));
+    throw;
   }
   DiscardFloat();
   PushUndo(set.release());
@@ -268,7 +313,14 @@ UndoMoveSelect* Pic::MoveLayerPixels(Layer* layer, int dx, int dy) {
   lift_into(layer, &moving, record.get());
   moving.x = record->x = dx;
   moving.y = record->y = dy;
-  put_down(layer, &moving, record.get());
+  try {
+    put_down(layer, &moving, record.get());
+  } catch (...) {
+    // The lift saved every tile it changed: they go back, and the layer is as it was.
+    exchange_saved_tiles(*record);
+    InvalidateLayer(layer);
+    throw;
+  }
   FlushPaper();
   InvalidateLayer(layer);
   return record.release();
@@ -306,14 +358,7 @@ UndoData* Pic::apply_move_select(UndoData* record) {
     inverse = std::make_unique<RedoMoveSelect2>(layer, move->x, move->y);
   else
     inverse = std::make_unique<RedoMoveSelect>(layer, move->x, move->y);
-  for (int r = 0; r < tiles_y; ++r)
-    for (int c = 0; c < tiles_x; ++c) {
-      if (!move->HasImageTile(c, r)) continue;
-      layer->GetImageTile(c, r)->exchange(*move->image_copies->get(c, r));
-      work->states->get(c, r).state = paper_not_loaded;
-      tile_info->get(c, r).dirty = 1;
-      layer->FlagTile(c, r, 1);
-    }
+  exchange_saved_tiles(*move);
   DiscardFloat();
   FlushPaper();
   return inverse.release();
@@ -325,7 +370,14 @@ UndoData* Pic::apply_redo_move_select(UndoData* record) {
   if (redo->layer != current_layer) SetCurrentLayer(redo->layer);
   std::unique_ptr<UndoMoveSelect> move(LiftRaster());
   MoveFloat(redo->x, redo->y);
-  DropFloat();
+  try {
+    DropFloat();
+  } catch (...) {
+    // The drop changed nothing; the lift saved every tile it changed, which go back.
+    exchange_saved_tiles(*move);
+    DiscardFloat();
+    throw;
+  }
   return move.release();
 }
 

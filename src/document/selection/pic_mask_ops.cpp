@@ -6,6 +6,8 @@
 #include "document/paint/paper.h"
 #include "document/pic.h"
 #include "document/selection/selection_merge.h"
+#include "document/undo/undo_paint.h"
+#include "foundation/tool_kinds.h"
 
 namespace paint {
 
@@ -19,8 +21,16 @@ enum class merge_mode { add, replace, subtract };
 
 }  // namespace
 
+bool Pic::selection_edit_open() const {
+  return is_select_paint(static_cast<unsigned short>(paint_kind)) && dynamic_cast<UndoSelectData*>(stroke_record);
+}
+
+// Outside an open selection edit a changed block would be saved nowhere: refused before anything
+// changes. An opacity outside 0..256 is taken as the nearer end.
 void Pic::MergeIntoSelection(const c_bitmap_shift<unsigned char>& source, int x0, int y0, int x1, int y1, int opacity,
                              int subtract, int replace) {
+  if (!selection_edit_open()) throw "error";
+  opacity = std::clamp(opacity, 0, 256);
   c_bitmap_shift<unsigned char>& mask = *work->selection;
   const int ax0 = replace ? 0 : std::max(0, x0), ay0 = replace ? 0 : std::max(0, y0);
   const int ax1 = replace ? width : std::min(x1, width), ay1 = replace ? height : std::min(y1, height);
@@ -58,6 +68,7 @@ void Pic::MergeIntoSelection(const c_bitmap_shift<unsigned char>& source, int x0
 }
 
 void Pic::SubtractFromSelection(const c_bitmap_shift<unsigned char>& source) {
+  if (!selection_edit_open()) throw "error";
   for (int r = 0; r < tiles_y; ++r)
     for (int c = 0; c < tiles_x; ++c) {
       if (!source.block_has_content(c, r)) continue;

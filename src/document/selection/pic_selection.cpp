@@ -89,12 +89,18 @@ void Pic::SetSelection(const c_bitmap<unsigned char>& bitmap) {
   c_bitmap_shift<unsigned char>& mask = *work->selection;
   if (bitmap.width < static_cast<uint32_t>(mask.width) || bitmap.height < mask.height) throw "error";
   BeginSelectionEdit();
-  for (int r = 0; r < tiles_y; ++r)
-    for (int c = 0; c < tiles_x; ++c) {
-      if (!mask.block_differs(bitmap, c, r)) continue;
-      BeginTileSelect(c, r);
-      mask.copy_block_from(bitmap, c, r);
-    }
+  try {
+    for (int r = 0; r < tiles_y; ++r)
+      for (int c = 0; c < tiles_x; ++c) {
+        if (!mask.block_differs(bitmap, c, r)) continue;
+        BeginTileSelect(c, r);
+        mask.copy_block_from(bitmap, c, r);
+      }
+  } catch (...) {
+    // Each block was saved before it changed: the record puts them all back.
+    AbortPaint();
+    throw;
+  }
   EndSelectionEdit();
 }
 
@@ -119,21 +125,26 @@ void Pic::SelectLayerAlpha(Layer* layer, int add) {
   if (!layer) return;
   c_bitmap_shift<unsigned char>& mask = *work->selection;
   BeginSelectionEdit();
-  for (int r = 0; r < tiles_y; ++r)
-    for (int c = 0; c < tiles_x; ++c) {
-      c_tile_r view(layer->GetImageTile(c, r));
-      if (view.data()) {
-        BeginTileSelect(c, r);
-        for (int y = 0; y < 64; ++y) {
-          const unsigned char* px = view.data() + static_cast<size_t>(y) * 64 * 4 + 3;
-          unsigned char* out = mask.row(r * 64 + y) + c * 64;
-          for (int x = 0; x < 64; ++x) out[x] = add ? std::max(out[x], px[x * 4]) : px[x * 4];
+  try {
+    for (int r = 0; r < tiles_y; ++r)
+      for (int c = 0; c < tiles_x; ++c) {
+        c_tile_r view(layer->GetImageTile(c, r));
+        if (view.data()) {
+          BeginTileSelect(c, r);
+          for (int y = 0; y < 64; ++y) {
+            const unsigned char* px = view.data() + static_cast<size_t>(y) * 64 * 4 + 3;
+            unsigned char* out = mask.row(r * 64 + y) + c * 64;
+            for (int x = 0; x < 64; ++x) out[x] = add ? std::max(out[x], px[x * 4]) : px[x * 4];
+          }
+        } else if (!add && mask.block_has_content(c, r)) {
+          BeginTileSelect(c, r);
+          for (int y = 0; y < 64; ++y) std::memset(mask.row(r * 64 + y) + c * 64, 0, 64);
         }
-      } else if (!add && mask.block_has_content(c, r)) {
-        BeginTileSelect(c, r);
-        for (int y = 0; y < 64; ++y) std::memset(mask.row(r * 64 + y) + c * 64, 0, 64);
       }
-    }
+  } catch (...) {
+    AbortPaint();
+    throw;
+  }
   EndSelectionEdit();
 }
 
@@ -149,8 +160,10 @@ void Pic::Deselect() {
       if (!sc_tile_mgr) throw "error";
       sc_tile_mgr->alloc(slot);
       mask_block_to_tile(mask, c, r, slot);
-      tile_info->get(c, r).counter++;
     }
+  for (int r = 0; r < tiles_y; ++r)
+    for (int c = 0; c < tiles_x; ++c)
+      if (record->marks->Get(c, r)) tile_info->get(c, r).counter++;
   record->has_selection = has_selection;
   PushUndo(record.release());
   mask.bitmap->fill_rect(0, 0, static_cast<int>(mask.bitmap->width), mask.bitmap->height, 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "document/tiles/tile_view.h"
 #include "document/undo/undo_channel.h"
 #include "document/undo/undo_paint.h"
+#include "foundation/task_mem.h"
 
 using namespace paint;
 using seltest::thrown;
@@ -318,6 +320,63 @@ TEST_F(Selection, RenameChannelUndoesAndNullDoesNothing) {
   EXPECT_EQ(ch->name, "edges");
 }
 
+// Each selection edit that can run out of memory closes its edit and puts back every block it
+// changed: no stroke stays open, the history is as it was (undo takes back the edit before), and
+// the next stroke paints.
+TEST_F(Selection, SelectionEditsOutOfMemoryCloseTheirEditAndRestoreTheMask) {
+  make_layer(200, 150);
+  pictest::fill_grid_tile(*layer->image->image, 0, 0, 9, 9, 9, 200);
+  pictest::fill_grid_tile(*layer->image->image, 2, 1, 9, 9, 9, 90);
+  AlphaChannel* channel = pic->NewChannel();
+  select(10, 10, 150, 100, 140);
+  pic->SaveSelectionToChannel(channel);
+  select(0, 0, 200, 150, 0);
+  select(70, 20, 60, 90, 255);
+  const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+      {"set selection", [&] { pic->SetSelection(*window_sized(77)); }},
+      {"select all", [&] { pic->SelectAll(); }},
+      {"layer alpha", [&] { pic->SelectLayerAlpha(layer, 0); }},
+      {"layer alpha added", [&] { pic->SelectLayerAlpha(layer, 1); }},
+      {"grow", [&] { pic->ExpandSelection(3); }},
+      {"shrink", [&] { pic->ContractSelection(3); }},
+      {"load channel", [&] { pic->LoadChannelAsSelection(channel); }},
+      {"add channel", [&] { pic->AddChannelToSelection(channel); }},
+  };
+  for (const auto& [name, edit] : edits) {
+    SCOPED_TRACE(name);
+    const std::vector<unsigned char> before = mask_bytes();
+    const int records = depth();
+    const UndoData* top = pic->undo_stack.back();
+    int failed = 0;
+    for (int n = 0;; ++n) {
+      p.sc_mgr.trim();
+      int calls = 0;
+      bool threw = false;
+      {
+        hook_scope fault(alloc_fault, [&](size_t) { return calls++ == n; });
+        try {
+          edit();
+        } catch (const qv_bad_alloc&) {
+          threw = true;
+        }
+      }
+      if (!threw) break;
+      ++failed;
+      ASSERT_EQ(pic->paint_kind, 0) << n;
+      ASSERT_EQ(mask_bytes(), before) << n;
+      ASSERT_EQ(depth(), records) << n;
+      ASSERT_EQ(pic->undo_stack.back(), top) << n;
+      ASSERT_EQ(pic->has_selection, 1);
+    }
+    EXPECT_GT(failed, 0);
+    EXPECT_EQ(depth(), records + 1);
+    ASSERT_NE(pic->Undo(), 0);
+    EXPECT_EQ(mask_bytes(), before);
+    stroke(0, 0, 5, 5, {1, 2, 3, 255});  // a stroke begins and ends as ever
+    ASSERT_NE(pic->Undo(), 0);
+  }
+}
+
 struct MaskMerge : Selection {
   std::unique_ptr<c_bitmap<unsigned char>> source;
   void SetUp() override {
@@ -385,6 +444,32 @@ TEST_F(MaskMerge, SubtractingTheSelectionItselfLeavesZerosAndTheFlag) {
   EXPECT_EQ(mask().row(4)[4], 70);
   EXPECT_EQ(mask().row(5)[5], 100);
   EXPECT_EQ(marked(*top_select()->marks), 1);
+}
+
+// Opacities outside 0..256 act as the nearer end (a negative one used to wrap bytes around); with
+// no selection stroke open a merge would save nothing for undo, so it is refused unchanged.
+TEST_F(MaskMerge, OpacityIsClampedAndAMergeNeedsAnOpenSelectionStroke) {
+  select(0, 0, 10, 10, 100);
+  source->fill_rect(0, 0, 10, 10, 255);
+  merge(-300, 0, 0);
+  EXPECT_EQ(mask().row(5)[5], 100);  // opacity 0 adds nothing
+  merge(-1, 0, 1);
+  EXPECT_EQ(mask().row(5)[5], 0);  // replace at opacity 0
+  merge(1000, 0, 0);
+  EXPECT_EQ(mask().row(5)[5], 255);
+  merge(300, 1, 0, 0, 0, 5, 5);
+  EXPECT_EQ(mask().row(4)[4], 0);
+  EXPECT_EQ(mask().row(5)[5], 255);
+
+  const int d = pic->undo_stack.size();
+  for (int kind : {0, 2}) {
+    if (kind) pic->BeginPaint(nullptr, kind);
+    EXPECT_EQ(thrown([&] { merge_bitmap_into_selection(pic.get(), *source, 0, 0, 130, 70, 256, 1, 0); }), "error");
+    EXPECT_EQ(thrown([&] { subtract_bitmap_from_selection(pic.get(), *source); }), "error");
+    if (kind) pic->EndPaint();
+  }
+  EXPECT_EQ(mask().row(5)[5], 255);
+  EXPECT_EQ(pic->undo_stack.size(), d + 1);  // the layer stroke, nothing else
 }
 
 TEST_F(Selection, SelectionEditsRunOnTheActiveViewAndTheCurrentPictureIsItsPicture) {

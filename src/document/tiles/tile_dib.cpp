@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "document/tiles/tile_pack.h"
 #include "document/tiles/tile_view.h"
 
 namespace paint {
@@ -12,13 +14,20 @@ namespace {
 constexpr int kSide = 64;
 
 // One axis of an exchange: `a` starts in the destination, `b` in the source, `n` values long.
-// Cut to the room in both, then moved forward past negative starts.
+// Cut to the room in both, then moved forward past negative starts. Worked in 64 bits, so starts
+// and lengths anywhere in the int range clip instead of overflowing; an empty result has n 0.
 void clip_axis(int& a, int a_extent, int& b, int b_extent, int& n) {
-  n = std::min({n, a_extent - a, b_extent - b});
-  int skip = std::max({0, -a, -b});
-  a += skip;
-  b += skip;
-  n -= skip;
+  long long na = a, nb = b;
+  long long len = std::min({static_cast<long long>(n), a_extent - na, b_extent - nb});
+  const long long skip = std::max({0LL, -na, -nb});
+  len -= skip;
+  if (len <= 0) {
+    n = 0;
+    return;
+  }
+  a = static_cast<int>(na + skip);
+  b = static_cast<int>(nb + skip);
+  n = static_cast<int>(len);
 }
 
 // The grid rectangle of an exchange, clipped, with the matching DIB start.
@@ -54,6 +63,8 @@ unsigned char* tile_pixel(unsigned char* tile, int gx, int gy) {
 }
 
 // Copies a DIB rectangle into the grid; convert(out, in, n) turns n DIB pixels into tile pixels.
+// Every block the copy needs is had first (empty tiles allocated and cleared, packed ones
+// unpacked), so running out of memory leaves the grid's pixels as they were.
 template <typename Convert>
 void from_dib(t_tile_mgr<64, 4>* mgr, t_tiles<64, 4>* grid, int x, int y, int w, int h, const c_dib_layout& dib,
               int sx, int sy, Convert convert) {
@@ -62,12 +73,26 @@ void from_dib(t_tile_mgr<64, 4>* mgr, t_tiles<64, 4>* grid, int x, int y, int w,
   if (!mgr) mgr = grid->mgr();
   span s = clip(*grid, x, y, dib, sx, sy, w, h);
   if (s.empty()) return;
+  std::vector<tile4*> fresh;
+  try {
+    for_tiles(s, [&](int tc, int tr, int, int, int, int) {
+      tile4* t = grid->get(tc, tr);
+      if (t->data) {
+        unpack_tile(t);
+        return;
+      }
+      fresh.reserve(fresh.size() + 1);
+      mgr->alloc(t);
+      fresh.push_back(t);
+      c_tile_w view(t);
+      std::memset(view.data(), 0, static_cast<size_t>(view.size()));
+    });
+  } catch (...) {
+    for (tile4* t : fresh) mgr->release(t);
+    throw;
+  }
   for_tiles(s, [&](int tc, int tr, int x0, int x1, int y0, int y1) {
-    tile4* t = grid->get(tc, tr);
-    bool fresh = !t->data;
-    mgr->alloc(t);
-    c_tile_w view(t);
-    if (fresh) std::memset(view.data(), 0, static_cast<size_t>(view.size()));
+    c_tile_w view(grid->get(tc, tr));
     for (int gy = y0; gy < y1; ++gy)
       convert(tile_pixel(view.data(), x0, gy), dib.pixel_address(s.dx + x0 - s.gx, s.dy + gy - s.gy), x1 - x0);
   });

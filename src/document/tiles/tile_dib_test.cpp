@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <utility>
+
 #include "document/compose/layer_kernels.h"
 #include "document/tiles/tile_dib.h"
 #include "document/tiles/tile_paste.h"
@@ -154,4 +157,49 @@ TEST(TileOffsetComposite, QuartersComeFromTheirSources) {
   composite_offset_tiles(&dst, nullptr, &empty, nullptr, nullptr, 0, 0);
   EXPECT_EQ(tile_bytes(dst), flat_pixels(0, 0, 9, 255));
   EXPECT_THROW(composite_offset_tiles(&empty, &tl, &tr, &bl, &br, 1, 1), const char*);
+}
+
+// Starts and lengths anywhere in the int range clip to the part both sides hold, without
+// overflowing on the way.
+TEST(TileDib, ExtremeRectanglesAreClipped) {
+  TileMgr mgr;
+  Tiles g(&mgr, 2, 1);
+  c_dib24 dib;
+  coordinate_dib(dib, 10, 10);
+  struct rect {
+    int x, y, w, h, sx, sy;
+  } nowhere[] = {{INT_MIN, 0, INT_MAX, 10, 0, 0},   {0, INT_MIN, 10, INT_MAX, 0, 0},
+                 {INT_MAX, 0, INT_MAX, 10, 0, 0},   {0, 0, INT_MAX, INT_MAX, INT_MAX, 0},
+                 {0, 0, 10, 10, INT_MIN, INT_MIN},  {INT_MIN, INT_MIN, INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+                 {0, 0, INT_MIN, 10, 0, 0}};
+  for (const rect& r : nowhere) {
+    tiles_from_dib24(&mgr, &g, r.x, r.y, r.w, r.h, dib, r.sx, r.sy);
+    tiles_to_dib24_on_white(dib, r.sx, r.sy, r.w, r.h, g, r.x, r.y);
+  }
+  EXPECT_EQ(g.get(0, 0)->data, nullptr);
+  EXPECT_EQ(g.get(1, 0)->data, nullptr);
+  // From far left with a huge width: exactly the DIB's 10 x 10 lands at the grid's origin.
+  tiles_from_dib24(&mgr, &g, 0, 0, INT_MAX, INT_MAX, dib, 0, 0);
+  ASSERT_NE(g.get(0, 0)->data, nullptr);
+  EXPECT_EQ(grid_pixel(g, 9, 9)[0], 9);
+  EXPECT_EQ(grid_pixel(g, 10, 9)[3], 0);
+  EXPECT_EQ(g.get(1, 0)->data, nullptr);
+}
+
+// Running out of memory for the second tile leaves both tiles as they were: the first keeps no
+// block and no pixel.
+TEST(TileDib, OutOfMemoryLeavesTheGridAsItWas) {
+  TileMgr mgr;
+  Tiles g(&mgr, 2, 1);
+  c_dib24 dib;
+  coordinate_dib(dib, 100, 10);
+  int calls = 0;
+  {
+    hook_scope fault(alloc_fault, [&](size_t) { return calls++ == 1; });
+    EXPECT_THROW(tiles_from_dib24(&mgr, &g, 0, 0, 100, 10, dib, 0, 0), qv_bad_alloc);
+  }
+  EXPECT_EQ(g.get(0, 0)->data, nullptr);
+  EXPECT_EQ(g.get(1, 0)->data, nullptr);
+  tiles_from_dib24(&mgr, &g, 0, 0, 100, 10, dib, 0, 0);
+  EXPECT_EQ(grid_pixel(g, 99, 9)[0], 99);
 }

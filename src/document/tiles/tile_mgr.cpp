@@ -7,6 +7,11 @@ namespace paint {
 
 template <int N, int B>
 t_tile_mgr<N, B>::~t_tile_mgr() {
+  trim();
+}
+
+template <int N, int B>
+void t_tile_mgr<N, B>::trim() {
   for (auto& list : free_) {
     for (unsigned char* p : list) task_mem_free(p);
     list.clear();

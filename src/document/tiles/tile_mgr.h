@@ -29,6 +29,9 @@ class t_tile_mgr {
 
   // Blocks waiting on the free list of a kind (0, 1 or 2).
   int free_count(int kind) const { return free_[list_of(kind)].size(); }
+  // Gives every waiting block back to the heap (when memory runs short); the next alloc of each
+  // kind asks the heap again.
+  void trim();
 
  private:
   static int list_of(int kind) { return kind == tile_kind_bits ? 1 : kind == tile_kind_alpha ? 2 : 0; }

@@ -42,7 +42,9 @@ void paste_at(t_tiles<N, B>* grid, const t_tile<N, B>* src, int x, int y) {
   // Division and remainder toward zero: a source left of or above the grid lands only in the
   // columns and rows that exist.
   const int c = x / N, r = y / N;
-  const int c2 = (x + N - 1) / N, r2 = (y + N - 1) / N;
+  // In 64 bits: a position near the top of the int range must not wrap around to a negative one.
+  const int c2 = static_cast<int>((static_cast<long long>(x) + N - 1) / N);
+  const int r2 = static_cast<int>((static_cast<long long>(y) + N - 1) / N);
   for (int row : {r, r2})
     for (int col : {c, c2}) alloc_cleared(grid, grid->get(col, row));
   t_tile_r<N, B> view(src);

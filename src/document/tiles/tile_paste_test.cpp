@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <utility>
+
 #include "document/tiles/tile_pack.h"
 #include "document/tiles/tile_ops.h"
 #include "document/tiles/tile_paste.h"
@@ -161,4 +164,17 @@ TEST(TileGridContent, EdgesSpanSeveralTiles) {
   EXPECT_EQ(g.content_right(), 190);
   EXPECT_EQ(g.content_top(), 10);
   EXPECT_EQ(g.content_bottom(), 150);
+}
+
+// Positions at the ends of the int range land nowhere and do not wrap around into the grid.
+TEST(TilePaste, ExtremePositionsPasteNothing) {
+  TileMgr mgr;
+  Tiles g(&mgr, 2, 2);
+  tile4 src;
+  set_raw(src, mgr, coordinate_pixels());
+  for (auto [x, y] : {std::pair{INT_MAX, 0}, std::pair{0, INT_MAX}, std::pair{INT_MIN, 0}, std::pair{0, INT_MIN},
+                      std::pair{INT_MAX - 10, INT_MAX - 10}, std::pair{INT_MIN, INT_MAX}})
+    paste_tile_at(&g, &src, x, y);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) EXPECT_EQ(g.get(c, r)->data, nullptr) << c << "," << r;
 }

@@ -36,7 +36,7 @@ void Pic::discard_record(UndoData* record) {
 void Pic::PushUndo(UndoData* record, int) {
   if (!record) return;
   std::unique_ptr<UndoData> held(record);
-  for (int i = 0; i < listeners.size(); ++i) listeners[i]->OnUndoRecord();
+  notify_listeners([&](PicListener* l) { l->OnUndoRecord(); });
   // A float still up is put down into its move record: the trim stops there, and the stack runs
   // over the limit until the float is down and the next push trims it.
   while (undo_stack.size() > g_undo_limit) {
@@ -87,7 +87,7 @@ void Pic::MarkSaved() {
       sentinel_serial = save_serial;
     else
       static_cast<c_undo_saved*>(top)->serial = save_serial;
-    for (int i = 0; i < listeners.size(); ++i) listeners[i]->OnUndoRecord();
+    notify_listeners([&](PicListener* l) { l->OnUndoRecord(); });
     return;
   }
   PushUndo(new c_undo_saved(save_serial));
@@ -107,24 +107,17 @@ int Pic::apply_top(ptrvector<UndoData>& from, ptrvector<UndoData>& to) {
     }
     if (!undo_swap_restore(top) || top->kind == undo_kind_none) return 0;
     from.pop_back();
-    struct discard_on_exit {
-      Pic* pic;
-      UndoData* record;
-      ~discard_on_exit() { pic->discard_record(record); }
-    } applied{this, top};
     const int kind = top->kind;
     std::unique_ptr<UndoData> inverse;
     try {
       inverse.reset(ApplyUndoRecord(top));
     } catch (...) {
-      // A canvas size record that fails changes nothing, and the records beyond it fit only the
-      // size it leads to: it stays where it was, to be tried again.
-      if (kind == undo_kind_canvas_size || kind == undo_kind_redo_canvas_size) {
-        from.push_back(top);
-        applied.record = nullptr;
-      }
+      // Applying a record is all or nothing: one that fails (out of memory, say) changed nothing
+      // and stays where it was, to be tried again.
+      from.push_back(top);
       throw;
     }
+    discard_record(top);
     if (inverse) {
       undo_swap_register(this, inverse.get());
       to.push_back(inverse.release());
@@ -200,18 +193,26 @@ UndoData* Pic::ApplyUndoRecord(UndoData* record) {
   }
 }
 
-// The children are applied last first, so the inverses stand in the reverse order.
+// The children are applied last first, so the inverses stand in the reverse order. Each child is
+// all or nothing; should one fail, those applied before it are taken back through their inverses,
+// so the set is all or nothing too.
 UndoData* Pic::apply_set(UndoData* record) {
   auto* set = static_cast<UndoSet*>(record);
   auto inverse = std::make_unique<UndoSet>();
-  for (int i = set->children.size() - 1; i >= 0; --i) {
-    UndoData* child = set->children[static_cast<size_t>(i)];
-    if (!child) continue;
-    std::unique_ptr<UndoData> back(ApplyUndoRecord(child));
-    if (back) {
-      inverse->children.push_back(back.get());
-      back.release();
+  try {
+    for (int i = set->children.size() - 1; i >= 0; --i) {
+      UndoData* child = set->children[static_cast<size_t>(i)];
+      if (!child) continue;
+      std::unique_ptr<UndoData> back(ApplyUndoRecord(child));
+      if (back) {
+        inverse->children.push_back(back.get());
+        back.release();
+      }
     }
+  } catch (...) {
+    for (int i = inverse->children.size() - 1; i >= 0; --i)
+      std::unique_ptr<UndoData> again(ApplyUndoRecord(inverse->children[static_cast<size_t>(i)]));
+    throw;
   }
   return inverse.release();
 }
@@ -238,6 +239,8 @@ UndoData* Pic::apply_paint(UndoData* record) {
   return inverse.release();
 }
 
+// The inverse takes a copy of every block the record will replace before the first block changes,
+// so running out of memory leaves the selection as it was.
 UndoData* Pic::apply_select(UndoData* record) {
   auto* select = static_cast<UndoSelectData*>(record);
   auto inverse = std::make_unique<UndoSelectData>(sc_tile_mgr, tiles_x, tiles_y);
@@ -248,8 +251,12 @@ UndoData* Pic::apply_select(UndoData* record) {
       inverse->marks->Set(c, r, 1);
       tile1* slot = inverse->copies->get(c, r);
       if (!sc_tile_mgr) throw "error";
-    sc_tile_mgr->alloc(slot);
+      sc_tile_mgr->alloc(slot);
       mask_block_to_tile(mask, c, r, slot);
+    }
+  for (int r = 0; r < tiles_y; ++r)
+    for (int c = 0; c < tiles_x; ++c) {
+      if (!select->marks->Get(c, r)) continue;
       tile_to_mask_block(select->copies->get(c, r), mask, c, r);
       tile_info->get(c, r).counter++;
     }

@@ -1,6 +1,9 @@
 #include "document/undo/temp_file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <atomic>
 #include <cstring>
@@ -12,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
+#include "platform/language.h"
 
 namespace paint {
 
@@ -52,9 +56,27 @@ AnsiString get_temp_dir() {
   return dir;
 }
 
+AnsiString swap_dir() { return get_temp_dir() + "/qv-" + std::to_string(::geteuid()); }
+
+void ensure_swap_dir() {
+  const AnsiString dir = swap_dir();
+  auto refuse = [&dir](int error) {
+    throw EFOpenError(AnsiString(tr("Cannot use the folder \"", "フォルダ \"")) + dir +
+                      tr("\" for undo data: ", "\" を取り消しデータに使えません: ") + file_error_reason(error) + tr(".", "。"));
+  };
+  if (::mkdir(dir.c_str(), 0700) == 0) return;
+  if (errno != EEXIST) refuse(errno);
+  struct stat st{};
+  if (::lstat(dir.c_str(), &st) != 0) refuse(errno);
+  if (S_ISLNK(st.st_mode)) refuse(ELOOP);
+  if (!S_ISDIR(st.st_mode)) refuse(EEXIST);
+  if (st.st_uid != ::geteuid()) refuse(EACCES);
+  if ((st.st_mode & 077) && ::chmod(dir.c_str(), 0700) != 0) refuse(errno);
+}
+
 // The process id keeps two running copies of the program off each other's files.
 c_temp_file::c_temp_file() : serial(serial_counter.fetch_add(1)), checksum_(hash_seed) {
-  file_name = get_temp_dir() + "/qv" + std::to_string(::getpid()) + "_" + std::to_string(serial) + ".tmp";
+  file_name = swap_dir() + "/qv" + std::to_string(::getpid()) + "_" + std::to_string(serial) + ".tmp";
 }
 
 c_temp_file::~c_temp_file() { RemoveFile(); }

@@ -66,9 +66,14 @@ class c_temp_file {
 // Process-wide serial counter of swap copies: the next number to be handed out.
 int32_t next_temp_file_serial();
 
-// The folder of swap files: the "temp_dir" setting when it is not empty, else the system's
-// temporary folder.
+// The temporary folder: the "temp_dir" setting when it is not empty, else the system's.
 AnsiString get_temp_dir();
+// The folder of swap files: "qv-<user id>" in the temporary folder, which only this user may
+// enter, so that no other user can read the files or put a file or link in their way.
+AnsiString swap_dir();
+// Makes the swap folder when it is missing; throws EFOpenError when it cannot, or when what has
+// its name is not a folder of this user (a link, another user's folder), which is never used.
+void ensure_swap_dir();
 
 class c_undo_temp_file : public c_temp_file {
  public:

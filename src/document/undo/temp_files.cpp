@@ -1,5 +1,11 @@
 #include "document/undo/temp_files.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
 #include "document/undo/undo_data.h"
 #include "document/undo/undo_paint.h"
 #include "foundation/dprint.h"
@@ -42,7 +48,31 @@ swap_store_link::swap_store_link()
       unregister_(undo_swap_unregister, swap_unregister),
       restore_(undo_swap_restore, swap_restore) {}
 
-c_temp_files::c_temp_files(TileMgr* tiles, ScTileMgr* sc_tiles) : tile_mgr(tiles), sc_tile_mgr(sc_tiles) {}
+c_temp_files::c_temp_files(TileMgr* tiles, ScTileMgr* sc_tiles) : tile_mgr(tiles), sc_tile_mgr(sc_tiles) {
+  remove_stale_swap_files();
+}
+
+// Swap files outlive a run that crashed: those of a process that is gone are removed. Only in the
+// user's own swap folder, and only names of the form the store gives its files.
+void remove_stale_swap_files() {
+  try {
+    ensure_swap_dir();
+  } catch (const std::exception&) {
+    return;
+  }
+  const AnsiString dir = swap_dir();
+  for (const dir_entry& e : find_files(dir + "/qv*.tmp")) {
+    if (e.is_dir) continue;
+    long pid = 0, serial = 0;
+    int used = 0;
+    if (std::sscanf(e.name.c_str(), "qv%ld_%ld.tmp%n", &pid, &serial, &used) != 2 ||
+        used != static_cast<int>(e.name.size()) || pid <= 0)
+      continue;
+    if (pid == ::getpid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    delete_file(dir + "/" + e.name);
+  }
+}
 
 c_temp_files::~c_temp_files() {
   stream.reset();
@@ -113,8 +143,12 @@ void c_temp_files::Idle(int& budget, bool& done) {
     try {
       if (!stream) {
         entry->RestartWrite();
-        // Swap files hold picture data in a shared temporary folder: only this user may read them.
-        stream = std::make_unique<TFileStream>(entry->file_name, fmCreate, 0600);
+        // In the user's own folder, a new file that only this user may read: nothing another user
+        // made (a file, a link) is ever written into. A file of the name can only be a leftover
+        // of this user's, so it goes first.
+        ensure_swap_dir();
+        delete_file(entry->file_name);
+        stream = std::make_unique<TFileStream>(entry->file_name, fmCreateNew, 0600);
         entry->file_created = 1;
       }
       entry->state = 1;

@@ -61,6 +61,10 @@ class c_temp_files {
   void FinishWrite();
 };
 
+// Removes the swap files in the swap folder whose process has ended (a run that crashed); the
+// store does it when it is created.
+void remove_stale_swap_files();
+
 // Memory load (percent) at which swapping starts.
 constexpr uint32_t swap_memory_load = 80;
 // Failed writes after which an entry is kept in memory for good.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -77,10 +78,21 @@ class SwapStore : public ::testing::Test {
   }
   std::vector<AnsiString> swap_files() const {
     std::vector<AnsiString> out;
-    for (const dir_entry& e : find_files(dir_.path() + "/qv*.tmp")) out.push_back(dir_.file(e.name));
+    for (const dir_entry& e : find_files(private_dir() + "/qv*.tmp")) out.push_back(private_dir() + "/" + e.name);
     return out;
   }
   void set_load(uint32_t load) { load_ = load; }
+  AnsiString private_dir() const { return dir_.path() + "/qv-" + std::to_string(::geteuid()); }
+  // A record whose swap file cannot be written keeps its data in memory after an idle pass.
+  void expect_write_to_fail_keeping_the_data() {
+    paint_record rec(&mgr_, 3, 3);
+    fill_paint_grid(rec.grid, mgr_);
+    store_.RegisterTiles(&rec, &rec.grid);
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(rec.swap_copy->state, 0);
+    EXPECT_EQ(rec.swap_copy->write_failures, 1);
+    EXPECT_EQ(tiles_with_data(rec.grid), 4);
+  }
 
   qvtest::scratch_dir dir_;
   c_config_file config_{700};
@@ -164,7 +176,7 @@ TEST_F(SwapStore, FileNamesCarryTheProcessAndASerialInTheTempFolder) {
   paint_record a(&mgr_, 1, 1), b(&mgr_, 1, 1);
   store_.RegisterTiles(&a, &a.grid);
   store_.RegisterTiles(&b, &b.grid);
-  const AnsiString prefix = dir_.path() + "/qv" + std::to_string(::getpid()) + "_";
+  const AnsiString prefix = private_dir() + "/qv" + std::to_string(::getpid()) + "_";
   EXPECT_EQ(a.swap_copy->file_name, prefix + std::to_string(a.swap_copy->serial) + ".tmp");
   EXPECT_EQ(b.swap_copy->serial, a.swap_copy->serial + 1);
   EXPECT_EQ(next_temp_file_serial(), b.swap_copy->serial + 1);
@@ -172,7 +184,72 @@ TEST_F(SwapStore, FileNamesCarryTheProcessAndASerialInTheTempFolder) {
   config_set_string(&config_, "temp_dir", "");
   paint_record c(&mgr_, 1, 1);
   store_.RegisterTiles(&c, &c.grid);
-  EXPECT_EQ(extract_file_dir(c.swap_copy->file_name), system_temp_dir());
+  EXPECT_EQ(extract_file_dir(c.swap_copy->file_name), system_temp_dir() + "/qv-" + std::to_string(::geteuid()));
+}
+
+// Swap files hold picture data in a shared temporary folder: they go into a folder of the user's
+// own that nobody else may enter, and a file is always created anew, never opened: a file or a
+// link someone placed under its name is not written into.
+TEST_F(SwapStore, FilesGoIntoAPrivateFolderAndAreNeverOpenedThroughALink) {
+  paint_record rec(&mgr_, 3, 3);
+  fill_paint_grid(rec.grid, mgr_);
+  store_.RegisterTiles(&rec, &rec.grid);
+  const AnsiString name = rec.swap_copy->file_name;
+  EXPECT_EQ(extract_file_dir(name), private_dir());
+  const AnsiString victim = dir_.file("victim.txt");
+  qvtest::write_file(victim, "keep");
+  ASSERT_EQ(::mkdir(private_dir().c_str(), 0755), 0);  // a folder left open to others is closed
+  ASSERT_EQ(::symlink(victim.c_str(), name.c_str()), 0);
+  EXPECT_TRUE(idle());
+  EXPECT_EQ(rec.swap_copy->state, 3);
+  EXPECT_EQ(qvtest::read_file(victim), "keep");
+  struct stat st{};
+  ASSERT_EQ(::lstat(name.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(private_dir().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_TRUE(swap_restore(&rec));
+  EXPECT_EQ(tiles_with_data(rec.grid), 4);
+}
+
+// A link (or a file) in the place of the private folder is never used: swapping fails and the data
+// stays in memory.
+TEST_F(SwapStore, SomethingElseInThePlaceOfThePrivateFolderIsNotUsed) {
+  const AnsiString elsewhere = dir_.file("elsewhere");
+  ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
+  for (bool link : {true, false}) {
+    SCOPED_TRACE(link);
+    if (link)
+      ASSERT_EQ(::symlink(elsewhere.c_str(), private_dir().c_str()), 0);
+    else
+      qvtest::write_file(private_dir(), "not a folder");
+    expect_write_to_fail_keeping_the_data();
+    EXPECT_TRUE(find_files(elsewhere + "/*").empty());
+    ::unlink(private_dir().c_str());
+  }
+}
+
+// A run that crashed leaves its swap files behind: a new store removes those whose process is
+// gone, and keeps those of running processes and anything not named like a swap file.
+TEST_F(SwapStore, ANewStoreRemovesTheSwapFilesOfEndedRuns) {
+  ASSERT_EQ(::mkdir(private_dir().c_str(), 0700), 0);
+  // A process that has ended: a child that exits at once, waited for.
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ASSERT_GT(ended, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(ended, &status, 0), ended);
+  const AnsiString stale = private_dir() + "/qv" + std::to_string(ended) + "_7.tmp";
+  const AnsiString running = private_dir() + "/qv" + std::to_string(::getppid()) + "_7.tmp";
+  const AnsiString mine = private_dir() + "/qv" + std::to_string(::getpid()) + "_999999.tmp";
+  const AnsiString other = private_dir() + "/qv" + std::to_string(ended) + "_7.tmp.keep";
+  for (const AnsiString& f : {stale, running, mine, other}) qvtest::write_file(f, "x");
+  { c_temp_files fresh(&mgr_, &sc_mgr_); }
+  EXPECT_FALSE(file_exists(stale));
+  EXPECT_TRUE(file_exists(running));
+  EXPECT_TRUE(file_exists(mine));
+  EXPECT_TRUE(file_exists(other));
 }
 
 TEST_F(SwapStore, ARecordWithoutTilesWritesOnlyItsCount) {
@@ -299,13 +376,7 @@ TEST_F(SwapStore, AFailedWriteIsRetriedOnALaterPass) {
 
 TEST_F(SwapStore, AnUnwritableFolderKeepsTheData) {
   config_set_string(&config_, "temp_dir", dir_.file("missing/folder"));
-  paint_record rec(&mgr_, 3, 3);
-  fill_paint_grid(rec.grid, mgr_);
-  store_.RegisterTiles(&rec, &rec.grid);
-  EXPECT_TRUE(idle());
-  EXPECT_EQ(rec.swap_copy->state, 0);
-  EXPECT_EQ(rec.swap_copy->write_failures, 1);
-  EXPECT_EQ(tiles_with_data(rec.grid), 4);
+  expect_write_to_fail_keeping_the_data();
 }
 
 TEST_F(SwapStore, DroppingOrRestoringARecordMidWriteDeletesThePartialFile) {

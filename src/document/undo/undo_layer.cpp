@@ -15,14 +15,14 @@ namespace paint {
 namespace {
 
 void notify_added(Pic* pic, Layer* layer) {
-  for (PicListener* l : pic->listeners) l->OnLayerAdded(layer);
+  pic->notify_listeners([&](PicListener* l) { l->OnLayerAdded(layer); });
 }
 
 // Makes the layer current without the checks of SetCurrentLayer and tells the listeners.
 void make_current(Pic* pic, Layer* layer) {
   Layer* before = pic->current_layer;
   pic->layer_ops->SetCurrentDirectly(layer);
-  for (PicListener* l : pic->listeners) l->OnCurrentLayerChanged(layer, before);
+  pic->notify_listeners([&](PicListener* l) { l->OnCurrentLayerChanged(layer, before); });
 }
 
 UndoData* put_layer_back(Pic* pic, UndoDelLayer* record) {

@@ -35,6 +35,7 @@ class UndoPaintData : public UndoData {
   std::unique_ptr<TileProp> mask_marks;
   c_pen_points* pen_stroke = nullptr;  // not owned
   Layer* layer = nullptr;
+  bool made_mask = false;  // the open stroke gave the layer its mask (a stroke taken back removes it)
 };
 
 class UndoSelectData : public UndoData {

@@ -1,3 +1,3 @@
-#include "foundation/language.h"
+#include "platform/language.h"
 
 unsigned char g_language_english = 1;

@@ -1,0 +1,5 @@
+#include "platform/process_setup.h"
+
+#include <csignal>
+
+void process_setup() { std::signal(SIGXFSZ, SIG_IGN); }
