@@ -468,6 +468,7 @@ class Pic : public CPicture {
   std::unique_ptr<c_paper> work;
   std::unique_ptr<PicLayerOps> layer_ops;
   unsigned char show_active_only = 0;
+  unsigned char ruler_shown = 0;  // the ruler toggle's flag: strokes snap to the engine's ruler while set
   UndoData* stroke_record = nullptr;      // the open stroke's record
   UndoMoveSelect* last_lift = nullptr;    // on the undo stack, not owned
   ptrvector<UndoData> undo_stack, redo_stack;  // owned, top = last

@@ -312,8 +312,6 @@ void BrushEngine::DrawBezierQuarters(Pos2d p0, Pos2d p1, Pos2d p2, Pos2d p3, dou
                        });
 }
 
-void BrushEngine::SnapToRuler(double& /*x*/, double& /*y*/) {}
-
 void brush_engine_draw_bezier(BrushEngine* engine, Pos2d p0, Pos2d p1, Pos2d p2, Pos2d p3, double pressure0,
                               double pressure3) {
   if (engine) engine->DrawBezier(p0, p1, p2, p3, pressure0, pressure3, 0, 0);

@@ -23,6 +23,7 @@
 #include "brush/kernels/span.h"
 #include "brush/pressure/prs_tables.h"
 #include "document/brush_engine_ref.h"
+#include "foundation/bitmap.h"
 #include "foundation/geometry.h"
 #include "foundation/ptrvector.h"
 
@@ -31,6 +32,12 @@ namespace paint {
 class c_brush;
 class c_brush_type;
 class i_paint_colors;
+struct fill_mask_rows;
+
+// A gradient end: colour words (8-bit channel x 256) and alpha, 65280 fully opaque.
+struct gradient_color {
+  uint16_t red = 0, green = 0, blue = 0, alpha = 0;
+};
 
 class BrushEngine : public CBrushEngine {
  public:
@@ -78,9 +85,59 @@ class BrushEngine : public CBrushEngine {
   void DrawBezierSplit(Pos2d p0, Pos2d p1, Pos2d p2, Pos2d p3, double q0, double q1, double q2);
   void DrawBezierQuarters(Pos2d p0, Pos2d p1, Pos2d p2, Pos2d p3, double q0, double q1, double q2, double q3,
                           double q4);
-  // Moves a stroke point onto the picture's ruler; the straight and path rulers come with the
-  // curve tools, until then points stay where they are.
+  // Moves a stroke point onto the engine's ruler while the picture shows it: the foot of the
+  // perpendicular on a straight ruler, the nearest point of the picture's ruler sub-path on a
+  // path ruler.
   void SnapToRuler(double& x, double& y);
+
+  // Area fills through an 8-bit mask in picture coordinates (0 outside, 255 inside) over the
+  // half-open rectangle [x0, x1) x [y0, y1), clipped to the picture and the mask. Alpha is
+  // 0..256, 256 full; coverage is mask x alpha, or selection x mask x alpha / 256 with a
+  // selection. Tile by tile: a tile is opened for painting (and saved into the stroke's record)
+  // only when the mask has paint for it inside the rectangle and, with a selection, the selection
+  // reaches it. Nothing without a picture or work surface. The textured forms take each pixel's
+  // colour from the gradient table by the texture byte at its picture position (the texture
+  // repeats both ways) weighed by the brush's texture strength; without a texture they fill plain.
+  void FillMask(const c_bitmap_shift<unsigned char>& mask, int x0, int y0, int x1, int y1, int alpha,
+                span_kernel kernel);
+  void FillMaskTextured(const c_bitmap_shift<unsigned char>& mask, int x0, int y0, int x1, int y1, int alpha,
+                        const c_bitmap<unsigned char>* texture, span_kernel kernel);
+  void FillBitmap(const c_bitmap<unsigned char>& bitmap, int x0, int y0, int x1, int y1, int alpha,
+                  span_kernel kernel);
+  void FillBitmapTextured(const c_bitmap<unsigned char>& bitmap, int x0, int y0, int x1, int y1, int alpha,
+                          const c_bitmap<unsigned char>* texture, span_kernel kernel);
+  // The same with the kernel chosen for the caller: erase with the transparent colour, else the
+  // brush's blend kernel (mask forms) or GetCombineFunc (bitmap forms; the textured bitmap form
+  // always GetCombineFunc).
+  void FillMaskWithBrush(const c_bitmap_shift<unsigned char>& mask, int x0, int y0, int x1, int y1, int alpha);
+  void FillMaskTexturedWithBrush(const c_bitmap_shift<unsigned char>& mask, int x0, int y0, int x1, int y1,
+                                 int alpha, const c_bitmap<unsigned char>* texture);
+  void FillBitmapWithBrush(const c_bitmap<unsigned char>& bitmap, int x0, int y0, int x1, int y1, int alpha);
+  void FillBitmapTexturedWithBrush(const c_bitmap<unsigned char>& bitmap, int x0, int y0, int x1, int y1,
+                                   int alpha, const c_bitmap<unsigned char>* texture);
+  // Erases the bitmap's pixels from the layer over the whole picture at full strength.
+  void EraseBitmap(const c_bitmap<unsigned char>& bitmap);
+  // Fills the current layer (its selected part when there is a selection) with the drawing
+  // colour through GetCombineFunc.
+  void FillLayer();
+
+  // The clicked region (seed fill of the canvas tools) added to the selection, or taken away
+  // with Alt; painted with the bucket's opacity, or erased with Alt. A click outside the picture
+  // does nothing.
+  void MagicWand(int x, int y);
+  void Bucket(int x, int y);
+
+  // Gradient fills of the whole layer (its selected part with a selection) from the drawing
+  // colour at (x0, y0) to the background colour: linear with bands perpendicular to the drag, or
+  // radial around (x0, y0) out to (x1, y1). Nothing for equal or non-finite points.
+  void LinearGradient(double x0, double y0, double x1, double y1);
+  void RadialGradient(double x0, double y0, double x1, double y1);
+  // The gradient row buffers: [from, to) clipped to the picture width set to one colour; a linear
+  // run whose ends fall on columns xs and xe over the whole width; the buffers combined into
+  // work-surface row y over [from, to).
+  void GradientRowFill(int from, int to, const gradient_color& color);
+  void GradientRowLerp(int64_t xs, const gradient_color& start, int64_t xe, const gradient_color& end);
+  void CombineGradientRow(int y, int from, int to, span_kernel kernel);
 
   void ReplayStroke(Pic* pic, PicView* view, c_pen_points* stroke) override;
   c_vec_object* DrawPenStroke(Pic* pic, PicView* view, c_pen_points* stroke) override;
@@ -115,11 +172,21 @@ class BrushEngine : public CBrushEngine {
   uint8_t pen_lifted = 0;
   // Set while the manager's brush has a tip that could not be read: dabs draw nothing.
   bool tip_unreadable = false;
+  // One picture row of gradient colours (blue, green, red words) and coverages; they exist only
+  // while a gradient runs.
+  std::unique_ptr<uint16_t[]> gradient_colors;
+  std::unique_ptr<uint16_t[]> gradient_coverage;
 
  private:
   bool finite_point(double x, double y, double pressure, double time) const;
   void offer_point(int which, double x, double y, double pressure, double time);
   void record_point(double x, double y, double pressure, double time);
+  // The span of a fill: the drawing colour, the stroke colour words as source, the brush's
+  // settings.
+  void init_fill_span(c_span& span);
+  void fill_rows(const fill_mask_rows& mask, int x0, int y0, int x1, int y1, int alpha,
+                 const c_bitmap<unsigned char>* texture, span_kernel kernel);
+  int gradient_width() const;
   // Hands the brush's tip to the factories; returns the source they had before.
   BrushBitmap* use_tip_of(c_brush* brush);
   // The brush the next set-up binds: a replayed stroke's own, else the manager's current one.

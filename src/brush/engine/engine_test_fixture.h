@@ -35,7 +35,11 @@ struct fixture : ::testing::Test {
     pic.reset();
   }
 
+  // May be called again for a fresh picture; the old engine goes first, so that the hooks it
+  // installed are put back before the new one installs its own.
   void make(int w, int h) {
+    engine.reset();
+    pic.reset();
     pic = std::make_unique<paint::Pic>(&pools.mgr, w, h);
     layer = pic->layers->new_layer(0);
     pic->SetCurrentLayer(layer);

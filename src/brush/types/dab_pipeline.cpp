@@ -13,6 +13,7 @@
 #include "brush/kernels/dab_kernels.h"
 #include "brush/kernels/stroke_tags.h"
 #include "brush/settings/brush.h"
+#include "brush/settings/span_settings.h"
 #include "brush/types/brush_random.h"
 #include "brush/types/brush_type.h"
 #include "brush/types/draw_rows.h"
@@ -34,14 +35,6 @@ constexpr int pooled_dab_size = 19;
 
 bool selection_mode(const Pic* pic) {
   return pic && (pic->paint_kind == paint_select_add || pic->paint_kind == paint_select_subtract);
-}
-
-void fill_span_settings(c_span& span, const c_brush* brush) {
-  span.brush = const_cast<c_brush*>(brush);
-  if (!brush) return;
-  span.settings.border_opacity = brush->slots[bp_border_opacity].w1;
-  span.settings.mix = static_cast<uint32_t>(std::clamp(brush->slots[bp_mix].w0, 0, 256));
-  span.settings.supplement = static_cast<uint32_t>(std::clamp(brush->slots[bp_supplement].w0, 0, 256));
 }
 
 }  // namespace

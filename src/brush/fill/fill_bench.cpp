@@ -1,0 +1,122 @@
+// Whole-canvas fills on a 4096x4096 picture, one thread: the layer fill without and with a
+// selection (a centred disc of radius 1536, so about a third of the canvas and three quarters of
+// its tiles), and a diagonal and a radial gradient, beside a memcpy of the layer's bytes (4096 x
+// 4096 x 4) and of the work surface's (4096 x 4096 x 12). Only the fill itself is timed: starting
+// and ending the painting sequence (writing the tiles back, the undo record) is not. One untimed
+// fill goes first: the timed ones then blend over opaque paint, as a fill over a painted layer
+// does, and do not pay for the system first mapping the work surface's memory.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/engine_services.h"
+#include "brush/library/brush_mgr.h"
+#include "brush/settings/brush.h"
+#include "document/bench_support.h"
+#include "document/layer.h"
+#include "document/layer_list.h"
+#include "document/paint/paper.h"
+#include "document/pic.h"
+
+namespace {
+
+using namespace paint;
+
+constexpr int side = 4096;
+constexpr int one_shot_fill = 33;
+
+struct canvas {
+  canvas() {
+    brush = new c_brush;
+    mgr.tool_brushes.push_back(brush);
+    mgr.select_brush(brush, false);
+    colors.set_drawing_color(0x336699);
+    colors.set_background_color(0xffeedd);
+    pic = std::make_unique<Pic>(&pools.mgr, side, side);
+    layer = pic->layers->new_layer(0);
+    pic->SetCurrentLayer(layer);
+    engine = std::make_unique<BrushEngine>();
+  }
+  ~canvas() {
+    engine.reset();
+    pic.reset();
+  }
+  void select_disc() {
+    c_bitmap_shift<unsigned char>& mask = *pic->work->selection;
+    const long long r = 1536, c = side / 2;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x)
+        mask.row(y)[x] = (x - c) * (x - c) + (y - c) * (y - c) < r * r ? 255 : 0;
+    pic->has_selection = 1;
+  }
+  template <typename Fill>
+  void once(Fill fill) {
+    engine->BeginPaint(pic.get(), nullptr, one_shot_fill);
+    fill();
+    engine->EndPaint();
+    pic->ClearHistory();
+  }
+  // Times one fill per iteration inside its own painting sequence.
+  template <typename Fill>
+  void run(benchmark::State& state, Fill fill) {
+    once(fill);
+    for (auto _ : state) {
+      state.PauseTiming();
+      engine->BeginPaint(pic.get(), nullptr, one_shot_fill);
+      state.ResumeTiming();
+      fill();
+      state.PauseTiming();
+      engine->EndPaint();
+      pic->ClearHistory();
+      state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * side * side);
+  }
+  qvbench::pools pools;
+  c_plain_paint_colors colors;
+  hook_scope<hook<i_paint_colors*()>> colors_hook{get_paint_colors, [this] { return &colors; }};
+  c_brush_mgr mgr;
+  c_brush* brush = nullptr;
+  std::unique_ptr<Pic> pic;
+  Layer* layer = nullptr;
+  std::unique_ptr<BrushEngine> engine;
+};
+
+void BM_fill_layer_4096(benchmark::State& state) {
+  canvas c;
+  c.run(state, [&] { c.engine->FillLayer(); });
+}
+BENCHMARK(BM_fill_layer_4096)->Unit(benchmark::kMillisecond);
+
+void BM_fill_layer_4096_disc_selection(benchmark::State& state) {
+  canvas c;
+  c.select_disc();
+  c.run(state, [&] { c.engine->FillLayer(); });
+}
+BENCHMARK(BM_fill_layer_4096_disc_selection)->Unit(benchmark::kMillisecond);
+
+void BM_linear_gradient_4096_diagonal(benchmark::State& state) {
+  canvas c;
+  c.run(state, [&] { c.engine->LinearGradient(300, 200, 3800, 3900); });
+}
+BENCHMARK(BM_linear_gradient_4096_diagonal)->Unit(benchmark::kMillisecond);
+
+void BM_radial_gradient_4096(benchmark::State& state) {
+  canvas c;
+  c.run(state, [&] { c.engine->RadialGradient(2048, 2048, 2048, 4000); });
+}
+BENCHMARK(BM_radial_gradient_4096)->Unit(benchmark::kMillisecond);
+
+void BM_memcpy_reference_4096_layer_bytes(benchmark::State& state) {
+  qvbench::memcpy_reference(state, size_t{side} * side * 4);
+}
+BENCHMARK(BM_memcpy_reference_4096_layer_bytes)->Unit(benchmark::kMillisecond);
+
+void BM_memcpy_reference_4096_work_bytes(benchmark::State& state) {
+  qvbench::memcpy_reference(state, size_t{side} * side * sizeof(paper_pixel));
+}
+BENCHMARK(BM_memcpy_reference_4096_work_bytes)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,360 @@
+// Linear and radial gradient fills. Each picture row is built in the engine's two row buffers (a
+// colour and a coverage per column) and combined into the work surface with the gradient kernel.
+//
+// Linear gradients run in 8.8 fixed point: where a row's band starts (xs) and ends (xe), truncated
+// to columns, give a step of ((end - start) x 256) / (xe - xs) per channel, and each column of the
+// band is one step on from the one before. Band ends come in as doubles that may lie far outside
+// the picture (a nearly vertical drag puts them millions of pixels away), so everything runs in 64
+// bits from the true ends, only the columns inside the picture are visited, and the value where
+// the picture cuts into a band is computed exactly rather than as a count of truncated steps. A
+// band of zero width is a hard edge: the start colour before it, the end colour from it on.
+
+#include "brush/gradient/gradient.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "brush/engine/engine_services.h"
+#include "brush/kernels/dab_kernels.h"
+#include "document/paint/paper.h"
+#include "document/pic.h"
+#include "foundation/config_globals.h"
+
+namespace paint {
+
+namespace {
+
+constexpr int kernel_multiply_setting = 2;
+constexpr int kernel_screen_setting = 3;
+constexpr int fade_out_setting = 2;
+// Band ends within this many pixels of the origin are whole numbers in 64 bits with room for
+// their difference; a band reaching farther is wider than any 8.8 step can cross.
+constexpr double position_limit = 2305843009213693952.0;  // 2^61
+
+uint16_t word_of(uint32_t rgb, int shift) { return static_cast<uint16_t>(((rgb >> shift) & 255) * 256); }
+
+bool near_origin(double v) { return std::fabs(v) <= position_limit; }
+
+// A position that is near_origin, truncated.
+int64_t position(double v) { return static_cast<int64_t>(v); }
+
+// The four channels in 8.8 fixed point: blue, green, red, alpha.
+struct fixed4 {
+  int64_t v[4];
+};
+
+fixed4 fixed_of(const gradient_color& c) {
+  return {{int64_t{c.blue} * 256, int64_t{c.green} * 256, int64_t{c.red} * 256, int64_t{c.alpha} * 256}};
+}
+
+gradient_color color_of(const fixed4& f) {
+  auto word = [](int64_t v) { return static_cast<uint16_t>(std::clamp<int64_t>(v / 256, 0, 65535)); };
+  gradient_color c;
+  c.blue = word(f.v[0]);
+  c.green = word(f.v[1]);
+  c.red = word(f.v[2]);
+  c.alpha = word(f.v[3]);
+  return c;
+}
+
+// The run from s (at position 0) to e (at position d > 0): the per-position step of each channel
+// and the value at position k >= 0, the part before k taken in one exact division rather than k
+// truncated steps (the same value as the steps when k is 0).
+struct fixed_run {
+  fixed_run(const gradient_color& s, const gradient_color& e, int64_t d) : start(fixed_of(s)), length(d) {
+    const fixed4 end = fixed_of(e);
+    for (int i = 0; i < 4; ++i) {
+      span[i] = end.v[i] - start.v[i];
+      step[i] = span[i] / d;
+    }
+  }
+  fixed4 at(int64_t k) const {
+    fixed4 f;
+    for (int i = 0; i < 4; ++i)
+      f.v[i] = start.v[i] + static_cast<int64_t>(static_cast<__int128>(span[i]) * k / length);
+    return f;
+  }
+  void advance(fixed4& f) const {
+    for (int i = 0; i < 4; ++i) f.v[i] += step[i];
+  }
+  fixed4 start;
+  int64_t length;
+  int64_t span[4];
+  int64_t step[4];
+};
+
+// The colour a fraction t of the way from s to e (t clamped to 0..1), in 8.8 fixed point.
+gradient_color color_at(const gradient_color& s, const gradient_color& e, long double t) {
+  if (!(t > 0)) return s;
+  if (t >= 1) return e;
+  const fixed4 a = fixed_of(s), b = fixed_of(e);
+  fixed4 f;
+  for (int i = 0; i < 4; ++i) f.v[i] = a.v[i] + static_cast<int64_t>((b.v[i] - a.v[i]) * t);
+  return color_of(f);
+}
+
+}  // namespace
+
+span_kernel gradient_kernel() {
+  if (g_setting_10704 == kernel_multiply_setting) return kernel_multiply;
+  if (g_setting_10704 == kernel_screen_setting) return kernel_screen;
+  return kernel_normal;
+}
+
+void gradient_ends(gradient_color& start, gradient_color& end) {
+  i_paint_colors* cm = BrushEngine::colors();
+  const uint32_t drawing = cm->drawing_color(), background = cm->background_color();
+  const uint16_t alpha = static_cast<uint16_t>(std::clamp(g_gradation_opacity, 0, 256) * 255);
+  start = {word_of(drawing, 0), word_of(drawing, 8), word_of(drawing, 16), alpha};
+  end = {word_of(background, 0), word_of(background, 8), word_of(background, 16), alpha};
+  if (g_setting_10703 == fade_out_setting) {
+    end = start;
+    end.alpha = 0;
+  }
+}
+
+int BrushEngine::gradient_width() const { return pic_ ? pic_->width : 0; }
+
+void BrushEngine::GradientRowFill(int from, int to, const gradient_color& color) {
+  if (!gradient_colors || !gradient_coverage) return;
+  from = std::max(0, from);
+  to = std::min(to, gradient_width());
+  for (int x = from; x < to; ++x) {
+    uint16_t* c = gradient_colors.get() + static_cast<size_t>(x) * 3;
+    c[0] = color.blue;
+    c[1] = color.green;
+    c[2] = color.red;
+    gradient_coverage[static_cast<size_t>(x)] = color.alpha;
+  }
+}
+
+void BrushEngine::GradientRowLerp(int64_t xs, const gradient_color& start, int64_t xe,
+                                  const gradient_color& end) {
+  if (!gradient_colors || !gradient_coverage) return;
+  const int w = gradient_width();
+  const gradient_color* cs = &start;
+  const gradient_color* ce = &end;
+  if (xe < xs) {
+    std::swap(xs, xe);
+    std::swap(cs, ce);
+  }
+  if (xs >= w) {
+    GradientRowFill(0, w, *cs);
+    return;
+  }
+  if (xe <= 0) {
+    GradientRowFill(0, w, *ce);
+    return;
+  }
+  if (xs == xe) {
+    GradientRowFill(0, static_cast<int>(xs), *cs);
+    GradientRowFill(static_cast<int>(xs), w, *ce);
+    return;
+  }
+  const fixed_run run(*cs, *ce, xe - xs);
+  const int first = static_cast<int>(std::max<int64_t>(0, xs));
+  const int last = static_cast<int>(std::min<int64_t>(w, xe));
+  fixed4 value = run.at(first - xs);
+  GradientRowFill(0, first, color_of(value));
+  uint16_t* colours = gradient_colors.get();
+  uint16_t* coverage = gradient_coverage.get();
+  for (int x = first; x < last; ++x) {
+    const gradient_color c = color_of(value);
+    colours[x * 3] = c.blue;
+    colours[x * 3 + 1] = c.green;
+    colours[x * 3 + 2] = c.red;
+    coverage[x] = c.alpha;
+    run.advance(value);
+  }
+  GradientRowFill(last, w, color_of(value));
+}
+
+void BrushEngine::CombineGradientRow(int y, int from, int to, span_kernel kernel) {
+  Pic* pic = pic_;
+  if (!pic || !pic->work || !pic->work->buffer || !kernel || !gradient_colors || !gradient_coverage) return;
+  c_paper& paper = *pic->work;
+  from = std::max(0, from);
+  to = std::min(to, pic->width);
+  if (y < 0 || y >= pic->height || from >= to) return;
+  uint16_t* coverage = gradient_coverage.get();
+  unsigned char* sel = paper.selection ? paper.selection->row(y) : nullptr;
+  if (pic->has_selection && sel)
+    for (int x = from; x < to; ++x)
+      coverage[x] = static_cast<uint16_t>((uint32_t{coverage[x]} * sel[x]) >> 8);
+  c_span span;
+  InitSpan(span, colors()->drawing_color());
+  span.source = gradient_colors.get() + static_cast<size_t>(from) * 3;
+  span.source_stride = 3;
+  span.coverage = coverage + from;
+  span.dest = paper.buffer->row(y) + from;
+  span.mask = sel ? sel + from : nullptr;
+  span.count = to - from;
+  span.x = from;
+  span.y = y;
+  kernel(&span);
+}
+
+namespace {
+
+// The picture a gradient between the two points paints; null without a work surface, or for
+// equal or non-finite points.
+Pic* gradient_picture(Pic* pic, double x0, double y0, double x1, double y1) {
+  const bool finite = std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
+  if (!pic || !pic->work || !pic->work->buffer || !finite || (x0 == x1 && y0 == y1)) return nullptr;
+  return pic;
+}
+
+// The engine's row buffers for the length of one gradient.
+struct gradient_rows {
+  gradient_rows(BrushEngine& e, int width) : engine(e) {
+    const size_t n = static_cast<size_t>(std::max(width, 1));
+    engine.gradient_colors = std::make_unique<uint16_t[]>(n * 3);
+    engine.gradient_coverage = std::make_unique<uint16_t[]>(n);
+  }
+  ~gradient_rows() {
+    engine.gradient_colors.reset();
+    engine.gradient_coverage.reset();
+  }
+  gradient_rows(const gradient_rows&) = delete;
+  gradient_rows& operator=(const gradient_rows&) = delete;
+  BrushEngine& engine;
+};
+
+}  // namespace
+
+void BrushEngine::LinearGradient(double x0, double y0, double x1, double y1) {
+  Pic* pic = gradient_picture(pic_, x0, y0, x1, y1);
+  if (!pic) return;
+  const int w = pic->width, h = pic->height;
+  gradient_color start, end;
+  gradient_ends(start, end);
+  const span_kernel kernel = gradient_kernel();
+  gradient_rows rows(*this, w);
+  pic->PrepareRect(0, 0, w, h);
+
+  // The slope of the drag; one too steep for a double is a vertical drag.
+  const double m = x0 == x1 ? 0 : (y1 - y0) / (x1 - x0);
+  if (x0 == x1 || !std::isfinite(m)) {
+    if (!near_origin(y0) || !near_origin(y1)) {
+      for (int r = 0; r < h; ++r) {
+        GradientRowFill(0, w, color_at(start, end, (r - static_cast<long double>(y0)) / (y1 - static_cast<long double>(y0))));
+        CombineGradientRow(r, 0, w, kernel);
+      }
+      return;
+    }
+    int64_t ys = position(y0), ye = position(y1);
+    const gradient_color* cs = &start;
+    const gradient_color* ce = &end;
+    if (ys > ye) {
+      std::swap(ys, ye);
+      std::swap(cs, ce);
+    }
+    // Rows of the band take the value their step count from ys reaches; rows above the picture
+    // count without being written.
+    const fixed_run run(*cs, *ce, std::max<int64_t>(1, ye - ys));
+    fixed4 value = run.at(std::max<int64_t>(0, -ys));
+    for (int r = 0; r < h; ++r) {
+      if (r < ys) {
+        GradientRowFill(0, w, *cs);
+      } else if (r >= ye) {
+        GradientRowFill(0, w, *ce);
+      } else {
+        GradientRowFill(0, w, color_of(value));
+        run.advance(value);
+      }
+      CombineGradientRow(r, 0, w, kernel);
+    }
+    return;
+  }
+  if (y0 == y1 || m == 0) {
+    // Every row is the same run; the selection only scales what is combined.
+    if (near_origin(x0) && near_origin(x1))
+      GradientRowLerp(position(x0), start, position(x1), end);
+    else
+      GradientRowFill(0, w, color_at(start, end, -static_cast<long double>(x0) / (x1 - static_cast<long double>(x0))));
+    std::unique_ptr<uint16_t[]> row(new uint16_t[static_cast<size_t>(w)]);
+    std::memcpy(row.get(), gradient_coverage.get(), static_cast<size_t>(w) * sizeof(uint16_t));
+    for (int r = 0; r < h; ++r) {
+      std::memcpy(gradient_coverage.get(), row.get(), static_cast<size_t>(w) * sizeof(uint16_t));
+      CombineGradientRow(r, 0, w, kernel);
+    }
+    return;
+  }
+  const long double dx = static_cast<long double>(x1) - x0, dy = static_cast<long double>(y1) - y0;
+  for (int r = 0; r < h; ++r) {
+    // Where the perpendiculars through the two ends cross row r.
+    const double xs = x0 - (r - y0) * m;
+    const double xe = x1 - (r - y1) * m;
+    if (near_origin(xs) && near_origin(xe)) {
+      GradientRowLerp(position(xs), start, position(xe), end);
+    } else {
+      // A band this wide changes by less than a step across any picture: the row takes the
+      // colour of its first column, projected onto the drag.
+      GradientRowFill(0, w, color_at(start, end, (-x0 * dx + (r - y0) * dy) / (dx * dx + dy * dy)));
+    }
+    CombineGradientRow(r, 0, w, kernel);
+  }
+}
+
+void BrushEngine::RadialGradient(double x0, double y0, double x1, double y1) {
+  Pic* pic = gradient_picture(pic_, x0, y0, x1, y1);
+  if (!pic) return;
+  const int w = pic->width, h = pic->height;
+  gradient_color start, end;
+  gradient_ends(start, end);
+  const span_kernel kernel = gradient_kernel();
+  const double radius = std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
+  if (!(radius > 0)) return;
+  const double reach_top = std::floor(y0 - radius), reach_bottom = std::ceil(y0 + radius);
+  int top = 0, bottom = h;
+  if (end.alpha == 0) {
+    // A fading gradient leaves the rows the circle does not reach alone.
+    top = static_cast<int>(std::clamp(reach_top, 0.0, static_cast<double>(h)));
+    bottom = std::max(top, static_cast<int>(std::clamp(reach_bottom, 0.0, static_cast<double>(h))));
+  }
+  gradient_rows rows(*this, w);
+  pic->PrepareRect(0, top, w, bottom - top);
+
+  const double cx = std::clamp(std::trunc(x0), -1.0, static_cast<double>(w));
+  const int xr = static_cast<int>(std::clamp(cx, 0.0, static_cast<double>(w)));
+  const int xl = static_cast<int>(std::clamp(cx, 0.0, static_cast<double>(w - 1)));
+  uint16_t* colours = gradient_colors.get();
+  uint16_t* coverage = gradient_coverage.get();
+  auto shade = [&](int x, double f) {
+    const double g = 1 - f;
+    uint16_t* c = colours + static_cast<size_t>(x) * 3;
+    c[0] = static_cast<uint16_t>(start.blue * g + end.blue * f);
+    c[1] = static_cast<uint16_t>(start.green * g + end.green * f);
+    c[2] = static_cast<uint16_t>(start.red * g + end.red * f);
+    coverage[x] = static_cast<uint16_t>(start.alpha * g + end.alpha * f);
+  };
+  for (int i = top; i < bottom; ++i) {
+    if (i < reach_top || i > reach_bottom) {
+      if (end.alpha == 0) continue;
+      GradientRowFill(0, w, end);
+      CombineGradientRow(i, 0, w, kernel);
+      continue;
+    }
+    const double dy = i - y0;
+    // Outwards from the centre's column to the right, then to the left; past the circle every
+    // column is the end colour.
+    int x = xr;
+    for (; x < w; ++x) {
+      const double d = std::sqrt((x - x0) * (x - x0) + dy * dy);
+      if (!(d < radius)) break;
+      shade(x, d / radius);
+    }
+    GradientRowFill(x, w, end);
+    x = xl;
+    for (; x >= 0; --x) {
+      const double d = std::sqrt((x - x0) * (x - x0) + dy * dy);
+      if (!(d < radius)) break;
+      shade(x, d / radius);
+    }
+    GradientRowFill(0, x + 1, end);
+    CombineGradientRow(i, 0, w, kernel);
+  }
+}
+
+}  // namespace paint

@@ -1,0 +1,274 @@
+#include "brush/gradient/gradient.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "brush/fill/fill_test_support.h"
+#include "brush/kernels/dab_kernels.h"
+#include "foundation/config_globals.h"
+
+namespace {
+
+using filltest::scoped_setting;
+using paint::gradient_color;
+using Tiles = std::vector<std::pair<int, int>>;
+
+constexpr int one_shot_fill = 33;
+constexpr uint32_t pure_red = 0x0000ff;    // red 255
+constexpr uint32_t pure_green = 0x00ff00;  // green 255
+constexpr uint16_t full = 65280;           // 255 x 256
+
+// Red, green, blue, alpha words of a work pixel or a row-buffer entry.
+struct words {
+  int r, g, b, a;
+  bool operator==(const words&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const words& w) {
+  return o << "{" << w.r << ", " << w.g << ", " << w.b << ", " << w.a << "}";
+}
+
+struct gradient : filltest::fixture {
+  // A picture with the drawing colour red and the background colour green, painting begun.
+  void start(int w, int h, uint32_t drawing = pure_red, uint32_t background = pure_green) {
+    make(w, h);
+    colors.set_drawing_color(drawing);
+    colors.set_background_color(background);
+    engine->BeginPaint(pic.get(), nullptr, one_shot_fill);
+  }
+  words at(int x, int y) {
+    const paint::paper_pixel& p = work_pixel(x, y);
+    return {p.r, p.g, p.b, p.a};
+  }
+  // The row buffers as a gradient has them, for the row-level entry points.
+  void open_rows() {
+    engine->gradient_colors = std::make_unique<uint16_t[]>(static_cast<size_t>(pic->width) * 3);
+    engine->gradient_coverage = std::make_unique<uint16_t[]>(static_cast<size_t>(pic->width));
+  }
+  words entry(int x) const {
+    const uint16_t* c = engine->gradient_colors.get() + x * 3;
+    return {c[2], c[1], c[0], engine->gradient_coverage[static_cast<size_t>(x)]};
+  }
+};
+
+const gradient_color red_end{full, 0, 0, full};
+const gradient_color green_end{0, full, 0, full};
+
+TEST_F(gradient, a_horizontal_drag_steps_each_column_in_fixed_point) {
+  start(200, 70);
+  engine->LinearGradient(10.7, 30, 110.2, 30);
+  // Per column red steps by (-65280 x 256) / 100 = -167116 (truncated) and green by +167116,
+  // from 65280 x 256; each column shows its value / 256.
+  const struct {
+    int x;
+    words expected;
+  } columns[] = {
+      {0, {full, 0, 0, full}},          {9, {full, 0, 0, full}},
+      {10, {full, 0, 0, full}},         {11, {64627, 652, 0, full}},  // 16544564 / 256, 167116 / 256
+      {12, {63974, 1305, 0, full}},     {109, {653, 64626, 0, full}},  // 167196 / 256, 16544484 / 256
+      {110, {0, 65279, 0, full}},  // 80 / 256 and 16711600 / 256: green one short of the end colour
+      {199, {0, 65279, 0, full}},
+  };
+  for (int y : {0, 30, 69})
+    for (const auto& c : columns) EXPECT_EQ(at(c.x, y), c.expected) << c.x << "," << y;
+  engine->EndPaint();
+  // The whole picture was prepared, so every tile is in the record.
+  EXPECT_EQ(saved_tiles(last_record()), (Tiles{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1}}));
+}
+
+TEST_F(gradient, vertical_drags_step_each_row_and_upward_equals_downward_with_the_colours_exchanged) {
+  start(20, 100);
+  engine->LinearGradient(5, 60.9, 5, 10.2);  // upwards: rows 10 to 59 run from green to red
+  engine->EndPaint();
+  std::vector<words> upward;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 20; ++x) upward.push_back(at(x, y));
+  // Step per row: 65280 x 256 / 50 = 334233 (truncated) toward red, away from green.
+  EXPECT_EQ(at(3, 9), (words{0, full, 0, full}));
+  EXPECT_EQ(at(3, 10), (words{0, full, 0, full}));
+  EXPECT_EQ(at(3, 11), (words{1305, 63974, 0, full}));  // 334233 / 256, 16377447 / 256
+  EXPECT_EQ(at(3, 59), (words{63974, 1305, 0, full}));  // 49 steps: 16377417 / 256, 334263 / 256
+  EXPECT_EQ(at(3, 60), (words{full, 0, 0, full}));
+
+  start(20, 100, pure_green, pure_red);
+  engine->LinearGradient(5, 10.2, 5, 60.9);
+  engine->EndPaint();
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 20; ++x) ASSERT_EQ(at(x, y), upward[static_cast<size_t>(y * 20 + x)]) << x << "," << y;
+}
+
+TEST_F(gradient, a_diagonal_drag_bands_perpendicular_to_it) {
+  start(64, 64);
+  // From (0, 0) to (20, 20): the perpendiculars cross row r at -r and 40 - r, a band 40 wide
+  // stepping red by -65280 x 256 / 40 = -417792 per column.
+  engine->LinearGradient(0, 0, 20, 20);
+  EXPECT_EQ(at(0, 0), (words{full, 0, 0, full}));
+  EXPECT_EQ(at(1, 0), (words{63648, 1632, 0, full}));    // 417792 / 256 = 1632
+  EXPECT_EQ(at(0, 10), (words{48960, 16320, 0, full}));  // 10 steps in at column 0
+  EXPECT_EQ(at(10, 10), (words{32640, 32640, 0, full}));
+  EXPECT_EQ(at(40, 0), (words{0, full, 0, full}));
+  EXPECT_EQ(at(39, 0), (words{1632, 63648, 0, full}));
+  EXPECT_EQ(at(63, 63), (words{0, full, 0, full}));
+  // Along a band the colour stays.
+  EXPECT_EQ(at(5, 15), at(15, 5));
+  engine->EndPaint();
+}
+
+TEST_F(gradient, row_runs_clip_to_the_picture_and_a_zero_width_band_is_a_hard_edge) {
+  start(100, 1);
+  open_rows();
+  const struct {
+    const char* name;
+    int64_t xs, xe;
+    words at0, at49, at50, at99;
+  } rows[] = {
+      // Ends reversed: the run goes from the end colour at 90 back to the start colour at 10.
+      // Steps of 65280 x 256 / 80 = 208896.
+      {"reversed", 90, 10, {0, full, 0, full}, {31824, 33456, 0, full}, {32640, 32640, 0, full}, {full, 0, 0, full}},
+      // Starting 100 columns left of the picture: column 0 is exactly halfway along the 200-column
+      // run, then each column steps by 65280 x 256 / 200 = 83558 (truncated).
+      {"from the left", -100, 100, {32640, 32640, 0, full}, {16646, 48633, 0, full}, {16320, 48959, 0, full},
+       {326, 64953, 0, full}},
+      // Columns past the picture are never visited; column 99 is 99 steps on from column 0.
+      {"past the right", -50, 150, {48960, 16320, 0, full}, {32966, 32313, 0, full}, {32640, 32639, 0, full},
+       {16646, 48633, 0, full}},
+      {"zero width", 50, 50, {full, 0, 0, full}, {full, 0, 0, full}, {0, full, 0, full}, {0, full, 0, full}},
+      {"all right of the picture", 100, 300, {full, 0, 0, full}, {full, 0, 0, full}, {full, 0, 0, full},
+       {full, 0, 0, full}},
+      {"all left of the picture", -300, 0, {0, full, 0, full}, {0, full, 0, full}, {0, full, 0, full},
+       {0, full, 0, full}},
+      // A band trillions of columns wide: no step reaches a whole word, the cut-in value is exact.
+      {"far away", -2000000000000, 2000000000000, {32640, 32640, 0, full}, {32640, 32640, 0, full},
+       {32640, 32640, 0, full}, {32640, 32640, 0, full}},
+  };
+  for (const auto& r : rows) {
+    engine->GradientRowLerp(r.xs, red_end, r.xe, green_end);
+    EXPECT_EQ(entry(0), r.at0) << r.name;
+    EXPECT_EQ(entry(49), r.at49) << r.name;
+    EXPECT_EQ(entry(50), r.at50) << r.name;
+    EXPECT_EQ(entry(99), r.at99) << r.name;
+  }
+  engine->EndPaint();
+}
+
+TEST_F(gradient, degenerate_drags_stay_defined) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  start(64, 64);
+  // Equal or non-finite points paint nothing.
+  for (const auto& d : {std::array<double, 4>{3, 3, 3, 3}, {nan, 0, 5, 5}, {0, 0, inf, 5}, {0, 0, 5, -inf}}) {
+    engine->LinearGradient(d[0], d[1], d[2], d[3]);
+    engine->RadialGradient(d[0], d[1], d[2], d[3]);
+    EXPECT_EQ(at(10, 10).a, 0);
+  }
+  // Ends less than a pixel apart truncate to one column (or row): a hard edge there. The
+  // perpendiculars of the diagonal cross row r at 20.7 - r and 20.9 - r.
+  engine->LinearGradient(10.2, 10.5, 10.3, 10.6);
+  EXPECT_EQ(at(9, 10), (words{full, 0, 0, full}));
+  EXPECT_EQ(at(10, 10), (words{0, full, 0, full}));
+  EXPECT_EQ(at(14, 5), (words{full, 0, 0, full}));
+  EXPECT_EQ(at(15, 5), (words{0, full, 0, full}));
+  engine->EndPaint();
+  start(64, 64);
+  engine->LinearGradient(30.2, 5, 30.7, 5);
+  EXPECT_EQ(at(29, 40), (words{full, 0, 0, full}));
+  EXPECT_EQ(at(30, 40), (words{0, full, 0, full}));
+  engine->EndPaint();
+  start(64, 64);
+  engine->LinearGradient(5, 40.2, 5, 40.7);
+  EXPECT_EQ(at(50, 39), (words{full, 0, 0, full}));
+  EXPECT_EQ(at(50, 40), (words{0, full, 0, full}));
+  engine->EndPaint();
+
+  // A nearly vertical drag puts the band ends millions of columns away; rows still run from red
+  // to green like a vertical drag (row 32 is 32 of 64 rows in).
+  for (double x1 : {20.000001, 20 + 1e-12, 20 + 1e-300, 20 - 1e-300}) {
+    start(64, 64);
+    engine->LinearGradient(20, 0, x1, 64);
+    EXPECT_EQ(at(0, 0).r, full) << x1;
+    EXPECT_NEAR(at(0, 32).r, 32640, 2) << x1;
+    EXPECT_NEAR(at(63, 32).g, 32640, 2) << x1;
+    EXPECT_NEAR(at(30, 63).r, 1020, 2) << x1;  // one row short of the end: 65280 / 64
+    engine->EndPaint();
+  }
+
+  // Ends far outside the picture, in both directions and both gradients.
+  start(64, 64);
+  for (const auto& d : {std::array<double, 4>{-1e300, 5, 1e300, 7}, {5, -1e300, 7, 1e300}, {0, -1e19, 0, 1e19},
+                        {-1e19, 0, 1e19, 0}, {1e18, 1e18, -1e18, 9}}) {
+    engine->LinearGradient(d[0], d[1], d[2], d[3]);
+    engine->RadialGradient(d[0], d[1], d[2], d[3]);
+  }
+  engine->EndPaint();
+}
+
+TEST_F(gradient, radial_shades_by_the_distance_from_the_centre) {
+  start(100, 100);
+  engine->RadialGradient(50, 50, 50, 58);  // radius 8
+  EXPECT_EQ(at(50, 50), (words{full, 0, 0, full}));
+  EXPECT_EQ(at(54, 50), (words{32640, 32640, 0, full}));  // halfway out
+  EXPECT_EQ(at(46, 50), (words{32640, 32640, 0, full}));
+  EXPECT_EQ(at(50, 56), (words{16320, 48960, 0, full}));  // three quarters of the way
+  EXPECT_EQ(at(58, 50), (words{0, full, 0, full}));       // on the circle
+  EXPECT_EQ(at(50, 42), (words{0, full, 0, full}));
+  EXPECT_EQ(at(99, 50), (words{0, full, 0, full}));
+  EXPECT_EQ(at(0, 50), (words{0, full, 0, full}));
+  EXPECT_EQ(at(50, 20), (words{0, full, 0, full}));  // rows the circle misses take the end colour
+  engine->EndPaint();
+
+  // The centre outside the picture: the scans start from the nearest column.
+  start(64, 64);
+  engine->RadialGradient(-5, 10, 5, 10);
+  EXPECT_EQ(at(0, 10), (words{32640, 32640, 0, full}));
+  EXPECT_EQ(at(5, 10), (words{0, full, 0, full}));
+  engine->EndPaint();
+}
+
+TEST_F(gradient, fading_out_ends_at_alpha_0_and_a_radial_fade_touches_only_the_circle_rows) {
+  scoped_setting<int> fade(g_setting_10703, 2);
+  start(64, 256);
+  engine->RadialGradient(30, 100, 40, 100);
+  EXPECT_EQ(at(30, 100), (words{full, 0, 0, full}));
+  EXPECT_EQ(at(35, 100), (words{full, 0, 0, 32640}));  // red all the way, alpha halfway
+  EXPECT_EQ(at(45, 100).a, 0);
+  EXPECT_EQ(at(30, 80).a, 0);
+  engine->EndPaint();
+  // Rows 90 to 110: only tile row 1 was prepared.
+  EXPECT_EQ(saved_tiles(last_record()), (Tiles{{0, 1}}));
+}
+
+TEST_F(gradient, opacity_sets_the_alpha_of_both_ends) {
+  scoped_setting<int> opacity(g_gradation_opacity, 128);
+  start(64, 64);
+  engine->LinearGradient(0, 0, 10, 0);
+  EXPECT_EQ(at(0, 5), (words{full, 0, 0, 32640}));
+  EXPECT_EQ(at(40, 5), (words{0, full, 0, 32640}));
+  engine->EndPaint();
+}
+
+TEST_F(gradient, a_selection_scales_the_coverage) {
+  start(64, 64);
+  select(10, 0, 10, 64, 255);
+  select(20, 0, 10, 64, 128);
+  engine->LinearGradient(0, 0, 0, 64);
+  EXPECT_EQ(at(9, 0).a, 0);
+  EXPECT_EQ(at(10, 0), (words{full, 0, 0, 65025}));  // 65280 x 255 >> 8
+  EXPECT_EQ(at(20, 0), (words{full, 0, 0, 32640}));  // 65280 x 128 >> 8
+  EXPECT_EQ(at(30, 0).a, 0);
+  engine->EndPaint();
+}
+
+TEST(gradient_kernel, follows_the_kernel_setting) {
+  const struct {
+    int setting;
+    paint::span_kernel kernel;
+  } rows[] = {{2, paint::kernel_multiply}, {3, paint::kernel_screen}, {1, paint::kernel_normal},
+              {0, paint::kernel_normal}, {4, paint::kernel_normal}};
+  for (const auto& r : rows) {
+    scoped_setting<int> kernel(g_setting_10704, r.setting);
+    EXPECT_EQ(paint::gradient_kernel(), r.kernel) << r.setting;
+  }
+}
+
+}  // namespace
