@@ -67,8 +67,11 @@ class c_temp_file {
 int32_t next_temp_file_serial();
 
 // The folder of swap files: the "temp_dir" setting when it is not empty, else the system's
-// temporary folder.
+// temporary folder. Once the application has read the setting at start-up (read_temp_dir_setting)
+// that value holds for the rest of the run, so a folder chosen later never moves the swap files
+// of the running process.
 AnsiString get_temp_dir();
+void read_temp_dir_setting();
 
 class c_undo_temp_file : public c_temp_file {
  public:
