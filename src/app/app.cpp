@@ -111,7 +111,6 @@ void mark_canvas_view_dead(int index) {
 c_view* get_active_view() { return g_active_view; }
 CPicture* get_active_view_pic() { return g_active_view ? view_picture(g_active_view) : nullptr; }
 CPicture* get_current_cpicture() { return get_active_view_pic(); }
-Pic* get_current_pic() { return dynamic_cast<Pic*>(get_active_view_pic()); }
 CLayer* get_active_layer(CPicture* pic) { return pic ? pic->GetCurrentLayer() : nullptr; }
 
 void post_app_message(c_app_message* message) {

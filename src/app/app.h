@@ -157,11 +157,11 @@ c_paint_app* get_app();
 int register_canvas_view(CanvasView* view);
 void mark_canvas_view_dead(int index);
 
-// Accessors over the active view; null without one.
+// Accessors over the active view; null without one (get_current_pic is the document's, through
+// the current-view hook).
 c_view* get_active_view();
 CPicture* get_active_view_pic();
 CPicture* get_current_cpicture();
-Pic* get_current_pic();
 CLayer* get_active_layer(CPicture* pic);
 
 // How the application reaches into a view; the document view installs these when it is built.

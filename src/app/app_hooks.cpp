@@ -11,6 +11,7 @@
 #include "document/app_services.h"
 #include "document/layer.h"
 #include "document/paint/paint_services.h"
+#include "document/selection/alpha_channels.h"
 #include "files/file_ui_hooks.h"
 #include "platform/gui/dialogs/message_box.h"
 #include "platform/gui/dialogs/qv_file_dialogs.h"

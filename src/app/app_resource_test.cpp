@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "app/app.h"
 #include "foundation/dib_image.h"
 #include "platform/data_root.h"

@@ -12,6 +12,7 @@
 #include "document/app_services.h"
 #include "document/layer.h"
 #include "document/paint/paint_services.h"
+#include "document/selection/alpha_channels.h"
 #include "document/pic.h"
 #include "document/tiles/tile_mgr.h"
 #include "foundation/app_services.h"
