@@ -26,7 +26,7 @@ TEST(Listeners, ColourListenerOverridingOnlyTheChangeSeesActiveChangesToo) {
   RgbHsv c;
   c.rgb = Rgb(200, 0, 0);
   l.OnColorChanged(c, 0);
-  l.OnActiveColorChanged(c, 1);
+  l.OnActiveChanged(c, 1);
   l.OnTransparentChanged();
   EXPECT_EQ(l.changes, 2);
   EXPECT_EQ(l.last_slot, 1);

@@ -74,7 +74,7 @@ class ColorListener {
  public:
   virtual void OnColorChanged(RgbHsv /*color*/, int /*slot*/) {}
   // A colour slot became the active one; by default this is one more colour change.
-  virtual void OnActiveColorChanged(RgbHsv color, int slot) { OnColorChanged(color, slot); }
+  virtual void OnActiveChanged(RgbHsv color, int slot) { OnColorChanged(color, slot); }
   virtual void OnTransparentChanged() {}
 
  protected:

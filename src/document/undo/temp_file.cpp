@@ -48,8 +48,20 @@ using block_ptr = std::unique_ptr<unsigned char, block_free>;
 
 int32_t next_temp_file_serial() { return serial_counter.load(); }
 
+namespace {
+
+bool g_temp_dir_read = false;
+AnsiString g_temp_dir_setting;
+
+}  // namespace
+
+void read_temp_dir_setting() {
+  g_temp_dir_setting = config_get_string(get_main_config(), "temp_dir", AnsiString());
+  g_temp_dir_read = true;
+}
+
 AnsiString get_temp_dir() {
-  AnsiString dir = config_get_string(get_main_config(), "temp_dir", AnsiString());
+  AnsiString dir = g_temp_dir_read ? g_temp_dir_setting : config_get_string(get_main_config(), "temp_dir", AnsiString());
   if (dir.empty()) return system_temp_dir();
   dir = to_native_path(dir);
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();

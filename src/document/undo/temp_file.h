@@ -66,8 +66,11 @@ class c_temp_file {
 // Process-wide serial counter of swap copies: the next number to be handed out.
 int32_t next_temp_file_serial();
 
-// The temporary folder: the "temp_dir" setting when it is not empty, else the system's.
+// The temporary folder: the "temp_dir" setting when it is not empty, else the system's. Once the
+// application has read the setting at start-up (read_temp_dir_setting) that value holds for the
+// rest of the run, so a folder chosen later never moves the swap files of the running process.
 AnsiString get_temp_dir();
+void read_temp_dir_setting();
 // The folder of swap files: "qv-<user id>" in the temporary folder, which only this user may
 // enter, so that no other user can read the files or put a file or link in their way.
 AnsiString swap_dir();

@@ -1,0 +1,131 @@
+#include "app/app.h"
+
+#include "app/app_hooks.h"
+#include "app/app_impl.h"
+#include "app/color_mgr.h"
+#include "brush/engine/brush_engine.h"
+#include "document/layer.h"
+#include "document/pic.h"
+#include "foundation/config.h"
+#include "platform/data_root.h"
+#include "platform/file_system.h"
+#include "platform/gui/dialogs/message_box.h"
+#include "view/zoom_steps.h"
+
+namespace paint {
+
+namespace {
+
+c_paint_app* g_app = nullptr;
+c_view* g_active_view = nullptr;
+
+}  // namespace
+
+hook<CPicture*(c_view*)> view_picture([](c_view*) -> CPicture* { return nullptr; });
+hook<PicView*(c_view*)> view_canvas([](c_view*) -> PicView* { return nullptr; });
+
+CApp::CApp() = default;
+CApp::~CApp() = default;
+
+CQVApp::~CQVApp() {
+  delete_all(pictures);
+  delete_all(dead_pictures);
+}
+
+c_app0::c_app0() = default;
+
+c_app0::~c_app0() {
+  if (app_impl && get_color_mgr()) get_color_mgr()->RemoveListener(app_impl.get());
+  app_impl.reset();
+  play_sound_sync(exit_sound);
+  own_config_.reset();
+  if (recent_files) save_recent_files(*recent_files);
+}
+
+void c_app0::init_base() {
+  force_directories(get_exe_dir() + "/config");
+  zoom_steps = load_zoom_steps();
+  brush_sizes = load_brush_sizes();
+  recent_files = load_recent_files();
+  if (!get_config()) {
+    own_config_ = std::make_unique<c_config>();
+    own_config_->load();
+  }
+  play_sound(start_sound);
+}
+
+void c_app0::add_recent_file(const AnsiString& path) {
+  if (note_book_mode || !recent_files) return;
+  add_recent_path(*recent_files, path);
+}
+
+void c_app0::create_app_impl() {
+  if (app_impl) return;
+  app_impl = std::make_unique<c_app_impl>(this);
+  if (ColorMgr* mgr = get_color_mgr()) mgr->AddListener(app_impl.get());
+  if (BrushEngine* engine = get_paint_engine()) engine->SetColor(static_cast<int>(get_draw_color()));
+}
+
+void c_app0::notify_tool_option(int tool, int option) {
+  for (int i = 0; i < app_listeners.size(); ++i) app_listeners[i]->OnToolOptionChanged(tool, option);
+}
+
+void c_app0::set_active_view(c_view* view) {
+  g_active_view = view;
+  CPicture* pic = get_active_view_pic();
+  for (int i = 0; i < app_listeners.size(); ++i) app_listeners[i]->OnActivePicChanged(pic);
+}
+
+// The tool windows hear the notices once they exist.
+void c_app0::Broadcast(const AnsiString&, void*, int) {}
+
+c_app1::c_app1() = default;
+c_app1::~c_app1() { delete_all(app_messages); }
+
+c_paint_app::c_paint_app() {
+  g_app = this;
+  hooks_ = std::make_unique<app_hooks>(this);
+}
+
+c_paint_app::~c_paint_app() {
+  hooks_.reset();
+  g_active_view = nullptr;
+  if (g_app == this) g_app = nullptr;
+  delete_all(pic_records);
+  delete_all(layer_records);
+  delete_all(canvas_records);
+}
+
+c_paint_app* get_app() { return g_app; }
+
+int register_canvas_view(CanvasView* view) {
+  if (!g_app) return -1;
+  g_app->canvas_records.push_back(new a_canvas{view, 0});
+  return g_app->canvas_records.size() - 1;
+}
+
+void mark_canvas_view_dead(int index) {
+  if (g_app && index >= 0 && index < g_app->canvas_records.size()) g_app->canvas_records[index]->dead = 1;
+}
+
+c_view* get_active_view() { return g_active_view; }
+CPicture* get_active_view_pic() { return g_active_view ? view_picture(g_active_view) : nullptr; }
+CPicture* get_current_cpicture() { return get_active_view_pic(); }
+CLayer* get_active_layer(CPicture* pic) { return pic ? pic->GetCurrentLayer() : nullptr; }
+
+void post_app_message(c_app_message* message) {
+  if (g_app)
+    g_app->app_messages.push_back(message);
+  else
+    delete message;
+}
+
+void set_app_topmost(bool flag) {
+  if (g_app) g_app->set_topmost(flag);
+}
+
+bool app_message_box(const AnsiString& text, unsigned int flags) {
+  return MessageBox(nullptr, text, "Quorvalin", flags) != 0;
+}
+
+}  // namespace paint

@@ -1,0 +1,180 @@
+#pragma once
+// The one application object, built as a chain in which each level adds one group of services:
+// CApp (notices, listeners, folders), CQVApp (open pictures, idle registries), c_app0 (views,
+// lists, tool-window notices), c_app1 (message queue) and c_paint_app (object registries, icons).
+//
+// Protocol: while a c_paint_app exists it is the application (get_app) and the lower libraries'
+// hooks (object registries, current picture and view, colours, brush mode, message boxes, app
+// listeners, tool and command services, zoom steps, shortcut table, view blits) answer through
+// it; its destruction puts every hook back. Lists are read by init_base and written by the
+// c_app0 destructor. The application owns the open pictures and views and both waiting lists;
+// it only refers to listeners, idle handlers and controls.
+
+#include <cstdint>
+#include <memory>
+
+#include "app/app_lists.h"
+#include "app/app_resource.h"
+#include "document/pic_listener.h"
+#include "foundation/ptrvector.h"
+#include "platform/ansi_string.h"
+#include "platform/hook.h"
+
+namespace sgui {
+class TWinControl2;
+class TGraphicControl2;
+}  // namespace sgui
+
+namespace paint {
+
+class CPicture;
+class CLayer;
+class Pic;
+class PicView;
+class CanvasView;
+class ColorMgr;
+class c_config;
+class c_app_impl;
+class c_idle_handler;
+class c_navi_ui;
+class c_view;
+struct app_hooks;
+
+// A deferred application message: run, then deleted, at the start of the next idle pass.
+class c_app_message {
+ public:
+  virtual ~c_app_message() = default;
+  virtual void run() {}
+};
+
+class CApp {
+ public:
+  CApp();
+  virtual ~CApp();
+  CApp(const CApp&) = delete;
+  CApp& operator=(const CApp&) = delete;
+
+  // A named notice to the tool windows; nobody hears it at this level.
+  virtual void Broadcast(const AnsiString& /*name*/, void* /*data*/, int /*value*/) {}
+
+  AnsiString texture_folder = "/";
+  AnsiString bitmap_folder = "/";
+  ptrvector<AppListener> app_listeners;  // not owned
+};
+
+class CQVApp : public CApp {
+ public:
+  CQVApp() = default;
+  ~CQVApp() override;
+
+  ptrvector<CPicture> pictures;       // owned
+  ptrvector<CPicture> dead_pictures;  // owned; emptied by the idle pass
+  ptrvector<c_idle_handler> idle_handlers;             // not owned
+  ptrvector<sgui::TWinControl2> idle_win_controls;      // not owned
+  ptrvector<sgui::TGraphicControl2> idle_graphic_controls;  // not owned
+  ptrvector<c_navi_ui> navi_uis;                        // not owned
+};
+
+class c_app0 : public CQVApp {
+ public:
+  c_app0();
+  // Plays the exit sound to its end, deletes the settings store it made, writes the recent files.
+  ~c_app0() override;
+
+  virtual void set_cursor(short id) { cursor_id = id; }
+  virtual void update_auto_fold() {}
+  // Keeping tool windows on top has no effect on this platform.
+  virtual void set_topmost(bool /*flag*/) {}
+  // Makes the view the active one and tells the application listeners.
+  virtual void set_active_view(c_view* view);
+  void Broadcast(const AnsiString& name, void* data, int value) override;
+
+  // Creates config/, reads the lists, creates and loads the settings store when there is none,
+  // plays the start-up sound.
+  void init_base();
+  void add_recent_file(const AnsiString& path);
+  void notify_tool_option(int tool, int option);
+  // The application's listener, registered with the colour manager; the brush engine takes the
+  // drawing colour at once.
+  void create_app_impl();
+
+  std::unique_ptr<TStringList> zoom_steps;
+  std::unique_ptr<TStringList> recent_files;
+  std::unique_ptr<TStringList> brush_sizes;
+  // The document views, most recently activated last, and those waiting for the idle pass to
+  // delete them; the document view's code deletes them.
+  ptrvector<c_view> views;
+  ptrvector<c_view> dead_views;
+  short cursor_id = 0;
+  int untitled_counter = 0;
+  // Set by the note book while it is open: recent files are left alone.
+  bool note_book_mode = false;
+  std::unique_ptr<c_app_impl> app_impl;
+
+ private:
+  std::unique_ptr<c_config> own_config_;
+};
+
+class c_app1 : public c_app0 {
+ public:
+  c_app1();
+  ~c_app1() override;
+
+  ptrvector<c_app_message> app_messages;  // owned; queued messages are not run at shutdown
+};
+
+// One registry record: the object and whether it has been destroyed.
+template <typename T>
+struct t_registry_entry {
+  T* object = nullptr;
+  int32_t dead = 0;
+};
+using a_pic = t_registry_entry<CPicture>;
+using a_layer = t_registry_entry<CLayer>;
+using a_canvas = t_registry_entry<CanvasView>;
+
+class c_paint_app : public c_app1 {
+ public:
+  c_paint_app();
+  ~c_paint_app() override;
+
+  // Records are never removed or reused, so an index names one object for the whole run; the
+  // script interface uses the indexes as handles.
+  ptrvector<a_pic> pic_records;        // owned
+  ptrvector<a_layer> layer_records;    // owned
+  ptrvector<a_canvas> canvas_records;  // owned
+  c_app_resource resource;
+
+ private:
+  std::unique_ptr<app_hooks> hooks_;
+};
+
+// The application object; null before it is created and after it is deleted.
+c_paint_app* get_app();
+
+// The registry hooks of the canvas view: the index of its record (-1 without an application),
+// and marking that record dead.
+int register_canvas_view(CanvasView* view);
+void mark_canvas_view_dead(int index);
+
+// Accessors over the active view; null without one (get_current_pic is the document's, through
+// the current-view hook).
+c_view* get_active_view();
+CPicture* get_active_view_pic();
+CPicture* get_current_cpicture();
+CLayer* get_active_layer(CPicture* pic);
+
+// How the application reaches into a view; the document view installs these when it is built.
+// Until then no view exists, so the defaults answer null.
+extern hook<CPicture*(c_view* view)> view_picture;
+extern hook<PicView*(c_view* view)> view_canvas;
+
+// Queues a message run (and deleted) at the start of the next idle pass; deleted at once
+// without an application.
+void post_app_message(c_app_message* message);
+void set_app_topmost(bool flag);
+
+// The platform message box with "Quorvalin" as caption; true when the answer is not 0.
+bool app_message_box(const AnsiString& text, unsigned int flags);
+
+}  // namespace paint

@@ -1,0 +1,140 @@
+#include "app/app_hooks.h"
+
+#include "app/app.h"
+#include "app/color_mgr.h"
+#include "app/tool_links.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/engine_services.h"
+#include "brush/library/brush_links.h"
+#include "commands/cmd_info_list.h"
+#include "commands/command_services.h"
+#include "document/app_services.h"
+#include "document/layer.h"
+#include "document/paint/paint_services.h"
+#include "document/selection/alpha_channels.h"
+#include "files/file_ui_hooks.h"
+#include "platform/gui/dialogs/message_box.h"
+#include "platform/gui/dialogs/qv_file_dialogs.h"
+#include "tools/tool_services.h"
+#include "view/view_blits.h"
+#include "view/zoom_steps.h"
+
+namespace paint {
+
+namespace {
+
+// The colour manager as painting sees it; the plain pair stands in while there is none.
+class app_paint_colors : public i_paint_colors {
+ public:
+  uint32_t drawing_color() override { return get_color_mgr() ? get_draw_color() : plain.drawing_color(); }
+  uint32_t background_color() override { return get_color_mgr() ? get_back_color() : plain.background_color(); }
+  void set_drawing_color(uint32_t rgb) override {
+    if (get_color_mgr())
+      set_draw_color(rgb);
+    else
+      plain.set_drawing_color(rgb);
+  }
+  bool transparent() override { return get_color_mgr() ? get_color_mgr()->transparent : plain.transparent(); }
+  const uint16_t* gradient() override { return get_color_mgr() ? get_color_mgr()->ramp : plain.gradient(); }
+
+ private:
+  c_plain_paint_colors plain;
+};
+
+class app_tool_services : public c_tool_services {
+ public:
+  explicit app_tool_services(c_paint_app* a) : app(a) {}
+  void notify_tool_option(int tool, int kind) override { app->notify_tool_option(tool, kind); }
+  void update_tool_cursor() override { app->set_cursor(static_cast<short>(current_tool_ui_mode())); }
+  c_paint_app* app;
+};
+
+class app_command_services : public c_command_services {
+ public:
+  Pic* current_pic() override { return get_current_pic(); }
+  PicView* current_pic_view() override { return get_current_pic_view(); }
+  void play_sound(const AnsiString& name) override { paint::play_sound(name); }
+  bool app_message_box(const AnsiString& text, int flags) override {
+    return paint::app_message_box(text, static_cast<unsigned>(flags));
+  }
+};
+
+}  // namespace
+
+struct app_hooks::installed {
+  explicit installed(c_paint_app* a)
+      : app(a),
+        tools(a),
+        pic_reg(register_picture,
+                [a](CPicture* pic) {
+                  a->pic_records.push_back(new a_pic{pic, 0});
+                  return a->pic_records.size() - 1;
+                }),
+        pic_dead(mark_picture_deleted,
+                 [a](int n) {
+                   if (n >= 0 && n < a->pic_records.size()) a->pic_records[n]->dead = 1;
+                 }),
+        layer_reg(register_layer,
+                  [a](CLayer* layer) {
+                    layer->id = a->layer_records.size();
+                    a->layer_records.push_back(new a_layer{layer, 0});
+                  }),
+        layer_dead(mark_layer_destroyed,
+                   [a](CLayer* layer) {
+                     // A layer made before the application has no record of its own.
+                     const int n = layer->id;
+                     if (n >= 0 && n < a->layer_records.size() && a->layer_records[n]->object == layer)
+                       a->layer_records[n]->dead = 1;
+                   }),
+        pic_view(get_current_pic_view, [] { return get_active_view() ? view_canvas(get_active_view()) : nullptr; }),
+        paint_colors(get_paint_colors, [this] { return &colors; }),
+        brush_mode(get_brush_mode, [] { return tool_brush_mode(); }),
+        transparent(transparent_color_on, [] { return get_color_mgr() && get_color_mgr()->transparent; }),
+        listener_add(add_app_listener,
+                     [a](AppListener* l) {
+                       if (l) a->app_listeners.push_back(l);
+                     }),
+        listener_remove(remove_app_listener, [a](AppListener* l) { a->app_listeners.remove(l); }),
+        message(file_message,
+                [](const AnsiString& text, const AnsiString& caption) {
+                  MessageBox(nullptr, text, caption, MB_OK | MB_ICONWARNING);
+                }),
+        question(file_question,
+                 [](const AnsiString& text, const AnsiString& caption) {
+                   return MessageBox(nullptr, text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+                 }),
+        tool_svc(tool_services_hook, [this] { return &tools; }),
+        command_svc(command_services_hook, [this] { return &commands; }),
+        zoom(get_zoom_steps, [a]() -> const TStringList* { return a->zoom_steps.get(); }),
+        topmost(app_topmost_hook, [](bool flag) { set_app_topmost(flag); }) {}
+
+  c_paint_app* app;
+  app_paint_colors colors;
+  app_tool_services tools;
+  app_command_services commands;
+  hook_scope<decltype(register_picture)> pic_reg;
+  hook_scope<decltype(mark_picture_deleted)> pic_dead;
+  hook_scope<decltype(register_layer)> layer_reg;
+  hook_scope<decltype(mark_layer_destroyed)> layer_dead;
+  hook_scope<decltype(get_current_pic_view)> pic_view;
+  hook_scope<decltype(get_paint_colors)> paint_colors;
+  hook_scope<decltype(get_brush_mode)> brush_mode;
+  hook_scope<decltype(transparent_color_on)> transparent;
+  hook_scope<decltype(add_app_listener)> listener_add;
+  hook_scope<decltype(remove_app_listener)> listener_remove;
+  hook_scope<decltype(file_message)> message;
+  hook_scope<decltype(file_question)> question;
+  hook_scope<decltype(tool_services_hook)> tool_svc;
+  hook_scope<decltype(command_services_hook)> command_svc;
+  hook_scope<decltype(get_zoom_steps)> zoom;
+  hook_scope<decltype(app_topmost_hook)> topmost;
+};
+
+app_hooks::app_hooks(c_paint_app* app) : hooks(std::make_unique<installed>(app)) {
+  install_shortcut_table();
+  install_view_blits();
+}
+
+app_hooks::~app_hooks() = default;
+
+}  // namespace paint
