@@ -6,6 +6,7 @@
 
 #include "brush/engine/brush_engine.h"
 #include "brush/kernels/bezier_halves.h"
+#include "brush/kernels/dab_kernels.h"
 #include "brush/library/brush_mgr.h"
 #include "brush/settings/brush.h"
 #include "document/path.h"
@@ -19,8 +20,20 @@ namespace paint {
 
 hook<void(BrushEngine*, const c_bitmap_shift<unsigned char>&, int, int, int, int, int, mask_fill_kind,
           const c_bitmap<unsigned char>*)>
-    path_mask_fill([](BrushEngine*, const c_bitmap_shift<unsigned char>&, int, int, int, int, int, mask_fill_kind,
-                      const c_bitmap<unsigned char>*) {});
+    path_mask_fill([](BrushEngine* engine, const c_bitmap_shift<unsigned char>& mask, int x0, int y0, int x1, int y1,
+                      int opacity, mask_fill_kind kind, const c_bitmap<unsigned char>* texture) {
+      switch (kind) {
+        case mask_fill_kind::brush:
+          engine->FillMaskWithBrush(mask, x0, y0, x1, y1, opacity);
+          break;
+        case mask_fill_kind::brush_textured:
+          engine->FillMaskTexturedWithBrush(mask, x0, y0, x1, y1, opacity, texture);
+          break;
+        case mask_fill_kind::erase:
+          engine->FillMask(mask, x0, y0, x1, y1, opacity, kernel_erase);
+          break;
+      }
+    });
 
 const char* const brush_texture_option = "ﾌﾞﾗｼﾃｸｽﾁｬ";
 const char* const no_texture_option = "なし";

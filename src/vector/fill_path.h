@@ -78,8 +78,8 @@ class c_fill_path_line : public ptrvector<c_fill_path_points> {
 enum class mask_fill_kind { brush, brush_textured, erase };
 
 // The engine's area fill of a mask over the box [x0, x1) x [y0, y1) with opacity out of 256, run
-// inside the caller's BeginPaint / EndPaint. The engine's mask fills install the real one; until
-// they do, nothing is painted (the default).
+// inside the caller's BeginPaint / EndPaint: by default the engine's mask fills; tests put their
+// own in its place.
 extern hook<void(BrushEngine* engine, const c_bitmap_shift<unsigned char>& mask, int x0, int y0, int x1, int y1,
                  int opacity, mask_fill_kind kind, const c_bitmap<unsigned char>* texture)>
     path_mask_fill;

@@ -8,6 +8,7 @@
 
 #include "brush/engine/engine_test_fixture.h"
 #include "brush/tips/texture_bitmap.h"
+#include "document/layer_image.h"
 #include "document/path.h"
 #include "document/pic_view.h"
 #include "document/tiles/tile_view.h"
@@ -424,3 +425,23 @@ TEST_F(FillPath, TheViewStrokesAndFillsTheCurrentPath) {
 }
 
 }  // namespace
+
+// Without a stand-in the engine's own mask fills paint the layer: the current colour inside the
+// outline at full strength, nothing outside, and erasing takes it away again.
+TEST_F(FillPath, FillAndEraseReachTheLayerThroughTheEngine) {
+  picture(64, 64);
+  colors.set_drawing_color(0x1e140a);  // red 10, green 20, blue 30
+  c_fill_path_data filler(&view);
+  add(filler, {{10, 10}, {40, 10}, {40, 40}, {10, 40}});
+  auto pixel = [&](int x, int y) {
+    unsigned char rgba[4];
+    layer_pixel_at(layer, x, y, rgba);
+    return std::vector<int>{rgba[0], rgba[1], rgba[2], rgba[3]};
+  };
+  filler.fill(256, 0, no_texture_option);
+  EXPECT_EQ(pixel(25, 25), (std::vector<int>{10, 20, 30, 255}));
+  EXPECT_EQ(pixel(5, 5)[3], 0);
+  EXPECT_EQ(pixel(50, 25)[3], 0);
+  filler.erase(256, 0, no_texture_option);
+  EXPECT_EQ(pixel(25, 25)[3], 0);
+}
