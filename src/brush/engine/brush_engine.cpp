@@ -118,7 +118,17 @@ void BrushEngine::BeginPaint(Pic* pic, PicView* view, int paint_mode) {
   pic_ = pic;
   if (pic->anime_logger && anime_log_enabled(pic)) pic->anime_logger->LogBeginPaint(paint_mode);
   pic->BeginPaint(view, paint_mode);
-  SetupStroke(pic, view, paint_mode);
+  try {
+    SetupStroke(pic, view, paint_mode);
+  } catch (...) {
+    // Nothing is painted yet: the picture's pass closes again without a record, so a stroke that
+    // could not start leaves no open painting and no undo step behind.
+    delete pen_record;
+    pen_record = nullptr;
+    stroke_prepared = 0;
+    pic->AbortPaint();
+    throw;
+  }
 }
 
 void BrushEngine::SetupStroke(Pic* pic, PicView* /*view*/, int paint_mode) {

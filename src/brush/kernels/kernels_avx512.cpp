@@ -9,7 +9,9 @@
 
 // g++ 12's 512-bit shift and widening intrinsics start from an undefined register, which its
 // flow analysis reports as used uninitialized wherever they are inlined.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include <immintrin.h>
 

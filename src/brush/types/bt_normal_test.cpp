@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "brush/engine/engine_test_fixture.h"
@@ -23,6 +24,11 @@ using paint::Pos2d;
 struct recording_normal : paint::c_bt_normal {
   std::vector<std::array<double, 3>> dabs;
   std::vector<std::array<double, 2>> rendered;
+  bool fail_setup = false;
+  void setup() override {
+    if (fail_setup) throw std::bad_alloc();
+    c_bt_normal::setup();
+  }
   void dab(paint::c_paper* paper, double x, double y, double r, paint::dab_colour c, paint::span_kernel k) override {
     if (!k) dabs.push_back({x, y, r});
     c_bt_normal::dab(paper, x, y, r, c, k);
@@ -85,6 +91,23 @@ TEST_F(normal_brush, AStraightStrokePlacesTheSpacedDabsAndPaintsExactlyTheirSqua
     }
   EXPECT_EQ(pic->Undo(), 5);
   EXPECT_EQ(painttest::grid_bytes(layer), before);
+}
+
+// A stroke whose set-up runs out of memory opens nothing: no painting stays open, no undo step is
+// left, and the next stroke paints as usual.
+TEST_F(normal_brush, AStrokeWhoseSetUpFailsLeavesNothingOpen) {
+  line(20, 40, 100, 40);
+  const size_t steps = pic->undo_stack.size();
+  type->fail_setup = true;
+  EXPECT_THROW(engine->BeginPaint(pic.get(), nullptr, 2), std::bad_alloc);
+  EXPECT_EQ(pic->paint_kind, 0);
+  EXPECT_EQ(pic->stroke_record, nullptr);
+  EXPECT_EQ(pic->undo_stack.size(), steps);
+  type->fail_setup = false;
+  type->dabs.clear();
+  line(20, 80, 100, 80);
+  EXPECT_EQ(type->dabs.size(), 10u);  // 20 at once (the carried distance), then every 8 to 92
+  EXPECT_EQ(pic->undo_stack.size(), steps + 1);
 }
 
 TEST_F(normal_brush, TheWalkedDistanceCarriesIntoTheNextStroke) {
