@@ -336,11 +336,6 @@ class Pic : public CPicture {
   // SubtractFromSelection.
   void SelectFromMask(const c_bitmap_shift<unsigned char>& source, int x0, int y0, int x1, int y1, int opacity,
                       int subtract, int replace);
-  // The same merge under the name the area fills were written against.
-  void MergeIntoSelection(const c_bitmap_shift<unsigned char>& source, int x0, int y0, int x1, int y1, int opacity,
-                          int subtract, int replace) {
-    SelectFromMask(source, x0, y0, x1, y1, opacity, subtract, replace);
-  }
   void SubtractFromSelection(const c_bitmap_shift<unsigned char>& source);
 
   // Alpha channels.

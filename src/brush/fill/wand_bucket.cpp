@@ -110,7 +110,7 @@ void BrushEngine::MagicWand(int x, int y) {
   if (g_key_state.alt)
     pic->SubtractFromSelection(window);
   else
-    pic->MergeIntoSelection(window, param.result_x0, param.result_y0, param.result_x1, param.result_y1, 256, 0, 0);
+    pic->SelectFromMask(window, param.result_x0, param.result_y0, param.result_x1, param.result_y1, 256, 0, 0);
 }
 
 void BrushEngine::Bucket(int x, int y) {

@@ -5,10 +5,6 @@
 
 namespace paint {
 
-bool is_pen_stroke_undo_kind(int kind) {
-  return kind >= undo_kind_undo_vec_brush && kind <= undo_kind_vec_transform3;
-}
-
 c_undo_vec_brush::c_undo_vec_brush(Layer* stroke_layer, c_pen_points* drawn) : layer(stroke_layer), stroke(drawn) {
   kind = undo_kind_undo_vec_brush;
 }

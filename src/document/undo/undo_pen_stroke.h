@@ -27,8 +27,6 @@ enum pen_stroke_undo_kind : uint8_t {
   undo_kind_vec_transform3 = 35,
 };
 
-bool is_pen_stroke_undo_kind(int kind);
-
 // A stroke drawn (again) on its layer; applying it takes the stroke off.
 class c_undo_vec_brush : public UndoData {
  public:
