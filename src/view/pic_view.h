@@ -15,10 +15,13 @@
 // it is the picture's listener while it shows it, and owns its buffers, cells and tile stamps.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "document/path.h"
 #include "document/pic_view.h"
 #include "foundation/geometry.h"
+#include "view/canvas_ui.h"
 
 class TControl;
 class TCanvas;
@@ -38,7 +41,7 @@ struct ViewCell {
   unsigned char rendered = 0;        // rendered since last shown
 };
 
-class c_pic_view : public PicView {
+class c_pic_view : public PicView, public CCanvasUI {
  public:
   // The zoom range of SetView and of the anchored changes.
   static constexpr double min_view_zoom = 0.0625;
@@ -110,6 +113,34 @@ class c_pic_view : public PicView {
   // selection, and the show-selection setting is on.
   bool ShowsSelectionEdge() const;
 
+  // Overlays. Four paths that tools and the canvas view hand to the view, each null while empty:
+  // an Add creates the path on first use and takes the sub-path, a Clear deletes the path. Adding
+  // and clearing never redraw; the caller refreshes the overlay when it is done. Overlays are
+  // drawn into screen_buffer only, over cells copied from picture_buffer, so showing them again
+  // never renders the picture.
+  void ClearKomaGuidePath();
+  void AddKomaGuidePath(SubPath* sub);
+  void ClearToolGuidePath();
+  void AddToolGuidePath(SubPath* sub);
+  void ClearOutlinePath() override;
+  void AddOutlinePath(SubPath* sub) override;
+  void ClearCursorPath();
+  void AddCursorPath(SubPath* sub);
+  // Shows every cell again with fresh overlays (nothing while the view has no cells).
+  void RefreshOverlay() override;
+  // The same for the cells the client rectangle touches.
+  void InvalidateOverlayRect(int x, int y, int w, int h);
+  // "ruler_off" takes the guides, previews and outlines away; the cursor outline stays.
+  void OnPicMessage(AnsiString text) override;
+  // Each segment of each sub-path (no closing one) as a curve in client pixels; colours are packed
+  // with red in the low byte. A null path or sub-path draws nothing.
+  void DrawPath(c_dib24* dib, const Path* path, uint32_t colour) const;
+  void DrawSubPath(c_dib24* dib, const SubPath* sub, uint32_t colour) const;
+  // The marching ants of the client rectangle redrawn in screen_buffer with edge_phase and shown.
+  void RenderSelectEdge(int x, int y, int w, int h);
+  // One step of the ants' sweep: the next 100 client rows with the phase, unless suspended.
+  void AnimateSelectEdge(int phase);
+
   virtual bool IsNaviView() const { return false; }
   virtual void SetPic(Pic* pic);
   // New buffers and cells for a client of w x h pixels (none for an empty client).
@@ -139,6 +170,10 @@ class c_pic_view : public PicView {
   unsigned char paper_mode = 0;
   unsigned char popup_active = 0;
   c_pic_view* linked_view = nullptr;
+  std::unique_ptr<Path> koma_guide_path, tool_guide_path, outline_path, cursor_path;
+  unsigned char edge_anim_suspended = 0;  // while a canvas popup covers the picture
+  int edge_phase = 0;                     // the ants' pattern phase
+  int edge_row = 0;                       // first client row of the sweep's next slice
 
  private:
   void store_angle(double a);
