@@ -18,7 +18,7 @@
 #include "platform/clock.h"
 #include "platform/gui/forms.h"
 #include "view/pic_view.h"
-#include "view/view_blits.h"
+#include "view/view_blits_scope.h"
 #include "view/view_services.h"
 #include "view/view_window.h"
 
@@ -74,28 +74,13 @@ struct one_to_one_blits {
   }
 };
 
-// The real blits for a test's life; the blit test of this binary expects none installed.
-struct installed_blits {
-  installed_blits() { paint::install_view_blits(); }
-  ~installed_blits() {
-    ::blt_dib_1to1.reset();
-    ::blt_dib_nn.reset();
-    ::blt_dib_aa.reset();
-    ::blt_dib_aa_2.reset();
-    ::blt_dib_aa_4.reset();
-    ::blt_dib_aa_8.reset();
-    ::blt_paper_nn.reset();
-    ::blt_paper_aa.reset();
-  }
-};
-
 // A 640 x 384 picture (10 x 6 tiles) shown at 100 % in a 640 x 384 client, so tile (c, r) lies
 // on client pixels 64c..64c+63 x 64r..64r+63.
 struct view_render : ::testing::Test {
   uint32_t now = 100000;
   hook_scope<decltype(clock_hook)> clock{clock_hook, [this] { return now; }};
   paint::tile_pools_scope pools;
-  installed_blits blits;
+  paint::view_blits_scope blits;
   std::unique_ptr<Pic> pic = std::make_unique<Pic>(&pools.mgr, 640, 384);
   window_sink window;
   c_pic_view view{nullptr, nullptr, pic.get()};
@@ -421,7 +406,7 @@ TEST_F(view_render, OptionsAndSelectionToolsRedrawOnlyOnAChange) {
 // On a real (offscreen) window: the grey of a view without picture, and the picture's pixels.
 TEST(view_render_window, ClientShowsGreyWithoutPictureAndThePictureWithOne) {
   paint::tile_pools_scope pools;
-  installed_blits blits;
+  paint::view_blits_scope blits;
   TForm* form = create_object<TForm>(nullptr);
   form->SetBounds(0, 0, 300, 200);
   auto* control = new TCustomControl(form);
