@@ -15,6 +15,7 @@
 #include "document/pic.h"
 #include "document/pic_view.h"
 #include "document/tiles/pool_scope.h"
+#include "foundation/config_globals.h"
 #include "platform/clock.h"
 #include "platform/gui/forms.h"
 #include "view/pic_view.h"
@@ -401,6 +402,44 @@ TEST_F(view_render, OptionsAndSelectionToolsRedrawOnlyOnAChange) {
   view.SetToolNumber(5);
   EXPECT_EQ(view.tool_number, 5);
   EXPECT_TRUE(std::all_of(view.cells.begin(), view.cells.end(), [](const paint::ViewCell& c) { return c.dirty; }));
+}
+
+TEST_F(view_render, MarchingAntsMakeTheWindowScrollRedrawInFull) {
+  const bool shown = g_show_selection;
+  g_show_selection = true;
+  pic->has_selection = 1;
+  view.ScrollWindowBy(-40, 0);
+  EXPECT_TRUE(window.scrolls.empty());
+  EXPECT_EQ(window.blits.size(), 60u);
+  // A selection tool shows the tint instead of the ants: the pixels move along again.
+  view.SetToolNumber(5);
+  window.clear();
+  view.ScrollWindowBy(-40, 0);
+  EXPECT_EQ(window.scrolls.size(), 1u);
+  pic->has_selection = 0;
+  g_show_selection = shown;
+}
+
+// A picture that records the rectangles the work surface is loaded over.
+struct loading_pic : Pic {
+  using Pic::Pic;
+  std::vector<rect> loads;
+  void LoadRect(int x, int y, int w, int h) override { loads.emplace_back(x, y, w, h); }
+};
+
+TEST(view_render_paper, PaperModeLoadsTheWorkSurfaceUnderEachCellOfTheRow) {
+  paint::tile_pools_scope pools;
+  loading_pic pic(&pools.mgr, 256, 256);
+  window_sink window;
+  c_pic_view view(nullptr, nullptr, &pic);
+  view.paper_mode = 1;
+  view.Resize(128, 64);  // picture points 64..192 x 96..160 at 100 %
+  EXPECT_EQ(pic.loads, (std::vector<rect>{{64, 96, 64, 64}, {128, 96, 64, 64}}));
+  // At 2x a cell covers 32 x 32 picture pixels.
+  pic.loads.clear();
+  view.SetView(128, 128, 2, 0);
+  EXPECT_EQ(pic.loads, (std::vector<rect>{{96, 112, 32, 32}, {128, 112, 32, 32}}));
+  view.SetPic(nullptr);
 }
 
 // On a real (offscreen) window: the grey of a view without picture, and the picture's pixels.
