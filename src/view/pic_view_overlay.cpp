@@ -2,12 +2,20 @@
 
 #include "document/path.h"
 #include "document/pic.h"
+#include "foundation/config_globals.h"
+#include "foundation/tool_kinds.h"
+#include "tools/tool_data.h"
 #include "view/overlay_draw.h"
 #include "view/pic_view.h"
 
 namespace paint {
 
 namespace {
+
+// The overlay colours kept in the main settings, each 0..255.
+uint32_t setting_colour(int r, int g, int b) {
+  return overlay_rgb(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
+}
 
 void add_to(std::unique_ptr<Path>& path, SubPath* sub) {
   if (!sub) return;
@@ -33,11 +41,7 @@ void c_pic_view::RefreshOverlay() {
 }
 
 void c_pic_view::InvalidateOverlayRect(int x, int y, int w, int h) {
-  const int64_t c0 = std::max<int64_t>(0, x / 64), r0 = std::max<int64_t>(0, y / 64);
-  const int64_t c1 = std::min<int64_t>(cell_cols - 1, (int64_t{x} + w) / 64);
-  const int64_t r1 = std::min<int64_t>(cell_rows - 1, (int64_t{y} + h) / 64);
-  for (int64_t r = r0; r <= r1; ++r)
-    for (int64_t c = c0; c <= c1; ++c) cells[static_cast<size_t>(r * cell_cols + c)].overlay_dirty = 1;
+  for_cells_touching(x, y, w, h, [](ViewCell& cell) { cell.overlay_dirty = 1; });
   Paint();
 }
 
@@ -64,6 +68,45 @@ void c_pic_view::DrawSubPath(c_dib24* dib, const SubPath* sub, uint32_t colour) 
 void c_pic_view::DrawPath(c_dib24* dib, const Path* path, uint32_t colour) const {
   if (!path) return;
   for (const SubPath* sub : path->sub_paths) DrawSubPath(dib, sub, colour);
+}
+
+void c_pic_view::DrawOverlays() {
+  c_dib24* dib = screen_buffer();
+  if (!dib) return;
+  DrawOverlay(dib);
+  if (pic && pic->tool_sub_path) DrawSubPath(dib, pic->tool_sub_path, overlay_rgb(255, 0, 0));
+  DrawPath(dib, tool_guide_path.get(), setting_colour(g_tool_guide_red, g_tool_guide_green, g_tool_guide_blue));
+  DrawPath(dib, outline_path.get(), overlay_rgb(227, 0, 0));
+  DrawPath(dib, koma_guide_path.get(), overlay_rgb(67, 67, 185));
+  if (pic && pic->GetPathCount() >= 1) DrawPath(dib, pic->GetPath(0), overlay_rgb(0, 0, 255));
+  if (cursor_path && is_brush_tool(get_current_tool()))
+    DrawPath(dib, cursor_path.get(),
+             setting_colour(g_cursor_outline_red, g_cursor_outline_green, g_cursor_outline_blue));
+}
+
+void c_pic_view::DrawSelectEdgeInto(c_dib24* dib, int x, int y, int w, int h) {
+  if (!dib || !pic || !pic->composite) return;
+  const Pos2d p = ScreenToPic(x, y);
+  blt_select_edge(dib, pic->composite.get(), static_cast<const mask_window*>(pic->GetSelectionMask()), angle, p.x,
+                  p.y, x, y, w, h, h_mirror, v_mirror, zoom, edge_phase);
+}
+
+void c_pic_view::RenderSelectEdge(int x, int y, int w, int h) {
+  c_dib24* dib = screen_buffer();
+  if (w < 1 || h < 1 || !pic || !dib) return;
+  const int64_t x0 = std::max(x, 0), y0 = std::max(y, 0);
+  const int64_t x1 = std::min<int64_t>(dib->width, int64_t{x} + w), y1 = std::min<int64_t>(dib->height, int64_t{y} + h);
+  if (x0 >= x1 || y0 >= y1) return;
+  const int cx = static_cast<int>(x0), cy = static_cast<int>(y0), cw = static_cast<int>(x1 - x0), ch = static_cast<int>(y1 - y0);
+  if (ShowsSelectionEdge()) DrawSelectEdgeInto(dib, cx, cy, cw, ch);
+  BlitRectToWindow(cx, cy, cw, ch, nullptr);
+}
+
+void c_pic_view::AnimateSelectEdge(int phase) {
+  if (edge_anim_suspended || edge_row >= client_height) return;
+  edge_phase = phase;
+  RenderSelectEdge(0, edge_row, client_width, std::min(edge_row + 100, client_height) - edge_row);
+  edge_row += 100;
 }
 
 }  // namespace paint
