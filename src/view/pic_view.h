@@ -261,6 +261,14 @@ void load_quad_rect(Pic* pic, const Pos2d corners[4]);
 // Zooms that never need smoothing while unrotated: 1, 1/2, 1/4 and 1/8.
 bool is_exact_zoom(double zoom);
 
+// The marching ants as the application drives them on its active view (null: nothing). Its 200 ms
+// tick restarts a finished sweep and moves the phase counter on while the ants run: the picture
+// has a selection and no operation is being drawn, the view is not dragged and no selection-paint
+// tool is current. Its idle pass then redraws the next slice; true while rows remain, so the
+// application asks for more idle time.
+void select_edge_tick(c_pic_view* view, int& phase_counter);
+bool select_edge_idle(c_pic_view* view, int phase_counter);
+
 // The navigator panel's wrappers; a null view does nothing.
 void pic_view_set_zoom(c_pic_view* view, double zoom);
 void pic_view_set_angle_tenths(c_pic_view* view, int tenths);

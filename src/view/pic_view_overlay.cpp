@@ -109,4 +109,18 @@ void c_pic_view::AnimateSelectEdge(int phase) {
   edge_row += 100;
 }
 
+void select_edge_tick(c_pic_view* view, int& phase_counter) {
+  if (!view || !view->pic || !view->pic->has_selection || view->pic->paint_view || view->moving) return;
+  if (is_select_paint(get_current_tool())) return;
+  if (view->edge_row >= view->client_height) view->edge_row = 0;
+  phase_counter = static_cast<int>(static_cast<unsigned>(phase_counter) + 1u);
+}
+
+bool select_edge_idle(c_pic_view* view, int phase_counter) {
+  // A suspended sweep has nothing to do until a popup goes: asking for idle time would spin.
+  if (!view || view->edge_anim_suspended || view->edge_row >= view->client_height) return false;
+  view->AnimateSelectEdge(phase_counter);
+  return view->edge_row < view->client_height;
+}
+
 }  // namespace paint

@@ -356,4 +356,36 @@ TEST_F(ants, ASuspendedSweepWaitsAndASelectionToolShowsNoAnts) {
   EXPECT_EQ(window.rects.size(), 1u);
 }
 
+TEST_F(ants, TheApplicationTickMovesThePhaseOnlyWhileTheAntsRunAndIdleSweepsUntilTheBottom) {
+  paint::c_tool_data tools;
+  int counter = 7;
+  paint::select_edge_tick(nullptr, counter);
+  view.moving = 1;  // dragged with the hand tool
+  paint::select_edge_tick(&view, counter);
+  view.moving = 0;
+  tools.set_tool(5);  // the selection brush shows the tint instead
+  paint::select_edge_tick(&view, counter);
+  EXPECT_EQ(counter, 7);
+  tools.set_tool(2);
+  paint::select_edge_tick(&view, counter);
+  EXPECT_EQ(counter, 8);
+  EXPECT_TRUE(paint::select_edge_idle(&view, counter));
+  EXPECT_TRUE(paint::select_edge_idle(&view, counter));
+  EXPECT_FALSE(paint::select_edge_idle(&view, counter));  // rows 200-249 were the last
+  EXPECT_FALSE(paint::select_edge_idle(&view, counter));
+  EXPECT_EQ(window.rects.size(), 3u);
+  EXPECT_EQ(view.edge_phase, 8);
+  // The next tick starts the sweep again; a suspended sweep asks for no idle time.
+  paint::select_edge_tick(&view, counter);
+  EXPECT_EQ(view.edge_row, 0);
+  EXPECT_EQ(counter, 9);
+  view.edge_anim_suspended = 1;
+  EXPECT_FALSE(paint::select_edge_idle(&view, counter));
+  EXPECT_EQ(window.rects.size(), 3u);
+  // Without a selection the phase stands still.
+  pic.has_selection = 0;
+  paint::select_edge_tick(&view, counter);
+  EXPECT_EQ(counter, 9);
+}
+
 }  // namespace

@@ -39,9 +39,11 @@ struct scene {
     bench_app();
     paint::install_view_blits();
     g_show_selection = true;
-    paint::c_bitmap<unsigned char> mask(4000, 3000);
-    for (int y = 0; y < 3000; ++y)
-      for (int x = 0; x < 4000; ++x) {
+    // The selection mask covers whole tiles.
+    const auto* current = static_cast<const paint::mask_window*>(pic->GetSelectionMask());
+    paint::c_bitmap<unsigned char> mask(static_cast<unsigned>(current->width), current->height);
+    for (int y = 0; y < current->height; ++y)
+      for (int x = 0; x < current->width; ++x) {
         const double dx = (x - 2000) / 900.0, dy = (y - 1500) / 500.0;
         mask.row(y)[x] = dx * dx + dy * dy <= 1 ? 255 : 0;
       }
