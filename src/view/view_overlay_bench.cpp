@@ -3,7 +3,7 @@
 // runs beside as the yardstick.
 // - A tool preview of 1000 curve items that follows the pointer: per move the path is replaced by
 //   one shifted a pixel and the overlay refreshed (every cell copied from the picture buffer, the
-//   overlays drawn, every cell shown).
+//   overlays drawn, every cell shown); and the drawing of that path alone.
 // - One step of the marching ants' sweep: a 100-row slice of an elliptic selection's edge
 //   redrawn and shown, unrotated at 100 % and turned by 30 degrees at 50 %.
 
@@ -94,6 +94,17 @@ void overlay_refresh(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * client_w * client_h * 3);
 }
 
+// The overlays' own share of a refresh: the path drawn over the screen buffer, without the cells'
+// copy and the window blits around it.
+void overlay_draw_only(benchmark::State& state) {
+  shown_view sv(1.0, 0);
+  sv.view->AddToolGuidePath(ring(1000, 2000, 1500));
+  for (auto _ : state) {
+    sv.view->DrawOverlays();
+    benchmark::DoNotOptimize(sv.view->screen_buffer()->bits);
+  }
+}
+
 void edge_slice(benchmark::State& state, double zoom, double degrees) {
   shown_view sv(zoom, degrees);
   int phase = 0;
@@ -108,6 +119,8 @@ void edge_slice(benchmark::State& state, double zoom, double degrees) {
 void register_all() {
   const std::string view = "view 1920x1080 of 4000x3000, one thread/";
   benchmark::RegisterBenchmark((view + "overlay refresh per pointer move, 1000-item path").c_str(), overlay_refresh)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark((view + "1000-item path drawn into the screen buffer only").c_str(), overlay_draw_only)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("memcpy 1920x1080x3 bytes, one thread (reference)", [](benchmark::State& s) {
     qvbench::memcpy_reference(s, size_t{client_w} * client_h * 3);
