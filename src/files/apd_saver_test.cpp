@@ -8,6 +8,7 @@
 #include "files/layer_blend_key.h"
 #include "files/psd_form.h"
 #include "files/psd_sample_picture.h"
+#include "files/psd_test_support.h"
 #include "foundation/safe_save.h"
 #include "platform/file_system.h"
 #include "test_support.h"
@@ -341,27 +342,10 @@ TEST_F(apd_writer, SavedFileLoadsAndFailedWritesLeaveTheTargetAsItWas) {
   EXPECT_EQ(pixel(back->GetLayer(1), 129, 69), (std::array<int, 4>{129, 69, 129 ^ 69, 255}));
 }
 
-namespace {
-
-struct log_window : paint::i_progress_window {
-  std::vector<std::string>* log;
-  explicit log_window(std::vector<std::string>* l) : log(l) {}
-  void set_caption(const AnsiString& text) override { log->push_back("caption " + text); }
-  void set_label(const AnsiString& text) override { log->push_back("label " + text); }
-  void set_bar(int position, int, int maximum) override {
-    log->push_back("bar " + std::to_string(position) + "/" + std::to_string(maximum));
-  }
-  void repaint_bar() override {}
-  void repaint_label() override {}
-  void repaint() override {}
-};
-
-}  // namespace
-
 TEST_F(apd_writer, ProgressWindowCountsTheLayers) {
   std::vector<std::string> log;
   hook_scope window(make_progress_window, [&] {
-    return std::unique_ptr<paint::i_progress_window>(new log_window(&log));
+    return std::unique_ptr<paint::i_progress_window>(new psdtest::log_window(&log));
   });
   make(1, 1);
   psdtest::add(*pic, "a");
