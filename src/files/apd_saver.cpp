@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -15,7 +16,6 @@
 #include "files/layer_blend_key.h"
 #include "files/text_codec.h"
 #include "foundation/dib.h"
-#include "foundation/dib_image.h"
 #include "foundation/safe_save.h"
 
 namespace paint {
@@ -119,20 +119,34 @@ void ApdSaver::WritePreview() {
   int w = pic->width, h = pic->height;
   preview_size(w, h);
   recompose_stale_tiles();
-  // The composite keeps a border of one pixel, which the preview takes in.
-  const std::unique_ptr<c_dib24> preview = resample_dib24(pic->composite.get(), w, h);
-  if (!preview || preview->is_null()) throw "error";
   write_u16_le(*out, w);
   write_u16_le(*out, h);
   write_u32_le(*out, static_cast<long long>(w) * h * 4);
+  // Each preview pixel is the mean of the composite pixels its area covers, the composite's
+  // border of one pixel included. Read in place: a general resampler would copy the whole
+  // composite first, and refuses one that its border makes larger than a picture may be.
+  const c_dib24& composite = *pic->composite;
+  const long long sw = composite.width, sh = std::abs(composite.height);
   std::vector<unsigned char> row(static_cast<size_t>(w) * 4);
-  for (int y = h - 1; y >= 0; --y) {
-    for (int x = 0; x < w; ++x) {
-      const unsigned char* s = preview->pixel_address(x, y);
-      unsigned char* d = row.data() + static_cast<size_t>(x) * 4;
-      d[0] = s[0];
-      d[1] = s[1];
-      d[2] = s[2];
+  std::vector<uint64_t> sums(static_cast<size_t>(w) * 3);
+  for (int py = h - 1; py >= 0; --py) {
+    const int y0 = static_cast<int>(py * sh / h), y1 = std::max(y0 + 1, static_cast<int>((py + 1) * sh / h));
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int y = y0; y < y1; ++y) {
+      const unsigned char* line = composite.pixel_address(0, y);
+      for (int px = 0; px < w; ++px) {
+        const int x0 = static_cast<int>(px * sw / w), x1 = std::max(x0 + 1, static_cast<int>((px + 1) * sw / w));
+        uint64_t* sum = sums.data() + static_cast<size_t>(px) * 3;
+        for (int x = x0; x < x1; ++x)
+          for (int k = 0; k < 3; ++k) sum[k] += line[static_cast<size_t>(x) * 3 + static_cast<size_t>(k)];
+      }
+    }
+    for (int px = 0; px < w; ++px) {
+      const int x0 = static_cast<int>(px * sw / w), x1 = std::max(x0 + 1, static_cast<int>((px + 1) * sw / w));
+      const uint64_t area = static_cast<uint64_t>(x1 - x0) * static_cast<uint64_t>(y1 - y0);
+      unsigned char* d = row.data() + static_cast<size_t>(px) * 4;
+      for (int k = 0; k < 3; ++k)
+        d[k] = static_cast<unsigned char>((sums[static_cast<size_t>(px) * 3 + static_cast<size_t>(k)] + area / 2) / area);
       d[3] = 255;
     }
     out->write(row.data(), row.size());

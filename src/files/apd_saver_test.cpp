@@ -122,6 +122,21 @@ TEST_F(apd_writer, PreviewShowsTheCompositeBottomRowFirst) {
   EXPECT_EQ(f.preview.substr(140 * 800 + middle, 4), std::string("\x00\x00\xff\xff", 4));
 }
 
+TEST_F(apd_writer, SidesUpToTheLimitSave) {
+  // The composite's border makes it two pixels larger than the largest picture.
+  for (const auto& [w, h] : {std::pair{3, 30000}, std::pair{30000, 2}}) {
+    make(w, h);
+    paint::Layer* l = psdtest::add(*pic, "a");
+    pictest::put_pixel(*l->image->image, w - 1, h - 1, 1, 2, 3, 255);
+    const std::string file = write(pic.get());
+    const apdtest::file_view f = apdtest::parse(file);
+    EXPECT_EQ(f.preview_w, w);
+    EXPECT_EQ(f.preview_h, h);
+    const std::unique_ptr<paint::Pic> back = load(file);
+    EXPECT_EQ(pixel(back->GetLayer(0), w - 1, h - 1), (std::array<int, 4>{1, 2, 3, 255}));
+  }
+}
+
 TEST_F(apd_writer, Opacity) {
   make(1, 1);
   psdtest::add(*pic, "255");
