@@ -32,9 +32,9 @@ long long read_u32_le(c_stream& s) { return static_cast<uint32_t>(read_int(s)); 
 // for and, at finish(), insists that the zlib stream ends there and then.
 class layer_inflater {
  public:
-  layer_inflater(c_read_stream& in, long long size) : in_(in), left_(size) {
+  layer_inflater(c_read_stream& in, long long size)
+      : in_(in), left_(size), input_(static_cast<size_t>(std::min(size, in_piece))) {
     if (inflateInit(&z_) != Z_OK) throw "error";
-    input_.resize(static_cast<size_t>(std::min(size, in_piece)));
   }
   ~layer_inflater() { inflateEnd(&z_); }
   layer_inflater(const layer_inflater&) = delete;
@@ -80,8 +80,8 @@ class layer_inflater {
 
   c_read_stream& in_;
   long long left_;
-  z_stream z_{};
   std::vector<unsigned char> input_;
+  z_stream z_{};
   bool ended_ = false;
 };
 

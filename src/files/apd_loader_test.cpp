@@ -4,6 +4,7 @@
 
 #include "files/apd_test_support.h"
 #include "files/text_codec.h"
+#include "foundation/task_mem.h"
 
 using apdtest::bytes;
 using apdtest::pixel;
@@ -212,4 +213,21 @@ TEST_F(apd_reader, BytesAfterTheStreamInsideItsSizeAreSkipped) {
   f.layers[0].data += "pad";
   const std::unique_ptr<paint::Pic> pic = load(apdtest::build(f));
   EXPECT_EQ(pixel(pic->GetLayer(1), 69, 65), (std::array<int, 4>{1, 2, 3, 4}));
+}
+
+TEST_F(apd_reader, RunningOutOfMemoryAnywhereFailsWhole) {
+  const std::string file = apdtest::build(two_layers());
+  int failures = 0;
+  for (int n = 0;; ++n) {
+    int calls = 0;
+    hook_scope fault(alloc_fault, [&](size_t) { return calls++ == n; });
+    try {
+      const std::unique_ptr<paint::Pic> pic = load(file);
+      EXPECT_EQ(pixel(pic->GetLayer(1), 69, 65), (std::array<int, 4>{1, 2, 3, 4}));
+      break;
+    } catch (const paint::qv_bad_alloc&) {
+      ++failures;
+    }
+  }
+  EXPECT_GT(failures, 3);
 }
