@@ -135,6 +135,24 @@ void every_alpha_pair_in_runs() {
 
 TEST(MergeKernels, NormalOverRunsOfEveryAlphaPair) { at_each_level(every_alpha_pair_in_runs, 1); }
 
+void every_difference_under_every_alpha_pair() {
+  // Normal's division-free form for runs of one alpha pair rests on one 16-bit multiplier per pair
+  // and direction: every pair with every difference t = |s - d| (0 to 255), the upper colour above
+  // and below, in runs of 176 pixels (whole groups at every width).
+  constexpr size_t run = 176;
+  layer_blend l, u;
+  bytes lower, upper;
+  for (uint32_t a = 0; a < 256; ++a) {
+    blendtest::every_difference_runs(a, run, lower, upper);
+    expect_one_pass(lower, upper, l, u, paint::identity_alpha_table(), a % 2 == 0);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+TEST(MergeKernels, NormalAgreesOnEveryDifferenceUnderEveryAlphaPair) {
+  at_each_level(every_difference_under_every_alpha_pair, blend_simd::best_kernel_level());
+}
+
 TEST(MergeKernels, PlugInsAreLeftToTheCaller) {
   paint::c_blend_func_data* plugin = reinterpret_cast<paint::c_blend_func_data*>(&plugin);
   layer_blend l, u;
