@@ -218,6 +218,61 @@ INSTANTIATE_TEST_SUITE_P(
                       merge_case{"clipped_lower_opacity", blend_key_overlay, true, 100, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(LayerOps, MergingALayerThatShowsNothingAtATileLeavesTheLowerTileAsItIs) {
+  // Three tiles: the upper layer has none at the first, paints the second, and holds only
+  // transparent pixels at the third.
+  make_pic(192, 64, 2);
+  Layer* lower = at(0);
+  Layer* upper = at(1);
+  layertest::fill_rect(lower, 0, 0, 192, 64, 200, 120, 30, 255);
+  layertest::fill_rect(lower, 0, 0, 10, 10, 10, 220, 30, 100);
+  layertest::fill_rect(lower, 128, 0, 10, 10, 10, 220, 30, 100);
+  layertest::fill_rect(upper, 64, 0, 64, 64, 60, 160, 240, 255);
+  layertest::fill_rect(upper, 128, 0, 64, 64, 250, 10, 100, 0);
+  pic->SetCurrentLayer(upper);
+  pic->RebuildTree();
+  const unsigned char* first = lower->GetImageTile(0, 0)->data;
+  const unsigned char* third = lower->GetImageTile(2, 0)->data;
+  const auto before = state_of(*pic, tiles_as::stored);
+
+  ASSERT_TRUE(ops->MergeDown(upper));
+  // No copy of the lower pixels where nothing changes, none kept for the undo.
+  EXPECT_EQ(lower->GetImageTile(0, 0)->data, first);
+  EXPECT_EQ(lower->GetImageTile(2, 0)->data, third);
+  const auto merged = state_of(*pic, tiles_as::stored);
+  EXPECT_EQ(merged.composite, before.composite);
+  const unsigned char* second = lower->GetImageTile(1, 0)->data;
+  // Blue, green, red, alpha.
+  EXPECT_EQ(second[0], 240);
+  EXPECT_EQ(second[1], 160);
+  EXPECT_EQ(second[2], 60);
+  EXPECT_EQ(second[3], 255);
+
+  pic->Undo();
+  const auto undone = state_of(*pic, tiles_as::stored);
+  EXPECT_EQ(undone.layers, before.layers);
+  EXPECT_EQ(undone.composite, before.composite);
+  pic->Redo();
+  EXPECT_EQ(state_of(*pic, tiles_as::stored).layers, merged.layers);
+}
+
+TEST_F(LayerOps, MergingOntoALayerBelowFullOpacityBakesItsOpacityWhereTheUpperShowsNothing) {
+  make_pic(128, 64, 2);
+  Layer* lower = at(0);
+  Layer* upper = at(1);
+  layertest::fill_rect(lower, 0, 0, 128, 64, 200, 120, 30, 255);
+  layertest::fill_rect(upper, 64, 0, 64, 64, 60, 160, 240, 255);
+  lower->opacity = 128;
+  pic->SetCurrentLayer(upper);
+  pic->RebuildTree();
+  ASSERT_TRUE(ops->MergeDown(upper));
+  // 255 x 128 / 255 at the tile the upper layer leaves empty; the opacity is now 255.
+  const unsigned char* first = lower->GetImageTile(0, 0)->data;
+  EXPECT_EQ(first[2], 200);
+  EXPECT_EQ(first[3], 128);
+  EXPECT_EQ(lower->opacity, 255);
+}
+
 TEST_F(LayerOps, RedoingThroughAMergeKeepsTheRedoStack) {
   make_pic(64, 64, 2);
   layertest::fill_rect(at(0), 0, 0, 64, 64, 1, 2, 3, 255);
