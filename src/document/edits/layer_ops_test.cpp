@@ -218,19 +218,29 @@ INSTANTIATE_TEST_SUITE_P(
                       merge_case{"clipped_lower_opacity", blend_key_overlay, true, 100, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LayerOps, MergingALayerThatShowsNothingAtATileLeavesTheLowerTileAsItIs) {
+// A picture `tiles` tiles wide: an opaque lower layer (partly transparent in a corner of every
+// other tile) at `lower_opacity`, and an opaque upper layer over the second tile only, current.
+struct MergeOverEmptyTiles : LayerOps {
+  Layer* lower = nullptr;
+  Layer* upper = nullptr;
+  void make_layers(int tiles, int lower_opacity) {
+    make_pic(64 * tiles, 64, 2);
+    lower = at(0);
+    upper = at(1);
+    layertest::fill_rect(lower, 0, 0, 64 * tiles, 64, 200, 120, 30, 255);
+    for (int c = 0; c < tiles; c += 2) layertest::fill_rect(lower, 64 * c, 0, 10, 10, 10, 220, 30, 100);
+    layertest::fill_rect(upper, 64, 0, 64, 64, 60, 160, 240, 255);
+    lower->opacity = static_cast<unsigned char>(lower_opacity);
+    pic->SetCurrentLayer(upper);
+    pic->RebuildTree();
+  }
+};
+
+TEST_F(MergeOverEmptyTiles, LowerTilesStayWhereTheUpperLayerShowsNothing) {
   // Three tiles: the upper layer has none at the first, paints the second, and holds only
   // transparent pixels at the third.
-  make_pic(192, 64, 2);
-  Layer* lower = at(0);
-  Layer* upper = at(1);
-  layertest::fill_rect(lower, 0, 0, 192, 64, 200, 120, 30, 255);
-  layertest::fill_rect(lower, 0, 0, 10, 10, 10, 220, 30, 100);
-  layertest::fill_rect(lower, 128, 0, 10, 10, 10, 220, 30, 100);
-  layertest::fill_rect(upper, 64, 0, 64, 64, 60, 160, 240, 255);
+  make_layers(3, 255);
   layertest::fill_rect(upper, 128, 0, 64, 64, 250, 10, 100, 0);
-  pic->SetCurrentLayer(upper);
-  pic->RebuildTree();
   const unsigned char* first = lower->GetImageTile(0, 0)->data;
   const unsigned char* third = lower->GetImageTile(2, 0)->data;
   const auto before = state_of(*pic, tiles_as::stored);
@@ -256,18 +266,12 @@ TEST_F(LayerOps, MergingALayerThatShowsNothingAtATileLeavesTheLowerTileAsItIs) {
   EXPECT_EQ(state_of(*pic, tiles_as::stored).layers, merged.layers);
 }
 
-TEST_F(LayerOps, MergingOntoALayerBelowFullOpacityBakesItsOpacityWhereTheUpperShowsNothing) {
-  make_pic(128, 64, 2);
-  Layer* lower = at(0);
-  Layer* upper = at(1);
-  layertest::fill_rect(lower, 0, 0, 128, 64, 200, 120, 30, 255);
-  layertest::fill_rect(upper, 64, 0, 64, 64, 60, 160, 240, 255);
-  lower->opacity = 128;
-  pic->SetCurrentLayer(upper);
-  pic->RebuildTree();
+TEST_F(MergeOverEmptyTiles, ALowerLayerBelowFullOpacityHasItBakedInThereToo) {
+  make_layers(2, 128);
   ASSERT_TRUE(ops->MergeDown(upper));
-  // 255 x 128 / 255 at the tile the upper layer leaves empty; the opacity is now 255.
-  const unsigned char* first = lower->GetImageTile(0, 0)->data;
+  // 255 x 128 / 255 at the opaque pixels of the tile the upper layer leaves empty (blue, green,
+  // red, alpha); the opacity is now 255.
+  const unsigned char* first = lower->GetImageTile(0, 0)->data + (63 * 64 + 63) * 4;
   EXPECT_EQ(first[2], 200);
   EXPECT_EQ(first[3], 128);
   EXPECT_EQ(lower->opacity, 255);
