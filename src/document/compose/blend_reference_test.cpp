@@ -320,21 +320,9 @@ void folder_uniform_differences() {
   constexpr size_t run = 176;
   std::array<uint8_t, 256> identity{};
   for (size_t i = 0; i < 256; ++i) identity[i] = static_cast<uint8_t>(i);
+  bytes lower, upper;
   for (uint32_t a = 0; a < 256; ++a) {
-    bytes lower(256 * run * 4), upper(256 * run * 4);
-    for (size_t b = 0; b < 256; ++b)
-      for (size_t p = 0; p < run; ++p) {
-        uint8_t* d = &lower[(b * run + p) * 4];
-        uint8_t* s = &upper[(b * run + p) * 4];
-        for (size_t c = 0; c < 3; ++c) {
-          const size_t j = std::min<size_t>(p * 3 + c, 511);
-          const auto t = static_cast<uint8_t>(j & 255), base = static_cast<uint8_t>((255 - t) / 2);
-          d[c] = j < 256 ? base : static_cast<uint8_t>(base + t);
-          s[c] = j < 256 ? static_cast<uint8_t>(base + t) : base;
-        }
-        d[3] = static_cast<uint8_t>(a);
-        s[3] = static_cast<uint8_t>(b);
-      }
+    blendtest::every_difference_runs(a, run, lower, upper);
     expect_folder_kernels_agree(lower, upper, identity.data(), identity.data(), true, true);
     if (::testing::Test::HasFatalFailure()) return;
   }

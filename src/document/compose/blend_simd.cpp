@@ -4,12 +4,26 @@ namespace blend_simd {
 
 std::atomic<uint64_t> g_pair_multipliers[65536];
 
+namespace {
+
+// The 16-bit m with floor(t m / 2^16) = floor(t r / k) for every t = 0..255, where r < k <= 65025.
+// floor(2^16 r / k) or one of the next two is such an m for every pair's two fractions; the tests
+// hold the kernels to the division for every pair and every t.
+uint32_t fraction_multiplier(uint32_t r, uint32_t k) {
+  const uint32_t low = (r << 16) / k;
+  for (uint32_t m = low; m <= low + 2 && m <= 0xFFFF; ++m) {
+    uint32_t t = 1;
+    while (t < 256 && (t * m >> 16) == t * r / k) ++t;
+    if (t == 256) return m;
+  }
+  return low;
+}
+
+}  // namespace
+
 uint64_t make_pair_multipliers(uint32_t a, uint32_t b) {
   const uint32_t u = 255 * b, k = 255 * a + 255 * b - a * b;
-  // 2^24 u / k in double precision is exact where it is whole and otherwise far from whole.
-  const double q = static_cast<double>(uint64_t{u} << 24) / k;
-  const auto whole = static_cast<uint64_t>(q);
-  const uint64_t m = (whole + (q != static_cast<double>(whole))) | ((uint64_t{1} << 24) - whole) << 32;
+  const uint64_t m = fraction_multiplier(u, k) | uint64_t{fraction_multiplier(k - u, k)} << 16 | uint64_t{1} << 32;
   g_pair_multipliers[a << 8 | b].store(m, std::memory_order_relaxed);
   return m;
 }

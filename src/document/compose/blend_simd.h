@@ -33,11 +33,11 @@ namespace blend_simd {
 enum class comp_op { multiply, screen, overlay, add, normal };
 enum class layer_op { normal, normal_256, multiply, screen, add, multiply_float };
 
-// The multipliers of normal's division-free form for the alpha pair (a, b), b >= 1 (see
-// layer_kernels_simd.inc): with u = 255 b and k = 255 a + 255 b - a b, ceil(2^24 u / k) in the
-// low 32 bits and 2^24 - floor(2^24 u / k) in the high 32 bits. Each pair's are made on first use
-// and kept for the whole program, for every thread (threads that make one at once store the same
-// value).
+// The multipliers of normal's division-free form for the alpha pair (a, b), 1 <= a, 1 <= b <= 254
+// (see layer_kernels_simd.inc): with u = 255 b, w = 255 a - a b and k = u + w, the 16-bit m for
+// u / k in bits 0-15 and the one for w / k in bits 16-31 (floor(t m / 2^16) = floor(t r / k) for
+// t = 0..255); bit 32 marks an entry as made. Each pair's are made on first use and kept for the
+// whole program, for every thread (threads that make one at once store the same value).
 extern std::atomic<uint64_t> g_pair_multipliers[65536];
 uint64_t make_pair_multipliers(uint32_t a, uint32_t b);
 QV_ALWAYS_INLINE uint64_t pair_multipliers(uint32_t a, uint32_t b) {
@@ -113,14 +113,6 @@ inline __m128i min8(__m128i a, __m128i b) { return _mm_min_epu8(a, b); }
 inline __m128i sub8(__m128i a, __m128i b) { return _mm_sub_epi8(a, b); }
 inline __m128i cmpeq8(__m128i a, __m128i b) { return _mm_cmpeq_epi8(a, b); }
 inline __m128i add8(__m128i a, __m128i b) { return _mm_add_epi8(a, b); }
-// The four 16-bit words of x, each in every 16-bit lane of its own register.
-inline void words_of(uint64_t x, __m128i (&w)[4]) {
-  const __m128i v = _mm_cvtsi64_si128(static_cast<long long>(x));
-  w[0] = _mm_shuffle_epi32(_mm_shufflelo_epi16(v, 0x00), 0);
-  w[1] = _mm_shuffle_epi32(_mm_shufflelo_epi16(v, 0x55), 0);
-  w[2] = _mm_shuffle_epi32(_mm_shufflelo_epi16(v, 0xAA), 0);
-  w[3] = _mm_shuffle_epi32(_mm_shufflelo_epi16(v, 0xFF), 0);
-}
 // Bytes of yes where the mask byte is 0xFF, of no where it is 0.
 inline __m128i select8(__m128i mask, __m128i yes, __m128i no) {
   return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
@@ -191,13 +183,6 @@ QV_AVX2 inline __m256i min8(__m256i a, __m256i b) { return _mm256_min_epu8(a, b)
 QV_AVX2 inline __m256i sub8(__m256i a, __m256i b) { return _mm256_sub_epi8(a, b); }
 QV_AVX2 inline __m256i cmpeq8(__m256i a, __m256i b) { return _mm256_cmpeq_epi8(a, b); }
 QV_AVX2 inline __m256i add8(__m256i a, __m256i b) { return _mm256_add_epi8(a, b); }
-QV_AVX2 inline void words_of(uint64_t x, __m256i (&w)[4]) {
-  const __m256i v = _mm256_set1_epi64x(static_cast<long long>(x));
-  w[0] = _mm256_shuffle_epi8(v, _mm256_set1_epi16(0x0100));
-  w[1] = _mm256_shuffle_epi8(v, _mm256_set1_epi16(0x0302));
-  w[2] = _mm256_shuffle_epi8(v, _mm256_set1_epi16(0x0504));
-  w[3] = _mm256_shuffle_epi8(v, _mm256_set1_epi16(0x0706));
-}
 QV_AVX2 inline __m256i select8(__m256i mask, __m256i yes, __m256i no) { return _mm256_blendv_epi8(no, yes, mask); }
 
 // The kernel level to start with: the widest form the processor runs.

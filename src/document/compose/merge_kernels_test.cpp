@@ -135,6 +135,47 @@ void every_alpha_pair_in_runs() {
 
 TEST(MergeKernels, NormalOverRunsOfEveryAlphaPair) { at_each_level(every_alpha_pair_in_runs, 1); }
 
+void every_difference_under_every_alpha_pair() {
+  // Normal's division-free form for runs of one alpha pair rests on one 16-bit multiplier per pair
+  // and direction: every pair with every difference t = |s - d| (0 to 255), the upper colour above
+  // and below, in runs of 176 pixels (whole groups at every width).
+  constexpr size_t run = 176;
+  layer_blend l, u;
+  bytes lower, upper;
+  for (uint32_t a = 0; a < 256; ++a) {
+    blendtest::every_difference_runs(a, run, lower, upper);
+    expect_one_pass(lower, upper, l, u, paint::identity_alpha_table(), a % 2 == 0);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+TEST(MergeKernels, NormalAgreesOnEveryDifferenceUnderEveryAlphaPair) {
+  at_each_level(every_difference_under_every_alpha_pair, blend_simd::best_kernel_level());
+}
+
+void transparent_upper_pixels() {
+  // What lets merge down keep a lower tile where the upper layer is transparent: every key gives
+  // the lower pixels back, merged or blended onto them (a clipped merge).
+  std::mt19937 rng(29);
+  const size_t n = 4096 + 37;
+  for (uint32_t key : keys) {
+    SCOPED_TRACE("key " + std::to_string(key));
+    const bytes lower = pixels(rng, n, true);
+    bytes upper = pixels(rng, n, false);
+    for (size_t i = 3; i < upper.size(); i += 4) upper[i] = 0;
+    layer_blend l, u;
+    u.key = key;
+    bytes out(n * 4, 0xCD);
+    ASSERT_TRUE(merge_down_pixels(out.data(), lower.data(), upper.data(), n, l, u, paint::identity_alpha_table(), true));
+    EXPECT_EQ(out, lower);
+    bytes blended = lower;
+    blend_onto_composite(blended.data(), upper.data(), upper.data() + 3, 4, n, u);
+    EXPECT_EQ(blended, lower);
+  }
+}
+
+TEST(MergeKernels, TransparentUpperPixelsGiveTheLowerOnesBack) { at_each_level(transparent_upper_pixels); }
+
 TEST(MergeKernels, PlugInsAreLeftToTheCaller) {
   paint::c_blend_func_data* plugin = reinterpret_cast<paint::c_blend_func_data*>(&plugin);
   layer_blend l, u;

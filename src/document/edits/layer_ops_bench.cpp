@@ -1,6 +1,9 @@
 // Whole-layer operations on a 2048x2048 picture (1024 tiles per layer), one thread, beside a
 // memcpy of one layer's pixel bytes: merging a layer down (normal and multiply; each round also
 // undoes the merge, a plain exchange of tile blocks), flipping a layer, and duplicating one.
+// Like for like: pixman's OVER reads two images and writes the lower one in place (three layers'
+// bytes moved per round); the merge reads both layers and writes a third set of blocks, since the
+// undo keeps both (four, the fresh blocks being read before they are written).
 // Merging also runs pixman's OVER and MULTIPLY of the same pixels beside it (x_pixman is the
 // merge's time over pixman's) and reports a checksum of the merged layer.
 #include <benchmark/benchmark.h>
@@ -86,6 +89,14 @@ void merge_and_undo(benchmark::State& state, uint32_t key, pixman_op_t pixman_op
   pixman_image_t* pixman_src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSide, kSide, src.data(), kSide * 4);
   pixman_image_t* pixman_dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSide, kSide, dst.data(), kSide * 4);
   std::vector<char> from(kLayerBytes, 1), to(kLayerBytes);
+  // pixman composites into an image whose pages are already there. The merge takes its blocks
+  // from the tile pool, which the first two rounds fill from the heap (the second round's merge
+  // runs while the first one's blocks wait for its redo): merged untimed, the timed rounds
+  // recycle blocks as a session that has been painting does.
+  for (int round = 0; round < 2; ++round) {
+    t.ops->MergeDown(t.upper);
+    t.pic->Undo();
+  }
   {
     qvbench::beside b(state);
     for (auto _ : state) {

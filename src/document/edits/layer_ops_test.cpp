@@ -218,6 +218,65 @@ INSTANTIATE_TEST_SUITE_P(
                       merge_case{"clipped_lower_opacity", blend_key_overlay, true, 100, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A picture `tiles` tiles wide: an opaque lower layer (partly transparent in a corner of every
+// other tile) at `lower_opacity`, and an opaque upper layer over the second tile only, current.
+struct MergeOverEmptyTiles : LayerOps {
+  Layer* lower = nullptr;
+  Layer* upper = nullptr;
+  void make_layers(int tiles, int lower_opacity) {
+    make_pic(64 * tiles, 64, 2);
+    lower = at(0);
+    upper = at(1);
+    layertest::fill_rect(lower, 0, 0, 64 * tiles, 64, 200, 120, 30, 255);
+    for (int c = 0; c < tiles; c += 2) layertest::fill_rect(lower, 64 * c, 0, 10, 10, 10, 220, 30, 100);
+    layertest::fill_rect(upper, 64, 0, 64, 64, 60, 160, 240, 255);
+    lower->opacity = static_cast<unsigned char>(lower_opacity);
+    pic->SetCurrentLayer(upper);
+    pic->RebuildTree();
+  }
+};
+
+TEST_F(MergeOverEmptyTiles, LowerTilesStayWhereTheUpperLayerShowsNothing) {
+  // Three tiles: the upper layer has none at the first, paints the second, and holds only
+  // transparent pixels at the third.
+  make_layers(3, 255);
+  layertest::fill_rect(upper, 128, 0, 64, 64, 250, 10, 100, 0);
+  const unsigned char* first = lower->GetImageTile(0, 0)->data;
+  const unsigned char* third = lower->GetImageTile(2, 0)->data;
+  const auto before = state_of(*pic, tiles_as::stored);
+
+  ASSERT_TRUE(ops->MergeDown(upper));
+  // No copy of the lower pixels where nothing changes, none kept for the undo.
+  EXPECT_EQ(lower->GetImageTile(0, 0)->data, first);
+  EXPECT_EQ(lower->GetImageTile(2, 0)->data, third);
+  const auto merged = state_of(*pic, tiles_as::stored);
+  EXPECT_EQ(merged.composite, before.composite);
+  const unsigned char* second = lower->GetImageTile(1, 0)->data;
+  // Blue, green, red, alpha.
+  EXPECT_EQ(second[0], 240);
+  EXPECT_EQ(second[1], 160);
+  EXPECT_EQ(second[2], 60);
+  EXPECT_EQ(second[3], 255);
+
+  pic->Undo();
+  const auto undone = state_of(*pic, tiles_as::stored);
+  EXPECT_EQ(undone.layers, before.layers);
+  EXPECT_EQ(undone.composite, before.composite);
+  pic->Redo();
+  EXPECT_EQ(state_of(*pic, tiles_as::stored).layers, merged.layers);
+}
+
+TEST_F(MergeOverEmptyTiles, ALowerLayerBelowFullOpacityHasItBakedInThereToo) {
+  make_layers(2, 128);
+  ASSERT_TRUE(ops->MergeDown(upper));
+  // 255 x 128 / 255 at the opaque pixels of the tile the upper layer leaves empty (blue, green,
+  // red, alpha); the opacity is now 255.
+  const unsigned char* first = lower->GetImageTile(0, 0)->data + (63 * 64 + 63) * 4;
+  EXPECT_EQ(first[2], 200);
+  EXPECT_EQ(first[3], 128);
+  EXPECT_EQ(lower->opacity, 255);
+}
+
 TEST_F(LayerOps, RedoingThroughAMergeKeepsTheRedoStack) {
   make_pic(64, 64, 2);
   layertest::fill_rect(at(0), 0, 0, 64, 64, 1, 2, 3, 255);

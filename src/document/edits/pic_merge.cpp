@@ -60,6 +60,25 @@ int opaque_count(const uint8_t* pixels) {
   return n;
 }
 
+// Whether the upper layer shows nothing at a tile whose lower pixels go into the merge as they
+// are (clipped, where the lower layer keeps its mask and opacity, or at full opacity without a
+// mask there): every merge and blend then gives the lower pixels back, so the lower tile keeps
+// its block and the undo record needs no copy. A missing upper tile, or a raw one whose alphas are
+// all 0 (a plug-in's merge is left to run).
+bool upper_leaves_lower(Layer* lower, Layer* upper, int col, int row, bool clipped) {
+  if (blend_of(upper).plugin) return false;
+  if (!clipped) {
+    if (lower->eff_opacity != 255) return false;
+    if (lower->mask && tile_has_data(lower->mask->grid->get(col, row))) return false;
+  }
+  const tile4* t = upper->GetImageTile(col, row);
+  if (!tile_has_data(t)) return true;
+  if (t->mode != tile_mode_raw && t->mode != tile_mode_refused) return false;
+  for (int i = 3; i < tile4::full_size; i += 4)
+    if (t->data[i]) return false;
+  return true;
+}
+
 // Where the lower pixel is opaque, the pixel blended the compositor's way replaces the merged one.
 void take_over_opaque(uint8_t* out, const uint8_t* blended, const uint8_t* lower) {
   for (size_t i = 0; i < tile4::full_size; i += 4)
@@ -164,6 +183,7 @@ UndoData* PicLayerOps::DoMergeDown(Layer* upper, bool push_opacity) {
       tile4* upper_tile = upper->GetImageTile(c, r);
       if (!tile_has_data(lower_tile) && !tile_has_data(upper_tile)) continue;
       if (clipped && !tile_has_data(lower_tile)) continue;
+      if (upper_leaves_lower(lower, upper, c, r, clipped)) continue;
       tile4* result = merged.get(c, r);
       result->set_kind_color(upper->color_word);
       pic->tile_mgr->alloc(result);
