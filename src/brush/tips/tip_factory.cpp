@@ -187,7 +187,8 @@ BrushBitmap* BrushBitmap_factory::resample_reused(BrushBitmap* from, double size
   if (!from || !(size >= 0 && size <= max_scaled) || !(fx >= 0 && fx <= 1) || !(fy >= 0 && fy <= 1)) return nullptr;
   const int len = static_cast<int>(std::ceil(size + std::max(fx, fy)));
   const int s = from->size;
-  if (len > reused_side || s <= 0) return resample(from, size, fx, fy, output);
+  // Tips under reused_least are made about as quickly as they are looked up and copied.
+  if (len < reused_least || len > reused_side || s <= 0) return resample(from, size, fx, fy, output);
   // The job resample makes of the same request.
   const uint32_t h = static_cast<uint32_t>(size * 256 / s), x_start = static_cast<uint32_t>(fx * 256),
                  y_start = static_cast<uint32_t>(fy * 256);

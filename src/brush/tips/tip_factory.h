@@ -102,6 +102,7 @@ class BrushBitmap_factory {
   };
   static constexpr int reused_count = 8;
   static constexpr int reused_side = 64;
+  static constexpr int reused_least = 16;
   reused_tip reused_[reused_count];
   int reused_next_ = 0;
 };
