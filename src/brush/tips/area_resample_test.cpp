@@ -74,6 +74,28 @@ TEST(AreaResample, LinesAgreeWithThePlainStatements) {
   }
 }
 
+// Sources under 8 elements (the tips of the smallest brushes) take the small form of the plain
+// statements: every size, offset and word value of them.
+TEST(AreaResample, SmallSourcesAgreeWithThePlainStatements) {
+  std::mt19937 rng(9);
+  for (int round = 0; round < 1000; ++round) {
+    const int s = 1 + static_cast<int>(rng() % 9);
+    const auto from = random_tip(rng, s, round % 2 == 0);
+    const double size = round % 5 == 0 ? s : s * (rng() % 10001) / 10000.0;
+    const double fx = round % 7 == 0 ? 1.0 : (rng() % 1001) / 1000.0, fy = round % 13 == 0 ? 1.0 : (rng() % 1001) / 1000.0;
+    resample_job job{from.get(), static_cast<uint32_t>(size * 256 / s), static_cast<uint32_t>(fx * 256),
+                     static_cast<uint32_t>(fy * 256), static_cast<int>(std::ceil(size + std::max(fx, fy)))};
+    const auto want = resampled(job, 0);
+    for (int level : vector_levels()) {
+      const auto got = resampled(job, level);
+      for (int y = 0; y < job.len; ++y)
+        for (int x = 0; x < job.len; ++x)
+          ASSERT_EQ(got->at(x, y), want->at(x, y)) << "level " << level << " source " << s << " h " << job.h
+                                                   << " start " << job.x_start << ", " << job.y_start;
+    }
+  }
+}
+
 // Enlargements keep the plain statements at every level.
 TEST(AreaResample, EnlargementsTakeThePlainStatements) {
   std::mt19937 rng(5);
