@@ -26,6 +26,28 @@ void spread(uint32_t t, uint32_t h, Add add) {
   }
 }
 
+// The reduction's two cells (h <= 256): the element starting at t adds to cell t / 256 and, when
+// it reaches past it, to the next one (with a weight of 0 when it ends exactly there).
+template <typename Add>
+void reduce(uint32_t t, uint32_t h, Add add) {
+  const uint32_t cell = t >> 8, f = t & 255;
+  if (f + h < 256) {
+    add(cell, h);
+  } else {
+    add(cell, 256 - f);
+    add(cell + 1, f + h - 256);
+  }
+}
+
+// One source row across into acc for a reduction.
+inline void reduce_row(const uint16_t* in, int s, uint32_t start, uint32_t h, unsigned int* acc) {
+  uint32_t t = start;
+  for (int i = 0; i < s; ++i, t += h) {
+    const uint32_t v = in[i];
+    reduce(t, h, [&](uint32_t cell, uint32_t w) { acc[cell] += v * w; });
+  }
+}
+
 #define QV_SIMD_BODY "brush/tips/area_resample_simd.inc"
 #include "document/compose/blend_simd_widths.inc"
 #undef QV_SIMD_BODY
@@ -44,15 +66,7 @@ void area_resample_plain(const resample_job& job, c_bitmap<unsigned int>& acc_h,
     unsigned int* acc = acc_h.row(m);
     uint32_t t = job.x_start;
     if (h <= 256) {
-      for (int i = 0; i < s; ++i, t += h) {
-        const uint32_t v = in[i], cell = t >> 8, f = t & 255;
-        if (f + h < 256) {
-          acc[cell] += v * h;
-        } else {
-          acc[cell] += v * (256 - f);
-          acc[cell + 1] += v * (f + h - 256);
-        }
-      }
+      reduce_row(in, s, t, h, acc);
     } else {
       for (int i = 0; i < s; ++i, t += h) {
         const uint32_t v = in[i];
@@ -69,17 +83,10 @@ void area_resample_plain(const resample_job& job, c_bitmap<unsigned int>& acc_h,
       unsigned int* o = acc_v.row(static_cast<int>(cell));
       for (int c = 0; c <= len; ++c) o[c] += w * in[c];
     };
-    if (h <= 256) {
-      const uint32_t cell = u >> 8, f = u & 255;
-      if (f + h < 256) {
-        add_row(cell, h);
-      } else {
-        add_row(cell, 256 - f);
-        add_row(cell + 1, f + h - 256);
-      }
-    } else {
+    if (h <= 256)
+      reduce(u, h, add_row);
+    else
       spread(u, h, add_row);
-    }
   }
   for (int y = 0; y < len; ++y) {
     const unsigned int* in = acc_v.row(y);
@@ -105,20 +112,7 @@ bool resample_small(const resample_job& job, BrushBitmap& out) {
   if (job.x_start + reach > end || job.y_start + reach > end) return false;
   uint32_t across[small_side * small_side], down[small_side * small_side];
   std::fill(across, across + s * w, 0u);
-  for (int m = 0; m < s; ++m) {
-    const uint16_t* in = from->row(m);
-    uint32_t* acc = across + m * w;
-    uint32_t t = job.x_start;
-    for (int i = 0; i < s; ++i, t += h) {
-      const uint32_t v = in[i], cell = t >> 8, f = t & 255;
-      if (f + h < 256) {
-        acc[cell] += v * h;
-      } else {
-        acc[cell] += v * (256 - f);
-        acc[cell + 1] += v * (f + h - 256);
-      }
-    }
-  }
+  for (int m = 0; m < s; ++m) reduce_row(from->row(m), s, job.x_start, h, across + m * w);
   std::fill(down, down + w * w, 0u);
   uint32_t u = job.y_start;
   for (int p = 0; p < s; ++p, u += h) {
@@ -127,13 +121,7 @@ bool resample_small(const resample_job& job, BrushBitmap& out) {
       uint32_t* o = down + cell * static_cast<uint32_t>(w);
       for (int c = 0; c < w; ++c) o[c] += weight * in[c];
     };
-    const uint32_t cell = u >> 8, f = u & 255;
-    if (f + h < 256) {
-      add_row(cell, h);
-    } else {
-      add_row(cell, 256 - f);
-      add_row(cell + 1, f + h - 256);
-    }
+    reduce(u, h, add_row);
   }
   for (int y = 0; y < len; ++y) {
     const uint32_t* in = down + y * w;

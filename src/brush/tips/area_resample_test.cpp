@@ -52,6 +52,19 @@ std::vector<int> vector_levels() {
   return levels;
 }
 
+// Every vector level gives the plain statements' tip for the job.
+void expect_levels_agree(const resample_job& job) {
+  const auto want = resampled(job, 0);
+  for (int level : vector_levels()) {
+    const auto got = resampled(job, level);
+    for (int y = 0; y < job.len; ++y)
+      for (int x = 0; x < job.len; ++x)
+        ASSERT_EQ(got->at(x, y), want->at(x, y)) << "level " << level << " source " << job.from->size << " h "
+                                                 << job.h << " start " << job.x_start << ", " << job.y_start
+                                                 << " at " << x << ", " << y;
+  }
+}
+
 TEST(AreaResample, LinesAgreeWithThePlainStatements) {
   std::mt19937 rng(3);
   for (int round = 0; round < 400; ++round) {
@@ -62,15 +75,7 @@ TEST(AreaResample, LinesAgreeWithThePlainStatements) {
     const double fx = round % 11 == 0 ? 1.0 : (rng() % 1000) / 1000.0, fy = (rng() % 1001) / 1000.0;
     resample_job job{from.get(), static_cast<uint32_t>(size * 256 / s), static_cast<uint32_t>(fx * 256),
                      static_cast<uint32_t>(fy * 256), static_cast<int>(std::ceil(size + std::max(fx, fy)))};
-    const auto want = resampled(job, 0);
-    for (int level : vector_levels()) {
-      const auto got = resampled(job, level);
-      for (int y = 0; y < job.len; ++y)
-        for (int x = 0; x < job.len; ++x)
-          ASSERT_EQ(got->at(x, y), want->at(x, y)) << "level " << level << " source " << s << " h " << job.h
-                                                   << " start " << job.x_start << ", " << job.y_start << " at " << x
-                                                   << ", " << y;
-    }
+    ASSERT_NO_FATAL_FAILURE(expect_levels_agree(job));
   }
 }
 
@@ -85,14 +90,7 @@ TEST(AreaResample, SmallSourcesAgreeWithThePlainStatements) {
     const double fx = round % 7 == 0 ? 1.0 : (rng() % 1001) / 1000.0, fy = round % 13 == 0 ? 1.0 : (rng() % 1001) / 1000.0;
     resample_job job{from.get(), static_cast<uint32_t>(size * 256 / s), static_cast<uint32_t>(fx * 256),
                      static_cast<uint32_t>(fy * 256), static_cast<int>(std::ceil(size + std::max(fx, fy)))};
-    const auto want = resampled(job, 0);
-    for (int level : vector_levels()) {
-      const auto got = resampled(job, level);
-      for (int y = 0; y < job.len; ++y)
-        for (int x = 0; x < job.len; ++x)
-          ASSERT_EQ(got->at(x, y), want->at(x, y)) << "level " << level << " source " << s << " h " << job.h
-                                                   << " start " << job.x_start << ", " << job.y_start;
-    }
+    ASSERT_NO_FATAL_FAILURE(expect_levels_agree(job));
   }
 }
 
