@@ -37,10 +37,6 @@ bool selection_mode(const Pic* pic) {
   return pic && (pic->paint_kind == paint_select_add || pic->paint_kind == paint_select_subtract);
 }
 
-}  // namespace
-
-namespace {
-
 // The columns a..b - 1 of a coverage row cut down to its covered stretch (empty when none is):
 // four words at a time over the uncovered ends.
 void covered_stretch(const uint16_t* cov, int& a, int& b) {
