@@ -195,16 +195,25 @@ BrushBitmap* BrushBitmap_factory::resample_reused(BrushBitmap* from, double size
   auto copy = [len](const BrushBitmap& in, BrushBitmap& out) {
     for (int y = 0; y < len; ++y) std::memcpy(out.row(y), in.row(y), static_cast<size_t>(len) * sizeof(uint16_t));
   };
-  for (const reused_tip& r : reused_)
-    if (r.len == len && r.from == from && r.h == h && r.x_start == x_start && r.y_start == y_start) {
-      if (len > output->capacity()) return nullptr;
-      output->size = len;
-      output->border_cleared = 0;
-      copy(*r.tip, *output);
-      return output;
-    }
+  reused_tip* seen = nullptr;
+  for (reused_tip& r : reused_)
+    if (r.len == len && r.from == from && r.h == h && r.x_start == x_start && r.y_start == y_start) seen = &r;
+  if (seen && seen->kept) {
+    if (len > output->capacity()) return nullptr;
+    output->size = len;
+    output->border_cleared = 0;
+    copy(*seen->tip, *output);
+    return output;
+  }
   BrushBitmap* out = resample(from, size, fx, fy, output);
   if (!out) return nullptr;
+  // A tip is copied only when its request comes a second time: along a curved stroke, whose
+  // offsets seldom repeat, the copies would cost more than they save.
+  if (seen) {
+    copy(*out, *seen->tip);
+    seen->kept = true;
+    return out;
+  }
   reused_tip& r = reused_[reused_next_];
   reused_next_ = (reused_next_ + 1) % reused_count;
   r.from = from;
@@ -212,7 +221,7 @@ BrushBitmap* BrushBitmap_factory::resample_reused(BrushBitmap* from, double size
   r.x_start = x_start;
   r.y_start = y_start;
   r.len = len;
-  copy(*out, *r.tip);
+  r.kept = false;
   return out;
 }
 

@@ -89,7 +89,8 @@ class BrushBitmap_factory {
   BrushBitmap* resample(BrushBitmap* from, double size, double fx, double fy, BrushBitmap* output);
   // As resample into output, for a source that stays as it is while it is cached (a level or the
   // source, never an override): a request whose arithmetic repeats one of the last few (a dab
-  // size and offset that come back, as along a straight stroke) copies the tip made then.
+  // size and offset that come back, as along a straight stroke) keeps a copy of its tip the
+  // second time and is served from it after that.
   BrushBitmap* resample_reused(BrushBitmap* from, double size, double fx, double fy, BrushBitmap* output);
   void drop_cache();
 
@@ -97,7 +98,8 @@ class BrushBitmap_factory {
   struct reused_tip {
     const BrushBitmap* from = nullptr;
     uint32_t h = 0, x_start = 0, y_start = 0;
-    int len = 0;  // 0: empty
+    int len = 0;        // 0: empty
+    bool kept = false;  // tip holds the result (else the request has been seen once)
     std::unique_ptr<BrushBitmap> tip;
   };
   static constexpr int reused_count = 8;
