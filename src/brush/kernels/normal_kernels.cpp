@@ -35,8 +35,8 @@ void normal_plain(c_span* span) {
 void kernel_normal(c_span* span) {
   const bool vector_source = span->source_stride == 0 || span->source_stride == 4;
   // Spans shorter than one 512-bit group (the rows of a small brush) go through the masked
-  // group too: its two vector divisions beat a scalar one per pixel even at four pixels.
-  if (vector_source && g_dab_kernel_level >= 3)
+  // group too: its two vector divisions beat a scalar one per pixel from four pixels on.
+  if (vector_source && g_dab_kernel_level >= 3 && span->count >= 4)
     normal_groups_avx512(span);
   else if (vector_source && g_dab_kernel_level == 2)
     avx2::normal_groups(span);
