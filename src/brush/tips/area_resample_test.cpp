@@ -9,6 +9,7 @@
 
 #include "brush/kernels/dab_simd.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -22,8 +23,16 @@ using paint::resample_job;
 constexpr int side = 302;
 
 struct buffers {
-  paint::c_bitmap<unsigned int> acc_h{side, side}, acc_v{side, side};
+  explicit buffers(int n) : acc_h(static_cast<unsigned>(n), n), acc_v(static_cast<unsigned>(n), n) {}
+  paint::c_bitmap<unsigned int> acc_h, acc_v;
 };
+
+// Accumulators for the job: the full side, or for a small job just what the plain statements use
+// (the source's side + 1 and len + 1), so that thousands of small jobs run quickly.
+int side_for(const resample_job& job) {
+  const int n = std::max(job.from->size, job.len) + 1;
+  return n <= 16 ? n : side;
+}
 
 std::unique_ptr<BrushBitmap> random_tip(std::mt19937& rng, int n, bool whole_words) {
   auto t = std::make_unique<BrushBitmap>(n);
@@ -34,10 +43,11 @@ std::unique_ptr<BrushBitmap> random_tip(std::mt19937& rng, int n, bool whole_wor
 }
 
 std::unique_ptr<BrushBitmap> resampled(const resample_job& job, int level) {
-  buffers b;
+  const int n = side_for(job);
+  buffers b(n);
   // Leftovers of an earlier tip in the buffers must not show.
-  for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x) b.acc_h.at(x, y) = b.acc_v.at(x, y) = 0x9E3779B9u * static_cast<unsigned>(x + y);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) b.acc_h.at(x, y) = b.acc_v.at(x, y) = 0x9E3779B9u * static_cast<unsigned>(x + y);
   auto out = std::make_unique<BrushBitmap>(job.len);
   const int saved = g_dab_kernel_level;
   g_dab_kernel_level = level;
