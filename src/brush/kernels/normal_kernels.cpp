@@ -34,9 +34,9 @@ void normal_plain(c_span* span) {
 
 void kernel_normal(c_span* span) {
   const bool vector_source = span->source_stride == 0 || span->source_stride == 4;
-  // A span shorter than one 512-bit group (the rows of a small brush) goes quicker through the
-  // plain statements than through registers that are mostly masked off.
-  if (vector_source && g_dab_kernel_level >= 3 && span->count >= 16)
+  // Spans shorter than one 512-bit group (the rows of a small brush) go through the masked
+  // group too: its two vector divisions beat a scalar one per pixel from four pixels on.
+  if (vector_source && g_dab_kernel_level >= 3 && span->count >= 4)
     normal_groups_avx512(span);
   else if (vector_source && g_dab_kernel_level == 2)
     avx2::normal_groups(span);

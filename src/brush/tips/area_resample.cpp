@@ -26,6 +26,28 @@ void spread(uint32_t t, uint32_t h, Add add) {
   }
 }
 
+// The reduction's two cells (h <= 256): the element starting at t adds to cell t / 256 and, when
+// it reaches past it, to the next one (with a weight of 0 when it ends exactly there).
+template <typename Add>
+void reduce(uint32_t t, uint32_t h, Add add) {
+  const uint32_t cell = t >> 8, f = t & 255;
+  if (f + h < 256) {
+    add(cell, h);
+  } else {
+    add(cell, 256 - f);
+    add(cell + 1, f + h - 256);
+  }
+}
+
+// One source row across into acc for a reduction.
+inline void reduce_row(const uint16_t* in, int s, uint32_t start, uint32_t h, unsigned int* acc) {
+  uint32_t t = start;
+  for (int i = 0; i < s; ++i, t += h) {
+    const uint32_t v = in[i];
+    reduce(t, h, [&](uint32_t cell, uint32_t w) { acc[cell] += v * w; });
+  }
+}
+
 #define QV_SIMD_BODY "brush/tips/area_resample_simd.inc"
 #include "document/compose/blend_simd_widths.inc"
 #undef QV_SIMD_BODY
@@ -44,15 +66,7 @@ void area_resample_plain(const resample_job& job, c_bitmap<unsigned int>& acc_h,
     unsigned int* acc = acc_h.row(m);
     uint32_t t = job.x_start;
     if (h <= 256) {
-      for (int i = 0; i < s; ++i, t += h) {
-        const uint32_t v = in[i], cell = t >> 8, f = t & 255;
-        if (f + h < 256) {
-          acc[cell] += v * h;
-        } else {
-          acc[cell] += v * (256 - f);
-          acc[cell + 1] += v * (f + h - 256);
-        }
-      }
+      reduce_row(in, s, t, h, acc);
     } else {
       for (int i = 0; i < s; ++i, t += h) {
         const uint32_t v = in[i];
@@ -69,17 +83,10 @@ void area_resample_plain(const resample_job& job, c_bitmap<unsigned int>& acc_h,
       unsigned int* o = acc_v.row(static_cast<int>(cell));
       for (int c = 0; c <= len; ++c) o[c] += w * in[c];
     };
-    if (h <= 256) {
-      const uint32_t cell = u >> 8, f = u & 255;
-      if (f + h < 256) {
-        add_row(cell, h);
-      } else {
-        add_row(cell, 256 - f);
-        add_row(cell + 1, f + h - 256);
-      }
-    } else {
+    if (h <= 256)
+      reduce(u, h, add_row);
+    else
       spread(u, h, add_row);
-    }
   }
   for (int y = 0; y < len; ++y) {
     const unsigned int* in = acc_v.row(y);
@@ -88,13 +95,53 @@ void area_resample_plain(const resample_job& job, c_bitmap<unsigned int>& acc_h,
   }
 }
 
+namespace {
+
+constexpr int small_side = 16;
+
+// The plain statements of a reduction for a source under 8 elements: the same sums, in
+// accumulators on the stack whose rows lie back to back, so that clearing them is one short fill
+// rather than a call per row of the shared buffers. False (nothing written) when the tip would not
+// fit them or an element would reach past the last cell.
+bool resample_small(const resample_job& job, BrushBitmap& out) {
+  const BrushBitmap* from = job.from;
+  const int s = from->size, len = job.len, w = len + 1;
+  const uint32_t h = job.h;
+  if (h > 256 || s + 1 > small_side || w > small_side) return false;
+  const uint64_t reach = uint64_t{h} * static_cast<uint64_t>(s), end = uint64_t{256} * static_cast<uint64_t>(len);
+  if (job.x_start + reach > end || job.y_start + reach > end) return false;
+  uint32_t across[small_side * small_side], down[small_side * small_side];
+  std::fill(across, across + s * w, 0u);
+  for (int m = 0; m < s; ++m) reduce_row(from->row(m), s, job.x_start, h, across + m * w);
+  std::fill(down, down + w * w, 0u);
+  uint32_t u = job.y_start;
+  for (int p = 0; p < s; ++p, u += h) {
+    const uint32_t* in = across + p * w;
+    auto add_row = [&](uint32_t cell, uint32_t weight) {
+      uint32_t* o = down + cell * static_cast<uint32_t>(w);
+      for (int c = 0; c < w; ++c) o[c] += weight * in[c];
+    };
+    reduce(u, h, add_row);
+  }
+  for (int y = 0; y < len; ++y) {
+    const uint32_t* in = down + y * w;
+    uint16_t* row = out.row(y);
+    for (int x = 0; x < len; ++x) row[x] = static_cast<uint16_t>(in[x] >> 16);
+  }
+  return true;
+}
+
+}  // namespace
+
 void area_resample(const resample_job& job, c_bitmap<unsigned int>& acc_h, c_bitmap<unsigned int>& acc_v,
                    BrushBitmap& out) {
   // A source narrower than a register has no whole vector to add: the plain statements are
-  // quicker there.
-  if (job.h > 256 || g_dab_kernel_level < 1 || job.from->size < 8)
+  // quicker there, in their small form where it fits.
+  if (job.h > 256 || g_dab_kernel_level < 1)
     area_resample_plain(job, acc_h, acc_v, out);
-  else if (g_dab_kernel_level >= 2)
+  else if (job.from->size < 8) {
+    if (!resample_small(job, out)) area_resample_plain(job, acc_h, acc_v, out);
+  } else if (g_dab_kernel_level >= 2)
     avx2::resample_lines(job, acc_h, acc_v, out);
   else
     sse2::resample_lines(job, acc_h, acc_v, out);

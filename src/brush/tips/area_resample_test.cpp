@@ -9,6 +9,7 @@
 
 #include "brush/kernels/dab_simd.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -22,8 +23,16 @@ using paint::resample_job;
 constexpr int side = 302;
 
 struct buffers {
-  paint::c_bitmap<unsigned int> acc_h{side, side}, acc_v{side, side};
+  explicit buffers(int n) : acc_h(static_cast<unsigned>(n), n), acc_v(static_cast<unsigned>(n), n) {}
+  paint::c_bitmap<unsigned int> acc_h, acc_v;
 };
+
+// Accumulators for the job: the full side, or for a small job just what the plain statements use
+// (the source's side + 1 and len + 1), so that thousands of small jobs run quickly.
+int side_for(const resample_job& job) {
+  const int n = std::max(job.from->size, job.len) + 1;
+  return n <= 16 ? n : side;
+}
 
 std::unique_ptr<BrushBitmap> random_tip(std::mt19937& rng, int n, bool whole_words) {
   auto t = std::make_unique<BrushBitmap>(n);
@@ -34,10 +43,11 @@ std::unique_ptr<BrushBitmap> random_tip(std::mt19937& rng, int n, bool whole_wor
 }
 
 std::unique_ptr<BrushBitmap> resampled(const resample_job& job, int level) {
-  buffers b;
+  const int n = side_for(job);
+  buffers b(n);
   // Leftovers of an earlier tip in the buffers must not show.
-  for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x) b.acc_h.at(x, y) = b.acc_v.at(x, y) = 0x9E3779B9u * static_cast<unsigned>(x + y);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) b.acc_h.at(x, y) = b.acc_v.at(x, y) = 0x9E3779B9u * static_cast<unsigned>(x + y);
   auto out = std::make_unique<BrushBitmap>(job.len);
   const int saved = g_dab_kernel_level;
   g_dab_kernel_level = level;
@@ -52,6 +62,19 @@ std::vector<int> vector_levels() {
   return levels;
 }
 
+// Every vector level gives the plain statements' tip for the job.
+void expect_levels_agree(const resample_job& job) {
+  const auto want = resampled(job, 0);
+  for (int level : vector_levels()) {
+    const auto got = resampled(job, level);
+    for (int y = 0; y < job.len; ++y)
+      for (int x = 0; x < job.len; ++x)
+        ASSERT_EQ(got->at(x, y), want->at(x, y)) << "level " << level << " source " << job.from->size << " h "
+                                                 << job.h << " start " << job.x_start << ", " << job.y_start
+                                                 << " at " << x << ", " << y;
+  }
+}
+
 TEST(AreaResample, LinesAgreeWithThePlainStatements) {
   std::mt19937 rng(3);
   for (int round = 0; round < 400; ++round) {
@@ -62,15 +85,22 @@ TEST(AreaResample, LinesAgreeWithThePlainStatements) {
     const double fx = round % 11 == 0 ? 1.0 : (rng() % 1000) / 1000.0, fy = (rng() % 1001) / 1000.0;
     resample_job job{from.get(), static_cast<uint32_t>(size * 256 / s), static_cast<uint32_t>(fx * 256),
                      static_cast<uint32_t>(fy * 256), static_cast<int>(std::ceil(size + std::max(fx, fy)))};
-    const auto want = resampled(job, 0);
-    for (int level : vector_levels()) {
-      const auto got = resampled(job, level);
-      for (int y = 0; y < job.len; ++y)
-        for (int x = 0; x < job.len; ++x)
-          ASSERT_EQ(got->at(x, y), want->at(x, y)) << "level " << level << " source " << s << " h " << job.h
-                                                   << " start " << job.x_start << ", " << job.y_start << " at " << x
-                                                   << ", " << y;
-    }
+    ASSERT_NO_FATAL_FAILURE(expect_levels_agree(job));
+  }
+}
+
+// Sources under 8 elements (the tips of the smallest brushes) take the small form of the plain
+// statements: every size, offset and word value of them.
+TEST(AreaResample, SmallSourcesAgreeWithThePlainStatements) {
+  std::mt19937 rng(9);
+  for (int round = 0; round < 1000; ++round) {
+    const int s = 1 + static_cast<int>(rng() % 9);
+    const auto from = random_tip(rng, s, round % 2 == 0);
+    const double size = round % 5 == 0 ? s : s * (rng() % 10001) / 10000.0;
+    const double fx = round % 7 == 0 ? 1.0 : (rng() % 1001) / 1000.0, fy = round % 13 == 0 ? 1.0 : (rng() % 1001) / 1000.0;
+    resample_job job{from.get(), static_cast<uint32_t>(size * 256 / s), static_cast<uint32_t>(fx * 256),
+                     static_cast<uint32_t>(fy * 256), static_cast<int>(std::ceil(size + std::max(fx, fy)))};
+    ASSERT_NO_FATAL_FAILURE(expect_levels_agree(job));
   }
 }
 

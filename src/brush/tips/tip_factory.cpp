@@ -40,6 +40,12 @@ BrushBitmap_factory::BrushBitmap_factory(int capacity)
       max_scaled(std::max(capacity, 1)),
       scratch(new BrushBitmap(max_scaled + 2)) {
   cache.resize(static_cast<unsigned>(max_scaled + 2));
+  try {
+    for (reused_tip& r : reused_) r.tip = std::make_unique<BrushBitmap>(reused_side);
+  } catch (...) {
+    delete scratch;
+    throw;
+  }
 }
 
 BrushBitmap_factory::~BrushBitmap_factory() {
@@ -49,6 +55,8 @@ BrushBitmap_factory::~BrushBitmap_factory() {
 }
 
 void BrushBitmap_factory::drop_cache() {
+  // The reused tips name levels by address: a level made later may get the same one.
+  for (reused_tip& r : reused_) r.len = 0;
   for (BrushBitmap*& level : cache) {
     delete level;
     level = nullptr;
@@ -150,11 +158,10 @@ BrushBitmap* BrushBitmap_factory::get_tip(double size, double fx, double fy) {
 BrushBitmap* BrushBitmap_factory::scale(double size, double fx, double fy, BrushBitmap* output) {
   if (!(size >= 0 && size <= max_scaled) || !(fx >= 0 && fx <= 1) || !(fy >= 0 && fy <= 1)) return nullptr;
   BrushBitmap* from = take_override();
-  if (!from) {
-    if (!source) use_default_tip();
-    from = best_source(size);
-  }
-  return resample(from, size, fx, fy, output);
+  if (from) return resample(from, size, fx, fy, output);
+  if (!source) use_default_tip();
+  from = best_source(size);
+  return output ? resample_reused(from, size, fx, fy, output) : resample(from, size, fx, fy, output);
 }
 
 BrushBitmap* BrushBitmap_factory::resample(BrushBitmap* from, double size, double fx, double fy,
@@ -172,6 +179,49 @@ BrushBitmap* BrushBitmap_factory::resample(BrushBitmap* from, double size, doubl
   out->size = len;
   out->border_cleared = 0;
   area_resample(job, acc_h, acc_v, *out);
+  return out;
+}
+
+BrushBitmap* BrushBitmap_factory::resample_reused(BrushBitmap* from, double size, double fx, double fy,
+                                                  BrushBitmap* output) {
+  if (!from || !(size >= 0 && size <= max_scaled) || !(fx >= 0 && fx <= 1) || !(fy >= 0 && fy <= 1)) return nullptr;
+  const int len = static_cast<int>(std::ceil(size + std::max(fx, fy)));
+  const int s = from->size;
+  // Tips under reused_least are made about as quickly as they are looked up and copied.
+  if (len < reused_least || len > reused_side || s <= 0) return resample(from, size, fx, fy, output);
+  // The job resample makes of the same request.
+  const uint32_t h = static_cast<uint32_t>(size * 256 / s), x_start = static_cast<uint32_t>(fx * 256),
+                 y_start = static_cast<uint32_t>(fy * 256);
+  auto copy = [len](const BrushBitmap& in, BrushBitmap& out) {
+    for (int y = 0; y < len; ++y) std::memcpy(out.row(y), in.row(y), static_cast<size_t>(len) * sizeof(uint16_t));
+  };
+  reused_tip* seen = nullptr;
+  for (reused_tip& r : reused_)
+    if (r.len == len && r.from == from && r.h == h && r.x_start == x_start && r.y_start == y_start) seen = &r;
+  if (seen && seen->kept) {
+    if (len > output->capacity()) return nullptr;
+    output->size = len;
+    output->border_cleared = 0;
+    copy(*seen->tip, *output);
+    return output;
+  }
+  BrushBitmap* out = resample(from, size, fx, fy, output);
+  if (!out) return nullptr;
+  // A tip is copied only when its request comes a second time: along a curved stroke, whose
+  // offsets seldom repeat, the copies would cost more than they save.
+  if (seen) {
+    copy(*out, *seen->tip);
+    seen->kept = true;
+    return out;
+  }
+  reused_tip& r = reused_[reused_next_];
+  reused_next_ = (reused_next_ + 1) % reused_count;
+  r.from = from;
+  r.h = h;
+  r.x_start = x_start;
+  r.y_start = y_start;
+  r.len = len;
+  r.kept = false;
   return out;
 }
 

@@ -3,6 +3,9 @@
 // by area resampling and 2 x 2 halvings), area resampling at sub-pixel offsets for small dabs,
 // and bilinear rotation.
 
+#include <cstdint>
+#include <memory>
+
 #include "brush/tips/brush_bitmap.h"
 #include "foundation/bitmap.h"
 #include "foundation/ptrvector.h"
@@ -84,7 +87,26 @@ class BrushBitmap_factory {
   BrushBitmap* best_source(double size) const;
   // Area resampling of from into output (or a new tip); the arithmetic of scale.
   BrushBitmap* resample(BrushBitmap* from, double size, double fx, double fy, BrushBitmap* output);
+  // As resample into output, for a source that stays as it is while it is cached (a level or the
+  // source, never an override): a request whose arithmetic repeats one of the last few (a dab
+  // size and offset that come back, as along a straight stroke) keeps a copy of its tip the
+  // second time and is served from it after that.
+  BrushBitmap* resample_reused(BrushBitmap* from, double size, double fx, double fy, BrushBitmap* output);
   void drop_cache();
+
+  // The last small tips resampled from the source or its levels, with what made them.
+  struct reused_tip {
+    const BrushBitmap* from = nullptr;
+    uint32_t h = 0, x_start = 0, y_start = 0;
+    int len = 0;        // 0: empty
+    bool kept = false;  // tip holds the result (else the request has been seen once)
+    std::unique_ptr<BrushBitmap> tip;
+  };
+  static constexpr int reused_count = 8;
+  static constexpr int reused_side = 64;
+  static constexpr int reused_least = 16;
+  reused_tip reused_[reused_count];
+  int reused_next_ = 0;
 };
 
 // trunc(1.5 x the maximum brush size setting, clamped to 400 .. 800): the largest dab.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <set>
 
@@ -94,6 +95,33 @@ TEST_F(TipFactory, GetTipUsesCachedLevelsAboveSixtyAndTheScratchTipBelow) {
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->size, 70);
   EXPECT_EQ(f.cached(70), made);
+}
+
+// Small tips repeat along a stroke (the same size at the same offsets) and are kept: whatever the
+// order of requests, each must be the tip a fresh resampling makes, also once the source changes.
+TEST_F(TipFactory, RepeatedSmallTipsAreTheTipsMadeFresh) {
+  BrushBitmap_factory f;
+  std::unique_ptr<BrushBitmap> first(make_tip(400, [](int x, int y) { return (x * 7 + y * 13) % 256; }));
+  std::unique_ptr<BrushBitmap> second(make_tip(400, [](int x, int y) { return (x * y) % 251; }));
+  struct request {
+    double size, fx, fy;
+  } requests[] = {{50, 0.25, 0.25}, {50, 0.5, 0.5}, {50, 0.25, 0.25}, {12.5, 0, 0.75}, {50, 0.5, 0.5},
+                  {50, 0.251, 0.25}, {12.5, 0, 0.75}, {3, 0.1, 0.9}, {60, 1, 1},   {3, 0.1, 0.9},
+                  {50, 0.5, 0.25}, {50, 0.25, 0.5}, {50, 0.25, 0.25}, {7.9, 0.3, 0.3}, {8, 0.3, 0.3}, {7.9, 0.3, 0.3}, {60, 1, 1},
+                  {20, 0.6, 0.1},   {20, 0.1, 0.6},   {20, 0.6, 0.1}};
+  for (BrushBitmap* source : {first.get(), second.get(), first.get()}) {
+    f.set_source(source);
+    BrushBitmap_factory fresh;
+    fresh.set_source(source);
+    for (int round = 0; round < 2; ++round)
+      for (const request& r : requests) {
+        BrushBitmap* got = f.get_tip(r.size, r.fx, r.fy);
+        ASSERT_NE(got, nullptr);
+        std::unique_ptr<BrushBitmap> want(fresh.scale(r.size, r.fx, r.fy, nullptr));
+        ASSERT_NE(want, nullptr);
+        ASSERT_EQ(rows_of(got), rows_of(want.get())) << r.size << " at " << r.fx << ", " << r.fy;
+      }
+  }
 }
 
 TEST_F(TipFactory, ReductionIsTheAreaMean) {

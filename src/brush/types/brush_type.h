@@ -26,6 +26,7 @@ class Pic;
 class c_brush;
 class c_paper;
 class c_draw_bitmap2;
+struct span_plan;
 struct walk_area;
 
 // A dab's colour: each channel the 8-bit value times 256.
@@ -80,6 +81,9 @@ class c_brush_type {
 
   // Combines one row of dab coverage into the work surface.
   void combine_span(c_span& span, span_kernel kernel, alpha_mix_sums& sums);
+  // What combine_span does to every row of the current dab, worked out once.
+  span_plan plan_combine(span_kernel kernel) const;
+  void combine_planned(c_span& span, const span_plan& plan, alpha_mix_sums& sums) const;
   // The rows of the current dab (size n, or the coverage's size for a negative n), on the worker
   // pool for dabs of 19 pixels and more.
   void render_rows(c_paper* paper, int left, int top, dab_colour colour, span_kernel kernel, int n);

@@ -4,16 +4,20 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
 #include "brush/engine/engine_test_fixture.h"
 #include "brush/kernels/dab_kernels.h"
+#include "brush/dab/brush_data.h"
+#include "brush/kernels/stroke_tags.h"
 #include "brush/types/bisector.h"
 #include "brush/types/brush_random.h"
 #include "document/paint/paint_test_fixture.h"
 #include "foundation/config_globals.h"
 #include "foundation/task_mgr.h"
+#include "document/paint/paper.h"
 
 namespace {
 
@@ -346,6 +350,68 @@ TEST_F(normal_brush, DabsOfEverySizeAgreeWithAndWithoutWorkers) {
   const std::vector<unsigned char> alone = paint_all(1), shared = paint_all(4);
   EXPECT_EQ(alone.size(), shared.size());
   EXPECT_TRUE(alone == shared);
+}
+
+// The rows of a dab skip their uncovered ends; every pixel must still come out as the plain
+// statements leave it: the dab's kernels over whole rows of its square, with the coverage it
+// built. A round tip gives rows that are mostly uncovered at the top and bottom; the surface
+// already holds paint of the same stroke, stamped or not, at sizes either side of the row tasks.
+TEST_F(normal_brush, RowsCutToTheirCoverageMatchWholeRows) {
+  static paint::BrushBitmap round(96);
+  for (int y = 0; y < 96; ++y)
+    for (int x = 0; x < 96; ++x) {
+      const double d = std::hypot(x + 0.5 - 48, y + 0.5 - 48) / 48;
+      round.at(x, y) = static_cast<uint16_t>(d >= 1 ? 0 : d <= 0.8 ? 255 : 255 * (1 - d) / 0.2);
+    }
+  engine->SetBrushBitmap(&round);
+  brush->set_aa(true, false);
+  const paint::stroke_tag_state kept = paint::g_stroke_tags;
+  struct dab_case {
+    double size, x, y;
+    bool stamp;
+  } cases[] = {{7, 20.3, 30.7, false}, {18, 40.6, 41.2, true}, {33, 64.25, 60.5, false},
+               {47, 70.8, 66.1, true},  {60, 3.4, 120.9, false}, {25, 126.2, 2.7, true}};
+  engine->BeginPaint(pic.get(), nullptr, 2);
+  pic->PrepareRect(0, 0, pic->width, pic->height);
+  paint::c_paper* paper = pic->GetPaper();
+  type->dab_opacity = 200;
+  paint::be_bitmap& buf = *paper->buffer;
+  for (const dab_case& c : cases) {
+    paint::g_stroke_tags.stamp = c.stamp;
+    paint::g_stroke_tags.serial = 77;
+    // Paint under the dab first, so that the kernel blends rather than fills.
+    type->dab(paper, c.x + 3, c.y - 2, c.size / 2, paint::dab_colour{0x1000, 0x9000, 0x5000}, nullptr);
+    std::vector<paint::paper_pixel> before;
+    for (int y = 0; y < buf.height; ++y) before.insert(before.end(), buf.row(y), buf.row(y) + buf.width);
+    const paint::dab_colour colour{0x8000, 0x4000, 0x2000};
+    type->dab(paper, c.x, c.y, c.size / 2, colour, nullptr);
+    // The plain statements over whole rows, into a copy of the surface as it was.
+    const paint::BrushBitmap& cov = engine->dab_tip->coverage;
+    const int n = cov.size, left = static_cast<int>(std::floor(c.x - c.size / 2)),
+              top = static_cast<int>(std::floor(c.y - c.size / 2));
+    int uncovered = 0;
+    for (int y = std::max(0, top); y < std::min(top + n, buf.height); ++y) {
+      const int x0 = std::max(0, left), x1 = std::min(left + n, buf.width);
+      paint::c_span span;
+      type->init_span(span, colour);
+      span.coverage = cov.row(y - top) + (x0 - left);
+      span.dest = before.data() + static_cast<size_t>(y) * buf.width + x0;
+      span.count = x1 - x0;
+      span.x = x0;
+      span.y = y;
+      for (int x = x0; x < x1; ++x) uncovered += cov.row(y - top)[x - left] == 0;
+      paint::alpha_mix_sums sums;
+      type->combine_span(span, nullptr, sums);
+    }
+    EXPECT_GT(uncovered, 0) << "size " << c.size;
+    for (int y = 0; y < buf.height; ++y)
+      ASSERT_EQ(std::memcmp(buf.row(y), before.data() + static_cast<size_t>(y) * buf.width,
+                            static_cast<size_t>(buf.width) * sizeof(paint::paper_pixel)),
+                0)
+          << "size " << c.size << " row " << y;
+  }
+  engine->EndPaint();
+  paint::g_stroke_tags = kept;
 }
 
 TEST(reflect_on_bisector, MirrorsAcrossThePerpendicularBisector) {

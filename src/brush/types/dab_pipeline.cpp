@@ -37,32 +37,56 @@ bool selection_mode(const Pic* pic) {
   return pic && (pic->paint_kind == paint_select_add || pic->paint_kind == paint_select_subtract);
 }
 
+// The columns a..b - 1 of a coverage row cut down to its covered stretch (empty when none is):
+// four words at a time over the uncovered ends.
+void covered_stretch(const uint16_t* cov, int& a, int& b) {
+  while (a + 4 <= b) {
+    uint64_t w;
+    std::memcpy(&w, cov + a, sizeof w);
+    if (w != 0) break;
+    a += 4;
+  }
+  while (a < b && cov[a] == 0) ++a;
+  while (b - 4 >= a) {
+    uint64_t w;
+    std::memcpy(&w, cov + b - 4, sizeof w);
+    if (w != 0) break;
+    b -= 4;
+  }
+  while (b > a && cov[b - 1] == 0) --b;
+}
+
 }  // namespace
 
 void dab_rows::paint_row(int y, alpha_mix_sums& sums) const {
-  c_span span;
-  type->init_span(span, colour);
-  const BrushBitmap& cov = tip_data->coverage;
-  span.coverage = cov.row(y - top) + (x0 - left);
-  span.dest = paper->buffer->row(y) + x0;
-  span.mask = paper->selection ? paper->selection->row(y) + x0 : nullptr;
-  span.count = x1 - x0;
-  span.x = x0;
+  const uint16_t* cov_row = tip_data->coverage.row(y - top);
+  // The row's columns, from the dab's left edge.
+  int from = x0 - left, to = x1 - left;
+  if (trim) {
+    covered_stretch(cov_row, from, to);
+    if (from >= to) return;
+  }
+  const int a = left + from, b = left + to;
+  c_span span = proto;
+  span.coverage = cov_row + from;
+  span.dest = paper->buffer->row(y) + a;
+  span.mask = paper->selection ? paper->selection->row(y) + a : nullptr;
+  span.count = b - a;
+  span.x = a;
   span.y = y;
-  fill_span_settings(span, brush);
   if (mix_mode == 2 || mix_mode == wet_mix_mode) {
-    span.source = colour_data->color_at(x0 - left, y - top);
+    span.source = colour_data->color_at(a - left, y - top);
     span.source_stride = 4;
-    span.saved = colour_data->saved_at(x0 - left, y - top);
+    span.saved = colour_data->saved_at(a - left, y - top);
   }
   if (mix_mode == 2) {
     colour_data->mix_span(&span, brush);
     if (texture_effect == 2) colour_data->apply_span(&span, brush, gradient);
   }
-  type->combine_span(span, kernel_override, sums);
+  type->combine_planned(span, plan, sums);
   if (mix_mode == 2 && texture_effect != 2) colour_data->apply_span(&span, brush, gradient);
   if (tip_data->effect == 1)
-    texture_floor_span(span.coverage, span.dest, tip_data->floor.row(y - top) + (x0 - left), span.count);
+    texture_floor_span(span.coverage, span.dest, tip_data->floor.row(y - top) + from, span.count);
 }
 
 void c_draw_bitmap2::run() {
@@ -70,30 +94,56 @@ void c_draw_bitmap2::run() {
   rows->paint_row(y, sums);
 }
 
-void c_brush_type::combine_span(c_span& span, span_kernel k, alpha_mix_sums& sums) {
-  if (!brush || !engine) return;
+span_plan c_brush_type::plan_combine(span_kernel k) const {
+  span_plan plan;
+  if (!brush || !engine) return plan;
+  plan.skip = false;
   const Pic* p = engine->picture();
   const int mode = p ? p->paint_kind : 0;
   if (mode == paint_select_add || mode == paint_select_subtract) {
-    if (!span.mask) return;
     // The transparent colour subtracts; the has-selection flag is raised before the rows run.
-    if (mode == paint_select_add && !BrushEngine::colors()->transparent())
+    plan.select = mode == paint_select_add && !BrushEngine::colors()->transparent() ? 1 : 2;
+    return plan;
+  }
+  if (k) {
+    plan.kernel = k;
+    plan.own_kernel = true;
+    return plan;
+  }
+  plan.kernel = kernel;
+  const int e = engine->prs_tables().value(bp_curve_erase, pressure);
+  plan.paint = e < 2048;
+  if (e > 0) {
+    plan.erase = static_cast<uint32_t>(e);
+    plan.erase_strength = static_cast<uint32_t>(std::clamp(brush->slots[bp_erase].w1, 0, 256));
+  }
+  plan.stamp = g_stroke_tags.stamp;
+  plan.alpha_mix = engine->alpha_mix.mix_a2 > 0;
+  return plan;
+}
+
+void c_brush_type::combine_planned(c_span& span, const span_plan& plan, alpha_mix_sums& sums) const {
+  if (plan.skip) return;
+  if (plan.select != 0) {
+    if (!span.mask) return;
+    if (plan.select == 1)
       kernel_selection_add(&span);
     else
       kernel_selection_subtract(&span);
     return;
   }
-  if (k) {
-    k(&span);
+  if (plan.own_kernel) {
+    plan.kernel(&span);
     return;
   }
-  const int e = engine->prs_tables().value(bp_curve_erase, pressure);
-  if (e < 2048) kernel(&span);
-  if (e > 0)
-    kernel_partial_erase(&span, static_cast<uint32_t>(e),
-                         static_cast<uint32_t>(std::clamp(brush->slots[bp_erase].w1, 0, 256)));
-  if (g_stroke_tags.stamp) kernel_serial_stamp(&span);
-  if (engine->alpha_mix.mix_a2 > 0) kernel_alpha_mix(&span, engine->alpha_mix, sums);
+  if (plan.paint) plan.kernel(&span);
+  if (plan.erase > 0) kernel_partial_erase(&span, plan.erase, plan.erase_strength);
+  if (plan.stamp) kernel_serial_stamp(&span);
+  if (plan.alpha_mix) kernel_alpha_mix(&span, engine->alpha_mix, sums);
+}
+
+void c_brush_type::combine_span(c_span& span, span_kernel k, alpha_mix_sums& sums) {
+  combine_planned(span, plan_combine(k), sums);
 }
 
 void c_brush_type::render_rows(c_paper* paper, int left, int top, dab_colour colour, span_kernel k, int n) {
@@ -122,6 +172,12 @@ void c_brush_type::render_rows(c_paper* paper, int left, int top, dab_colour col
   rows.mix_mode = brush ? brush->mix_mode : 0;
   rows.texture_effect = brush ? brush->slots[bp_texture_effect].w1 : 0;
   rows.gradient = BrushEngine::colors()->gradient();
+  init_span(rows.proto, colour);
+  fill_span_settings(rows.proto, brush);
+  rows.plan = plan_combine(k);
+  rows.trim = rows.plan.select == 0 && !rows.plan.own_kernel && !rows.plan.alpha_mix &&
+              (rows.plan.kernel == kernel_normal || !rows.plan.paint) && rows.mix_mode != 2 &&
+              rows.mix_mode != wet_mix_mode;
 
   c_task_mgr* pool = n >= pooled_dab_size ? get_task_mgr("drawbitmap2") : nullptr;
   if (!pool) {

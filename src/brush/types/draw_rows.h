@@ -14,8 +14,27 @@ class c_brush_color_data;
 class c_brush_data;
 class c_paper;
 
+// What combine_span decides once per dab rather than per row: the selection modes, the kernel,
+// the partial erase, the serial stamp and the alpha mix.
+struct span_plan {
+  bool skip = true;  // no brush or engine: nothing is painted
+  int select = 0;    // 1: selection add, 2: selection subtract
+  span_kernel kernel = nullptr;
+  bool own_kernel = false;  // the given kernel alone, nothing else
+  bool paint = false;       // the stroke's kernel runs (the erase curve is below full)
+  uint32_t erase = 0, erase_strength = 0;
+  bool stamp = false;
+  bool alpha_mix = false;
+};
+
 struct dab_rows {
   c_brush_type* type = nullptr;
+  // Every row's span before its own fields (pointers, count, position) are set.
+  c_span proto;
+  span_plan plan;
+  // Rows are cut to their covered stretch: every kernel the plan runs leaves pixels of coverage
+  // 0 alone and nothing per pixel (colour mixing, alpha-mix sums) sees the uncovered ones.
+  bool trim = false;
   c_paper* paper = nullptr;
   const c_brush* brush = nullptr;
   c_brush_data* tip_data = nullptr;
