@@ -158,17 +158,17 @@ void PsdLoader::ReadLayerAndMaskInfo() {
   seek_to(*in, start + length);
 }
 
-void PsdLoader::ReadLayers() {
+std::vector<psd_record> PsdLoader::ReadLayerRecords() {
   const long long info_length = read_u32_be(*in);
   // A file without layers may still give the section a body: its global mask information.
-  if (info_length == 0) return;
+  if (info_length == 0) return {};
   check_remaining(*in, info_length);
   int count = read_s16_be(*in);
   if (count < 0) {
     negative_layer_count = true;
     count = -count;
   }
-  if (count == 0) return;
+  if (count == 0) return {};
   check_remaining(*in, count * min_record_bytes);
   const long long tiles = static_cast<long long>(pic->tiles_x) * pic->tiles_y;
   const long long tables = (count * layer_table_bytes_per_tile + max_channels * sizeof(tile1)) * tiles;
@@ -185,6 +185,12 @@ void PsdLoader::ReadLayers() {
   form.SetPosition(0);
   form.SetMin(0);
   form.SetMax(count);
+  return records;
+}
+
+void PsdLoader::ReadLayers() {
+  std::vector<psd_record> records = ReadLayerRecords();
+  const int count = static_cast<int>(records.size());
   uint32_t converting = 0;
   for (int i = 0; i < count; ++i) {
     psd_record& record = records[static_cast<size_t>(i)];

@@ -64,6 +64,9 @@ class PsdLoader {
   void ReadImageResources();
   void ReadLayerAndMaskInfo();
   void ReadImageData();
+  // The layer count and every layer record (each layer inserted bottom first); sets the progress
+  // bar up to count the layers. Empty for a file without layers.
+  std::vector<psd_record> ReadLayerRecords();
   void ReadLayerRecord(psd_record& record);
   void ReadMaskData(psd_record& record);
   void ReadBlendingRanges(psd_record& record);
