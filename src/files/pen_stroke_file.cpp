@@ -1,5 +1,7 @@
 #include "files/pen_stroke_file.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -33,12 +35,17 @@ constexpr long long path_item_bytes = 41;
 // bytes) and the path flag.
 constexpr long long min_stroke_bytes = 4 + 4 + 6 + 3 + 1;
 
+// Floats that the reader takes back: a coordinate past the float range is stored at its edge.
+void write_value(c_stream& out, double v) {
+  write_float(out, static_cast<float>(std::clamp(v, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX))));
+}
+
 void write_points(c_stream& out, const ptrvector<c_pen_point>& points) {
   write_int(out, static_cast<int>(points.size()));
   for (const c_pen_point* p : points) {
-    write_float(out, static_cast<float>(p->x));
-    write_float(out, static_cast<float>(p->y));
-    write_float(out, static_cast<float>(p->pressure));
+    write_value(out, p->x);
+    write_value(out, p->y);
+    write_value(out, p->pressure);
     write_bool(out, p->value != 0);
   }
 }
@@ -50,7 +57,7 @@ void write_path(c_stream& out, const vec::Path* path) {
   for (const vec::c_path_item* item : path->items) {
     for (double v : {item->anchor.x, item->anchor.y, item->in_handle.x, item->in_handle.y, item->out_handle.x,
                      item->out_handle.y, item->pressure, item->pressure_q1, item->pressure_q2, item->pressure_q3})
-      write_float(out, static_cast<float>(v));
+      write_value(out, v);
     write_bool(out, item->draw_segment != 0);
   }
 }

@@ -21,13 +21,12 @@ namespace paint {
 class Pic;
 class Layer;
 
-// The magic, the one version this program writes, and the bytes of the file header.
+// The magic and the one version this program writes.
 inline constexpr char pen_stroke_file_magic[] = "qvec";
 inline constexpr int pen_stroke_file_version = 1;
-inline constexpr int pen_stroke_file_header_size = 20;
 
-// Writes the strokes through the safe-save writer; false (the target untouched, no file left
-// behind) when the file cannot be created, written or put in place.
+// Writes the strokes through the safe-save writer; false, the target as it was, when the file
+// cannot be created, written or put in place.
 bool save_pen_stroke_file(const AnsiString& path, Pic* pic, Layer* layer);
 // Appends the file's strokes to the layer and draws them. A file that cannot be opened passes the
 // platform's error through; a malformed one throws "error" and changes nothing.
@@ -41,9 +40,9 @@ bool write_pen_strokes(Pic* pic, Layer* layer, c_stream& out);
 void read_pen_strokes(Pic* pic, Layer* layer, c_stream& in);
 
 // Draws every stroke of the layer anew, each with its colour and brush made current meanwhile,
-// without undo; the current brush, drawing colour and current layer are restored after. A stroke that has its
-// pixels already (an image object) is left as it is. On a failure the strokes not yet drawn go
-// back on the layer undrawn, in their order, and the failure passes on.
+// without undo; the current brush, drawing colour and current layer are restored after. A
+// stroke that has its pixels already (an image object) is left as it is. On a failure the
+// strokes not yet drawn go back on the layer undrawn, in their order, and the failure passes on.
 void draw_layer_pen_strokes(Layer* layer);
 
 }  // namespace paint

@@ -14,6 +14,7 @@
 #include "brush/kernels/kernel_choice.h"
 #include "brush/settings/brush_params.h"
 #include "brush/tips/brush_bitmap_source.h"
+#include "document/brush_engine_ref.h"
 #include "document/image_object.h"
 #include "document/layer_image.h"
 #include "document/layer_list.h"
@@ -219,6 +220,30 @@ TEST_F(PenStrokeFile, LoadedStrokesAreDrawnOnceWithoutUndoAndTheBrushAndColourCo
   EXPECT_EQ(blue[2], 255);
   EXPECT_EQ(blue[0], 0);
   EXPECT_GT(blue[3], 0);
+}
+
+TEST_F(PenStrokeFile, ADrawingThatFailsPutsTheStrokesBackUndrawnAndRestoresBrushAndColour) {
+  add({{10, 60, 4096, 1}, {200, 60, 4096, 1}}, hard_brush(), {0, 0, 0xFF00}, true);
+  add({{20, 300, 4096, 0}, {250, 320, 4096, 0}}, hard_brush(), {0xFF00, 0, 0}, true);
+  add({{30, 400, 4096, 0}, {260, 420, 4096, 0}}, hard_brush(), {0xFF00, 0, 0}, true);
+  colors.set_drawing_color(0x123456);
+  c_brush* current = mgr.current;
+  const std::string bytes = written();
+  // The engine goes away after the first stroke.
+  int asked = 0;
+  paint::CBrushEngine* real = engine.get();
+  hook_scope<decltype(paint::get_brush_engine)> failing(paint::get_brush_engine, [&]() -> paint::CBrushEngine* {
+    return asked++ == 0 ? real : nullptr;
+  });
+  EXPECT_THROW(read(bytes), const char*);
+  ASSERT_EQ(layer->pen_strokes.size(), 3) << "the file was whole: its strokes stay, in their order";
+  EXPECT_NE(stroke(0)->image_object, nullptr);
+  EXPECT_EQ(stroke(1)->image_object, nullptr);
+  EXPECT_EQ(stroke(2)->image_object, nullptr);
+  EXPECT_DOUBLE_EQ(stroke(2)->raw_points[0]->y, 400);
+  EXPECT_EQ(layer->image->objects.size(), 1);
+  EXPECT_EQ(mgr.current, current);
+  EXPECT_EQ(colors.drawing_color(), 0x123456u);
 }
 
 TEST_F(PenStrokeFile, AnUnchangedSecondBrushIsOnlyItsNumericParameters) {
