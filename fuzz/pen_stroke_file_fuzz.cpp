@@ -7,36 +7,19 @@
 #include <memory>
 #include <string>
 
-#include "brush/engine/brush_engine.h"
-#include "brush/library/brush_mgr.h"
-#include "brush/settings/brush.h"
+#include "brush_world.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
 #include "document/pen_points.h"
 #include "document/pic.h"
-#include "document/tiles/pool_scope.h"
-#include "files/file_ui_hooks.h"
 #include "files/pen_stroke_file.h"
 #include "foundation/stream.h"
 #include "foundation/task_mem.h"
-#include "platform/debug_output.h"
 #include "platform/file_stream.h"
 
 namespace {
 
-struct world {
-  paint::tile_pools_scope pools;
-  paint::c_brush_mgr mgr;
-  std::unique_ptr<paint::BrushEngine> engine;
-  hook_scope<hook<void(const char*)>> quiet{debug_output_hook, [](const char*) {}};
-  hook_scope<decltype(file_message)> no_box{file_message, [](const AnsiString&, const AnsiString&) {}};
-  world() {
-    auto* brush = new paint::c_brush;
-    mgr.tool_brushes.push_back(brush);
-    mgr.select_brush(brush, false);
-    engine = std::make_unique<paint::BrushEngine>();
-  }
-};
+using world = fuzzing::brush_world;
 
 world& the_world() {
   static world w;
@@ -66,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const paint::qv_bad_alloc&) {
     return 0;
   }
-  if (w.mgr.current != w.mgr.tool_brushes[0]) std::abort();
+  if (!w.brush_restored()) std::abort();
   for (const paint::c_pen_points* s : layer->pen_strokes)
     if (!s->brush) std::abort();
 

@@ -7,37 +7,23 @@
 #include <memory>
 #include <string>
 
-#include "brush/engine/brush_engine.h"
-#include "brush/library/brush_mgr.h"
-#include "brush/settings/brush.h"
+#include "brush_world.h"
 #include "document/layer.h"
 #include "document/pen_points.h"
 #include "document/pic.h"
-#include "document/tiles/pool_scope.h"
 #include "files/psd_loader.h"
 #include "files/qv_loader.h"
 #include "foundation/cx_image.h"
 #include "foundation/stream.h"
 #include "foundation/task_mem.h"
-#include "platform/debug_output.h"
 #include "platform/file_stream.h"
 
 namespace {
 
-struct world {
-  paint::tile_pools_scope pools;
-  paint::c_brush_mgr mgr;
-  std::unique_ptr<paint::BrushEngine> engine;
+struct world : fuzzing::brush_world {
   // Pictures of a thousand pixels a side reach every path; larger ones only spend time.
   hook_scope<hook<size_t()>> planes{image_byte_limit, [] { return size_t{1} << 20; }};
   hook_scope<hook<long long()>> tiles{psd_decoded_byte_limit, [] { return 64LL << 20; }};
-  hook_scope<hook<void(const char*)>> quiet{debug_output_hook, [](const char*) {}};
-  world() {
-    auto* brush = new paint::c_brush;
-    mgr.tool_brushes.push_back(brush);
-    mgr.select_brush(brush, false);
-    engine = std::make_unique<paint::BrushEngine>();
-  }
 };
 
 world& the_world() {
@@ -60,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (!pic || pic->width < 1 || pic->height < 1) std::abort();
-  if (w.mgr.current != w.mgr.tool_brushes[0]) std::abort();
+  if (!w.brush_restored()) std::abort();
   for (int i = 0; i < pic->GetLayerCount(); ++i)
     for (const paint::c_pen_points* s : pic->GetLayer(i)->pen_strokes)
       if (!s->image_object) std::abort();

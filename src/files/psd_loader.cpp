@@ -396,6 +396,15 @@ void PsdLoader::ChooseCurrentLayer() {
     pic->SetCurrentLayer(pic->GetLayer(0));
 }
 
+void PsdLoader::ReadFile() {
+  ReadHeader();
+  ReadColorModeData();
+  ReadImageResources();
+  ReadLayerAndMaskInfo();
+  ReadImageData();
+  ChooseCurrentLayer();
+}
+
 std::unique_ptr<Pic> PsdLoader::TakePic() {
   // The tree gives every layer its folder, depth and listing before anyone sees the picture.
   pic->RebuildTree();
@@ -406,12 +415,7 @@ std::unique_ptr<Pic> load_psd(TileMgr* mgr, c_read_stream& in) {
   const uint32_t start = timeGetTime();
   PsdLoader loader(mgr, &in);
   loader.form.SetCaption("読み込み中");
-  loader.ReadHeader();
-  loader.ReadColorModeData();
-  loader.ReadImageResources();
-  loader.ReadLayerAndMaskInfo();
-  loader.ReadImageData();
-  loader.ChooseCurrentLayer();
+  loader.ReadFile();
   dprint("time:" + int_to_str(static_cast<int>(timeGetTime() - start)));
   return loader.TakePic();
 }

@@ -1,14 +1,12 @@
 #include "files/qv_loader.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "document/layer.h"
 #include "document/layer_image.h"
 #include "document/pen_points.h"
 #include "document/pic.h"
-#include "document/tiles/tile_view.h"
 #include "files/pen_stroke_file.h"
 #include "files/pen_stroke_file_io.h"
 #include "files/psd_io.h"
@@ -98,17 +96,9 @@ void c_qv_loader::read_tiles(Layer* layer) {
       // A transparent tile is kept as no tile at all, as every reader does.
       if (std::all_of(alpha, alpha + plane_size, [](unsigned char a) { return a == 0; })) continue;
       tile4* tile = grid.get(col, row);
-      charge(tile4::full_size);
-      grid.mgr()->alloc(tile);
-      // Whole raw tiles are written in place; compact kinds go through a view.
-      const bool in_place = tile->kind == tile_kind_full;
-      if (!in_place) scratch_.resize(tile4::full_size);
-      unsigned char* out = in_place ? tile->data : scratch_.data();
+      unsigned char* out = begin_layer_tile(grid, tile);
       interleave_bgra(out, blue, blue + plane_size, blue + 2 * plane_size, alpha, plane_size);
-      if (in_place) continue;
-      std::memset(tile->data, 0, static_cast<size_t>(tile->size));
-      c_tile_w view(tile);
-      std::memcpy(view.data(), out, tile4::full_size);
+      end_layer_tile(tile, out);
     }
   }
 }
@@ -144,12 +134,7 @@ std::unique_ptr<Pic> load_qv(TileMgr* mgr, c_read_stream& in) {
   std::unique_ptr<Pic> pic;
   {
     c_qv_loader loader(mgr, &in);
-    loader.ReadHeader();
-    loader.ReadColorModeData();
-    loader.ReadImageResources();
-    loader.ReadLayerAndMaskInfo();
-    loader.ReadImageData();
-    loader.ChooseCurrentLayer();
+    loader.ReadFile();
     pic = loader.TakePic();
   }
   for (int i = 0; i < pic->GetLayerCount(); ++i) {
