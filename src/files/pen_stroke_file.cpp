@@ -67,8 +67,8 @@ void read_points(c_stream& in, ptrvector<c_pen_point>& points, double sx, double
   check_remaining(in, count * point_bytes);
   for (int i = 0; i < count; ++i) {
     auto p = std::make_unique<c_pen_point>();
-    p->x = read_finite_float(in) * sx;
-    p->y = read_finite_float(in) * sy;
+    p->x = checked_coordinate(read_finite_float(in) * sx);
+    p->y = checked_coordinate(read_finite_float(in) * sy);
     p->pressure = read_finite_float(in);
     p->value = read_bool(in) ? 1 : 0;
     points.push_back(p.get());
@@ -87,9 +87,10 @@ vec::Path* read_path(c_stream& in, double sx, double sy) {
     auto item = std::make_unique<vec::c_path_item>();
     double v[10];
     for (double& x : v) x = read_finite_float(in);
-    item->anchor = Pos2d(v[0] * sx, v[1] * sy);
-    item->in_handle = Pos2d(v[2] * sx, v[3] * sy);
-    item->out_handle = Pos2d(v[4] * sx, v[5] * sy);
+    for (int k = 0; k < 6; ++k) v[k] = checked_coordinate(v[k] * (k % 2 ? sy : sx));
+    item->anchor = Pos2d(v[0], v[1]);
+    item->in_handle = Pos2d(v[2], v[3]);
+    item->out_handle = Pos2d(v[4], v[5]);
     item->pressure = v[6];
     item->pressure_q1 = v[7];
     item->pressure_q2 = v[8];

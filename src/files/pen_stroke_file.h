@@ -10,7 +10,8 @@
 //
 // Reading is all or nothing: the whole file is parsed into strokes of our own first, and only a
 // file that parsed to its last stroke adds anything to the layer. A malformed file (a side below
-// 1, a non-finite number, a count or text longer than the rest of the file) throws "error".
+// 1, a non-finite number, a point or handle a million pixels away, a count or text longer than
+// the rest of the file) throws "error".
 
 #include "platform/ansi_string.h"
 

@@ -1,6 +1,7 @@
 #pragma once
-// Reading the fields of a pen-stroke file: numbers that must be finite and texts whose length
-// must lie within the file. Each throws "error" otherwise.
+// Reading the fields of a pen-stroke file: numbers that must be finite, coordinates that must lie
+// within reach of a picture, and texts whose length must lie within the file. Each throws
+// "error" otherwise.
 
 #include <cmath>
 
@@ -19,6 +20,15 @@ inline double read_finite_float(c_stream& in) {
 inline double read_finite_double(c_stream& in) {
   const double v = read_double(in);
   if (!std::isfinite(v)) throw "error";
+  return v;
+}
+
+// How far from the picture a stroke's point or handle may lie: far beyond the largest picture,
+// yet no stroke drawn along it can make the brush walk for minutes.
+constexpr double max_stroke_coordinate = 1e6;
+
+inline double checked_coordinate(double v) {
+  if (!(std::fabs(v) <= max_stroke_coordinate)) throw "error";
   return v;
 }
 

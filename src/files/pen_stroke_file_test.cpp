@@ -389,6 +389,7 @@ TEST_F(PenStrokeFile, ADamagedFileIsAnErrorAndAddsNothing) {
       {"negative point count", 20, le().i32(-1).s},
       {"x not a number", 24, le().f32(nan).s},
       {"pressure infinite", 32, le().f32(inf).s},
+      {"y a million pixels away", 28, le().f32(-1.5e6f).s},
       // First brush: tag 1 (size) at 20 + 4 + 13 + 4 + 13 + 6 = 60, then its float.
       {"size not a number", 61, le().f32(nan).s},
       // Tag 8 (blend name) follows at 65 with the text's length.

@@ -66,7 +66,8 @@ void c_qv_loader::read_strokes(Layer* layer) {
     check_remaining(*in, points * point_bytes);
     auto stroke = std::make_unique<c_pen_points>();
     for (long long k = 0; k < points; ++k) {
-      const double x = read_finite_double(*in), y = read_finite_double(*in);
+      const double x = checked_coordinate(read_finite_double(*in));
+      const double y = checked_coordinate(read_finite_double(*in));
       const double pressure = read_finite_double(*in), stamp = read_finite_double(*in);
       stroke->add_point(x, y, pressure, stamp);
     }

@@ -238,6 +238,8 @@ TEST_F(QvLoader, DamagedFilesFail) {
        bytes().u8(0).u8(1).u32(static_cast<long long>(full.size()) - 1).text(full).u8(0).u8(0).u8(0).s, "error"},
       {"more points than the file holds", bytes().u8(1).u32(1).u8(0).u32(1000).s, "error"},
       {"more strokes than the file holds", bytes().u8(1).u32(100000).s, "error"},
+      {"a point a million pixels away",
+       bytes().u8(1).u32(1).u8(0).u32(1).text(le_double(2e6) + le_double(1) + le_double(1) + le_double(1)).s, "error"},
       {"a point that is not a number",
        bytes().u8(1).u32(1).u8(0).u32(1).text(le_double(nan) + le_double(1) + le_double(1) + le_double(1)).s, "error"},
   };
