@@ -35,16 +35,19 @@ constexpr long long path_item_bytes = 41;
 // bytes) and the path flag.
 constexpr long long min_stroke_bytes = 4 + 4 + 6 + 3 + 1;
 
-// Floats that the reader takes back: a coordinate past the float range is stored at its edge.
-void write_value(c_stream& out, double v) {
-  write_float(out, static_cast<float>(std::clamp(v, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX))));
+// Floats that the reader takes back: a value past the float range, or a coordinate past the
+// reader's reach, is stored at its edge.
+void write_value(c_stream& out, double v, double limit = FLT_MAX) {
+  write_float(out, static_cast<float>(std::clamp(v, -limit, limit)));
 }
+
+void write_coordinate(c_stream& out, double v) { write_value(out, v, max_stroke_coordinate); }
 
 void write_points(c_stream& out, const ptrvector<c_pen_point>& points) {
   write_int(out, static_cast<int>(points.size()));
   for (const c_pen_point* p : points) {
-    write_value(out, p->x);
-    write_value(out, p->y);
+    write_coordinate(out, p->x);
+    write_coordinate(out, p->y);
     write_value(out, p->pressure);
     write_bool(out, p->value != 0);
   }
@@ -56,8 +59,9 @@ void write_path(c_stream& out, const vec::Path* path) {
   write_int(out, static_cast<int>(path->items.size()));
   for (const vec::c_path_item* item : path->items) {
     for (double v : {item->anchor.x, item->anchor.y, item->in_handle.x, item->in_handle.y, item->out_handle.x,
-                     item->out_handle.y, item->pressure, item->pressure_q1, item->pressure_q2, item->pressure_q3})
-      write_value(out, v);
+                     item->out_handle.y})
+      write_coordinate(out, v);
+    for (double v : {item->pressure, item->pressure_q1, item->pressure_q2, item->pressure_q3}) write_value(out, v);
     write_bool(out, item->draw_segment != 0);
   }
 }
@@ -211,6 +215,7 @@ void draw_layer_pen_strokes(Layer* layer) {
   // Drawing a stroke makes its layer current; the picture keeps the current layer it had.
   Layer* current_layer = pic->GetCurrentLayer();
 
+  // The list keeps its room when cleared, so putting the strokes back never allocates.
   std::vector<c_pen_points*> strokes(layer->pen_strokes.begin(), layer->pen_strokes.end());
   layer->pen_strokes.clear();
   size_t next = 0;  // the first stroke not yet back on the layer
