@@ -104,6 +104,11 @@ class PsdLoader {
   // in through a view.
   unsigned char* begin_layer_tile(Tiles& grid, tile4* tile);
   void end_layer_tile(tile4* tile, const unsigned char* pixels);
+  // Refuses a file whose count of layers would take more memory for their tile tables alone
+  // than a picture may hold in pixels.
+  void check_layer_tables(long long count) const;
+  // Refuses a width and height whose plane would pass the pixel limit.
+  void check_picture_size() const;
   void fill_layer_tiles(psd_record& record);
   void fill_mask_tiles(psd_record& record);
   void fill_channel_tiles(ScTiles& grid, const psd_plane& plane);
