@@ -168,17 +168,17 @@ void PsdLoader::ReadLayerAndMaskInfo() {
   seek_to(*in, start + length);
 }
 
-void PsdLoader::ReadLayers() {
+std::vector<psd_record> PsdLoader::ReadLayerRecords() {
   const long long info_length = read_u32_be(*in);
   // A file without layers may still give the section a body: its global mask information.
-  if (info_length == 0) return;
+  if (info_length == 0) return {};
   check_remaining(*in, info_length);
   int count = read_s16_be(*in);
   if (count < 0) {
     negative_layer_count = true;
     count = -count;
   }
-  if (count == 0) return;
+  if (count == 0) return {};
   check_remaining(*in, count * min_record_bytes);
   check_layer_tables(count);
   layer_count = count;
@@ -193,6 +193,12 @@ void PsdLoader::ReadLayers() {
   form.SetPosition(0);
   form.SetMin(0);
   form.SetMax(count);
+  return records;
+}
+
+void PsdLoader::ReadLayers() {
+  std::vector<psd_record> records = ReadLayerRecords();
+  const int count = static_cast<int>(records.size());
   uint32_t converting = 0;
   for (int i = 0; i < count; ++i) {
     psd_record& record = records[static_cast<size_t>(i)];
@@ -398,6 +404,15 @@ void PsdLoader::ChooseCurrentLayer() {
     pic->SetCurrentLayer(pic->GetLayer(0));
 }
 
+void PsdLoader::ReadFile() {
+  ReadHeader();
+  ReadColorModeData();
+  ReadImageResources();
+  ReadLayerAndMaskInfo();
+  ReadImageData();
+  ChooseCurrentLayer();
+}
+
 std::unique_ptr<Pic> PsdLoader::TakePic() {
   // The tree gives every layer its folder, depth and listing before anyone sees the picture.
   pic->RebuildTree();
@@ -408,12 +423,7 @@ std::unique_ptr<Pic> load_psd(TileMgr* mgr, c_read_stream& in) {
   const uint32_t start = timeGetTime();
   PsdLoader loader(mgr, &in);
   loader.form.SetCaption("読み込み中");
-  loader.ReadHeader();
-  loader.ReadColorModeData();
-  loader.ReadImageResources();
-  loader.ReadLayerAndMaskInfo();
-  loader.ReadImageData();
-  loader.ChooseCurrentLayer();
+  loader.ReadFile();
   dprint("time:" + int_to_str(static_cast<int>(timeGetTime() - start)));
   return loader.TakePic();
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "files/psd_form.h"
+#include "document/tiles/tile.h"
 #include "files/psd_planes.h"
 #include "platform/ansi_string.h"
 #include "platform/hook.h"
@@ -28,6 +29,7 @@ class Pic;
 class Layer;
 class TileMgr;
 class ScTiles;
+class Tiles;
 
 // What one layer record holds beyond the layer's own fields: its channel entries and, once the
 // channel data has been scanned, where the planes lie. Lives until the layer is converted.
@@ -64,6 +66,9 @@ class PsdLoader {
   void ReadImageResources();
   void ReadLayerAndMaskInfo();
   void ReadImageData();
+  // The layer count and every layer record (each layer inserted bottom first); sets the progress
+  // bar up to count the layers. Empty for a file without layers.
+  std::vector<psd_record> ReadLayerRecords();
   void ReadLayerRecord(psd_record& record);
   void ReadMaskData(psd_record& record);
   void ReadBlendingRanges(psd_record& record);
@@ -71,6 +76,8 @@ class PsdLoader {
   // after the record's channel data.
   void ReadChannelData(psd_record& record);
   void ChooseCurrentLayer();
+  // Every section in file order, then the current layer.
+  void ReadFile();
   std::unique_ptr<Pic> TakePic();
 
   bool ReadSignature(const char* signature);
@@ -92,6 +99,11 @@ class PsdLoader {
  protected:
   // Charges the tile blocks a conversion is about to allocate against the load's byte limit.
   void charge(long long bytes);
+  // Gives a layer tile a block and returns where its 64 x 64 pixels (blue, green, red, alpha) are
+  // to be written: the block itself for a whole raw tile, else scratch that end_layer_tile moves
+  // in through a view.
+  unsigned char* begin_layer_tile(Tiles& grid, tile4* tile);
+  void end_layer_tile(tile4* tile, const unsigned char* pixels);
   // Refuses a file whose count of layers would take more memory for their tile tables alone
   // than a picture may hold in pixels.
   void check_layer_tables(long long count) const;

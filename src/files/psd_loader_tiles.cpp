@@ -89,12 +89,7 @@ void PsdLoader::fill_layer_tiles(psd_record& record) {
       const size_t from = static_cast<size_t>(xs.from - record.left), to = static_cast<size_t>(xs.to - record.left);
       if (readers[0] && !any_nonzero(rows[0], width, count, from, to)) continue;
       tile4* tile = grid.get(col, row);
-      charge(tile4::full_size);
-      grid.mgr()->alloc(tile);
-      // Whole raw tiles are written in place; compact kinds go through a view.
-      const bool in_place = tile->kind == tile_kind_full;
-      if (!in_place) scratch_.resize(tile4::full_size);
-      unsigned char* out = in_place ? tile->data : scratch_.data();
+      unsigned char* out = begin_layer_tile(grid, tile);
       if (count < side || xs.to - xs.from < side) std::memset(out, 0, tile4::full_size);
       for (int r = 0; r < count; ++r) {
         const size_t at = static_cast<size_t>(r);
@@ -106,12 +101,25 @@ void PsdLoader::fill_layer_tiles(psd_record& record) {
                                   static_cast<size_t>(xs.from - col * side)) * 4;
         interleave_bgra(p, blue + from, green + from, red + from, a + from, to - from);
       }
-      if (in_place) continue;
-      std::memset(tile->data, 0, static_cast<size_t>(tile->size));
-      c_tile_w view(tile);
-      std::memcpy(view.data(), out, tile4::full_size);
+      end_layer_tile(tile, out);
     }
   }
+}
+
+unsigned char* PsdLoader::begin_layer_tile(Tiles& grid, tile4* tile) {
+  charge(tile4::full_size);
+  grid.mgr()->alloc(tile);
+  // Whole raw tiles are written in place; compact kinds go through a view.
+  if (tile->kind == tile_kind_full) return tile->data;
+  scratch_.resize(tile4::full_size);
+  return scratch_.data();
+}
+
+void PsdLoader::end_layer_tile(tile4* tile, const unsigned char* pixels) {
+  if (pixels == tile->data) return;
+  std::memset(tile->data, 0, static_cast<size_t>(tile->size));
+  c_tile_w view(tile);
+  std::memcpy(view.data(), pixels, tile4::full_size);
 }
 
 void PsdLoader::fill_mask_tiles(psd_record& record) {

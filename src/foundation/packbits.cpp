@@ -62,7 +62,7 @@ size_t packbits_write(c_stream& s, const unsigned char* data, size_t n) {
   return total;
 }
 
-void packbits_read(c_stream& s, unsigned char* dest, size_t capacity, size_t packed_count) {
+size_t packbits_read(c_stream& s, unsigned char* dest, size_t capacity, size_t packed_count) {
   size_t consumed = 0, out = 0;
   while (consumed < packed_count) {
     int h = static_cast<signed char>(read_byte(s));
@@ -80,4 +80,5 @@ void packbits_read(c_stream& s, unsigned char* dest, size_t capacity, size_t pac
       consumed += n + 1;
     }
   }
+  return out;
 }

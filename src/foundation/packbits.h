@@ -16,5 +16,5 @@ size_t packbits_encoded_size(const unsigned char* data, size_t n);
 size_t packbits_write(c_stream& s, const unsigned char* data, size_t n);
 // Decodes packets until packed_count input bytes are consumed. A packet that would pass the end
 // of the destination throws "error" before anything past it is touched; so does packed data that
-// ends early.
-void packbits_read(c_stream& s, unsigned char* dest, size_t capacity, size_t packed_count);
+// ends early. Returns the number of bytes decoded.
+size_t packbits_read(c_stream& s, unsigned char* dest, size_t capacity, size_t packed_count);

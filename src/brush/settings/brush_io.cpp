@@ -30,6 +30,8 @@ bool read_param(const c_config_file* file, const AnsiString& prefix, int id, boo
   return read_number(file, brush_key(prefix, id), integer, out) && clamp_brush_param(id, out);
 }
 
+}  // namespace
+
 bool is_curve_text(const AnsiString& text) {
   try {
     std::unique_ptr<c_spline> spline(spline_from_text(text));
@@ -40,8 +42,6 @@ bool is_curve_text(const AnsiString& text) {
     return false;
   }
 }
-
-}  // namespace
 
 AnsiString brush_key(const AnsiString& prefix, int id) { return prefix + ".n" + int_to_str(id); }
 

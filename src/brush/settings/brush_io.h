@@ -31,6 +31,9 @@ inline constexpr const char* key_bitmap_folder = ".bitmap_folder";
 inline constexpr const char* key_texture_file = ".texture_file";
 inline constexpr const char* key_texture_folder = ".texture_folder";
 
+// Whether a text is a pressure curve the brush can take (the form its curve parameters hold).
+bool is_curve_text(const AnsiString& text);
+
 // The key of parameter id under a prefix: prefix + ".n" + id.
 AnsiString brush_key(const AnsiString& prefix, int id);
 
