@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/ansi_string.h"
@@ -125,6 +126,26 @@ TEST(DataRoot, FollowsTheEnvironment) {
 TEST(Clock, CanBeReplaced) {
   hook_scope fake(clock_hook, [] { return 1234u; });
   EXPECT_EQ(timeGetTime(), 1234u);
+}
+
+// Three services installed on one hook and ended in every order: after each end the hook answers
+// with the latest service still alive, and with its default once all are gone.
+TEST(Hook, ScopesMayEndInAnyOrder) {
+  hook<int()> h([] { return 0; });
+  using scope = hook_scope<hook<int()>>;
+  const int orders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+  // What the hook answers after each of the three ends, worked out per order (services 1, 2, 3).
+  const int expected[6][3] = {{3, 3, 0}, {3, 2, 0}, {3, 3, 0}, {3, 1, 0}, {2, 2, 0}, {2, 1, 0}};
+  for (int o = 0; o < 6; o++) {
+    std::unique_ptr<scope> s[3];
+    for (int i = 0; i < 3; i++) s[i] = std::make_unique<scope>(h, [i] { return i + 1; });
+    EXPECT_EQ(h(), 3);
+    for (int k = 0; k < 3; k++) {
+      s[orders[o][k]].reset();
+      EXPECT_EQ(h(), expected[o][k]) << "order " << o << " step " << k;
+    }
+    EXPECT_FALSE(h.installed());
+  }
 }
 
 // A settings line or curve text of any length gives a message of bounded length.

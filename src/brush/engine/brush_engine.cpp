@@ -29,7 +29,11 @@ namespace paint {
 
 namespace {
 
-BrushEngine* g_engine = nullptr;
+// Every live engine, oldest first; the newest is the application's. Engines may end in any order.
+std::vector<BrushEngine*>& live_engines() {
+  static std::vector<BrushEngine*> engines;
+  return engines;
+}
 
 constexpr int paint_mode_pen = 2;
 constexpr int tool_eraser = 3;
@@ -84,19 +88,19 @@ BrushEngine::BrushEngine() : dab_side(dab_capacity()) {
   register_brush_types(*this);
   prs_.ResetPrsTables();
   hooks_ = std::make_unique<installed_hooks>(this);
-  g_engine = this;
+  live_engines().push_back(this);
   if (c_brush* current = get_cur_brush())
     if (current->tip && current->tip->tip) SetBrushBitmap(current->tip->tip);
 }
 
 BrushEngine::~BrushEngine() {
-  if (g_engine == this) g_engine = nullptr;
+  std::erase(live_engines(), this);
   hooks_.reset();
   for (c_brush_type* t : registry) delete t;
   delete pen_record;
 }
 
-BrushEngine* get_paint_engine() { return g_engine; }
+BrushEngine* get_paint_engine() { return live_engines().empty() ? nullptr : live_engines().back(); }
 
 i_paint_colors* BrushEngine::colors() { return get_paint_colors(); }
 

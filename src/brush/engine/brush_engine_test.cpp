@@ -347,6 +347,28 @@ TEST_F(brush_engine, TheEngineIsTheApplicationsWhileItExists) {
   EXPECT_EQ(paint::get_paint_engine(), nullptr);
 }
 
+// A second engine made while the first lives is the application's until it ends, whichever of the
+// two ends first; the services never lead to an engine that is gone.
+TEST_F(brush_engine, EnginesMayEndInAnyOrder) {
+  for (bool first_ends_first : {true, false}) {
+    make_with_probe();
+    auto second = std::make_unique<paint::BrushEngine>();
+    EXPECT_EQ(paint::get_brush_engine(), second.get());
+    EXPECT_EQ(paint::get_paint_engine(), second.get());
+    paint::BrushEngine* survivor = first_ends_first ? second.get() : engine.get();
+    if (first_ends_first)
+      engine.reset();
+    else
+      second.reset();
+    EXPECT_EQ(paint::get_brush_engine(), survivor);
+    EXPECT_EQ(paint::get_paint_engine(), survivor);
+    engine.reset();
+    second.reset();
+    EXPECT_EQ(paint::get_brush_engine(), nullptr);
+    EXPECT_EQ(paint::get_paint_engine(), nullptr);
+  }
+}
+
 TEST_F(brush_engine, AManagerTipThatCannotBeReadIsNoticed) {
   make_with_probe();
   paint::BrushBitmap tip(8);
