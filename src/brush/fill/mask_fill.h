@@ -36,4 +36,11 @@ struct paper_pixel;
 // the old colour weighed 1 against 65280; so no per-pixel reciprocal is needed.
 void normal_full_coverage_row(paper_pixel* p, int n, const uint16_t* colour);
 
+// The layer pixel (blue, green, red, alpha bytes in memory order, as one word) that the work
+// surface writes back after normal_full_coverage_row with that colour: each word's high byte,
+// alpha 255.
+uint32_t opaque_tile_pixel(const uint16_t* colour);
+// Every pixel of a 64 x 64 tile block set to one such word.
+void fill_tile_pixels(unsigned char* pixels, uint32_t pixel);
+
 }  // namespace paint
