@@ -10,6 +10,7 @@
 #include "brush/kernels/stroke_tags.h"
 #include "brush/library/brush_links.h"
 #include "brush/library/brush_mgr.h"
+#include "foundation/task_mem.h"
 #include "brush/settings/brush.h"
 #include "brush/tips/brush_bitmap_source.h"
 #include "brush/types/brush_type.h"
@@ -231,7 +232,13 @@ void BrushEngine::EndPaint() {
   if (!pic_) return;
   Pic* pic = pic_;
   FinishStroke();
-  UpdatePic();
+  try {
+    UpdatePic();
+  } catch (const qv_bad_alloc&) {
+    // The write-back ran out of memory with the picture's painting still open, which would stay
+    // open with part of the stroke taken out of the layer. The painting's end writes back again
+    // and, failing again, takes the whole stroke back.
+  }
   if (pic->anime_logger && anime_log_enabled(pic)) pic->anime_logger->LogEndPaint();
   pic_ = nullptr;
   pic->EndPaint();

@@ -6,9 +6,10 @@
 // the whole-edit run, which times BeginPaint, the fill and EndPaint (with the recomposition of the
 // picture's display tiles). The fills run a memcpy of the layer's bytes beside them each round and
 // report their time as a multiple of it (x_memcpy_layer), and label the layer's bytes with a
-// checksum so that a change of the result shows. One untimed fill goes first: the timed ones then
+// checksum so that a change of the result shows. Two untimed fills go first: the timed ones then
 // blend over opaque paint, as a fill over a painted layer does, and do not pay for the system
-// first mapping the work surface's memory.
+// first mapping the work surface's memory or the tile blocks (the first fill gives the layer its
+// blocks, the second new ones, and the pool keeps the first ones once its record is gone).
 
 #include <benchmark/benchmark.h>
 
@@ -69,6 +70,7 @@ struct canvas {
   // start and end too.
   template <typename Fill>
   void run(benchmark::State& state, Fill fill, bool whole_edit = false) {
+    once(fill);
     once(fill);
     std::vector<char> from(size_t{side} * side * 4, 1), to(from.size());
     {

@@ -18,6 +18,8 @@
 
 namespace paint {
 
+bool g_fill_layer_direct = true;
+
 namespace {
 
 constexpr int side = 64;
@@ -278,7 +280,7 @@ void BrushEngine::FillLayer() {
   // whatever was there: the words normal_full_coverage_row writes lie between the colour word and
   // two above it, so they keep its high byte, and the alpha is at least 65280. Such tiles are
   // written straight into new layer blocks.
-  const bool direct = kernel == kernel_normal;
+  const bool direct = g_fill_layer_direct && kernel == kernel_normal;
   const uint32_t solid = opaque_tile_pixel(stroke_color);
   const auto paint_solid = [solid](const tile4*, unsigned char* pixels) { fill_tile_pixels(pixels, solid); };
   uint16_t coverage[side];
