@@ -19,6 +19,7 @@
 
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_services.h"
+#include "brush/fill/mask_fill.h"
 #include "brush/library/brush_mgr.h"
 #include "brush/settings/brush.h"
 #include "document/bench_support.h"
@@ -127,6 +128,26 @@ void BM_fill_layer_4096(benchmark::State& state) {
   c.run(state, [&] { c.engine->FillLayer(); });
 }
 BENCHMARK(BM_fill_layer_4096)->Unit(benchmark::kMillisecond);
+
+// The same fill with every tile painted on the work surface, as before tiles were written straight
+// into the layer.
+void BM_fill_layer_4096_on_work_surface(benchmark::State& state) {
+  canvas c;
+  const bool direct = g_fill_layer_direct;
+  g_fill_layer_direct = false;
+  c.run(state, [&] { c.engine->FillLayer(); });
+  g_fill_layer_direct = direct;
+}
+BENCHMARK(BM_fill_layer_4096_on_work_surface)->Unit(benchmark::kMillisecond);
+
+void BM_fill_layer_4096_whole_edit_on_work_surface(benchmark::State& state) {
+  canvas c;
+  const bool direct = g_fill_layer_direct;
+  g_fill_layer_direct = false;
+  c.run(state, [&] { c.engine->FillLayer(); }, true);
+  g_fill_layer_direct = direct;
+}
+BENCHMARK(BM_fill_layer_4096_whole_edit_on_work_surface)->Unit(benchmark::kMillisecond);
 
 void BM_fill_layer_4096_whole_edit(benchmark::State& state) {
   canvas c;
