@@ -10,7 +10,6 @@
 #include "brush/kernels/stroke_tags.h"
 #include "brush/library/brush_links.h"
 #include "brush/library/brush_mgr.h"
-#include "foundation/task_mem.h"
 #include "brush/settings/brush.h"
 #include "brush/tips/brush_bitmap_source.h"
 #include "brush/types/brush_type.h"
@@ -25,6 +24,7 @@
 #include "document/vec_path.h"
 #include "foundation/config_globals.h"
 #include "foundation/key_state.h"
+#include "foundation/task_mem.h"
 
 namespace paint {
 

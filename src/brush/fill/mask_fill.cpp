@@ -48,7 +48,6 @@ bool selection_block_full(const c_bitmap_shift<unsigned char>& selection, int co
   return true;
 }
 
-
 }  // namespace
 
 bool fill_mask_rows::has_content(int x0, int y0, int x1, int y1) const {
