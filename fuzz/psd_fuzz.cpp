@@ -6,46 +6,18 @@
 #include <cstdlib>
 #include <string>
 
+#include "layered_file_fuzz.h"
 #include "document/layer.h"
 #include "document/pic.h"
 #include "files/psd_loader.h"
 #include "files/psd_saver.h"
-#include "foundation/cx_image.h"
 #include "foundation/stream.h"
 #include "foundation/task_mem.h"
-#include "platform/debug_output.h"
-#include "platform/file_stream.h"
-
-namespace {
-
-struct pools {
-  paint::TileMgr mgr;
-  paint::ScTileMgr sc_mgr;
-};
-
-pools& the_pools() {
-  static pools p;
-  static hook_scope<hook<paint::TileMgr*()>> a(get_tile_mgr, [] { return &p.mgr; });
-  static hook_scope<hook<paint::ScTileMgr*()>> b(get_sc_tile_mgr, [] { return &p.sc_mgr; });
-  // Pictures of a thousand pixels a side reach every path; larger ones only spend time.
-  static hook_scope<hook<size_t()>> planes(image_byte_limit, [] { return size_t{1} << 20; });
-  static hook_scope<hook<long long()>> tiles(psd_decoded_byte_limit, [] { return 64LL << 20; });
-  static hook_scope<hook<void(const char*)>> quiet(debug_output_hook, [](const char*) {});
-  return p;
-}
-
-std::unique_ptr<paint::Pic> load(pools& p, const std::string& bytes) {
-  c_read_stream in(new TMemoryStream(bytes));
-  return paint::load_psd(&p.mgr, in);
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  pools& p = the_pools();
   std::unique_ptr<paint::Pic> pic;
   try {
-    pic = load(p, std::string(reinterpret_cast<const char*>(data), size));
+    pic = fuzzing::load(paint::load_psd, std::string(reinterpret_cast<const char*>(data), size));
   } catch (const char* text) {
     if (std::string(text) != "error" && std::string(text) != "nop") std::abort();
     return 0;
@@ -62,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     c_write_stream out(memory);
     if (!paint::write_psd(pic.get(), out)) std::abort();
     out.flush();
-    std::unique_ptr<paint::Pic> back = load(p, memory->bytes());
+    std::unique_ptr<paint::Pic> back = fuzzing::load(paint::load_psd, memory->bytes());
     if (back->GetLayerCount() != pic->GetLayerCount() || back->channels.size() != pic->channels.size()) std::abort();
     for (int i = 0; i < pic->GetLayerCount(); ++i) {
       const paint::Layer* a = pic->GetLayer(i);

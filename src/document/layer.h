@@ -197,6 +197,9 @@ class Layer : public CLayer {
   int thumbnail_scale = 0;
   std::unique_ptr<LayerMask> mask;
   uint32_t color_word = 0;
+  // The raw opacity (0..128) an APD file gave the layer, written back unchanged so that an APD
+  // round trip does not drift; -1 when none. Any opacity change sets it back to -1.
+  int apd_opacity = -1;
   unsigned char opacity_table[256];
   Pic* pic;  // the owner picture
   std::unique_ptr<LayerTilesInfo> tile_info;

@@ -57,6 +57,16 @@ PsdLoader::PsdLoader(TileMgr* mgr, c_read_stream* stream)
 
 PsdLoader::~PsdLoader() = default;
 
+void PsdLoader::check_layer_tables(long long count) const {
+  const long long tiles = static_cast<long long>(pic->tiles_x) * pic->tiles_y;
+  const long long tables = (count * layer_table_bytes_per_tile + max_channels * sizeof(tile1)) * tiles;
+  if (tables > 2 * static_cast<long long>(image_byte_limit())) throw "error";
+}
+
+void PsdLoader::check_picture_size() const {
+  check_rect(0, 0, height, width);
+}
+
 void PsdLoader::charge(long long bytes) {
   decoded_bytes_ += bytes;
   if (decoded_bytes_ > decoded_limit_) throw "error";
@@ -107,7 +117,7 @@ void PsdLoader::ReadHeader() {
     throw "error";
   }
   grayscale = color_mode == 1;
-  check_rect(0, 0, height, width);
+  check_picture_size();
   pic = std::make_unique<Pic>(tile_mgr, width, height);
 }
 
@@ -170,9 +180,7 @@ void PsdLoader::ReadLayers() {
   }
   if (count == 0) return;
   check_remaining(*in, count * min_record_bytes);
-  const long long tiles = static_cast<long long>(pic->tiles_x) * pic->tiles_y;
-  const long long tables = (count * layer_table_bytes_per_tile + max_channels * sizeof(tile1)) * tiles;
-  if (tables > 2 * static_cast<long long>(image_byte_limit())) throw "error";
+  check_layer_tables(count);
   layer_count = count;
 
   std::vector<psd_record> records(static_cast<size_t>(count));

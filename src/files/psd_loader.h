@@ -92,6 +92,11 @@ class PsdLoader {
  protected:
   // Charges the tile blocks a conversion is about to allocate against the load's byte limit.
   void charge(long long bytes);
+  // Refuses a file whose count of layers would take more memory for their tile tables alone
+  // than a picture may hold in pixels.
+  void check_layer_tables(long long count) const;
+  // Refuses a width and height whose plane would pass the pixel limit.
+  void check_picture_size() const;
   void fill_layer_tiles(psd_record& record);
   void fill_mask_tiles(psd_record& record);
   void fill_channel_tiles(ScTiles& grid, const psd_plane& plane);

@@ -76,7 +76,12 @@ class PsdSaver {
   // counts_at and returns to the end.
   template <typename Fill>
   void write_plane_rows(long long counts_at, int width, int rows, Fill fill);
+
+ protected:
+  // Brings every composite tile up to date, those never composed since the picture was made too.
   void recompose_stale_tiles();
+
+ private:
 
   std::vector<unsigned char> band_, packed_;
   std::vector<uint16_t> counts_;

@@ -328,27 +328,10 @@ TEST_F(saver, FailedWritesLeaveTheTargetAsItWas) {
   EXPECT_NE(qvtest::read_file(path), "the user's picture");
 }
 
-namespace {
-
-struct caption_window : paint::i_progress_window {
-  std::vector<std::string>* log;
-  explicit caption_window(std::vector<std::string>* l) : log(l) {}
-  void set_caption(const AnsiString& text) override { log->push_back("caption " + text); }
-  void set_label(const AnsiString& text) override { log->push_back("label " + text); }
-  void set_bar(int position, int, int maximum) override {
-    log->push_back("bar " + std::to_string(position) + "/" + std::to_string(maximum));
-  }
-  void repaint_bar() override {}
-  void repaint_label() override {}
-  void repaint() override {}
-};
-
-}  // namespace
-
 TEST_F(saver, ProgressWindowCountsTheLayers) {
   std::vector<std::string> log;
   hook_scope window(make_progress_window, [&] {
-    return std::unique_ptr<paint::i_progress_window>(new caption_window(&log));
+    return std::unique_ptr<paint::i_progress_window>(new psdtest::log_window(&log));
   });
   make(1, 1);
   psdtest::add(*pic, "a");

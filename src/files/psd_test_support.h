@@ -15,6 +15,7 @@
 #include "document/pic.h"
 #include "document/pic_test_fixture.h"
 #include "document/tiles/tile_view.h"
+#include "files/psd_form.h"
 #include "files/psd_loader.h"
 #include "foundation/packbits.h"
 #include "foundation/stream.h"
@@ -297,6 +298,20 @@ inline std::vector<std::string> merged_planes(const std::string& s) {
                     static_cast<size_t>(f.columns), static_cast<size_t>(counts[ch * f.rows + y]));
   return out;
 }
+
+// A progress window that writes down what it is told.
+struct log_window : paint::i_progress_window {
+  std::vector<std::string>* log;
+  explicit log_window(std::vector<std::string>* l) : log(l) {}
+  void set_caption(const AnsiString& text) override { log->push_back("caption " + text); }
+  void set_label(const AnsiString& text) override { log->push_back("label " + text); }
+  void set_bar(int position, int, int maximum) override {
+    log->push_back("bar " + std::to_string(position) + "/" + std::to_string(maximum));
+  }
+  void repaint_bar() override {}
+  void repaint_label() override {}
+  void repaint() override {}
+};
 
 // ---- pictures
 

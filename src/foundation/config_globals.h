@@ -74,16 +74,17 @@ extern int g_setting_10702;
 extern int g_setting_10703;
 extern int g_setting_10704;
 
-// Views: the selection tint (30404-30406) and cell rendering (30412-30417).
+// Views: the selection tint (30404-30406) and the overlay colours of the brush cursor's outline
+// (30412-30414) and of the tool previews (30415-30417).
 extern int g_selection_tint_red;
 extern int g_selection_tint_green;
 extern int g_selection_tint_blue;
-extern int g_setting_30412;
-extern int g_setting_30413;
-extern int g_setting_30414;
-extern int g_setting_30415;
-extern int g_setting_30416;
-extern int g_setting_30417;
+extern int g_cursor_outline_red;    // 30412
+extern int g_cursor_outline_green;  // 30413
+extern int g_cursor_outline_blue;   // 30414
+extern int g_tool_guide_red;        // 30415
+extern int g_tool_guide_green;      // 30416
+extern int g_tool_guide_blue;       // 30417
 
 extern int g_grid_divisions_1;  // 30502
 extern int g_grid_divisions_2;  // 30503

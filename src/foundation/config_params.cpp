@@ -28,7 +28,8 @@ int g_brush_rot_symmetry, g_shape_opacity, g_shape_erase_opacity;
 int g_setting_30301, g_setting_30302, g_setting_30303, g_setting_30304, g_setting_30305;
 int g_gradation_opacity, g_setting_10702, g_setting_10703, g_setting_10704;
 int g_selection_tint_red, g_selection_tint_green, g_selection_tint_blue;
-int g_setting_30412, g_setting_30413, g_setting_30414, g_setting_30415, g_setting_30416, g_setting_30417;
+int g_cursor_outline_red, g_cursor_outline_green, g_cursor_outline_blue;
+int g_tool_guide_red, g_tool_guide_green, g_tool_guide_blue;
 int g_grid_divisions_1, g_grid_divisions_2;
 bool g_setting_30480;
 int g_setting_30501;
@@ -138,12 +139,12 @@ const param_def params[] = {
     I(30404, 0, 255, 200, none, none, &g_selection_tint_red),
     I(30405, 0, 255, 20, none, none, &g_selection_tint_green),
     I(30406, 0, 255, 30, none, none, &g_selection_tint_blue),
-    I(30412, 0, 255, 0, none, none, &g_setting_30412),
-    I(30413, 0, 255, 0, none, none, &g_setting_30413),
-    I(30414, 0, 255, 200, none, none, &g_setting_30414),
-    I(30415, 0, 255, 0, none, none, &g_setting_30415),
-    I(30416, 0, 255, 0, none, none, &g_setting_30416),
-    I(30417, 0, 255, 0, none, none, &g_setting_30417),
+    I(30412, 0, 255, 0, none, none, &g_cursor_outline_red),
+    I(30413, 0, 255, 0, none, none, &g_cursor_outline_green),
+    I(30414, 0, 255, 200, none, none, &g_cursor_outline_blue),
+    I(30415, 0, 255, 0, none, none, &g_tool_guide_red),
+    I(30416, 0, 255, 0, none, none, &g_tool_guide_green),
+    I(30417, 0, 255, 0, none, none, &g_tool_guide_blue),
     I(30502, 1, 100, 4, nullptr, "分割1", &g_grid_divisions_1),
     I(30503, 1, 100, 4, nullptr, "分割2", &g_grid_divisions_2),
     B(30480, false, none, none, &g_setting_30480),

@@ -259,48 +259,6 @@ bool c_pic_view::IsFitWhole() const {
   return center_x == pic->width / 2 && center_y == pic->height / 2 && zoom == clamp_view_zoom(fit_zoom(bw, bh));
 }
 
-void c_pic_view::ScrollBy(double dx, double dy) {
-  const int c = trunc_to_int(-dx), d = trunc_to_int(-dy);
-  if (!pic || (c == 0 && d == 0)) return;
-  const Pos2d origin = ScreenToPic(0, 0), moved = ScreenToPic(c, d);
-  double cx = center_x + moved.x - origin.x, cy = center_y + moved.y - origin.y;
-  if (!std::isfinite(cx) || !std::isfinite(cy)) return;
-  if (cx < 0 || cx >= pic->width || cy < 0 || cy >= pic->height) {
-    cx = std::clamp(cx, 0.0, static_cast<double>(pic->width));
-    cy = std::clamp(cy, 0.0, static_cast<double>(pic->height));
-    if (cx == center_x && cy == center_y) return;
-    center_x = cx;
-    center_y = cy;
-    InvalidateAll();
-    Paint();
-    ViewChanged();
-    return;
-  }
-  center_x = cx;
-  center_y = cy;
-  if (ShowsSelectionEdge() || !picture_buffer()) {
-    // The marching ants are tied to client positions, so nothing can be moved along.
-    Redraw();
-  } else {
-    picture_buffer()->shift(-c, -d);
-    // The uncovered strips: the vertical one in full height, the horizontal one beside it.
-    int x0 = 0, x1 = client_width;
-    if (c > 0) {
-      InvalidateRect(client_width - c, 0, c, client_height);
-      x1 = client_width - c;
-    } else if (c < 0) {
-      InvalidateRect(0, 0, -c, client_height);
-      x0 = -c;
-    }
-    if (d > 0)
-      InvalidateRect(x0, client_height - d, x1 - x0, d);
-    else if (d < 0)
-      InvalidateRect(x0, 0, x1 - x0, -d);
-    Paint();
-  }
-  ViewChanged();
-}
-
 void c_pic_view::BuildWeightTable() { build_weight_table(zoom, weights); }
 
 void c_pic_view::InvalidateAll() {
@@ -308,14 +266,7 @@ void c_pic_view::InvalidateAll() {
 }
 
 void c_pic_view::InvalidateRect(int x, int y, int w, int h) {
-  const int64_t c0 = std::max<int64_t>(0, x / 64), r0 = std::max<int64_t>(0, y / 64);
-  const int64_t c1 = std::min<int64_t>(cell_cols - 1, (int64_t{x} + w) / 64);
-  const int64_t r1 = std::min<int64_t>(cell_rows - 1, (int64_t{y} + h) / 64);
-  for (int64_t r = r0; r <= r1; ++r)
-    for (int64_t c = c0; c <= c1; ++c) {
-      ViewCell& cell = cells[static_cast<size_t>(r * cell_cols + c)];
-      cell.dirty = cell.smooth_pending = 1;
-    }
+  for_cells_touching(x, y, w, h, [](ViewCell& cell) { cell.dirty = cell.smooth_pending = 1; });
 }
 
 bool c_pic_view::ShowsSelectionEdge() const {
@@ -326,6 +277,8 @@ void c_pic_view::SetPic(Pic* shown) {
   if (shown == pic) return;
   if (pic) pic->RemoveListener(this);
   pic = shown;
+  // The old row may lie beyond the new picture's rows.
+  resume_row = 0;
   tile_stamps.assign(pic ? static_cast<size_t>(pic->tiles_x) * static_cast<size_t>(pic->tiles_y) : 0, TileStamp());
   if (!pic) return;
   pic->AddListener(this);
@@ -338,11 +291,13 @@ void c_pic_view::Resize(int w, int h) {
   w = std::max(w, 0);
   h = std::max(h, 0);
   const bool empty = w == 0 || h == 0;
+  // A minimised client (0 x 0) keeps no buffers, so it has nothing to redo either.
   if (w == client_width && h == client_height && (picture_buffer() || empty)) return;
   dibs[0].reset();
   dibs[1].reset();
   client_width = w;
   client_height = h;
+  resume_row = 0;
   if (!empty) {
     for (auto& dib : dibs) {
       dib = std::make_unique<c_dib24>();

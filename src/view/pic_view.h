@@ -14,11 +14,16 @@
 // Ownership: the view refers to its picture, control, canvas and linked view without owning them;
 // it is the picture's listener while it shows it, and owns its buffers, cells and tile stamps.
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "document/path.h"
 #include "document/pic_view.h"
 #include "foundation/geometry.h"
+#include "platform/gui/draw/gdi.h"
+#include "view/canvas_ui.h"
 
 class TControl;
 class TCanvas;
@@ -38,7 +43,7 @@ struct ViewCell {
   unsigned char rendered = 0;        // rendered since last shown
 };
 
-class c_pic_view : public PicView {
+class c_pic_view : public PicView, public CCanvasUI {
  public:
   // The zoom range of SetView and of the anchored changes.
   static constexpr double min_view_zoom = 0.0625;
@@ -110,15 +115,79 @@ class c_pic_view : public PicView {
   // selection, and the show-selection setting is on.
   bool ShowsSelectionEdge() const;
 
+  // Overlays. Four paths that tools and the canvas view hand to the view, each null while empty:
+  // an Add creates the path on first use and takes the sub-path, a Clear deletes the path. Adding
+  // and clearing never redraw; the caller refreshes the overlay when it is done. Overlays are
+  // drawn into screen_buffer only, over cells copied from picture_buffer, so showing them again
+  // never renders the picture.
+  void ClearKomaGuidePath();
+  void AddKomaGuidePath(SubPath* sub);
+  void ClearToolGuidePath();
+  void AddToolGuidePath(SubPath* sub);
+  void ClearOutlinePath() override;
+  void AddOutlinePath(SubPath* sub) override;
+  void ClearCursorPath();
+  void AddCursorPath(SubPath* sub);
+  // Shows every cell again with fresh overlays (nothing while the view has no cells).
+  void RefreshOverlay() override;
+  // The same for the cells the client rectangle touches.
+  void InvalidateOverlayRect(int x, int y, int w, int h);
+  // "ruler_off" takes the guides, previews and outlines away; the cursor outline stays.
+  void OnPicMessage(AnsiString text) override;
+  // Each segment of each sub-path (no closing one) as a curve in client pixels; colours are packed
+  // with red in the low byte. A null path or sub-path draws nothing.
+  void DrawPath(c_dib24* dib, const Path* path, uint32_t colour) const;
+  void DrawSubPath(c_dib24* dib, const SubPath* sub, uint32_t colour) const;
+  // The marching ants of the client rectangle redrawn in screen_buffer with edge_phase and shown.
+  void RenderSelectEdge(int x, int y, int w, int h);
+  // One step of the ants' sweep: the next 100 client rows with the phase, unless suspended.
+  void AnimateSelectEdge(int phase);
+
   virtual bool IsNaviView() const { return false; }
   virtual void SetPic(Pic* pic);
   // New buffers and cells for a client of w x h pixels (none for an empty client).
   virtual void Resize(int w, int h);
   virtual void ViewChanged();
   virtual void Redraw();
-  // Renders the flagged cells to the window. Rendering arrives with the cell renderer; this base
-  // has nothing to draw yet.
-  virtual void Paint() {}
+
+  // Rendering. The client is cut into 64 x 64 cells; a cell is rendered from the picture into
+  // picture_buffer when dirty (or smoothed later when smooth_pending), copied to screen_buffer,
+  // the overlays drawn over it there, and blitted to the window from screen_buffer. tile_stamps
+  // remember each picture tile's change counter as last taken into account, so a tile whose
+  // counter moved flags the cells it covers. Everything runs on the main thread.
+  virtual void Paint();
+  // The DC of the platform's call is not needed: the window is reached through the view's canvas.
+  void PaintCells(int budget_ms);
+  // Renders, copies and blits the flagged cells of the client rectangle; the smoothing pass runs
+  // only for rows begun within the budget (never with budget 0).
+  void RenderCells(int x, int y, int w, int h, int budget_ms);
+  // Renders one client rectangle into picture_buffer from the source that suits the zoom.
+  void RenderRect(double x, double y, int w, int h, bool smooth);
+  void CopyRectToScreen(int x, int y, int w, int h);
+  // Copies the rectangle of screen_buffer to the window; `memory` holds screen_buffer or is null.
+  void BlitRectToWindow(int x, int y, int w, int h, HDC memory);
+  bool AllCellsClean();
+  void OnPicUpdate() override;
+  void OnPicResized(Pic* resized) override;
+  void UpdateVisibleTiles();
+  virtual void UpdateChangedTiles();
+  // The idle redraw: recomposes and renders the visible tile rows from resume_row on until the
+  // budget is spent; budget_ms gets what is left, done is cleared when rows remain.
+  void RedrawIncremental(int mask, int& budget_ms, bool& done);
+  virtual void Idle(int& budget_ms, bool& done);
+  // Moves the window's pixels along and renders only the uncovered 32 x 32 blocks; the caller
+  // ends its drag with a full redraw.
+  void ScrollWindowBy(double dx, double dy);
+  void SetAntialias(bool on);
+  void SetHighQuality(bool on);
+  void SetHighQuality2(bool on);
+  void SetToolNumber(int n);
+  // The overlays drawn into screen_buffer over freshly copied cells, and the marching ants drawn
+  // into a buffer over a rendered rectangle.
+  void DrawOverlays();
+  void DrawSelectEdgeInto(c_dib24* dib, int x, int y, int w, int h);
+  // The view's own overlays (the canvas view's cursor outline and previews).
+  virtual void DrawOverlay(c_dib24* dib) { (void)dib; }
 
   TControl* control = nullptr;
   int client_width = 0, client_height = 0;
@@ -139,6 +208,10 @@ class c_pic_view : public PicView {
   unsigned char paper_mode = 0;
   unsigned char popup_active = 0;
   c_pic_view* linked_view = nullptr;
+  std::unique_ptr<Path> koma_guide_path, tool_guide_path, outline_path, cursor_path;
+  unsigned char edge_anim_suspended = 0;  // while a canvas popup covers the picture
+  int edge_phase = 0;                     // the ants' pattern phase
+  int edge_row = 0;                       // first client row of the sweep's next slice
 
  private:
   void store_angle(double a);
@@ -149,6 +222,25 @@ class c_pic_view : public PicView {
   // it before the change, and applies the changed view.
   void anchor(const Pos2d& before, const Pos2d& after);
   double fit_zoom(double box_width, double box_height) const;
+  // Tile columns c0..c1 and rows r0..r1 (empty when c1 < c0 or r1 < r0).
+  struct tile_range {
+    int c0 = 0, r0 = 0, c1 = -1, r1 = -1;
+  };
+  tile_range visible_tiles() const;
+  // Takes a tile whose change counter moved into account: new stamp, its cells flagged.
+  void flag_changed_tile(int col, int row);
+  // The composite (factor 1) or the display cache of the factor.
+  c_dib24* source_image(int factor) const;
+  // Calls f with each cell that the client rectangle touches: columns x div 64 .. (x + w) div 64
+  // and rows likewise, clipped to the grid.
+  template <typename F>
+  void for_cells_touching(int x, int y, int w, int h, F f) {
+    const int64_t c0 = std::max<int64_t>(0, x / 64), r0 = std::max<int64_t>(0, y / 64);
+    const int64_t c1 = std::min<int64_t>(cell_cols - 1, (int64_t{x} + w) / 64);
+    const int64_t r1 = std::min<int64_t>(cell_rows - 1, (int64_t{y} + h) / 64);
+    for (int64_t r = r0; r <= r1; ++r)
+      for (int64_t c = c0; c <= c1; ++c) f(cells[static_cast<size_t>(r * cell_cols + c)]);
+  }
 };
 
 // The angle in tenths of a degree, truncated toward zero.
@@ -162,6 +254,20 @@ double rotated_box_height(double w, double h, double angle);
 // The interpolation weights for a zoom: a smooth step below 1.2; above, flat source pixels with a
 // linear edge about one screen pixel wide.
 void build_weight_table(double zoom, uint32_t* table);
+
+// Loads the work surface over the rectangle from the smallest to the largest of the four picture
+// points (truncated).
+void load_quad_rect(Pic* pic, const Pos2d corners[4]);
+// Zooms that never need smoothing while unrotated: 1, 1/2, 1/4 and 1/8.
+bool is_exact_zoom(double zoom);
+
+// The marching ants as the application drives them on its active view (null: nothing). Its 200 ms
+// tick restarts a finished sweep and moves the phase counter on while the ants run: the picture
+// has a selection and no operation is being drawn, the view is not dragged and no selection-paint
+// tool is current. Its idle pass then redraws the next slice; true while rows remain, so the
+// application asks for more idle time.
+void select_edge_tick(c_pic_view* view, int& phase_counter);
+bool select_edge_idle(c_pic_view* view, int phase_counter);
 
 // The navigator panel's wrappers; a null view does nothing.
 void pic_view_set_zoom(c_pic_view* view, double zoom);

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "document/pic_test_fixture.h"
 #include "platform/clock.h"
 #include "view/view_services.h"
+#include "view/view_window.h"
 #include "view/zoom_steps.h"
 
 namespace {
@@ -342,15 +344,15 @@ TEST_F(view_of_picture, ScrollingMovesTheCentreAndOnlyTheUncoveredStripsRedraw) 
   view.SetPic(pic.get());
   view.Resize(256, 128);
   view.SetView(100, 100, 1, 0);
+  // What reaches the window: the moved picture buffer, then the cells of the uncovered strips.
+  using rect = std::tuple<int, int, int, int>;
+  std::vector<rect> blits;
+  hook_scope<decltype(paint::view_window_blit)> window(
+      paint::view_window_blit,
+      [&](c_pic_view*, const c_dib24*, int x, int y, int w, int h, HDC) { blits.emplace_back(x, y, w, h); });
   auto clean = [&] {
-    for (auto& c : view.cells) c = paint::ViewCell();
+    blits.clear();
     changed.clear();
-  };
-  auto dirty = [&] {
-    std::vector<int> cells;
-    for (int i = 0; i < static_cast<int>(view.cells.size()); ++i)
-      if (view.cells[static_cast<size_t>(i)].dirty) cells.push_back(i);
-    return cells;
   };
   clean();
   view.picture_buffer()->pixel_address(5, 5)[0] = 77;
@@ -358,14 +360,16 @@ TEST_F(view_of_picture, ScrollingMovesTheCentreAndOnlyTheUncoveredStripsRedraw) 
   EXPECT_EQ(view.center_x, 90);
   EXPECT_EQ(view.center_y, 100);
   EXPECT_EQ(view.picture_buffer()->pixel_address(15, 5)[0], 77) << "the buffer moves along";
-  EXPECT_EQ(dirty(), (std::vector<int>{0, 4})) << "the left strip: column 0 of both cell rows";
+  EXPECT_EQ(blits, (std::vector<rect>{{0, 0, 256, 128}, {0, 0, 64, 64}, {0, 64, 64, 64}}))
+      << "the left strip: column 0 of both cell rows";
   EXPECT_EQ(changed.size(), 1u);
   // At 2x, 20 client pixels up are 10 picture pixels; the bottom strip is cell row 1.
   view.SetView(90, 100, 2, 0);
   clean();
   view.ScrollBy(0, -20);
   EXPECT_EQ(view.center_y, 110);
-  EXPECT_EQ(dirty(), (std::vector<int>{4, 5, 6, 7}));
+  EXPECT_EQ(blits, (std::vector<rect>{{0, 0, 256, 128}, {0, 64, 64, 64}, {64, 64, 64, 64}, {128, 64, 64, 64},
+                                      {192, 64, 64, 64}}));
   // Turned a quarter, moving the picture right moves the centre up the picture.
   view.SetView(90, 100, 1, pi / 2);
   view.ScrollBy(10, 0);
@@ -376,7 +380,7 @@ TEST_F(view_of_picture, ScrollingMovesTheCentreAndOnlyTheUncoveredStripsRedraw) 
   clean();
   view.ScrollBy(-1000, 0);
   EXPECT_EQ(view.center_x, 400);
-  EXPECT_EQ(dirty().size(), view.cells.size());
+  EXPECT_EQ(blits.size(), view.cells.size());
   EXPECT_EQ(changed.size(), 1u);
   clean();
   view.ScrollBy(-1000, 0);

@@ -21,6 +21,7 @@
 #include "platform/debug_output.h"
 #include "view/blit_kernels.h"
 #include "view/pic_view.h"
+#include "view/view_blits_scope.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ using paint::c_bitmap_shift;
 using paint::c_paper;
 using paint::c_pic_view;
 using paint::draw_dib_frame;
-using paint::install_view_blits;
+using paint::view_blits_scope;
 using paint::paper_pixel;
 using paint::Pic;
 using bgr = std::array<int, 3>;
@@ -538,20 +539,12 @@ TEST(view_blits, TheViewDrawsThroughTheInstalledBlits) {
   auto src = framed(4, 3, [](int x, int y) { return bgr{10 * x + y, 0, 0}; });
   view.BltComposite(src.get(), 0, 1, 1, 0, 0, 0, 3, 1, 1, nullptr, 0);
   EXPECT_EQ(at(*view.picture_buffer(), 0, 0), (bgr{0, 0, 0})) << "nothing installed yet";
-  install_view_blits();
+  view_blits_scope installed;
   view.BltComposite(src.get(), 0, 1, 1, 0, 0, 0, 3, 1, 1, nullptr, 0);
   EXPECT_EQ(blue_row(*view.picture_buffer(), 0), (std::vector<int>{10, 20, 30}));
   view.h_mirror = 1;
   view.BltComposite(src.get(), 0, 1, 4, 0, 0, 0, 3, 1, 1, nullptr, 0);
   EXPECT_EQ(blue_row(*view.picture_buffer(), 0), (std::vector<int>{G, 30, 20}));
-  ::blt_dib_1to1.reset();
-  ::blt_dib_nn.reset();
-  ::blt_dib_aa.reset();
-  ::blt_dib_aa_2.reset();
-  ::blt_dib_aa_4.reset();
-  ::blt_dib_aa_8.reset();
-  ::blt_paper_nn.reset();
-  ::blt_paper_aa.reset();
 }
 
 }  // namespace

@@ -110,6 +110,7 @@ UndoData* PicLayerOps::DoSetOpacity(Layer* layer, int opacity) {
   if (!layer) return nullptr;
   const uint8_t old = layer->opacity;
   layer->opacity = static_cast<uint8_t>(std::clamp(opacity, 0, 255));
+  layer->apd_opacity = -1;
   // The tree computes the effective opacity and refills the opacity table from it.
   RebuildTree();
   InvalidateLayer(layer);

@@ -1,0 +1,301 @@
+// The cell renderer: buffers and cells, tile stamps, the idle redraw and the display options.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "document/compose/dib_cache.h"
+#include "document/pic.h"
+#include "foundation/tool_kinds.h"
+#include "platform/clock.h"
+#include "view/pic_view.h"
+#include "view/view_numbers.h"
+#include "view/view_window.h"
+
+namespace paint {
+
+namespace {
+
+constexpr int cell_size = 64;
+constexpr int tile_size = 64;
+constexpr uint32_t no_picture_grey = 0xBBBBBB;  // (187, 187, 187)
+// Smoothing waits this long after a zoom or view change, so that interaction stays quick.
+constexpr uint32_t smoothing_delay_ms = 500;
+
+// Which image a rectangle is drawn from, the finer image of the supersampled blits and the mode.
+struct source_choice {
+  int factor;
+  int finer;  // 0: none
+  int mode;
+};
+
+source_choice smoothing_source(double zoom) {
+  if (zoom < 0.15) return {8, 2, 4};
+  if (zoom < 2) return {4, 1, 4};
+  return {1, 0, 0};
+}
+
+source_choice normal_source(double zoom, int mode) {
+  if (zoom < 0.15) return {8, 4, mode};
+  if (zoom < 0.28) return {4, 2, mode};
+  if (zoom < 0.6) return {2, 1, mode};
+  if (zoom <= 2) return {1, 1, mode};
+  return {1, 0, 0};
+}
+
+}  // namespace
+
+bool is_exact_zoom(double zoom) { return zoom == 1 || zoom == 0.5 || zoom == 0.25 || zoom == 0.125; }
+
+void load_quad_rect(Pic* pic, const Pos2d corners[4]) {
+  int x0 = trunc_to_int(corners[0].x), y0 = trunc_to_int(corners[0].y), x1 = x0, y1 = y0;
+  for (int i = 1; i < 4; ++i) {
+    const int x = trunc_to_int(corners[i].x), y = trunc_to_int(corners[i].y);
+    x0 = std::min(x0, x), x1 = std::max(x1, x);
+    y0 = std::min(y0, y), y1 = std::max(y1, y);
+  }
+  pic->LoadRect(x0, y0, x1 - x0, y1 - y0);
+}
+
+c_dib24* c_pic_view::source_image(int factor) const {
+  if (factor == 1) return pic->composite.get();
+  const int slot = factor == 2 ? 0 : factor == 4 ? 1 : 2;
+  return pic->caches[slot] ? &pic->caches[slot]->dib : nullptr;
+}
+
+void c_pic_view::Paint() {
+  if (!pic || !picture_buffer()) {
+    // A minimised client has nothing to show.
+    if (client_width > 0 && client_height > 0) view_window_fill(this, client_width, client_height, no_picture_grey);
+    return;
+  }
+  // The view that drew the open operation paints it; this one catches up through its stamps.
+  if (pic->paint_view && pic->paint_view != this) return;
+  if (AllCellsClean()) {
+    view_window_blit(this, screen_buffer(), 0, 0, screen_buffer()->width, screen_buffer()->height, nullptr);
+    return;
+  }
+  PaintCells(0);
+}
+
+void c_pic_view::PaintCells(int budget_ms) { RenderCells(0, 0, client_width, client_height, budget_ms); }
+
+void c_pic_view::RenderCells(int x, int y, int w, int h, int budget_ms) {
+  const uint32_t t0 = timeGetTime();
+  const int c0 = std::max(0, x / cell_size), r0 = std::max(0, y / cell_size);
+  const int c1 = static_cast<int>(std::min<int64_t>((int64_t{x} + w) / cell_size, cell_cols - 1));
+  const int r1 = static_cast<int>(std::min<int64_t>((int64_t{y} + h) / cell_size, cell_rows - 1));
+  if (c0 > c1 || r0 > r1) return;
+  const bool smoothing = high_quality2 && t0 - view_change_time >= smoothing_delay_ms;
+  const uint32_t budget = static_cast<uint32_t>(std::max(budget_ms, 0));
+  auto cell_at = [this](int c, int r) -> ViewCell& { return cells[static_cast<size_t>(r) * cell_cols + c]; };
+
+  for (int r = r0; r <= r1; ++r) {
+    if (paper_mode && pic)
+      for (int c = c0; c <= c1; ++c) {
+        const double l = c * cell_size, t = r * cell_size;
+        const Pos2d corners[4] = {ScreenToPic(l, t), ScreenToPic(l + cell_size, t),
+                                  ScreenToPic(l + cell_size, t + cell_size), ScreenToPic(l, t + cell_size)};
+        load_quad_rect(pic, corners);
+      }
+    const bool smooth_now = smoothing && timeGetTime() - t0 < budget;
+    for (int c = c0; c <= c1; ++c) {
+      ViewCell& cell = cell_at(c, r);
+      if (!cell.dirty && !(cell.smooth_pending && smooth_now)) continue;
+      RenderRect(c * cell_size, r * cell_size, cell_size, cell_size, smooth_now);
+      cell.rendered = 1;
+      if (smooth_now) cell.smooth_pending = 0;
+    }
+  }
+  auto shown_again = [](const ViewCell& cell) { return cell.dirty || cell.overlay_dirty || cell.rendered; };
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c)
+      if (shown_again(cell_at(c, r))) CopyRectToScreen(c * cell_size, r * cell_size, cell_size, cell_size);
+  DrawOverlays();
+  const view_window_dc memory(this, screen_buffer());
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) {
+      ViewCell& cell = cell_at(c, r);
+      if (shown_again(cell)) BlitRectToWindow(c * cell_size, r * cell_size, cell_size, cell_size, memory.get());
+      cell.dirty = cell.overlay_dirty = cell.rendered = 0;
+    }
+}
+
+void c_pic_view::RenderRect(double x, double y, int w, int h, bool smooth) {
+  if (w <= 0 || h <= 0 || !picture_buffer() || !pic) return;
+  const int sx = floor_to_int(x), sy = floor_to_int(y);
+  const Pos2d p = ScreenToPic(sx, sy);
+  if (paper_mode) {
+    BltPaper(pic->GetPaper(), angle, 1 / zoom, p.x, p.y, sx, sy, w, h);
+  } else {
+    const bool smoothed = smooth && !moving && antialias && !(is_exact_zoom(zoom) && angle == 0);
+    const source_choice s = smoothed ? smoothing_source(zoom) : normal_source(zoom, high_quality ? 2 : 0);
+    const double k = 1.0 / s.factor;
+    BltComposite(source_image(s.factor), angle, k / zoom, p.x * k, p.y * k, sx, sy, w, h,
+                 static_cast<uint32_t>(s.factor), s.finer ? source_image(s.finer) : nullptr, s.mode);
+  }
+  if (ShowsSelectionEdge()) DrawSelectEdgeInto(picture_buffer(), sx, sy, w, h);
+}
+
+void c_pic_view::CopyRectToScreen(int x, int y, int w, int h) {
+  if (w <= 0 || h <= 0 || !picture_buffer() || !screen_buffer()) return;
+  screen_buffer()->copy_rect_from(*picture_buffer(), x, y, w, h);
+}
+
+void c_pic_view::BlitRectToWindow(int x, int y, int w, int h, HDC memory) {
+  const c_dib24* from = screen_buffer();
+  if (!from) return;
+  const int64_t x0 = std::max(x, 0), y0 = std::max(y, 0);
+  const int64_t x1 = std::min<int64_t>(from->width, int64_t{x} + w);
+  const int64_t y1 = std::min<int64_t>(from->height, int64_t{y} + h);
+  if (x0 >= x1 || y0 >= y1) return;
+  view_window_blit(this, from, static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                   static_cast<int>(y1 - y0), memory);
+}
+
+bool c_pic_view::AllCellsClean() {
+  if (!pic) return true;
+  if (tile_stamps.size() != static_cast<size_t>(pic->tiles_x) * static_cast<size_t>(pic->tiles_y)) return false;
+  for (int r = 0; r < pic->tiles_y; ++r)
+    for (int c = 0; c < pic->tiles_x; ++c)
+      if (tile_stamps[static_cast<size_t>(r) * pic->tiles_x + c].stamp != pic->GetTileStamp(c, r)) return false;
+  return std::none_of(cells.begin(), cells.end(), [](const ViewCell& c) { return c.dirty || c.overlay_dirty; });
+}
+
+void c_pic_view::flag_changed_tile(int col, int row) {
+  if (col < 0 || row < 0 || col >= pic->tiles_x || row >= pic->tiles_y) return;
+  const size_t index = static_cast<size_t>(row) * pic->tiles_x + col;
+  if (index >= tile_stamps.size()) return;
+  const int counter = pic->GetTileStamp(col, row);
+  if (tile_stamps[index].stamp == counter) return;
+  tile_stamps[index].stamp = counter;
+  const double l = col * tile_size, t = row * tile_size;
+  const Pos2d corners[4] = {PicToScreen(l, t), PicToScreen(l + tile_size, t), PicToScreen(l, t + tile_size),
+                            PicToScreen(l + tile_size, t + tile_size)};
+  double minx = corners[0].x, miny = corners[0].y, maxx = minx, maxy = miny;
+  for (const Pos2d& p : corners) {
+    minx = std::min(minx, p.x), maxx = std::max(maxx, p.x);
+    miny = std::min(miny, p.y), maxy = std::max(maxy, p.y);
+  }
+  const int c0 = std::max(0, trunc_to_int(minx / cell_size)), r0 = std::max(0, trunc_to_int(miny / cell_size));
+  const int c1 = std::min(cell_cols - 1, trunc_to_int((maxx + 1) / cell_size));
+  const int r1 = std::min(cell_rows - 1, trunc_to_int((maxy + 1) / cell_size));
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) {
+      ViewCell& cell = cells[static_cast<size_t>(r) * cell_cols + c];
+      cell.dirty = cell.smooth_pending = 1;
+    }
+}
+
+c_pic_view::tile_range c_pic_view::visible_tiles() const {
+  const Pos2d corners[4] = {ScreenToPic(0, 0), ScreenToPic(client_width, 0), ScreenToPic(client_width, client_height),
+                            ScreenToPic(0, client_height)};
+  int minx = trunc_to_int(corners[0].x), miny = trunc_to_int(corners[0].y), maxx = minx, maxy = miny;
+  for (const Pos2d& p : corners) {
+    const int x = trunc_to_int(p.x), y = trunc_to_int(p.y);
+    minx = std::min(minx, x), maxx = std::max(maxx, x);
+    miny = std::min(miny, y), maxy = std::max(maxy, y);
+  }
+  tile_range range;
+  range.c0 = std::max(0, minx / tile_size);
+  range.r0 = std::max(0, miny / tile_size);
+  range.c1 = std::min(pic->tiles_x, maxx / tile_size + 1) - 1;
+  range.r1 = std::min(pic->tiles_y, maxy / tile_size + 1) - 1;
+  return range;
+}
+
+void c_pic_view::OnPicUpdate() {
+  if (pic && pic->paint_view == this) UpdateVisibleTiles();
+}
+
+void c_pic_view::OnPicResized(Pic* resized) {
+  if (!pic || resized != pic) return;
+  tile_stamps.assign(static_cast<size_t>(pic->tiles_x) * static_cast<size_t>(pic->tiles_y), TileStamp());
+  // The old row may lie beyond the smaller picture.
+  resume_row = 0;
+  Redraw();
+}
+
+void c_pic_view::UpdateVisibleTiles() {
+  if (!pic || !picture_buffer()) return;
+  const tile_range range = visible_tiles();
+  for (int r = range.r0; r <= range.r1; ++r)
+    for (int c = range.c0; c <= range.c1; ++c) flag_changed_tile(c, r);
+  PaintCells(0);
+}
+
+void c_pic_view::UpdateChangedTiles() {
+  if (!pic || (pic->paint_view && pic->paint_view != this)) return;
+  for (int r = 0; r < pic->tiles_y; ++r)
+    for (int c = 0; c < pic->tiles_x; ++c) flag_changed_tile(c, r);
+  PaintCells(0);
+}
+
+void c_pic_view::RedrawIncremental(int mask, int& budget_ms, bool& done) {
+  if (!pic || !picture_buffer() || pic->tiles_y <= 0) return;
+  const uint32_t t0 = timeGetTime();
+  const tile_range range = visible_tiles();
+  const int rows = pic->tiles_y;
+  if (resume_row < 0 || resume_row >= rows) resume_row = 0;
+  const uint32_t budget = static_cast<uint32_t>(std::max(budget_ms, 0));
+  for (int i = resume_row;;) {
+    int next = i + 1;
+    if (i >= range.r0 && i <= range.r1)
+      for (int j = range.c0; j <= range.c1; ++j) {
+        // The bilinear blits read one pixel beyond the tile, so the neighbours are made too.
+        pic->RecomposeTile(j, i, mask);
+        pic->RecomposeTile(j + 1, i, mask);
+        pic->RecomposeTile(j + 1, i + 1, mask);
+        pic->RecomposeTile(j, i + 1, mask);
+        flag_changed_tile(j, i);
+      }
+    const uint32_t elapsed = timeGetTime() - t0;
+    if (elapsed > budget) {
+      PaintCells(0);
+      resume_row = next >= rows ? 0 : next;
+      budget_ms = 0;
+      done = false;
+      return;
+    }
+    if (next >= rows) next = 0;
+    if (next == resume_row || rows == 1) {
+      budget_ms = static_cast<int>(budget - (timeGetTime() - t0));
+      PaintCells(budget_ms);
+      resume_row = next;
+      return;
+    }
+    i = next;
+  }
+}
+
+void c_pic_view::Idle(int& budget_ms, bool& done) { RedrawIncremental(1, budget_ms, done); }
+
+void c_pic_view::SetAntialias(bool on) {
+  if (antialias == (on ? 1 : 0)) return;
+  antialias = on ? 1 : 0;
+  Redraw();
+}
+
+void c_pic_view::SetHighQuality(bool on) {
+  if (high_quality == (on ? 1 : 0)) return;
+  high_quality = on ? 1 : 0;
+  Redraw();
+}
+
+void c_pic_view::SetHighQuality2(bool on) {
+  if (high_quality2 == (on ? 1 : 0)) return;
+  high_quality2 = on ? 1 : 0;
+  Redraw();
+}
+
+void c_pic_view::SetToolNumber(int n) {
+  const auto kind = [](int t) { return is_select_paint(static_cast<unsigned short>(t)); };
+  if (n == tool_number) return;
+  const bool selection_shows_differently = kind(n) || kind(tool_number);
+  tool_number = static_cast<int16_t>(n);
+  if (!selection_shows_differently) return;
+  InvalidateAll();
+  if (has_window_handle(control)) Redraw();
+}
+
+}  // namespace paint
