@@ -11,6 +11,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -317,6 +318,17 @@ class Pic : public CPicture {
   virtual void EraseSelection();
   virtual void ApplyPreviewObject();
   virtual void BeginMaskTilePaint(int col, int row);
+  // Opens tile (col, row) of the open layer stroke for a paint whose result is known per tile,
+  // without the work surface: the tile's block goes into the stroke's record as BeginTilePaint
+  // puts it there, and a new block from the pool takes its place. paint gets the prior tile (the
+  // record's copy) and the new block's 64 x 64 blue, green, red, alpha pixels, and writes what
+  // the work surface would give the layer; a layer that preserves transparency then keeps the
+  // prior alpha as the write-back does. The tile is changed in the layer at once, and the work
+  // surface's copy of it reloads when next used. False, changing nothing, when the tile cannot be
+  // painted so (a mask being painted, stroke opacity, no stroke record, a tile the stroke has
+  // opened already, a one-colour tile) or no block can be had: the caller then paints it on the
+  // work surface after BeginTilePaint.
+  bool PaintTileDirect(int col, int row, const std::function<void(const tile4* prior, unsigned char* pixels)>& paint);
 
   // The selection as one undoable stroke: BeginSelectionEdit drops a float and opens a selection
   // record, EndSelectionEdit sets the flag and pushes it. SetSelection takes a bitmap of the mask

@@ -24,6 +24,7 @@
 #include "document/vec_path.h"
 #include "foundation/config_globals.h"
 #include "foundation/key_state.h"
+#include "foundation/task_mem.h"
 
 namespace paint {
 
@@ -235,7 +236,13 @@ void BrushEngine::EndPaint() {
   if (!pic_) return;
   Pic* pic = pic_;
   FinishStroke();
-  UpdatePic();
+  try {
+    UpdatePic();
+  } catch (const qv_bad_alloc&) {
+    // The write-back ran out of memory with the picture's painting still open, which would stay
+    // open with part of the stroke taken out of the layer. The painting's end writes back again
+    // and, failing again, takes the whole stroke back.
+  }
   if (pic->anime_logger && anime_log_enabled(pic)) pic->anime_logger->LogEndPaint();
   pic_ = nullptr;
   pic->EndPaint();

@@ -2,16 +2,24 @@
 // selection (a centred disc of radius 1536, so about a third of the canvas and three quarters of
 // its tiles), and a diagonal and a radial gradient, beside a memcpy of the layer's bytes (4096 x
 // 4096 x 4) and of the work surface's (4096 x 4096 x 12). Only the fill itself is timed: starting
-// and ending the painting sequence (writing the tiles back, the undo record) is not. One untimed
-// fill goes first: the timed ones then blend over opaque paint, as a fill over a painted layer
-// does, and do not pay for the system first mapping the work surface's memory.
+// and ending the painting sequence (writing the tiles back, the undo record) is not, except in
+// the whole-edit run, which times BeginPaint, the fill and EndPaint (with the recomposition of the
+// picture's display tiles). The fills run a memcpy of the layer's bytes beside them each round and
+// report their time as a multiple of it (x_memcpy_layer), and label the layer's bytes with a
+// checksum so that a change of the result shows. Two untimed fills go first: the timed ones then
+// blend over opaque paint, as a fill over a painted layer does, and do not pay for the system
+// first mapping the work surface's memory or the tile blocks (the first fill gives the layer its
+// blocks, the second new ones, and the pool keeps the first ones once its record is gone).
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_services.h"
+#include "brush/fill/mask_fill.h"
 #include "brush/library/brush_mgr.h"
 #include "brush/settings/brush.h"
 #include "document/bench_support.h"
@@ -19,6 +27,7 @@
 #include "document/layer_list.h"
 #include "document/paint/paper.h"
 #include "document/pic.h"
+#include "document/tiles/tile_view.h"
 
 namespace {
 
@@ -58,21 +67,51 @@ struct canvas {
     engine->EndPaint();
     pic->ClearHistory();
   }
-  // Times one fill per iteration inside its own painting sequence.
+  // Times one fill per iteration inside its own painting sequence; with whole_edit, the sequence's
+  // start and end too.
   template <typename Fill>
-  void run(benchmark::State& state, Fill fill) {
+  void run(benchmark::State& state, Fill fill, bool whole_edit = false) {
     once(fill);
-    for (auto _ : state) {
-      state.PauseTiming();
-      engine->BeginPaint(pic.get(), nullptr, one_shot_fill);
-      state.ResumeTiming();
-      fill();
-      state.PauseTiming();
-      engine->EndPaint();
-      pic->ClearHistory();
-      state.ResumeTiming();
+    once(fill);
+    std::vector<char> from(size_t{side} * side * 4, 1), to(from.size());
+    {
+      qvbench::beside timing(state);
+      for (auto _ : state) {
+        if (whole_edit) {
+          timing.work([&] {
+            engine->BeginPaint(pic.get(), nullptr, one_shot_fill);
+            fill();
+            engine->EndPaint();
+          });
+        } else {
+          state.PauseTiming();
+          engine->BeginPaint(pic.get(), nullptr, one_shot_fill);
+          state.ResumeTiming();
+          timing.work(fill);
+          state.PauseTiming();
+          engine->EndPaint();
+          state.ResumeTiming();
+        }
+        timing.reference("memcpy_layer", [&] {
+          std::memcpy(to.data(), from.data(), from.size());
+          benchmark::DoNotOptimize(to.data());
+        });
+        state.PauseTiming();
+        pic->ClearHistory();
+        state.ResumeTiming();
+      }
     }
     state.SetItemsProcessed(state.iterations() * side * side);
+    qvbench::label_checksum(state, layer_checksum());
+  }
+  uint32_t layer_checksum() const {
+    uint32_t h = 2166136261u;
+    for (int row = 0; row < pic->tiles_y; ++row)
+      for (int col = 0; col < pic->tiles_x; ++col) {
+        c_tile_r view(layer->GetImageTile(col, row));
+        if (view.data()) h = qvbench::fnv1a(view.data(), tile4::full_size, h);
+      }
+    return h;
   }
   qvbench::pools pools;
   c_plain_paint_colors colors;
@@ -89,6 +128,32 @@ void BM_fill_layer_4096(benchmark::State& state) {
   c.run(state, [&] { c.engine->FillLayer(); });
 }
 BENCHMARK(BM_fill_layer_4096)->Unit(benchmark::kMillisecond);
+
+// The same fill with every tile painted on the work surface, as before tiles were written straight
+// into the layer.
+void BM_fill_layer_4096_on_work_surface(benchmark::State& state) {
+  canvas c;
+  const bool direct = g_fill_layer_direct;
+  g_fill_layer_direct = false;
+  c.run(state, [&] { c.engine->FillLayer(); });
+  g_fill_layer_direct = direct;
+}
+BENCHMARK(BM_fill_layer_4096_on_work_surface)->Unit(benchmark::kMillisecond);
+
+void BM_fill_layer_4096_whole_edit_on_work_surface(benchmark::State& state) {
+  canvas c;
+  const bool direct = g_fill_layer_direct;
+  g_fill_layer_direct = false;
+  c.run(state, [&] { c.engine->FillLayer(); }, true);
+  g_fill_layer_direct = direct;
+}
+BENCHMARK(BM_fill_layer_4096_whole_edit_on_work_surface)->Unit(benchmark::kMillisecond);
+
+void BM_fill_layer_4096_whole_edit(benchmark::State& state) {
+  canvas c;
+  c.run(state, [&] { c.engine->FillLayer(); }, true);
+}
+BENCHMARK(BM_fill_layer_4096_whole_edit)->Unit(benchmark::kMillisecond);
 
 void BM_fill_layer_4096_disc_selection(benchmark::State& state) {
   canvas c;

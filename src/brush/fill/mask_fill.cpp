@@ -18,6 +18,8 @@
 
 namespace paint {
 
+bool g_fill_layer_direct = true;
+
 namespace {
 
 constexpr int side = 64;
@@ -34,6 +36,17 @@ struct texture_rows {
 };
 
 bool usable_texture(const c_bitmap<unsigned char>* t) { return t && t->data && t->width > 0 && t->height > 0; }
+
+// Every byte of the 64 x 64 selection block 255, as the layer fill reads it (whole tile rows).
+bool selection_block_full(const c_bitmap_shift<unsigned char>& selection, int col, int row) {
+  for (int y = row * side; y < row * side + side; ++y) {
+    const unsigned char* s = selection.row(y) + col * side;
+    unsigned char all = 255;
+    for (int i = 0; i < side; ++i) all &= s[i];
+    if (all != 255) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -96,6 +109,19 @@ void normal_full_coverage_row(paper_pixel* p, int n, const uint16_t* colour) {
     }
     px.a = static_cast<uint16_t>(dab::union16(a, full));
   }
+}
+
+uint32_t opaque_tile_pixel(const uint16_t* colour) {
+  const uint32_t b = colour[0] >> 8, g = colour[1] >> 8, r = colour[2] >> 8;
+  unsigned char bytes[4] = {static_cast<unsigned char>(b), static_cast<unsigned char>(g),
+                            static_cast<unsigned char>(r), 255};
+  uint32_t word;
+  std::memcpy(&word, bytes, 4);
+  return word;
+}
+
+void fill_tile_pixels(unsigned char* pixels, uint32_t pixel) {
+  for (int i = 0; i < tile4::pixels; ++i) std::memcpy(pixels + i * 4, &pixel, 4);
 }
 
 void BrushEngine::init_fill_span(c_span& span) {
@@ -249,6 +275,13 @@ void BrushEngine::FillLayer() {
   init_fill_span(span);
   const span_kernel kernel = GetCombineFunc();
   const bool plain = kernel == kernel_normal && !selected;
+  // The normal kernel at full coverage gives every pixel the drawing colour at full alpha,
+  // whatever was there: the words normal_full_coverage_row writes lie between the colour word and
+  // two above it, so they keep its high byte, and the alpha is at least 65280. Such tiles are
+  // written straight into new layer blocks.
+  const bool direct = g_fill_layer_direct && kernel == kernel_normal;
+  const uint32_t solid = opaque_tile_pixel(stroke_color);
+  const auto paint_solid = [solid](const tile4*, unsigned char* pixels) { fill_tile_pixels(pixels, solid); };
   uint16_t coverage[side];
   std::fill(coverage, coverage + side, full_coverage);
   // Rows are whole tile rows: the part of the last tiles beyond the picture edge lies in the
@@ -256,6 +289,9 @@ void BrushEngine::FillLayer() {
   for (int row = 0; row < pic->tiles_y; ++row)
     for (int col = 0; col < pic->tiles_x; ++col) {
       if (selected && !paper.mask_tile_used(col, row)) continue;
+      if (direct && (!selected || selection_block_full(*paper.selection, col, row)) &&
+          pic->PaintTileDirect(col, row, paint_solid))
+        continue;
       pic->BeginTilePaint(col, row);
       for (int y = row * side; y < row * side + side; ++y) {
         if (plain) {

@@ -36,4 +36,16 @@ struct paper_pixel;
 // the old colour weighed 1 against 65280; so no per-pixel reciprocal is needed.
 void normal_full_coverage_row(paper_pixel* p, int n, const uint16_t* colour);
 
+// Whether the layer fill writes the tiles whose result is the plain colour straight into the
+// layer (the default) rather than painting them on the work surface like the others; the two
+// give the same layer, tiles opened and record, which the tests check by turning this off.
+extern bool g_fill_layer_direct;
+
+// The layer pixel (blue, green, red, alpha bytes in memory order, as one word) that the work
+// surface writes back after normal_full_coverage_row with that colour: each word's high byte,
+// alpha 255.
+uint32_t opaque_tile_pixel(const uint16_t* colour);
+// Every pixel of a 64 x 64 tile block set to one such word.
+void fill_tile_pixels(unsigned char* pixels, uint32_t pixel);
+
 }  // namespace paint

@@ -149,6 +149,44 @@ void Pic::BeginTilePaint(int col, int row) {
   s.state = paper_painted;
 }
 
+bool Pic::PaintTileDirect(int col, int row,
+                          const std::function<void(const tile4* prior, unsigned char* pixels)>& paint) {
+  if (mask_edit || stroke_opacity_mode || !paint_record || !current_layer || !tile_mgr) return false;
+  if (col < 0 || row < 0 || col >= tiles_x || row >= tiles_y) return false;
+  c_paper_tile_info& s = work->states->get(col, row);
+  if (s.state == paper_painted || paint_record->HasImageTile(col, row)) return false;
+  tile4* tile = current_layer->GetImageTile(col, row);
+  if (tile->kind != tile_kind_full) return false;
+  tile4 fresh;
+  fresh.set_kind_color(tile->kind_color());
+  try {
+    tile_mgr->alloc(&fresh);
+  } catch (const qv_bad_alloc&) {
+    return false;
+  }
+  tile4* prior = paint_record->image_copies->get(col, row);
+  move_into_slot(prior, tile);
+  tile->exchange(fresh);
+  paint(prior, tile->data);
+  if (current_layer->preserve_transparency) {
+    // As the write-back keeps the prior alpha: colour only where it is not 0.
+    c_tile_r before(prior);
+    const unsigned char* old = before.data();
+    unsigned char* p = tile->data;
+    for (int i = 0; i < tile4::pixels; ++i, p += 4) {
+      const unsigned char a = old ? old[i * 4 + 3] : 0;
+      if (!a) p[0] = p[1] = p[2] = 0;
+      p[3] = a;
+    }
+  }
+  paint_record->image_marks->Set(col, row, 1);
+  work->stamp_tile(col, row, operation_counter);
+  s.state = paper_not_loaded;
+  tile_info->get(col, row).dirty = 3;
+  current_layer->FlagTile(col, row, 1);
+  return true;
+}
+
 void Pic::BeginMaskTilePaint(int col, int row) {
   if (col < 0 || row < 0 || col >= tiles_x || row >= tiles_y || !current_layer) return;
   if (!current_layer->mask) {
