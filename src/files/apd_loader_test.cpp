@@ -29,15 +29,15 @@ std::string ink_pixels() {
   });
 }
 
-apdtest::file_spec two_layers() {
-  apdtest::file_spec f;
+apdtest::file_desc two_layers() {
+  apdtest::file_desc f;
   f.width = W, f.height = H, f.serial = 500, f.current = 1;
   f.preview_w = 3, f.preview_h = 2;
-  apdtest::layer_spec ground;
+  apdtest::layer_desc ground;
   ground.name = utf8_to_cp932("下地");
   ground.blend = 1, ground.opacity = 64, ground.flags = 2;
   ground.data = apdtest::deflated(ground_pixels());
-  apdtest::layer_spec ink;
+  apdtest::layer_desc ink;
   ink.name = "ink";
   ink.blend = 20, ink.opacity = 255, ink.flags = 1;
   ink.data = apdtest::deflated(ink_pixels());
@@ -92,10 +92,10 @@ TEST_F(apd_reader, FileBuiltWithZlibLoadsToItsPixels) {
 }
 
 TEST_F(apd_reader, LongerHeadersAreSkipped) {
-  apdtest::file_spec f = two_layers();
+  apdtest::file_desc f = two_layers();
   f.header_extra = "abcd";  // a header block of 14
   f.layer_header_size = 37;
-  for (apdtest::layer_spec& l : f.layers) l.header_extra = "xy";
+  for (apdtest::layer_desc& l : f.layers) l.header_extra = "xy";
   const std::unique_ptr<paint::Pic> pic = load(apdtest::build(f));
   ASSERT_EQ(pic->GetLayerCount(), 2);
   EXPECT_EQ(pic->width, 70);
@@ -117,8 +117,8 @@ TEST_F(apd_reader, FieldsAsStored) {
       {14, "diff", 1, 1, 1},     {15, "norm", 127, 253, 127}, {255, "norm", 129, 255, 128},
   };
   for (const row& r : rows) {
-    apdtest::file_spec f;
-    apdtest::layer_spec l;
+    apdtest::file_desc f;
+    apdtest::layer_desc l;
     l.name = std::string(32, 'n');  // a name that fills its field has no zero after it
     l.blend = r.blend, l.opacity = r.opacity, l.flags = 3;
     l.data = apdtest::deflated(std::string(4, '\0'));
@@ -137,7 +137,7 @@ TEST_F(apd_reader, FieldsAsStored) {
 }
 
 TEST_F(apd_reader, CurrentLayerOutsideTheListIsTheBottomOne) {
-  apdtest::file_spec f = two_layers();
+  apdtest::file_desc f = two_layers();
   f.current = 2;
   std::unique_ptr<paint::Pic> pic = load(apdtest::build(f));
   EXPECT_EQ(pic->GetCurrentLayer(), pic->GetLayer(0));
@@ -147,9 +147,9 @@ TEST_F(apd_reader, CurrentLayerOutsideTheListIsTheBottomOne) {
 }
 
 TEST_F(apd_reader, SidesUpToTheLimitLoad) {
-  apdtest::file_spec f;
+  apdtest::file_desc f;
   f.width = 30000;
-  apdtest::layer_spec l;
+  apdtest::layer_desc l;
   l.data = apdtest::deflated(apdtest::pixel_buffer(30000, 1, [](int x, int) {
     return std::array<int, 4>{x == 29999 ? 5 : 0, 0, 0, x == 29999 ? 255 : 0};
   }));
@@ -163,45 +163,45 @@ TEST_F(apd_reader, DamagedFilesFail) {
   const std::string pixels = ink_pixels();  // 70 x 66 x 4 bytes
   struct row {
     const char* what;
-    std::function<void(apdtest::file_spec&)> damage;
+    std::function<void(apdtest::file_desc&)> damage;
   };
   const row rows[] = {
-      {"signature", [](apdtest::file_spec& f) { f.signature = "AZPDATB"; }},
-      {"width 0", [](apdtest::file_spec& f) { f.width = 0; }},
-      {"width 30001", [](apdtest::file_spec& f) { f.width = 30001; }},
-      {"height 0", [](apdtest::file_spec& f) { f.height = 0; }},
-      {"height 65535", [](apdtest::file_spec& f) { f.height = 65535; }},
-      {"header size 9", [](apdtest::file_spec& f) { f.header_size = 9; }},
-      {"header size past the end", [](apdtest::file_spec& f) { f.header_size = 0xFFFFFFFF; }},
-      {"layer header size 34", [](apdtest::file_spec& f) { f.layer_header_size = 34; }},
-      {"layer header size 0", [](apdtest::file_spec& f) { f.layer_header_size = 0; }},
-      {"layer header past the end", [](apdtest::file_spec& f) { f.layer_header_size = 0x7FFFFFF0; }},
-      {"more layers than stored", [](apdtest::file_spec& f) { f.count = 3; }},
-      {"data size past the end", [](apdtest::file_spec& f) { f.layers[1].size = 0xFFFFFFFF; }},
-      {"data size one past the end", [](apdtest::file_spec& f) {
+      {"signature", [](apdtest::file_desc& f) { f.signature = "AZPDATB"; }},
+      {"width 0", [](apdtest::file_desc& f) { f.width = 0; }},
+      {"width 30001", [](apdtest::file_desc& f) { f.width = 30001; }},
+      {"height 0", [](apdtest::file_desc& f) { f.height = 0; }},
+      {"height 65535", [](apdtest::file_desc& f) { f.height = 65535; }},
+      {"header size 9", [](apdtest::file_desc& f) { f.header_size = 9; }},
+      {"header size past the end", [](apdtest::file_desc& f) { f.header_size = 0xFFFFFFFF; }},
+      {"layer header size 34", [](apdtest::file_desc& f) { f.layer_header_size = 34; }},
+      {"layer header size 0", [](apdtest::file_desc& f) { f.layer_header_size = 0; }},
+      {"layer header past the end", [](apdtest::file_desc& f) { f.layer_header_size = 0x7FFFFFF0; }},
+      {"more layers than stored", [](apdtest::file_desc& f) { f.count = 3; }},
+      {"data size past the end", [](apdtest::file_desc& f) { f.layers[1].size = 0xFFFFFFFF; }},
+      {"data size one past the end", [](apdtest::file_desc& f) {
          f.layers[1].size = static_cast<long long>(f.layers[1].data.size()) + 1;
        }},
-      {"one pixel byte short", [&](apdtest::file_spec& f) {
+      {"one pixel byte short", [&](apdtest::file_desc& f) {
          f.layers[1].data = apdtest::deflated(pixels.substr(1));
        }},
-      {"one pixel byte over", [&](apdtest::file_spec& f) {
+      {"one pixel byte over", [&](apdtest::file_desc& f) {
          f.layers[1].data = apdtest::deflated(pixels + '\0');
        }},
-      {"no pixels", [](apdtest::file_spec& f) { f.layers[1].data = apdtest::deflated(""); }},
-      {"stream cut", [](apdtest::file_spec& f) { f.layers[1].data.resize(f.layers[1].data.size() - 5); }},
-      {"not a zlib stream", [&](apdtest::file_spec& f) { f.layers[1].data = pixels; }},
-      {"checksum", [](apdtest::file_spec& f) { f.layers[1].data.back() ^= 1; }},
-      {"empty data", [](apdtest::file_spec& f) { f.layers[1].data.clear(); }},
+      {"no pixels", [](apdtest::file_desc& f) { f.layers[1].data = apdtest::deflated(""); }},
+      {"stream cut", [](apdtest::file_desc& f) { f.layers[1].data.resize(f.layers[1].data.size() - 5); }},
+      {"not a zlib stream", [&](apdtest::file_desc& f) { f.layers[1].data = pixels; }},
+      {"checksum", [](apdtest::file_desc& f) { f.layers[1].data.back() ^= 1; }},
+      {"empty data", [](apdtest::file_desc& f) { f.layers[1].data.clear(); }},
   };
   for (const row& r : rows) {
-    apdtest::file_spec f = two_layers();
+    apdtest::file_desc f = two_layers();
     r.damage(f);
     EXPECT_EQ(load_error(apdtest::build(f)), "error") << r.what;
   }
 }
 
 TEST_F(apd_reader, EveryShortenedFileFails) {
-  apdtest::file_spec f = two_layers();
+  apdtest::file_desc f = two_layers();
   const std::string file = apdtest::build(f);
   ASSERT_NE(load(file), nullptr);
   for (size_t n = 0; n < file.size(); n += n < 200 ? 1 : 97)
@@ -209,7 +209,7 @@ TEST_F(apd_reader, EveryShortenedFileFails) {
 }
 
 TEST_F(apd_reader, BytesAfterTheStreamInsideItsSizeAreSkipped) {
-  apdtest::file_spec f = two_layers();
+  apdtest::file_desc f = two_layers();
   f.layers[0].data += "pad";
   const std::unique_ptr<paint::Pic> pic = load(apdtest::build(f));
   EXPECT_EQ(pixel(pic->GetLayer(1), 69, 65), (std::array<int, 4>{1, 2, 3, 4}));

@@ -75,7 +75,7 @@ inline std::string pixel_buffer(int w, int h, const pixel_fn& f) {
   return b;
 }
 
-struct layer_spec {
+struct layer_desc {
   std::string name;  // stored bytes, at most 32
   int blend = 0, opacity = 128, flags = 1;
   std::string header_extra;  // bytes of the layer header beyond 35
@@ -83,7 +83,7 @@ struct layer_spec {
   long long size = -1;       // stored data size; -1: the data's
 };
 
-struct file_spec {
+struct file_desc {
   std::string signature = "AZPDATA";
   int width = 1, height = 1, serial = 0, current = 0;
   int count = -1;  // stored layer count; -1: the layers'
@@ -91,10 +91,10 @@ struct file_spec {
   std::string header_extra;
   int preview_w = 1, preview_h = 1;
   long long layer_header_size = 35;
-  std::vector<layer_spec> layers;
+  std::vector<layer_desc> layers;
 };
 
-inline std::string build(const file_spec& f) {
+inline std::string build(const file_desc& f) {
   bytes b;
   b.text(f.signature).u8(0);
   b.u32(f.header_size >= 0 ? f.header_size : 10 + static_cast<long long>(f.header_extra.size()));
@@ -103,7 +103,7 @@ inline std::string build(const file_spec& f) {
   const long long preview = static_cast<long long>(f.preview_w) * f.preview_h * 4;
   b.u16(f.preview_w).u16(f.preview_h).u32(preview).text(std::string(static_cast<size_t>(preview), '\x7f'));
   b.u32(f.layer_header_size);
-  for (const layer_spec& l : f.layers) {
+  for (const layer_desc& l : f.layers) {
     std::string name = l.name;
     name.resize(32, '\0');
     b.text(name).u8(l.blend).u8(l.opacity).u8(l.flags).text(l.header_extra);

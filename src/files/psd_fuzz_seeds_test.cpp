@@ -25,13 +25,13 @@ struct psd_seeds : psdtest::fixture {
 // A grey file by hand: raw and RLE planes, a negative layer count, a mask of default 255, a
 // divider with a key and a sub-type, a Unicode name, blending ranges and every resource read.
 std::string grey_file() {
-  psdtest::file_spec g;
+  psdtest::file_desc g;
   g.mode = 1;
   g.channels = 2;
   g.rows = 3;
   g.columns = 4;
   g.negative = true;
-  psdtest::layer_spec l;
+  psdtest::layer_desc l;
   l.top = -1, l.left = 1, l.bottom = 3, l.right = 5;
   l.channels = {{-1, psdtest::plane(16, 200)}, {0, "0123456789abcdef", 1}, {-2, "wxyz", 1}};
   l.name = "grey";

@@ -13,9 +13,9 @@
 #include "foundation/task_mem.h"
 
 using psdtest::bytes;
-using psdtest::channel_spec;
-using psdtest::file_spec;
-using psdtest::layer_spec;
+using psdtest::channel_desc;
+using psdtest::file_desc;
+using psdtest::layer_desc;
 using psdtest::plane;
 using pictest::layer_pixel;
 using pixel = std::array<int, 4>;
@@ -32,8 +32,8 @@ std::string tail(int channels, int rows, int columns) {
 }
 
 // A one-layer file of a w x h canvas whose layer covers it with one colour.
-layer_spec solid_layer(int w, int h, int r, int g, int b, int a) {
-  layer_spec l;
+layer_desc solid_layer(int w, int h, int r, int g, int b, int a) {
+  layer_desc l;
   l.bottom = h;
   l.right = w;
   l.channels = {{-1, plane(w * h, a)}, {0, plane(w * h, r)}, {1, plane(w * h, g)}, {2, plane(w * h, b)}};
@@ -88,7 +88,7 @@ TEST_F(loader, ThirtyThousandColumnsLoad) {
 }
 
 TEST_F(loader, FileWithoutLayersGivesOneUnnamedLayerAndItsAlphaChannels) {
-  file_spec f;
+  file_desc f;
   f.channels = 5;
   f.rows = 1;
   f.columns = 2;
@@ -112,7 +112,7 @@ TEST_F(loader, FileWithoutLayersGivesOneUnnamedLayerAndItsAlphaChannels) {
 }
 
 TEST_F(loader, GreyFilesGiveGreyPixels) {
-  file_spec flat;
+  file_desc flat;
   flat.mode = 1;
   flat.channels = 2;
   flat.columns = 2;
@@ -123,11 +123,11 @@ TEST_F(loader, GreyFilesGiveGreyPixels) {
   ASSERT_EQ(pic->channels.size(), 1);
   EXPECT_EQ(psdtest::channel_at(pic->channels[0], 1, 0), 6);
 
-  file_spec layered;
+  file_desc layered;
   layered.mode = 1;
   layered.channels = 1;
   layered.columns = 2;
-  layer_spec l;
+  layer_desc l;
   l.bottom = 1;
   l.right = 2;
   l.channels = {{-1, "\xff\x40"}, {0, "\x11\x22", 1}};
@@ -139,7 +139,7 @@ TEST_F(loader, GreyFilesGiveGreyPixels) {
 }
 
 TEST_F(loader, NegativeLayerCountKeepsTheMergedTransparencyOutOfTheAlphaChannels) {
-  file_spec f;
+  file_desc f;
   f.channels = 5;
   f.layers = {solid_layer(1, 1, 1, 2, 3, 255)};
   f.merged = {"\x01", "\x02", "\x03", "\xff", "\x2a"};
@@ -159,7 +159,7 @@ TEST_F(loader, NegativeLayerCountKeepsTheMergedTransparencyOutOfTheAlphaChannels
 }
 
 TEST_F(loader, ImageResources) {
-  file_spec f;
+  file_desc f;
   f.layers = {solid_layer(1, 1, 0, 0, 0, 255), solid_layer(1, 1, 0, 0, 0, 255)};
   const std::string resolution = bytes().u32(0x00480000).u16(1).u16(2).u32(0x012C8000).u16(2).u16(3).s;
   f.resources = psdtest::resource(1036, "odd") + psdtest::resource(1005, resolution) + psdtest::resource(1024, std::string("\x00\x01", 2));
@@ -180,7 +180,7 @@ TEST_F(loader, ImageResources) {
 }
 
 TEST_F(loader, CurrentLayerPastTheLastIsTheBottomOne) {
-  file_spec f;
+  file_desc f;
   f.layers = {solid_layer(1, 1, 0, 0, 0, 255), solid_layer(1, 1, 0, 0, 0, 255)};
   f.resources = psdtest::resource(1024, std::string("\x00\x05", 2));
   auto pic = load(psdtest::build(f));
@@ -188,7 +188,7 @@ TEST_F(loader, CurrentLayerPastTheLastIsTheBottomOne) {
 }
 
 TEST_F(loader, ResourcesAreReadWithinTheirOwnSize) {
-  file_spec f;
+  file_desc f;
   f.layers = {solid_layer(1, 1, 0, 0, 0, 255)};
   // A name whose length passes the end of its resource.
   f.resources = psdtest::resource(1006, "\x09" "ab");
@@ -199,10 +199,10 @@ TEST_F(loader, ResourcesAreReadWithinTheirOwnSize) {
 }
 
 TEST_F(loader, LayerRecordFieldsAndPixels) {
-  file_spec f;
+  file_desc f;
   f.rows = 3;
   f.columns = 4;
-  layer_spec l;
+  layer_desc l;
   l.top = -1, l.left = -1, l.bottom = 2, l.right = 2;
   std::string red, alpha = plane(9, 255);
   for (int i = 0; i < 9; ++i) red += static_cast<char>(i);
@@ -211,7 +211,7 @@ TEST_F(loader, LayerRecordFieldsAndPixels) {
   l.channels = {{-1, alpha}, {0, red, 1}, {2, plane(9, 7)}};
   l.key = std::string("mul\0", 4);
   l.opacity = 200, l.clipping = 1, l.flags = 3;
-  layer_spec clear = solid_layer(4, 3, 9, 9, 9, 0);
+  layer_desc clear = solid_layer(4, 3, 9, 9, 9, 0);
   f.layers = {l, clear};
   auto pic = load(psdtest::build(f));
   ASSERT_EQ(pic->GetLayerCount(), 2);
@@ -250,8 +250,8 @@ TEST_F(loader, NameTags) {
       {std::string(200, 'n'), "", 0, {0, 0, 0}},
   };
   for (const auto& c : cases) {
-    file_spec f;
-    layer_spec l = solid_layer(1, 1, 50, 60, 70, 255);
+    file_desc f;
+    layer_desc l = solid_layer(1, 1, 50, 60, 70, 255);
     l.name = c.stored;
     f.layers = {l};
     auto pic = load(psdtest::build(f));
@@ -265,8 +265,8 @@ TEST_F(loader, NameTags) {
 }
 
 TEST_F(loader, OneBitLayersTakeTheirColourFromTheTag) {
-  file_spec f;
-  layer_spec l = solid_layer(2, 1, 50, 60, 70, 255);
+  file_desc f;
+  layer_desc l = solid_layer(2, 1, 50, 60, 70, 255);
   l.channels[0].plane = std::string("\xff\x00", 2);
   l.name = "ink[1bit][#10,20,30]";
   f.columns = 2;
@@ -289,16 +289,16 @@ TEST_F(loader, UnicodeNamesComeBeforeTheStoredOnes) {
       {"tags stay with the stored name", "ink[1bit][#1,2,3]", bytes().u32(3).text(cyrillic).s, "Юни"},
   };
   for (const auto& c : cases) {
-    file_spec f;
-    layer_spec l = solid_layer(1, 1, 0, 0, 0, 255);
+    file_desc f;
+    layer_desc l = solid_layer(1, 1, 0, 0, 0, 255);
     l.name = c.stored;
     l.extra = psdtest::extra_block("lyid", bytes().u32(7).s) + psdtest::extra_block("luni", c.luni);
     f.layers = {l};
     auto pic = load(psdtest::build(f));
     EXPECT_EQ(pic->GetLayer(0)->name, c.name) << c.what;
   }
-  file_spec f;
-  layer_spec l = solid_layer(1, 1, 0, 0, 0, 255);
+  file_desc f;
+  layer_desc l = solid_layer(1, 1, 0, 0, 0, 255);
   l.name = "ink[1bit][#1,2,3]";
   l.extra = psdtest::extra_block("luni", bytes().u32(3).text("\0i\0n\0k").s);
   f.layers = {l};
@@ -326,9 +326,9 @@ TEST_F(loader, SectionDividersMakeFolders) {
       {"one end marker short", {divider(3), "", divider(1), divider(1)}, {3, 0, 1, 0}, {0, 0, 0, 0}},
   };
   for (const auto& c : cases) {
-    file_spec f;
+    file_desc f;
     for (const std::string& b : c.blocks) {
-      layer_spec l = solid_layer(1, 1, 0, 0, 0, 255);
+      layer_desc l = solid_layer(1, 1, 0, 0, 0, 255);
       l.extra = b;
       f.layers.push_back(l);
     }
@@ -349,9 +349,9 @@ TEST_F(loader, SectionDividersMakeFolders) {
 
 TEST_F(loader, FoldersHoldWhatLiesBetweenThemAndTheirEndMarkers) {
   auto divider = [](int type) { return psdtest::extra_block("lsct", bytes().u32(type).s); };
-  file_spec f;
+  file_desc f;
   for (const std::string& b : {divider(3), divider(3), std::string(), divider(1), divider(1)}) {
-    layer_spec l = solid_layer(1, 1, 0, 0, 0, 255);
+    layer_desc l = solid_layer(1, 1, 0, 0, 0, 255);
     l.extra = b;
     f.layers.push_back(l);
   }
@@ -363,10 +363,10 @@ TEST_F(loader, FoldersHoldWhatLiesBetweenThemAndTheirEndMarkers) {
 
 TEST_F(loader, Masks) {
   // Three tiles across; the mask's rectangle lies in the first.
-  file_spec f;
+  file_desc f;
   f.columns = 130;
   f.rows = 10;
-  layer_spec l = solid_layer(130, 10, 1, 2, 3, 255);
+  layer_desc l = solid_layer(130, 10, 1, 2, 3, 255);
   l.has_mask = true;
   l.mask_top = 2, l.mask_left = 3, l.mask_bottom = 4, l.mask_right = 5;
   l.mask_flags = 2;
@@ -408,8 +408,8 @@ TEST_F(loader, Masks) {
 }
 
 TEST_F(loader, MaskRecordsTheReaderDoesNotTake) {
-  file_spec f;
-  layer_spec l = solid_layer(1, 1, 1, 2, 3, 255);
+  file_desc f;
+  layer_desc l = solid_layer(1, 1, 1, 2, 3, 255);
   l.channels.push_back({-2, "\x01"});
   // A mask plane without a mask rectangle is passed over by its stored length.
   f.layers = {l};
@@ -426,8 +426,8 @@ TEST_F(loader, MaskRecordsTheReaderDoesNotTake) {
 }
 
 TEST_F(loader, ChannelEntries) {
-  file_spec f;
-  layer_spec l = solid_layer(1, 1, 1, 2, 3, 255);
+  file_desc f;
+  layer_desc l = solid_layer(1, 1, 1, 2, 3, 255);
   // A later entry of an id takes its place; ids the reader has no use for are passed over.
   l.channels.insert(l.channels.begin(), {-3, "", 0, 6, "junk"});
 
@@ -441,7 +441,7 @@ TEST_F(loader, ChannelEntries) {
 TEST_F(loader, MalformedChannelData) {
   struct {
     const char* what;
-    channel_spec red;
+    channel_desc red;
     const char* thrown;
   } cases[] = {
       {"row one byte short", {0, "", 1, -1, bytes().u16(2).u8(0).u8(7).s}, "error"},
@@ -451,9 +451,9 @@ TEST_F(loader, MalformedChannelData) {
       {"zip", {0, "", 2, -1, bytes().u16(0).s}, "nop"},
   };
   for (const auto& c : cases) {
-    file_spec f;
+    file_desc f;
     f.columns = 2;
-    layer_spec l = solid_layer(2, 1, 0, 0, 0, 255);
+    layer_desc l = solid_layer(2, 1, 0, 0, 0, 255);
     l.channels[1] = c.red;
     f.layers = {l};
     EXPECT_EQ(load_error(psdtest::build(f)), c.thrown) << c.what;
@@ -462,24 +462,24 @@ TEST_F(loader, MalformedChannelData) {
 
 TEST_F(loader, RecordsOutsideTheLimits) {
   auto with = [](auto change) {
-    file_spec f;
-    layer_spec l = solid_layer(1, 1, 0, 0, 0, 255);
+    file_desc f;
+    layer_desc l = solid_layer(1, 1, 0, 0, 0, 255);
     change(l);
     f.layers = {l};
     return psdtest::build(f);
   };
-  EXPECT_EQ(load_error(with([](layer_spec& l) { l.bottom = -1, l.channels.clear(); })), "error");
-  EXPECT_EQ(load_error(with([](layer_spec& l) { l.right = -5, l.channels.clear(); })), "error");
-  EXPECT_EQ(load_error(with([](layer_spec& l) { l.right = 30001, l.channels.clear(); })), "error");
-  EXPECT_EQ(load_error(with([](layer_spec& l) { l.channels.resize(57, {3, ""}); })), "error");
-  EXPECT_EQ(load_error(with([](layer_spec& l) {
+  EXPECT_EQ(load_error(with([](layer_desc& l) { l.bottom = -1, l.channels.clear(); })), "error");
+  EXPECT_EQ(load_error(with([](layer_desc& l) { l.right = -5, l.channels.clear(); })), "error");
+  EXPECT_EQ(load_error(with([](layer_desc& l) { l.right = 30001, l.channels.clear(); })), "error");
+  EXPECT_EQ(load_error(with([](layer_desc& l) { l.channels.resize(57, {3, ""}); })), "error");
+  EXPECT_EQ(load_error(with([](layer_desc& l) {
               l.has_mask = true;
               l.mask_top = 5;
             })),
             "error");
-  EXPECT_EQ(load_error(with([](layer_spec& l) { l.ranges = "\x01\x02\x03"; })), "error");
+  EXPECT_EQ(load_error(with([](layer_desc& l) { l.ranges = "\x01\x02\x03"; })), "error");
   // Blending ranges: the grey pair and one per channel, more is passed over.
-  EXPECT_EQ(load_error(with([](layer_spec& l) { l.ranges = plane(56, 1); })), "");
+  EXPECT_EQ(load_error(with([](layer_desc& l) { l.ranges = plane(56, 1); })), "");
 }
 
 TEST_F(loader, PictureTablesAndTilesWithinTheLimits) {
@@ -487,7 +487,7 @@ TEST_F(loader, PictureTablesAndTilesWithinTheLimits) {
     // Every layer keeps a table of the picture's tiles: a count whose tables would pass the
     // limit is refused before the layers are made.
     hook_scope limit(image_byte_limit, [] { return size_t{64} << 10; });
-    file_spec f;
+    file_desc f;
     f.rows = f.columns = 64;
     f.layers.resize(2000);
     EXPECT_EQ(load_error(psdtest::build(f)), "error");
@@ -496,7 +496,7 @@ TEST_F(loader, PictureTablesAndTilesWithinTheLimits) {
   }
   {
     hook_scope decoded(psd_decoded_byte_limit, [] { return 16384LL; });
-    file_spec f;
+    file_desc f;
     f.columns = 65;
     f.layers = {solid_layer(65, 1, 1, 1, 1, 255)};
     EXPECT_EQ(load_error(psdtest::build(f)), "error");
@@ -508,9 +508,9 @@ TEST_F(loader, PictureTablesAndTilesWithinTheLimits) {
   c_memory_status status;
   status.avail_page_file = 16384 + 3 * 4096;
   hook_scope machine(memory_status_hook, [&] { return status; });
-  file_spec f;
+  file_desc f;
   f.columns = 130;
-  layer_spec l = solid_layer(64, 1, 1, 1, 1, 255);
+  layer_desc l = solid_layer(64, 1, 1, 1, 1, 255);
   l.has_mask = true;
   l.mask_bottom = l.mask_right = 1;
   l.channels.push_back({-2, "\x07"});
@@ -544,7 +544,7 @@ TEST_F(loader, ProgressWindowShowsTheLayersAsTheyAreConverted) {
     ++made;
     return std::unique_ptr<paint::i_progress_window>(new recording_window(&log));
   });
-  file_spec f;
+  file_desc f;
   f.layers = {solid_layer(1, 1, 0, 0, 0, 255), solid_layer(1, 1, 0, 0, 0, 255)};
   f.layers[0].name = "a";
   f.layers[1].name = "b";
@@ -555,10 +555,10 @@ TEST_F(loader, ProgressWindowShowsTheLayersAsTheyAreConverted) {
 }
 
 TEST_F(loader, RunningOutOfMemoryAnywhereLeavesNothingBehind) {
-  file_spec f;
+  file_desc f;
   f.channels = 4;
   f.columns = 70;
-  layer_spec l = solid_layer(70, 1, 1, 2, 3, 128);
+  layer_desc l = solid_layer(70, 1, 1, 2, 3, 128);
   l.has_mask = true;
   l.mask_bottom = 1, l.mask_right = 2;
   l.channels.push_back({-2, "\x01\x02"});

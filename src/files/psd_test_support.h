@@ -72,8 +72,8 @@ inline std::string rle_plane(const std::string& plane, int width) {
   return counts.s + rows.s;
 }
 
-struct channel_spec {
-  channel_spec(int i, std::string p, int c = 0, long long l = -1, std::string e = "")
+struct channel_desc {
+  channel_desc(int i, std::string p, int c = 0, long long l = -1, std::string e = "")
       : id(i), plane(std::move(p)), compression(c), length(l), encoded(std::move(e)) {}
   int id;
   std::string plane;  // raw bytes of the plane, row by row
@@ -82,9 +82,9 @@ struct channel_spec {
   std::string encoded;  // the data after the compression code in place of the plane's
 };
 
-struct layer_spec {
+struct layer_desc {
   int top = 0, left = 0, bottom = 0, right = 0;
-  std::vector<channel_spec> channels;
+  std::vector<channel_desc> channels;
   std::string key = "norm";
   int opacity = 255, clipping = 0, flags = 0;
   bool has_mask = false;
@@ -95,7 +95,7 @@ struct layer_spec {
   std::string extra;   // additional information blocks
 };
 
-inline std::string channel_data(const channel_spec& c, int width) {
+inline std::string channel_data(const channel_desc& c, int width) {
   bytes b;
   b.u16(c.compression);
   if (!c.encoded.empty())
@@ -111,11 +111,11 @@ inline std::string extra_block(const std::string& key, const std::string& body) 
   return bytes().text("8BIM").text(key).block(body).s;
 }
 
-inline std::string layer_info(const std::vector<layer_spec>& layers, bool negative = false) {
+inline std::string layer_info(const std::vector<layer_desc>& layers, bool negative = false) {
   bytes records, data;
-  for (const layer_spec& l : layers) {
+  for (const layer_desc& l : layers) {
     records.u32(l.top).u32(l.left).u32(l.bottom).u32(l.right).u16(static_cast<int>(l.channels.size()));
-    for (const channel_spec& c : l.channels) {
+    for (const channel_desc& c : l.channels) {
       const int width = c.id == -2 && l.has_mask ? l.mask_right - l.mask_left : l.right - l.left;
       const std::string d = channel_data(c, width);
       records.u16(c.id).u32(c.length >= 0 ? c.length : static_cast<long long>(d.size()));
@@ -148,15 +148,15 @@ inline std::string merged_image(const std::vector<std::string>& planes, int widt
   return bytes().u16(1).text(counts.s).text(rows.s).s;
 }
 
-struct file_spec {
+struct file_desc {
   int channels = 3, rows = 1, columns = 1, mode = 3;
   std::string resources;  // resource blocks
-  std::vector<layer_spec> layers;
+  std::vector<layer_desc> layers;
   bool negative = false;
   std::vector<std::string> merged;  // planes; by default every channel is 0
 };
 
-inline std::string build(const file_spec& f) {
+inline std::string build(const file_desc& f) {
   bytes b;
   b.text(header(f.channels, f.rows, f.columns, 8, f.mode)).u32(0).block(f.resources);
   if (f.layers.empty())

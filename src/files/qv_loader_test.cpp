@@ -22,8 +22,8 @@
 namespace {
 
 using psdtest::bytes;
-using psdtest::channel_spec;
-using psdtest::layer_spec;
+using psdtest::channel_desc;
+using psdtest::layer_desc;
 
 // Four planes of 64 x 64 (blue, green, red, alpha), one after the other.
 std::string tile_planes(int blue, int green, int red, int alpha) {
@@ -76,7 +76,7 @@ std::string vector_block(const std::vector<std::vector<point>>& strokes) {
 }
 
 struct qv_layer {
-  layer_spec spec;
+  layer_desc desc;
   std::string own;
 };
 
@@ -89,17 +89,17 @@ struct qv_file {
 
 // A PSD container whose layer info holds the records, then the own blocks, then the channel data.
 std::string build(const qv_file& f) {
-  std::vector<layer_spec> specs;
+  std::vector<layer_desc> descs;
   std::string own, data;
   for (const qv_layer& l : f.layers) {
-    specs.push_back(l.spec);
+    descs.push_back(l.desc);
     own += l.own;
-    for (const channel_spec& c : l.spec.channels) {
-      const int width = c.id == -2 ? l.spec.mask_right - l.spec.mask_left : l.spec.right - l.spec.left;
+    for (const channel_desc& c : l.desc.channels) {
+      const int width = c.id == -2 ? l.desc.mask_right - l.desc.mask_left : l.desc.right - l.desc.left;
       data += psdtest::channel_data(c, width);
     }
   }
-  std::string info = psdtest::layer_info(specs);
+  std::string info = psdtest::layer_info(descs);
   const std::string head = info.substr(0, info.size() - data.size());
   bytes b;
   b.text(psdtest::header(f.channels, f.rows, f.columns)).u32(0).block(f.resources);
@@ -114,12 +114,12 @@ std::string build(const qv_file& f) {
 }
 
 // Colour channels that hold only their compression code.
-std::vector<channel_spec> code_only_channels() {
-  return {channel_spec(-1, "", 0), channel_spec(0, "", 1), channel_spec(1, "", 0), channel_spec(2, "", 0)};
+std::vector<channel_desc> code_only_channels() {
+  return {channel_desc(-1, "", 0), channel_desc(0, "", 1), channel_desc(1, "", 0), channel_desc(2, "", 0)};
 }
 
-layer_spec record(const std::string& name) {
-  layer_spec l;
+layer_desc record(const std::string& name) {
+  layer_desc l;
   l.bottom = 70;
   l.right = 100;
   l.channels = code_only_channels();
@@ -140,11 +140,11 @@ qv_file sample() {
   f.layers.push_back({record("empty"), raster_block({"", "", "", ""})});
   f.layers.push_back({record("ink"), vector_block({{{10, 10, 4096, 1}, {40, 20, 4096, 2}, {60, 50, 4096, 3}},
                                                    {{20, 60, 2048, 4}, {50, 65, 2048, 5}, {90, 68, 2048, 6}}})});
-  layer_spec masked = record("masked");
+  layer_desc masked = record("masked");
   masked.has_mask = true;
   masked.mask_top = 10, masked.mask_left = 20, masked.mask_bottom = 30, masked.mask_right = 60;
   masked.mask_flags = 4;
-  masked.channels.push_back(channel_spec(-2, psdtest::plane(20 * 40, 0x7F), 1));
+  masked.channels.push_back(channel_desc(-2, psdtest::plane(20 * 40, 0x7F), 1));
   f.layers.push_back({masked, raster_block({"", "", "", ""})});
   f.merged = {psdtest::plane(70 * 100, 0), psdtest::plane(70 * 100, 0), psdtest::plane(70 * 100, 0),
               psdtest::plane(70 * 100, 9)};
@@ -250,8 +250,8 @@ TEST_F(QvLoader, DamagedFilesFail) {
   }
 
   qv_file f;
-  layer_spec l = record("x");
-  l.channels[1] = channel_spec(0, "", 2);
+  layer_desc l = record("x");
+  l.channels[1] = channel_desc(0, "", 2);
   f.layers.push_back({l, raster_block({"", "", "", ""})});
   EXPECT_EQ(pictest::thrown([&] { load(build(f)); }), "nop") << "compression 2";
 
