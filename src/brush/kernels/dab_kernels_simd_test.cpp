@@ -11,6 +11,7 @@
 
 #include "brush/kernels/dab_kernels.h"
 #include "brush/kernels/dab_simd.h"
+#include "brush/kernels/kernels_avx512.h"
 #include "brush/kernels/stroke_tags.h"
 
 namespace {
@@ -206,6 +207,26 @@ TEST(DabKernelsSimd, QuotientsAreExact) {
     const __m128i qv = _mm_load_si128(reinterpret_cast<const __m128i*>(q));
     _mm_store_si128(reinterpret_cast<__m128i*>(got), paint::dab_simd::quotient(nv, paint::dab_simd::reciprocals(qv)));
     for (int i = 0; i < 4; ++i) ASSERT_EQ(got[i], n[i] / q[i]) << n[i] << " / " << q[i];
+  }
+}
+
+// The 512-bit quotient steps: single precision with a remainder check from 4096 up, double below.
+// For every divisor the normal kernel can make, the quotients at the top of the 32-bit range (where
+// an error of the estimate shows most) and at random multiples and their neighbours.
+TEST(DabKernelsSimd, WideQuotientsAreExactForEveryDivisor) {
+  if (paint::dab_simd::best_dab_kernel_level() < 3) GTEST_SKIP() << "no AVX-512 on this processor";
+  std::mt19937 rng(31);
+  for (uint32_t divisor = 1; divisor <= 131072; ++divisor) {
+    alignas(64) uint32_t n[16], q[16], got[16];
+    const uint32_t top = 0xFFFFFFFFu / divisor * divisor;
+    const uint32_t some = static_cast<uint32_t>(rng()) / divisor * divisor;
+    const uint32_t fixed[6] = {top, top - 1, 0xFFFFFFFFu, some, some - (some > 0), some + divisor - 1};
+    for (int i = 0; i < 16; ++i) {
+      q[i] = divisor;
+      n[i] = i < 6 ? fixed[i] : static_cast<uint32_t>(rng());
+    }
+    paint::quotients_avx512(n, q, got);
+    for (int i = 0; i < 16; ++i) ASSERT_EQ(got[i], n[i] / q[i]) << n[i] << " / " << q[i];
   }
 }
 

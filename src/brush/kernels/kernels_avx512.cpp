@@ -11,6 +11,7 @@
 // flow analysis reports as used uninitialized wherever they are inlined.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
 #include <immintrin.h>
@@ -94,10 +95,44 @@ QV_AVX512 inline __m512i quotient(__m512i n, const reciprocals512& r) {
   return _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
 }
 
+// The same quotient in single precision, 16 lanes a step and no division per lane, for q from 4096
+// to 2^17 (a group takes it when every divided lane's q is that large, which leaves out only pixels
+// whose alpha and coverage are both nearly nothing). n / q is below 2^20; the conversion of n, the
+// reciprocal and the fused multiply-subtract round by at most 2^-24 of their values each, so
+// n x r - 1/2 comes within 0.19 of n / q - 1/2 and truncates to floor(n / q) or one less. The
+// remainder n - t q, exact in 32 bits because it lies in [0, 2q), tells which.
+struct float_divisor {
+  __m512i q;
+  __m512 r;
+};
+constexpr int float_divisor_min = 4096;
+QV_AVX512 inline float_divisor divisor_of(__m512i q) {
+  return {q, _mm512_div_ps(_mm512_set1_ps(1.0f), _mm512_cvtepu32_ps(q))};
+}
+QV_AVX512 inline __m512i quotient(__m512i n, const float_divisor& d) {
+  const __m512i t = _mm512_cvttps_epi32(_mm512_fmsub_ps(_mm512_cvtepu32_ps(n), d.r, _mm512_set1_ps(0.5f)));
+  const __m512i rem = _mm512_sub_epi32(n, _mm512_mullo_epi32(t, d.q));
+  return _mm512_mask_add_epi32(t, _mm512_cmpge_epu32_mask(rem, d.q), t, c32(1));
+}
+
+// The quotients of the lanes in divided: in single precision where every divided q allows it,
+// else in double. Lanes outside divided get some quotient by 2.
+template <class F>
+QV_AVX512 inline void with_divisor(__m512i q, __mmask16 divided, F&& f) {
+  if (_mm512_mask_cmplt_epu32_mask(divided, q, c32(float_divisor_min)) == 0)
+    f(divisor_of(_mm512_mask_mov_epi32(c32(2), divided, q)));
+  else
+    f(reciprocals(_mm512_mask_mov_epi32(c32(2), divided, q)));
+}
+
 // The normal kernel on pixels 0 .. n - 1 (n from 1 to 16) of a group: coverage, the words of the
-// first pixel, the paint (carried: four words a pixel at paint; else the constant colour).
-QV_AVX512 void normal_group(const uint16_t* coverage, uint16_t* p, const uint16_t* paint, const __m512i* constant,
-                            int n) {
+// first pixel, the paint (carried: four words a pixel at paint; else the constant colour). Whole
+// groups (n 16) get their masks as constants: working them out took a good part of the time.
+template <bool Whole>
+QV_AVX512 inline __attribute__((always_inline)) void normal_group(const uint16_t* coverage, uint16_t* p,
+                                                                  const uint16_t* paint, const __m512i* constant,
+                                                                  int n) {
+  if (Whole) n = group;
   const __m512i c = _mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(static_cast<__mmask16>(first_of_32(n)), coverage));
   const __m512i k = k8v(c);
   const __mmask16 covered = _mm512_test_epi32_mask(k, k);
@@ -132,16 +167,17 @@ QV_AVX512 void normal_group(const uint16_t* coverage, uint16_t* p, const uint16_
   __m512i o1 = d1, o2 = d2, o3 = d3;
   if (divided != 0) {
     const __m512i fd = _mm512_sub_epi32(_mm512_slli_epi32(ka, 8), m);
-    const reciprocals512 r = reciprocals(_mm512_mask_mov_epi32(c32(2), divided, q));
-    // (256 k x s + fd x d + 65534) / q, wrapping as the plain statement does.
-    auto over = [&](__m512i s, __m512i d) QV_AVX512 {
-      const __m512i num = _mm512_add_epi32(
-          _mm512_add_epi32(_mm512_slli_epi32(_mm512_mullo_epi32(k, s), 8), _mm512_mullo_epi32(fd, d)), c32(65534));
-      return _mm512_mask_mov_epi32(d, divided, quotient(num, r));
-    };
-    o1 = over(s0, d1);
-    o2 = over(s1, d2);
-    o3 = over(s2, d3);
+    with_divisor(q, divided, [&](const auto& r) QV_AVX512 {
+      // (256 k x s + fd x d + 65534) / q, wrapping as the plain statement does.
+      auto over = [&](__m512i s, __m512i d) QV_AVX512 {
+        const __m512i num = _mm512_add_epi32(
+            _mm512_add_epi32(_mm512_slli_epi32(_mm512_mullo_epi32(k, s), 8), _mm512_mullo_epi32(fd, d)), c32(65534));
+        return _mm512_mask_mov_epi32(d, divided, quotient(num, r));
+      };
+      o1 = over(s0, d1);
+      o2 = over(s1, d2);
+      o3 = over(s2, d3);
+    });
   }
   const __mmask16 painted = covered & ka_zero;
   o1 = _mm512_mask_mov_epi32(o1, painted, s0);
@@ -187,14 +223,23 @@ QV_AVX512 void serial_stamp_avx512(c_span* span, uint8_t serial) {
   }
 }
 
+QV_AVX512 void quotients_avx512(const uint32_t* n, const uint32_t* q, uint32_t* out) {
+  const __m512i nv = _mm512_loadu_si512(n);
+  with_divisor(_mm512_loadu_si512(q), 0xFFFF,
+               [&](const auto& r) QV_AVX512 { _mm512_storeu_si512(out, quotient(nv, r)); });
+}
+
 QV_AVX512 void normal_groups_avx512(c_span* span) {
   const int count = span->count;
   if (count <= 0) return;
   const bool carried = span->source_stride != 0;
   const __m512i constant[3] = {c32(span->source[0]), c32(span->source[1]), c32(span->source[2])};
-  for (int i = 0; i < count; i += group)
-    normal_group(span->coverage + i, &span->dest[i].a, carried ? span->source + static_cast<size_t>(i) * 4 : nullptr,
-                 constant, std::min(group, count - i));
+  auto paint_at = [&](int i) { return carried ? span->source + static_cast<size_t>(i) * 4 : nullptr; };
+  const int whole = count - count % group;
+  for (int i = 0; i < whole; i += group)
+    normal_group<true>(span->coverage + i, &span->dest[i].a, paint_at(i), constant, group);
+  if (whole < count)
+    normal_group<false>(span->coverage + whole, &span->dest[whole].a, paint_at(whole), constant, count - whole);
 }
 
 }  // namespace paint
