@@ -174,6 +174,31 @@ TEST(DabKernelsSimd, SerialStampByGroups) {
   paint::g_stroke_tags = kept;
 }
 
+// The normal kernel with the stamp in the same pass against the two plain kernels one after the
+// other: random spans, both paint strides, coverage below the normal kernel's threshold included
+// (stamped but not painted).
+TEST(DabKernelsSimd, NormalWithStampAgreesWithNormalThenStamp) {
+  const paint::stroke_tag_state kept = paint::g_stroke_tags;
+  paint::g_stroke_tags.serial = 93;
+  std::mt19937 rng(12);
+  auto normal_then_stamp = [](c_span* span) {
+    paint::kernel_normal(span);
+    paint::kernel_serial_stamp(span);
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const span_case c(rng, round < 80 ? round : static_cast<int>(rng() % 300), (round & 1) ? 4 : 0);
+    const std::vector<paper_pixel> want = c.run(normal_then_stamp, 0);
+    for (int level = 0; level <= paint::dab_simd::best_dab_kernel_level(); ++level) {
+      const std::vector<paper_pixel> got = c.run(paint::kernel_normal_stamped, level);
+      for (size_t i = 0; i < want.size(); ++i)
+        ASSERT_EQ(std::memcmp(&want[i], &got[i], sizeof(paper_pixel)), 0)
+            << "level " << level << " round " << round << " pixel " << i << " of " << want.size() << ": tag "
+            << int{want[i].tag} << "/" << int{got[i].tag} << " alpha " << want[i].a << "/" << got[i].a;
+    }
+  }
+  paint::g_stroke_tags = kept;
+}
+
 // Random spans of every length around the group widths: every byte the same at every level.
 TEST(DabKernelsSimd, SerialStampAgreesAtEveryLevel) {
   const paint::stroke_tag_state kept = paint::g_stroke_tags;

@@ -12,6 +12,9 @@ namespace paint {
 // or paint word outside the span.
 void normal_groups_avx512(c_span* span);
 
+// The normal kernel and then the serial stamp, in one pass. The same processor needs (and BMI2).
+void normal_stamp_groups_avx512(c_span* span, uint8_t serial);
+
 // The serial stamp: the tag byte of every pixel with coverage above 0 becomes serial. The same
 // processor needs (and BMI2).
 void serial_stamp_avx512(c_span* span, uint8_t serial);
