@@ -172,13 +172,17 @@ QV_AVX512 inline __attribute__((always_inline)) void normal_group(const uint16_t
                            _mm512_maskz_permutex2var_epi16(table.last_pixels, z1, index(table.last[ch]), z2));
   };
   const __m512i a = channel(0), d1 = channel(1), d2 = channel(2), d3 = channel(3);
-  __m512i s0 = constant[0], s1 = constant[1], s2 = constant[2];
+  // The paint's words and the same times 256 (its weight in the numerator below).
+  __m512i s0 = constant[0], s1 = constant[1], s2 = constant[2], w0 = constant[3], w1 = constant[4], w2 = constant[5];
   if (paint) {
     const __m512i p0 = _mm512_maskz_loadu_epi16(first_of_32(4 * n), paint);
     const __m512i p1 = _mm512_maskz_loadu_epi16(first_of_32(4 * n - 32), paint + 32);
     s0 = _mm512_maskz_permutex2var_epi16(even_words, p0, index(table.paint[0]), p1);
     s1 = _mm512_maskz_permutex2var_epi16(even_words, p0, index(table.paint[1]), p1);
     s2 = _mm512_maskz_permutex2var_epi16(even_words, p0, index(table.paint[2]), p1);
+    w0 = _mm512_slli_epi32(s0, 8);
+    w1 = _mm512_slli_epi32(s1, 8);
+    w2 = _mm512_slli_epi32(s2, 8);
   }
 
   const __m512i ka = k8v(a);
@@ -194,15 +198,15 @@ QV_AVX512 inline __attribute__((always_inline)) void normal_group(const uint16_t
   if (divided != 0) {
     const __m512i fd = _mm512_sub_epi32(_mm512_slli_epi32(ka, 8), m);
     with_divisor(q, divided, [&](const auto& r) QV_AVX512 {
-      // (256 k x s + fd x d + 65534) / q, wrapping as the plain statement does.
-      auto over = [&](__m512i s, __m512i d) QV_AVX512 {
-        const __m512i num = _mm512_add_epi32(
-            _mm512_add_epi32(_mm512_slli_epi32(_mm512_mullo_epi32(k, s), 8), _mm512_mullo_epi32(fd, d)), c32(65534));
+      // (k x 256 s + fd x d + 65534) / q, wrapping as the plain statement does.
+      auto over = [&](__m512i w, __m512i d) QV_AVX512 {
+        const __m512i num =
+            _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(k, w), _mm512_mullo_epi32(fd, d)), c32(65534));
         return _mm512_mask_mov_epi32(d, divided, quotient(num, r));
       };
-      o1 = over(s0, d1);
-      o2 = over(s1, d2);
-      o3 = over(s2, d3);
+      o1 = over(w0, d1);
+      o2 = over(w1, d2);
+      o3 = over(w2, d3);
     });
   }
   const __mmask16 painted = covered & ka_zero;
@@ -228,7 +232,8 @@ QV_AVX512 inline void normal_groups(c_span* span, uint8_t serial) {
   const int count = span->count;
   if (count <= 0) return;
   const bool carried = span->source_stride != 0;
-  const __m512i constant[3] = {c32(span->source[0]), c32(span->source[1]), c32(span->source[2])};
+  const __m512i constant[6] = {c32(span->source[0]),      c32(span->source[1]),      c32(span->source[2]),
+                               c32(span->source[0] << 8), c32(span->source[1] << 8), c32(span->source[2] << 8)};
   const __m512i value = _mm512_set1_epi8(static_cast<char>(serial));
   auto paint_at = [&](int i) { return carried ? span->source + static_cast<size_t>(i) * 4 : nullptr; };
   const int whole = count - count % group;
