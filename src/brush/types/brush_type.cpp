@@ -7,7 +7,7 @@
 
 namespace paint {
 
-c_brush_type::c_brush_type() : kernel(kernel_normal) {}
+c_brush_type::c_brush_type() : kernel(kernel_normal), rows_(std::make_unique<dab_rows>()) {}
 
 c_brush_type::~c_brush_type() = default;
 

@@ -26,6 +26,7 @@ class Pic;
 class c_brush;
 class c_paper;
 class c_draw_bitmap2;
+struct dab_rows;
 struct span_plan;
 struct walk_area;
 
@@ -83,6 +84,7 @@ class c_brush_type {
   void combine_span(c_span& span, span_kernel kernel, alpha_mix_sums& sums);
   // What combine_span does to every row of the current dab, worked out once.
   span_plan plan_combine(span_kernel kernel) const;
+  void fill_plan(span_kernel kernel, span_plan& plan) const;
   void combine_planned(c_span& span, const span_plan& plan, alpha_mix_sums& sums) const;
   // The rows of the current dab (size n, or the coverage's size for a negative n), on the worker
   // pool for dabs of 19 pixels and more.
@@ -154,6 +156,8 @@ class c_brush_type {
  private:
   // Reused row tasks of large dabs, one per row; grown to the largest dab seen.
   std::vector<std::unique_ptr<c_draw_bitmap2>> row_tasks_;
+  // The rows of the dab being painted.
+  std::unique_ptr<dab_rows> rows_;
 };
 
 }  // namespace paint

@@ -96,19 +96,25 @@ void c_draw_bitmap2::run() {
 
 span_plan c_brush_type::plan_combine(span_kernel k) const {
   span_plan plan;
-  if (!brush || !engine) return plan;
+  fill_plan(k, plan);
+  return plan;
+}
+
+void c_brush_type::fill_plan(span_kernel k, span_plan& plan) const {
+  plan = span_plan{};
+  if (!brush || !engine) return;
   plan.skip = false;
   const Pic* p = engine->picture();
   const int mode = p ? p->paint_kind : 0;
   if (mode == paint_select_add || mode == paint_select_subtract) {
     // The transparent colour subtracts; the has-selection flag is raised before the rows run.
     plan.select = mode == paint_select_add && !BrushEngine::colors()->transparent() ? 1 : 2;
-    return plan;
+    return;
   }
   if (k) {
     plan.kernel = k;
     plan.own_kernel = true;
-    return plan;
+    return;
   }
   plan.kernel = kernel;
   const int e = engine->prs_tables().value(bp_curve_erase, pressure);
@@ -119,7 +125,7 @@ span_plan c_brush_type::plan_combine(span_kernel k) const {
   }
   plan.stamp = g_stroke_tags.stamp;
   plan.alpha_mix = engine->alpha_mix.mix_a2 > 0;
-  return plan;
+  return;
 }
 
 void c_brush_type::combine_planned(c_span& span, const span_plan& plan, alpha_mix_sums& sums) const {
@@ -157,7 +163,9 @@ void c_brush_type::render_rows(c_paper* paper, int left, int top, dab_colour col
 
   Pic* p = pic();
   if (p && p->paint_kind == paint_select_add && !BrushEngine::colors()->transparent()) p->has_selection = 1;
-  dab_rows rows;
+  // Kept from dab to dab: every field is set here, and making it afresh (clearing it first) costs
+  // about as much as painting the rows of a small dab.
+  dab_rows& rows = *rows_;
   rows.type = this;
   rows.paper = paper;
   rows.brush = brush;
@@ -174,7 +182,7 @@ void c_brush_type::render_rows(c_paper* paper, int left, int top, dab_colour col
   rows.gradient = BrushEngine::colors()->gradient();
   init_span(rows.proto, colour);
   fill_span_settings(rows.proto, brush);
-  rows.plan = plan_combine(k);
+  fill_plan(k, rows.plan);
   rows.trim = rows.plan.select == 0 && !rows.plan.own_kernel && !rows.plan.alpha_mix &&
               (rows.plan.kernel == kernel_normal || !rows.plan.paint) && rows.mix_mode != 2 &&
               rows.mix_mode != wet_mix_mode;
@@ -368,12 +376,15 @@ void c_brush_type::dab(c_paper* paper, double x, double y, double r, dab_colour 
   }
   if (mode != 0 && b.slots[bp_rot_random].d != 0)
     angle += (0.5 - g_brush_random.u16() / 65536.0) * b.slots[bp_rot_random].d * 2 * pi / 360;
-  const paint_view_state view = get_paint_view_state(pic());
-  if (mode == 4) {
-    angle = -engine->tablet_azimuth * 2 * pi / 3600 + b.slots[bp_rot].d * pi / 180;
-    if (view.h_mirror) angle = 2 * pi - angle;
+  // Only a rotated tip takes the angle, and with it the view's.
+  if (mode != 0) {
+    const paint_view_state view = get_paint_view_state(pic());
+    if (mode == 4) {
+      angle = -engine->tablet_azimuth * 2 * pi / 3600 + b.slots[bp_rot].d * pi / 180;
+      if (view.h_mirror) angle = 2 * pi - angle;
+    }
+    angle -= view.angle;
   }
-  angle -= view.angle;
 
   if (engine->tip_unreadable) return;
   BrushBitmapFactory& factories = *engine->tip_factory;
