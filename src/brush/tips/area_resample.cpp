@@ -147,10 +147,20 @@ QV_AVX2 bool resample_small_avx2(const resample_job& job, BrushBitmap& out) {
   if (h == 0 || h > 256 || s >= lanes || len > lanes || len < 1) return false;
   const uint64_t reach = uint64_t{h} * static_cast<uint64_t>(s), end = uint64_t{256} * static_cast<uint64_t>(len);
   if (job.x_start + reach > end || job.y_start + reach > end) return false;
-  // Every element lands on cells 0 .. len - 1 and, with weight 0 at most, on cell len.
+  // Every element lands on cells 0 .. len - 1 and, with weight 0 at most, on cell len. Cleared
+  // whole, store by store: a loop would become a string operation, slow to start.
   alignas(32) uint32_t down[lanes + 1][lanes];
-  __m256i acc[lanes + 1];
-  for (int c = 0; c <= len; ++c) acc[c] = _mm256_setzero_si256();
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i* rows = reinterpret_cast<__m256i*>(down);
+  _mm256_store_si256(rows + 0, zero);
+  _mm256_store_si256(rows + 1, zero);
+  _mm256_store_si256(rows + 2, zero);
+  _mm256_store_si256(rows + 3, zero);
+  _mm256_store_si256(rows + 4, zero);
+  _mm256_store_si256(rows + 5, zero);
+  _mm256_store_si256(rows + 6, zero);
+  _mm256_store_si256(rows + 7, zero);
+  _mm256_store_si256(rows + 8, zero);
   uint32_t t = job.y_start;
   for (int m = 0; m < s; ++m, t += h) {
     // Lanes from s on are never used: from 3 elements a side, 8 words from any row stay inside the
@@ -160,10 +170,13 @@ QV_AVX2 bool resample_small_avx2(const resample_job& job, BrushBitmap& out) {
     const __m256i row = s >= 3 ? _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)))
                                : _mm256_setr_epi32(in[0], s > 1 ? in[1] : 0, 0, 0, 0, 0, 0, 0);
     const uint32_t cell = t >> 8, f = t & 255, a = std::min<uint32_t>(h, 256 - f);
-    acc[cell] = _mm256_add_epi32(acc[cell], _mm256_mullo_epi32(row, _mm256_set1_epi32(static_cast<int>(a))));
-    acc[cell + 1] = _mm256_add_epi32(acc[cell + 1], _mm256_mullo_epi32(row, _mm256_set1_epi32(static_cast<int>(h - a))));
+    const uint32_t weight[2] = {a, h - a};
+    for (int k = 0; k < 2; ++k) {
+      __m256i* d = reinterpret_cast<__m256i*>(down[cell + static_cast<uint32_t>(k)]);
+      _mm256_store_si256(d, _mm256_add_epi32(_mm256_load_si256(d), _mm256_mullo_epi32(row, _mm256_set1_epi32(
+                                                                                            static_cast<int>(weight[k])))));
+    }
   }
-  for (int c = 0; c < len; ++c) _mm256_store_si256(reinterpret_cast<__m256i*>(down[c]), acc[c]);
   // Source column i's weights in output columns (lanes) cell and cell + 1.
   __m256i across[lanes];
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -175,15 +188,22 @@ QV_AVX2 bool resample_small_avx2(const resample_job& job, BrushBitmap& out) {
     across[i] = _mm256_or_si256(_mm256_and_si256(at, _mm256_set1_epi32(static_cast<int>(a))),
                                 _mm256_and_si256(next, _mm256_set1_epi32(static_cast<int>(h - a))));
   }
+  // A tip allocated for 8 elements or more takes whole rows of 8: the elements past its size are
+  // outside the tip (its frame is cleared again before it is read).
+  const bool wide_rows = out.capacity() >= lanes;
   for (int y = 0; y < len; ++y) {
     __m256i sum = _mm256_setzero_si256();
     for (int i = 0; i < s; ++i)
       sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(down[y][i])), across[i]));
     sum = _mm256_srli_epi32(sum, 16);
-    alignas(16) uint16_t words[lanes];
-    _mm_store_si128(reinterpret_cast<__m128i*>(words),
-                    _mm_packus_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1)));
-    std::memcpy(out.row(y), words, static_cast<size_t>(len) * sizeof(uint16_t));
+    const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+    if (wide_rows) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out.row(y)), words);
+    } else {
+      alignas(16) uint16_t kept[lanes];
+      _mm_store_si128(reinterpret_cast<__m128i*>(kept), words);
+      std::memcpy(out.row(y), kept, static_cast<size_t>(len) * sizeof(uint16_t));
+    }
   }
   return true;
 }
