@@ -101,7 +101,10 @@ span_plan c_brush_type::plan_combine(span_kernel k) const {
 }
 
 void c_brush_type::fill_plan(span_kernel k, span_plan& plan) const {
-  plan = span_plan{};
+  // Copied from a constant: clearing through a temporary on the stack makes the compiler read
+  // back what it has just written in pieces, which stalls.
+  static constexpr span_plan cleared{};
+  plan = cleared;
   if (!brush || !engine) return;
   plan.skip = false;
   const Pic* p = engine->picture();
@@ -366,8 +369,8 @@ void c_brush_type::dab(c_paper* paper, double x, double y, double r, dab_colour 
   const int mode = b.slots[bp_rot_mode].w1;
   double angle = 0;
   if (mode != 0) angle = b.slots[bp_rot].d * pi / 180;
-  if (mode == 1) angle += direction;
-  if (mode == 2) angle -= direction;
+  if (mode == 1) angle += travel_direction();
+  if (mode == 2) angle -= travel_direction();
   angle += rot_acc;
   rot_acc += b.slots[bp_rot_point].d * pi / 180;
   if (rot_step != b.slots[bp_rot_point].d) {
