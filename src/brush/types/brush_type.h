@@ -84,7 +84,6 @@ class c_brush_type {
   void combine_span(c_span& span, span_kernel kernel, alpha_mix_sums& sums);
   // What combine_span does to every row of the current dab, worked out once.
   span_plan plan_combine(span_kernel kernel) const;
-  void fill_plan(span_kernel kernel, span_plan& plan) const;
   void combine_planned(c_span& span, const span_plan& plan, alpha_mix_sums& sums) const;
   // The rows of the current dab (size n, or the coverage's size for a negative n), on the worker
   // pool for dabs of 19 pixels and more.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <numbers>
 
 #include "brush/dab/brush_color_data.h"
@@ -96,28 +97,19 @@ void c_draw_bitmap2::run() {
 
 span_plan c_brush_type::plan_combine(span_kernel k) const {
   span_plan plan;
-  fill_plan(k, plan);
-  return plan;
-}
-
-void c_brush_type::fill_plan(span_kernel k, span_plan& plan) const {
-  // Copied from a constant: clearing through a temporary on the stack makes the compiler read
-  // back what it has just written in pieces, which stalls.
-  static constexpr span_plan cleared{};
-  plan = cleared;
-  if (!brush || !engine) return;
+  if (!brush || !engine) return plan;
   plan.skip = false;
   const Pic* p = engine->picture();
   const int mode = p ? p->paint_kind : 0;
   if (mode == paint_select_add || mode == paint_select_subtract) {
     // The transparent colour subtracts; the has-selection flag is raised before the rows run.
     plan.select = mode == paint_select_add && !BrushEngine::colors()->transparent() ? 1 : 2;
-    return;
+    return plan;
   }
   if (k) {
     plan.kernel = k;
     plan.own_kernel = true;
-    return;
+    return plan;
   }
   plan.kernel = kernel;
   const int e = engine->prs_tables().value(bp_curve_erase, pressure);
@@ -128,7 +120,7 @@ void c_brush_type::fill_plan(span_kernel k, span_plan& plan) const {
   }
   plan.stamp = g_stroke_tags.stamp;
   plan.alpha_mix = engine->alpha_mix.mix_a2 > 0;
-  return;
+  return plan;
 }
 
 void c_brush_type::combine_planned(c_span& span, const span_plan& plan, alpha_mix_sums& sums) const {
@@ -185,7 +177,8 @@ void c_brush_type::render_rows(c_paper* paper, int left, int top, dab_colour col
   rows.gradient = BrushEngine::colors()->gradient();
   init_span(rows.proto, colour);
   fill_span_settings(rows.proto, brush);
-  fill_plan(k, rows.plan);
+  // Made in place (a copy would read back in pieces what plan_combine has just written).
+  ::new (&rows.plan) span_plan(plan_combine(k));
   rows.trim = rows.plan.select == 0 && !rows.plan.own_kernel && !rows.plan.alpha_mix &&
               (rows.plan.kernel == kernel_normal || !rows.plan.paint) && rows.mix_mode != 2 &&
               rows.mix_mode != wet_mix_mode;
