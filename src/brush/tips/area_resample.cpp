@@ -171,10 +171,10 @@ QV_AVX2 bool resample_small_avx2(const resample_job& job, BrushBitmap& out) {
                                : _mm256_setr_epi32(in[0], s > 1 ? in[1] : 0, 0, 0, 0, 0, 0, 0);
     const uint32_t cell = t >> 8, f = t & 255, a = std::min<uint32_t>(h, 256 - f);
     const uint32_t weight[2] = {a, h - a};
-    for (int k = 0; k < 2; ++k) {
-      __m256i* d = reinterpret_cast<__m256i*>(down[cell + static_cast<uint32_t>(k)]);
-      _mm256_store_si256(d, _mm256_add_epi32(_mm256_load_si256(d), _mm256_mullo_epi32(row, _mm256_set1_epi32(
-                                                                                            static_cast<int>(weight[k])))));
+    for (uint32_t k = 0; k < 2; ++k) {
+      __m256i* d = reinterpret_cast<__m256i*>(down[cell + k]);
+      const __m256i product = _mm256_mullo_epi32(row, _mm256_set1_epi32(static_cast<int>(weight[k])));
+      _mm256_store_si256(d, _mm256_add_epi32(_mm256_load_si256(d), product));
     }
   }
   // Source column i's weights in output columns (lanes) cell and cell + 1.
@@ -188,8 +188,8 @@ QV_AVX2 bool resample_small_avx2(const resample_job& job, BrushBitmap& out) {
     across[i] = _mm256_or_si256(_mm256_and_si256(at, _mm256_set1_epi32(static_cast<int>(a))),
                                 _mm256_and_si256(next, _mm256_set1_epi32(static_cast<int>(h - a))));
   }
-  // A tip allocated for 8 elements or more takes whole rows of 8: the elements past its size are
-  // outside the tip (its frame is cleared again before it is read).
+  // A tip allocated for 8 elements or more takes whole rows of 8: no weight reaches the columns
+  // past its size, which come out 0, as its frame reads.
   const bool wide_rows = out.capacity() >= lanes;
   for (int y = 0; y < len; ++y) {
     __m256i sum = _mm256_setzero_si256();

@@ -65,16 +65,19 @@ std::vector<int> vector_levels() {
   return levels;
 }
 
-// Every vector level gives the plain statements' tip for the job.
+// Every vector level gives the plain statements' tip for the job; in a larger tip, the columns
+// past the tip's size (its frame first) still read 0.
 void expect_levels_agree(const resample_job& job, int capacity = 0) {
   const auto want = resampled(job, 0);
   for (int level : vector_levels()) {
     const auto got = resampled(job, level, capacity);
-    for (int y = 0; y < job.len; ++y)
+    for (int y = 0; y < job.len; ++y) {
       for (int x = 0; x < job.len; ++x)
         ASSERT_EQ(got->at(x, y), want->at(x, y)) << "level " << level << " source " << job.from->size << " h "
                                                  << job.h << " start " << job.x_start << ", " << job.y_start
                                                  << " at " << x << ", " << y;
+      for (int x = job.len; x < capacity; ++x) ASSERT_EQ(got->at(x, y), 0) << "level " << level << " at " << x;
+    }
   }
 }
 
