@@ -1,6 +1,7 @@
 #include "brush/tips/area_resample.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "brush/kernels/dab_simd.h"
 
@@ -131,6 +132,82 @@ bool resample_small(const resample_job& job, BrushBitmap& out) {
   return true;
 }
 
+// The reduction of a source under 8 elements into a tip of at most 8 elements a side, in 256-bit
+// registers: down first (each source row, its elements in the lanes, into the two output rows it
+// lands on), then across, each output row the sum over the source columns of that column's sum
+// times its weights in the output columns (in the lanes). The same products and wrapping sums as
+// the plain statements, in another order, which changes nothing modulo 2^32. False (nothing
+// written) when the job does not fit or an element would reach past the last cell.
+QV_AVX2 bool resample_small_avx2(const resample_job& job, BrushBitmap& out) {
+  constexpr int lanes = 8;
+  const BrushBitmap* from = job.from;
+  const int s = from->size, len = job.len;
+  const uint32_t h = job.h;
+  // Width 0 could start an element on the cell past the last.
+  if (h == 0 || h > 256 || s >= lanes || len > lanes || len < 1) return false;
+  const uint64_t reach = uint64_t{h} * static_cast<uint64_t>(s), end = uint64_t{256} * static_cast<uint64_t>(len);
+  if (job.x_start + reach > end || job.y_start + reach > end) return false;
+  // Every element lands on cells 0 .. len - 1 and, with weight 0 at most, on cell len. Cleared
+  // whole, store by store: a loop would become a string operation, slow to start.
+  alignas(32) uint32_t down[lanes + 1][lanes];
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i* rows = reinterpret_cast<__m256i*>(down);
+  _mm256_store_si256(rows + 0, zero);
+  _mm256_store_si256(rows + 1, zero);
+  _mm256_store_si256(rows + 2, zero);
+  _mm256_store_si256(rows + 3, zero);
+  _mm256_store_si256(rows + 4, zero);
+  _mm256_store_si256(rows + 5, zero);
+  _mm256_store_si256(rows + 6, zero);
+  _mm256_store_si256(rows + 7, zero);
+  _mm256_store_si256(rows + 8, zero);
+  uint32_t t = job.y_start;
+  for (int m = 0; m < s; ++m, t += h) {
+    // Lanes from s on are never used: from 3 elements a side, 8 words from any row stay inside the
+    // tip's buffer (its frame below holds at least 2 x 5 more), smaller tips take their elements
+    // one by one.
+    const uint16_t* in = from->row(m);
+    const __m256i row = s >= 3 ? _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)))
+                               : _mm256_setr_epi32(in[0], s > 1 ? in[1] : 0, 0, 0, 0, 0, 0, 0);
+    const uint32_t cell = t >> 8, f = t & 255, a = std::min<uint32_t>(h, 256 - f);
+    const uint32_t weight[2] = {a, h - a};
+    for (uint32_t k = 0; k < 2; ++k) {
+      __m256i* d = reinterpret_cast<__m256i*>(down[cell + k]);
+      const __m256i product = _mm256_mullo_epi32(row, _mm256_set1_epi32(static_cast<int>(weight[k])));
+      _mm256_store_si256(d, _mm256_add_epi32(_mm256_load_si256(d), product));
+    }
+  }
+  // Source column i's weights in output columns (lanes) cell and cell + 1.
+  __m256i across[lanes];
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  t = job.x_start;
+  for (int i = 0; i < s; ++i, t += h) {
+    const uint32_t cell = t >> 8, f = t & 255, a = std::min<uint32_t>(h, 256 - f);
+    const __m256i at = _mm256_cmpeq_epi32(lane, _mm256_set1_epi32(static_cast<int>(cell)));
+    const __m256i next = _mm256_cmpeq_epi32(lane, _mm256_set1_epi32(static_cast<int>(cell + 1)));
+    across[i] = _mm256_or_si256(_mm256_and_si256(at, _mm256_set1_epi32(static_cast<int>(a))),
+                                _mm256_and_si256(next, _mm256_set1_epi32(static_cast<int>(h - a))));
+  }
+  // A tip allocated for 8 elements or more takes whole rows of 8: no weight reaches the columns
+  // past its size, which come out 0, as its frame reads.
+  const bool wide_rows = out.capacity() >= lanes;
+  for (int y = 0; y < len; ++y) {
+    __m256i sum = _mm256_setzero_si256();
+    for (int i = 0; i < s; ++i)
+      sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(down[y][i])), across[i]));
+    sum = _mm256_srli_epi32(sum, 16);
+    const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+    if (wide_rows) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out.row(y)), words);
+    } else {
+      alignas(16) uint16_t kept[lanes];
+      _mm_store_si128(reinterpret_cast<__m128i*>(kept), words);
+      std::memcpy(out.row(y), kept, static_cast<size_t>(len) * sizeof(uint16_t));
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void area_resample(const resample_job& job, c_bitmap<unsigned int>& acc_h, c_bitmap<unsigned int>& acc_v,
@@ -140,7 +217,8 @@ void area_resample(const resample_job& job, c_bitmap<unsigned int>& acc_h, c_bit
   if (job.h > 256 || g_dab_kernel_level < 1)
     area_resample_plain(job, acc_h, acc_v, out);
   else if (job.from->size < 8) {
-    if (!resample_small(job, out)) area_resample_plain(job, acc_h, acc_v, out);
+    if (!(g_dab_kernel_level >= 2 && resample_small_avx2(job, out)) && !resample_small(job, out))
+      area_resample_plain(job, acc_h, acc_v, out);
   } else if (g_dab_kernel_level >= 2)
     avx2::resample_lines(job, acc_h, acc_v, out);
   else

@@ -42,13 +42,16 @@ std::unique_ptr<BrushBitmap> random_tip(std::mt19937& rng, int n, bool whole_wor
   return t;
 }
 
-std::unique_ptr<BrushBitmap> resampled(const resample_job& job, int level) {
+// Into a tip allocated for at least capacity elements a side (the factory's scratch tip is large,
+// a tip made for one size is just that).
+std::unique_ptr<BrushBitmap> resampled(const resample_job& job, int level, int capacity = 0) {
   const int n = side_for(job);
   buffers b(n);
   // Leftovers of an earlier tip in the buffers must not show.
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x) b.acc_h.at(x, y) = b.acc_v.at(x, y) = 0x9E3779B9u * static_cast<unsigned>(x + y);
-  auto out = std::make_unique<BrushBitmap>(job.len);
+  auto out = std::make_unique<BrushBitmap>(std::max(job.len, capacity));
+  out->size = job.len;
   const int saved = g_dab_kernel_level;
   g_dab_kernel_level = level;
   paint::area_resample(job, b.acc_h, b.acc_v, *out);
@@ -62,16 +65,19 @@ std::vector<int> vector_levels() {
   return levels;
 }
 
-// Every vector level gives the plain statements' tip for the job.
-void expect_levels_agree(const resample_job& job) {
+// Every vector level gives the plain statements' tip for the job; in a larger tip, the columns
+// past the tip's size (its frame first) still read 0.
+void expect_levels_agree(const resample_job& job, int capacity = 0) {
   const auto want = resampled(job, 0);
   for (int level : vector_levels()) {
-    const auto got = resampled(job, level);
-    for (int y = 0; y < job.len; ++y)
+    const auto got = resampled(job, level, capacity);
+    for (int y = 0; y < job.len; ++y) {
       for (int x = 0; x < job.len; ++x)
         ASSERT_EQ(got->at(x, y), want->at(x, y)) << "level " << level << " source " << job.from->size << " h "
                                                  << job.h << " start " << job.x_start << ", " << job.y_start
                                                  << " at " << x << ", " << y;
+      for (int x = job.len; x < capacity; ++x) ASSERT_EQ(got->at(x, y), 0) << "level " << level << " at " << x;
+    }
   }
 }
 
@@ -89,8 +95,9 @@ TEST(AreaResample, LinesAgreeWithThePlainStatements) {
   }
 }
 
-// Sources under 8 elements (the tips of the smallest brushes) take the small form of the plain
-// statements: every size, offset and word value of them.
+// Sources under 8 elements (the tips of the smallest brushes) take a small form (in 256-bit
+// registers where there are): every size, offset and word value of them, into a tip of just the
+// size and into a larger one (whose rows are written 8 elements at a time).
 TEST(AreaResample, SmallSourcesAgreeWithThePlainStatements) {
   std::mt19937 rng(9);
   for (int round = 0; round < 1000; ++round) {
@@ -101,6 +108,7 @@ TEST(AreaResample, SmallSourcesAgreeWithThePlainStatements) {
     resample_job job{from.get(), static_cast<uint32_t>(size * 256 / s), static_cast<uint32_t>(fx * 256),
                      static_cast<uint32_t>(fy * 256), static_cast<int>(std::ceil(size + std::max(fx, fy)))};
     ASSERT_NO_FATAL_FAILURE(expect_levels_agree(job));
+    ASSERT_NO_FATAL_FAILURE(expect_levels_agree(job, 40));
   }
 }
 

@@ -167,10 +167,14 @@ BrushBitmap* BrushBitmap_factory::scale(double size, double fx, double fy, Brush
 BrushBitmap* BrushBitmap_factory::resample(BrushBitmap* from, double size, double fx, double fy,
                                            BrushBitmap* output) {
   if (!from || !(size >= 0 && size <= max_scaled) || !(fx >= 0 && fx <= 1) || !(fy >= 0 && fy <= 1)) return nullptr;
+  return resample_checked(from, size, fx, fy, output, static_cast<int>(std::ceil(size + std::max(fx, fy))));
+}
+
+BrushBitmap* BrushBitmap_factory::resample_checked(BrushBitmap* from, double size, double fx, double fy,
+                                                   BrushBitmap* output, int len) {
   const int s = from->size;
   const int side = static_cast<int>(acc_h.width);
   if (s <= 0 || s + 2 > side) return nullptr;
-  const int len = static_cast<int>(std::ceil(size + std::max(fx, fy)));
   if (len + 2 > side || (output && len > output->capacity())) return nullptr;
 
   const resample_job job{from, static_cast<uint32_t>(size * 256 / s), static_cast<uint32_t>(fx * 256),
@@ -188,7 +192,7 @@ BrushBitmap* BrushBitmap_factory::resample_reused(BrushBitmap* from, double size
   const int len = static_cast<int>(std::ceil(size + std::max(fx, fy)));
   const int s = from->size;
   // Tips under reused_least are made about as quickly as they are looked up and copied.
-  if (len < reused_least || len > reused_side || s <= 0) return resample(from, size, fx, fy, output);
+  if (len < reused_least || len > reused_side || s <= 0) return resample_checked(from, size, fx, fy, output, len);
   // The job resample makes of the same request.
   const uint32_t h = static_cast<uint32_t>(size * 256 / s), x_start = static_cast<uint32_t>(fx * 256),
                  y_start = static_cast<uint32_t>(fy * 256);

@@ -87,6 +87,9 @@ class BrushBitmap_factory {
   BrushBitmap* best_source(double size) const;
   // Area resampling of from into output (or a new tip); the arithmetic of scale.
   BrushBitmap* resample(BrushBitmap* from, double size, double fx, double fy, BrushBitmap* output);
+  // resample for a request already checked (a source, the size and fractions in range), whose
+  // side len = ceil(size + max(fx, fy)) is worked out.
+  BrushBitmap* resample_checked(BrushBitmap* from, double size, double fx, double fy, BrushBitmap* output, int len);
   // As resample into output, for a source that stays as it is while it is cached (a level or the
   // source, never an override): a request whose arithmetic repeats one of the last few (a dab
   // size and offset that come back, as along a straight stroke) keeps a copy of its tip the

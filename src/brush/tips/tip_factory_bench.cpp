@@ -61,7 +61,7 @@ void BM_get_tip_scale_small(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_get_tip_scale_small)->Arg(3)->Arg(5)->Arg(8)->Arg(12)->Arg(20);
+BENCHMARK(BM_get_tip_scale_small)->Arg(1)->Arg(2)->Arg(3)->Arg(5)->Arg(8)->Arg(12)->Arg(20);
 
 void BM_get_tip_cache_240px(benchmark::State& state) {
   BrushBitmap_factory& f = shared().factory;

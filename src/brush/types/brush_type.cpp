@@ -7,7 +7,7 @@
 
 namespace paint {
 
-c_brush_type::c_brush_type() : kernel(kernel_normal) {}
+c_brush_type::c_brush_type() : kernel(kernel_normal), rows_(std::make_unique<dab_rows>()) {}
 
 c_brush_type::~c_brush_type() = default;
 
@@ -18,7 +18,9 @@ uint32_t c_brush_type::get_color() { return BrushEngine::colors()->drawing_color
 uint16_t* c_brush_type::get_color_words() { return engine ? engine->stroke_color : nullptr; }
 
 void c_brush_type::init_span(c_span& span, dab_colour colour) {
-  span = c_span{};
+  // From a constant rather than a temporary, which the compiler would read back in pieces.
+  static constexpr c_span blank{};
+  span = blank;
   span.red = colour.r;
   span.green = colour.g;
   span.blue = colour.b;

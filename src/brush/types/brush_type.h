@@ -26,6 +26,7 @@ class Pic;
 class c_brush;
 class c_paper;
 class c_draw_bitmap2;
+struct dab_rows;
 struct span_plan;
 struct walk_area;
 
@@ -113,7 +114,10 @@ class c_brush_type {
     double p0x = 0, p0y = 0, p1x = 0, p1y = 0, p2x = 0, p2y = 0;
     double t1 = 0, t2 = 0, p1 = 0;
   } saved;
-  double direction = 0;
+  // The direction of the segment being walked (radians, y up): read it through
+  // travel_direction(), which works it out from the segment when first asked.
+  mutable double direction = 0;
+  double travel_direction() const;
   double rot_acc = 0, rot_step = 0;
   uint8_t smoothing = 1;
   uint8_t spray = 0;
@@ -154,6 +158,12 @@ class c_brush_type {
  private:
   // Reused row tasks of large dabs, one per row; grown to the largest dab seen.
   std::vector<std::unique_ptr<c_draw_bitmap2>> row_tasks_;
+  // The rows of the dab being painted.
+  std::unique_ptr<dab_rows> rows_;
+  // The segment whose direction is still to be worked out (the arc tangent is the dearest step of
+  // a short segment, and most brushes never ask).
+  mutable bool direction_pending_ = false;
+  double direction_dx_ = 0, direction_dy_ = 0;
 };
 
 }  // namespace paint

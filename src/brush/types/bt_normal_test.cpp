@@ -414,6 +414,40 @@ TEST_F(normal_brush, RowsCutToTheirCoverageMatchWholeRows) {
   paint::g_stroke_tags = kept;
 }
 
+// A tip turned with the travelling direction (rotation mode 2: the angle less the direction)
+// comes out as the same tip turned by that angle as a fixed setting (mode 3); every segment of a
+// stroke has its own direction, also after a segment that placed no dab.
+TEST_F(normal_brush, TipsTurnWithTheDirectionOfTheirOwnSegment) {
+  // A bar across the tip's upper half, so that every turn shows.
+  static paint::BrushBitmap bar(40);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) bar.at(x, y) = static_cast<uint16_t>(y >= 8 && y < 16 ? 255 : 0);
+  engine->SetBrushBitmap(&bar);
+  brush->set_size(20, false);
+  auto stroke = [&](int mode, double degrees, std::vector<std::array<double, 2>> points) {
+    brush->slots[paint::bp_rot_mode].set(mode);
+    brush->slots[paint::bp_rot].set(degrees);
+    const std::vector<unsigned char> before = painttest::grid_bytes(layer);
+    type->dist_acc = 0;
+    engine->BeginPaint(pic.get(), nullptr, 2);
+    engine->StrokeBegin(points[0][0], points[0][1], 4096, 0);
+    for (size_t i = 1; i < points.size(); ++i) engine->StrokeMove(points[i][0], points[i][1], 4096, 10.0 * i);
+    engine->StrokeEnd(points.back()[0], points.back()[1], 4096, 100);
+    engine->EndPaint();
+    std::vector<unsigned char> after = painttest::grid_bytes(layer);
+    pic->Undo();
+    EXPECT_EQ(painttest::grid_bytes(layer), before);
+    return after;
+  };
+  // Down and to the right: the direction is -45 degrees, so mode 2 turns the tip by 45.
+  const std::vector<unsigned char> following = stroke(2, 0, {{20, 20}, {60, 60}});
+  EXPECT_EQ(following, stroke(3, 45, {{20, 20}, {60, 60}}));
+  EXPECT_NE(following, stroke(3, 0, {{20, 20}, {60, 60}}));
+  // After a segment too short for a dab, straight down: 90 degrees.
+  const std::vector<unsigned char> down = stroke(2, 0, {{60, 20}, {61, 21}, {61, 100}});
+  EXPECT_EQ(down, stroke(3, 90, {{60, 20}, {61, 21}, {61, 100}}));
+}
+
 TEST(reflect_on_bisector, MirrorsAcrossThePerpendicularBisector) {
   const Pos2d a(2, 2), b(6, 2);
   const Pos2d at_a = paint::reflect_on_bisector(a, b, a);

@@ -65,7 +65,7 @@ c_particle& c_bt_particle::add_particle(double offset, double r, dab_colour colo
 }
 
 void c_bt_particle::place_across(c_particle& p, double x, double y, double r) const {
-  const double a = pi / 2 - direction;
+  const double a = pi / 2 - travel_direction();
   p.x = x + std::cos(a) * p.offset * r;
   p.y = y + std::sin(a) * p.offset * r;
 }

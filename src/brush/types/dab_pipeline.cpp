@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <numbers>
 
 #include "brush/dab/brush_color_data.h"
@@ -144,7 +145,9 @@ void c_brush_type::render_rows(c_paper* paper, int left, int top, dab_colour col
 
   Pic* p = pic();
   if (p && p->paint_kind == paint_select_add && !BrushEngine::colors()->transparent()) p->has_selection = 1;
-  dab_rows rows;
+  // Kept from dab to dab: every field is set here, and making it afresh (clearing it first) costs
+  // about as much as painting the rows of a small dab.
+  dab_rows& rows = *rows_;
   rows.type = this;
   rows.paper = paper;
   rows.brush = brush;
@@ -161,7 +164,8 @@ void c_brush_type::render_rows(c_paper* paper, int left, int top, dab_colour col
   rows.gradient = BrushEngine::colors()->gradient();
   init_span(rows.proto, colour);
   fill_span_settings(rows.proto, brush);
-  rows.plan = plan_combine(k);
+  // Made in place (a copy would read back in pieces what plan_combine has just written).
+  ::new (&rows.plan) span_plan(plan_combine(k));
   rows.trim = rows.plan.select == 0 && !rows.plan.own_kernel && !rows.plan.alpha_mix &&
               (rows.plan.kernel == kernel_normal || rows.plan.kernel == kernel_normal_stamped || !rows.plan.paint) &&
               rows.mix_mode != 2 && rows.mix_mode != wet_mix_mode;
@@ -345,8 +349,8 @@ void c_brush_type::dab(c_paper* paper, double x, double y, double r, dab_colour 
   const int mode = b.slots[bp_rot_mode].w1;
   double angle = 0;
   if (mode != 0) angle = b.slots[bp_rot].d * pi / 180;
-  if (mode == 1) angle += direction;
-  if (mode == 2) angle -= direction;
+  if (mode == 1) angle += travel_direction();
+  if (mode == 2) angle -= travel_direction();
   angle += rot_acc;
   rot_acc += b.slots[bp_rot_point].d * pi / 180;
   if (rot_step != b.slots[bp_rot_point].d) {
@@ -355,12 +359,15 @@ void c_brush_type::dab(c_paper* paper, double x, double y, double r, dab_colour 
   }
   if (mode != 0 && b.slots[bp_rot_random].d != 0)
     angle += (0.5 - g_brush_random.u16() / 65536.0) * b.slots[bp_rot_random].d * 2 * pi / 360;
-  const paint_view_state view = get_paint_view_state(pic());
-  if (mode == 4) {
-    angle = -engine->tablet_azimuth * 2 * pi / 3600 + b.slots[bp_rot].d * pi / 180;
-    if (view.h_mirror) angle = 2 * pi - angle;
+  // Only a rotated tip takes the angle, and with it the view's.
+  if (mode != 0) {
+    const paint_view_state view = get_paint_view_state(pic());
+    if (mode == 4) {
+      angle = -engine->tablet_azimuth * 2 * pi / 3600 + b.slots[bp_rot].d * pi / 180;
+      if (view.h_mirror) angle = 2 * pi - angle;
+    }
+    angle -= view.angle;
   }
-  angle -= view.angle;
 
   if (engine->tip_unreadable) return;
   BrushBitmapFactory& factories = *engine->tip_factory;

@@ -216,8 +216,9 @@ bool c_brush_type::draw_segment(double x0, double y0, double p0, double x1, doub
   const int right = box_coord(std::max(x0 + r0, x1 + r1) + 3, p->width);
   const int top = box_coord(std::min(y0 - r0, y1 - r1) - 3, p->height);
   const int bottom = box_coord(std::max(y0 + r0, y1 + r1) + 3, p->height);
-  const double dx = x1 - x0, dy = y1 - y0, length = std::sqrt(dx * dx + dy * dy);
-  direction = length > 0 ? -std::atan2(dy, dx) : 0;
+  direction_dx_ = x1 - x0;
+  direction_dy_ = y1 - y0;
+  direction_pending_ = true;
   if (!backup_tiles(left, top, right - left, bottom - top)) return false;
   seg_left = left;
   seg_top = top;
@@ -228,6 +229,15 @@ bool c_brush_type::draw_segment(double x0, double y0, double p0, double x1, doub
   else
     spaced_dabs(x0, y0, p0, x1, y1, p1_);
   return true;
+}
+
+double c_brush_type::travel_direction() const {
+  if (direction_pending_) {
+    const double dx = direction_dx_, dy = direction_dy_, length = std::sqrt(dx * dx + dy * dy);
+    direction = length > 0 ? -std::atan2(dy, dx) : 0;
+    direction_pending_ = false;
+  }
+  return direction;
 }
 
 walk_area c_brush_type::dab_area(double reach) const {
@@ -245,7 +255,6 @@ walk_area c_brush_type::dab_area(double reach) const {
   area.top = -reach;
   area.right = w + reach;
   area.bottom = h + reach;
-  const paint_view_state view = get_paint_view_state(const_cast<Pic*>(p));
   // Symmetric copies keep their distance from the centre (rotation) or from the axis point
   // (mirror): only points within a corner's distance of those can have a copy inside.
   auto add_disc = [&](Pos2d c) {
@@ -257,10 +266,11 @@ walk_area c_brush_type::dab_area(double reach) const {
     area.radius[area.discs] = far + reach * 1.5;
     ++area.discs;
   };
+  // The view is asked only when there is symmetry.
   if (g_brush_rot_symmetry > 1)
-    add_disc(view.symmetry_centre);
+    add_disc(get_paint_view_state(const_cast<Pic*>(p)).symmetry_centre);
   else if (g_brush_symmetry)
-    add_disc(view.mirror_point);
+    add_disc(get_paint_view_state(const_cast<Pic*>(p)).mirror_point);
   return area;
 }
 
