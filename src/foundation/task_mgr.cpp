@@ -84,6 +84,7 @@ void c_task_mgr::add_task(c_task* task) {
   c_critical_section::lock l(queue_lock_);
   task_list_.push_back(task);
   todo_task_list_.push_back(task);
+  todo_count_.store(todo_task_list_.size(), std::memory_order_relaxed);
 }
 
 QV_TOUCHES_DESTROYED_TASKS void c_task_mgr::dump_lists_locked() {
@@ -136,6 +137,7 @@ c_task* c_task_mgr::take_task_locked() {
   if (!running_ || todo_task_list_.empty()) return nullptr;
   c_task* t = todo_task_list_.back();
   todo_task_list_.pop_back();
+  todo_count_.store(todo_task_list_.size(), std::memory_order_relaxed);
   return t;
 }
 
@@ -144,6 +146,7 @@ QV_TOUCHES_DESTROYED_TASKS void c_task_mgr::work_queue(c_thread* self) {
     if (self) self->step_ = s;
   };
   c_task* task;
+  if (self && todo_count_.load(std::memory_order_relaxed) == 0) return;
   {
     c_critical_section::lock l(queue_lock_);
     task = take_task_locked();
@@ -179,6 +182,7 @@ QV_TOUCHES_DESTROYED_TASKS void c_task_mgr::finish() {
   delete_owned_tasks();
   done_task_list_.clear();
   todo_task_list_.clear();
+  todo_count_.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace paint
