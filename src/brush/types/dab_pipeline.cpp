@@ -71,13 +71,13 @@ int64_t steady_ns() {
 
 }  // namespace
 
-void dab_rows::paint_row(int y, alpha_mix_sums& sums) const {
+int dab_rows::paint_row(int y, alpha_mix_sums& sums) const {
   const uint16_t* cov_row = tip_data->coverage.row(y - top);
   // The row's columns, from the dab's left edge.
   int from = x0 - left, to = x1 - left;
   if (trim) {
     covered_stretch(cov_row, from, to);
-    if (from >= to) return;
+    if (from >= to) return 0;
   }
   const int a = left + from, b = left + to;
   c_span span = proto;
@@ -100,21 +100,24 @@ void dab_rows::paint_row(int y, alpha_mix_sums& sums) const {
   if (mix_mode == 2 && texture_effect != 2) colour_data->apply_span(&span, brush, gradient);
   if (tip_data->effect == 1)
     texture_floor_span(span.coverage, span.dest, tip_data->floor.row(y - top) + from, span.count);
+  return span.count;
 }
 
-void dab_rows::paint_claimed_rows(alpha_mix_sums& sums) {
+int64_t dab_rows::paint_claimed_rows(alpha_mix_sums& sums) {
+  int64_t pixels = 0;
   for (;;) {
     const int from = next_row.fetch_add(chunk, std::memory_order_relaxed);
-    if (from >= y1) return;
+    if (from >= y1) return pixels;
     const int to = std::min(y1, from + chunk);
-    for (int y = from; y < to; ++y) paint_row(y, sums);
+    for (int y = from; y < to; ++y) pixels += paint_row(y, sums);
   }
 }
 
 void c_draw_bitmap2::run() {
   if (!rows) throw "error";
-  rows->paint_claimed_rows(sums);
-  ran_out_ns = steady_ns();
+  const int64_t start = steady_ns();
+  pixels = rows->paint_claimed_rows(sums);
+  took_ns = steady_ns() - start;
 }
 
 row_split split_dab_rows(int rows, int width, int workers) {
@@ -235,15 +238,22 @@ void c_brush_type::render_rows(c_paper* paper, int left, int top, dab_colour col
   }
   const int64_t start = steady_ns();
   pool->run_tasks();
-  const int64_t end = steady_ns();
-  int64_t ran_out = end;
+  const int64_t took = steady_ns() - start;
+  // What the rows would have taken in place: all their pixels at the pace of the task that went
+  // fastest (the others may have lost their processor for a while).
+  int64_t pixels = 0;
+  double pace = 0;
   for (int i = 0; i < split.tasks; ++i) {
     c_draw_bitmap2& t = *row_tasks_[static_cast<size_t>(i)];
     engine->alpha_mix.add(t.sums);
-    ran_out = std::min(ran_out, t.ran_out_ns);
     t.rows = nullptr;
+    pixels += t.pixels;
+    if (t.pixels > 0) {
+      const double p = static_cast<double>(t.took_ns) / static_cast<double>(t.pixels);
+      if (pace == 0 || p < pace) pace = p;
+    }
   }
-  pool_backoff_.report(ran_out - start, end - ran_out);
+  pool_backoff_.report(took, static_cast<int64_t>(pace * static_cast<double>(pixels)));
 }
 
 void c_brush_type::blur_rows(c_paper* paper, int left, int top) {

@@ -68,10 +68,11 @@ struct dab_rows {
   // The first row not yet claimed; on a cache line of its own, as every task writes it.
   alignas(64) std::atomic<int> next_row{0};
 
-  // Paints row y; the alpha mix adds what it saw to sums.
-  void paint_row(int y, alpha_mix_sums& sums) const;
-  // Claims and paints chunks of rows until every row is claimed.
-  void paint_claimed_rows(alpha_mix_sums& sums);
+  // Paints row y and returns how many of its pixels it painted; the alpha mix adds what it saw
+  // to sums.
+  int paint_row(int y, alpha_mix_sums& sums) const;
+  // Claims and paints chunks of rows until every row is claimed; returns the pixels painted.
+  int64_t paint_claimed_rows(alpha_mix_sums& sums);
 };
 
 // A task of the batch "drawbitmap2". Aligned to a cache line: its sums and done flag are written
@@ -83,8 +84,9 @@ class alignas(64) c_draw_bitmap2 : public c_task {
 
   dab_rows* rows = nullptr;
   alpha_mix_sums sums;
-  // When this task found no rows left to claim (steady clock, nanoseconds).
-  int64_t ran_out_ns = 0;
+  // The pixels this task painted and how long that took it (nanoseconds).
+  int64_t pixels = 0;
+  int64_t took_ns = 0;
 };
 
 }  // namespace paint

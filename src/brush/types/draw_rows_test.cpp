@@ -32,37 +32,38 @@ TEST(split_dab_rows, SplitsOnlyWorkThatPaysAndGivesEachTaskSeveralChunks) {
   }
 }
 
-// A long wait pauses the pool for four dabs, then eight, sixteen... up to 256; each split that
-// goes well halves the next pause again, down to four.
-TEST(pool_backoff, PausesGrowWithLongWaitsAndShrinkWithGoodSplits) {
+// A split that did not pay pauses the pool for four dabs, then eight, sixteen... up to 256; each
+// split that pays halves the next pause again, down to four.
+TEST(pool_backoff, PausesGrowWhileSplitsFailAndShrinkWhileTheyPay) {
   paint::pool_backoff b;
-  auto allowed_run = [&b] {
+  auto refused_run = [&b] {
     int refused = 0;
     while (!b.allow()) ++refused;
     return refused;
   };
+  const int64_t paid = 20'000, failed = 2'000'000, in_place = 100'000;
   EXPECT_TRUE(b.allow());
-  b.report(40'000, 70'000);  // within the slack: 30 us beyond the handing out
-  EXPECT_EQ(allowed_run(), 0);
-  b.report(40'000, 70'001);
+  b.report(99'999, in_place);  // just faster
+  EXPECT_EQ(refused_run(), 0);
+  b.report(100'000, in_place);  // no faster: no gain for the trouble
   EXPECT_EQ(b.paused(), 4);
-  EXPECT_EQ(allowed_run(), 4);
-  b.report(1'000, 2'000'000);
-  EXPECT_EQ(allowed_run(), 8);
-  b.report(1'000, 2'000'000);
-  EXPECT_EQ(allowed_run(), 16);
-  b.report(5'000, 2'000);  // a good split
-  b.report(1'000, 2'000'000);
-  EXPECT_EQ(allowed_run(), 16);
+  EXPECT_EQ(refused_run(), 4);
+  b.report(failed, in_place);
+  EXPECT_EQ(refused_run(), 8);
+  b.report(failed, in_place);
+  EXPECT_EQ(refused_run(), 16);
+  b.report(paid, in_place);
+  b.report(failed, in_place);
+  EXPECT_EQ(refused_run(), 16);
   for (int i = 0; i < 10; ++i) {
-    b.report(1'000, 2'000'000);
-    allowed_run();
+    b.report(failed, in_place);
+    refused_run();
   }
-  b.report(1'000, 2'000'000);
-  EXPECT_EQ(allowed_run(), 256);
-  for (int i = 0; i < 10; ++i) b.report(5'000, 2'000);
-  b.report(1'000, 2'000'000);
-  EXPECT_EQ(allowed_run(), 4);
+  b.report(failed, in_place);
+  EXPECT_EQ(refused_run(), 256);
+  for (int i = 0; i < 10; ++i) b.report(paid, in_place);
+  b.report(failed, in_place);
+  EXPECT_EQ(refused_run(), 4);
 }
 
 }  // namespace

@@ -10,8 +10,8 @@ bool pool_backoff::allow() {
   return false;
 }
 
-void pool_backoff::report(int64_t handing_ns, int64_t wait_ns) {
-  if (wait_ns > handing_ns + slack_ns) {
+void pool_backoff::report(int64_t split_ns, int64_t in_place_ns) {
+  if (split_ns >= in_place_ns) {
     skip_ = pause_;
     pause_ = std::min(pause_ * 2, longest_pause);
   } else {

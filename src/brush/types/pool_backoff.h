@@ -1,9 +1,9 @@
 #pragma once
-// Keeps large dabs off the worker pool for a while after one of them waited long for a worker.
-// A worker that another program's thread pushed off its processor holds its rows for a whole
-// time slice (milliseconds), far more than the split saves; on a busy machine that happens often
-// enough that painting in place is faster. Waiting that long rarely means the dab was unlucky
-// once, so the pause grows while the waits go on and shrinks again while the dabs go well.
+// Keeps large dabs off the worker pool for a while after a split did not pay: one that took as
+// long as its rows would have taken in place. That happens when other programs keep the
+// processors busy: a worker pushed off its processor holds its rows for a whole time slice
+// (milliseconds), far more than the split saves. On such a machine it happens often, so the
+// pause grows while the splits keep failing and shrinks again while they pay.
 
 #include <cstdint>
 
@@ -14,15 +14,11 @@ class pool_backoff {
   // The first pause and the longest, in dabs that could have used the pool.
   static constexpr int first_pause = 4;
   static constexpr int longest_pause = 256;
-  // What a split may wait beyond the time it took to hand its rows out, for the chunks still in
-  // work and the wake-ups, before the wait counts as long.
-  static constexpr int64_t slack_ns = 30'000;
 
   // Whether the next dab that could use the pool may; counts the pause down.
   bool allow();
-  // A split took handing_ns until every row had been claimed and wait_ns more until its last row
-  // was painted.
-  void report(int64_t handing_ns, int64_t wait_ns);
+  // A split took split_ns; its rows would have taken about in_place_ns on the calling thread.
+  void report(int64_t split_ns, int64_t in_place_ns);
 
   int paused() const { return skip_; }
 
