@@ -121,7 +121,7 @@ void c_task_mgr::run_tasks() {
 QV_TOUCHES_DESTROYED_TASKS void c_task_mgr::run_here() {
   for (c_thread* t : threads_) t->start();
   running_.store(true, std::memory_order_release);
-  wake_.pulse();
+  wake_.pulse_one();
   work_queue(nullptr);
   int spins = 0;
   for (c_task* t : task_list_) {
@@ -151,6 +151,8 @@ QV_TOUCHES_DESTROYED_TASKS void c_task_mgr::work_queue(c_thread* self) {
     c_critical_section::lock l(queue_lock_);
     task = take_task_locked();
   }
+  // A worker that finds more work than its own task wakes the next sleeper.
+  if (self && task && todo_count_.load(std::memory_order_relaxed) > 0) wake_.wake_one();
   while (task) {
     std::exception_ptr failure;
     step(104);

@@ -311,3 +311,37 @@ TEST_F(PoolTest, WorkersAsleepBetweenBatchesAreWokenForTheNext) {
     ASSERT_EQ(together.load(), 4) << "batch " << batch;
   }
 }
+
+// wake_one brings back a sleeper that has seen the last pulse already (it would sleep through
+// the next pulse_one's fellow sleepers otherwise); pulse_one brings back one that has not.
+TEST(mt_event, WakeOneAndPulseOneReachSleepers) {
+  paint::c_mt_event event;
+  std::atomic<int> returns{0};
+  std::atomic<bool> stop{false};
+  std::thread waiter([&] {
+    uint64_t seen = 0;
+    while (!stop) {
+      event.wait(seen);
+      returns.fetch_add(1);
+    }
+  });
+  auto returned = [&](int n) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (returns.load() < n)
+      if (std::chrono::steady_clock::now() > deadline) return false;
+    return true;
+  };
+  bool ok = true;
+  for (int round = 0; round < 20 && ok; ++round) {
+    std::this_thread::sleep_for(3 * paint::c_mt_event::spin_time);
+    if (round % 2 == 0)
+      event.pulse_one();
+    else
+      event.wake_one();
+    ok = returned(round + 1);
+  }
+  EXPECT_TRUE(ok) << "a sleeper was not woken";
+  stop = true;
+  event.release();
+  waiter.join();
+}
