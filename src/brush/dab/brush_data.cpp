@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "brush/kernels/dab_simd.h"
 #include "brush/settings/brush.h"
 #include "brush/tips/texture_bitmap.h"
 #include "document/pic.h"
@@ -41,11 +42,32 @@ struct texture_sampler {
   }
 };
 
+// out[j] = t[j] x op for j < n, sixteen words a step.
+QV_AVX2 void scale_row_avx2(const uint16_t* t, uint16_t* out, int n, uint32_t op) {
+  const __m256i m = _mm256_set1_epi16(static_cast<short>(op));
+  int j = 0;
+  for (; j + 16 <= n; j += 16)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j),
+                        _mm256_mullo_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + j)), m));
+  scale_row_plain(t + j, out + j, n - j, op);
+}
+
 uint32_t param_0_256(const c_brush* brush, int id) {
   return std::min<uint32_t>(static_cast<uint32_t>(brush->slots[id].w0), 256);
 }
 
 }  // namespace
+
+void scale_row_plain(const uint16_t* t, uint16_t* out, int n, uint32_t op) {
+  for (int j = 0; j < n; ++j) out[j] = static_cast<uint16_t>(t[j] * op);
+}
+
+void scale_row(const uint16_t* t, uint16_t* out, int n, uint32_t op) {
+  if (g_dab_kernel_level >= 2)
+    scale_row_avx2(t, out, n, op);
+  else
+    scale_row_plain(t, out, n, op);
+}
 
 c_brush_data::c_brush_data(int side) : coverage(side), floor(side) {
   coverage.size = 0;
@@ -100,11 +122,7 @@ void c_brush_data::build_coverage(BrushBitmap* dab_tip, CPicture* pic, int x0, i
         });
       }
     } else {
-      for (int i = 0; i < n; ++i) {
-        const uint16_t* t_row = dab_tip->row(i);
-        uint16_t* out = coverage.row(i);
-        for (int j = 0; j < n; ++j) out[j] = static_cast<uint16_t>(t_row[j] * op);
-      }
+      for (int i = 0; i < n; ++i) scale_row(dab_tip->row(i), coverage.row(i), n, op);
     }
   } else {
     const c_paper* paper = pic->GetPaper();

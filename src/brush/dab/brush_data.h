@@ -40,4 +40,9 @@ class c_brush_data {
 // raising it: alpha = max(floor, alpha - coverage) where the floor lies below the alpha.
 void texture_floor_span(const uint16_t* coverage, paper_pixel* dest, const uint16_t* floor, int count);
 
+// out[j] = t[j] x op (op at most 256) for j < n: the plain tip's coverage row. Sixteen words a step
+// where the dab kernel level allows; scale_row_plain is the word-by-word reference.
+void scale_row(const uint16_t* t, uint16_t* out, int n, uint32_t op);
+void scale_row_plain(const uint16_t* t, uint16_t* out, int n, uint32_t op);
+
 }  // namespace paint

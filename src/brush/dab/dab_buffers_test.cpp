@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <random>
+#include <vector>
 
 #include "brush/dab/brush_color_data.h"
 #include "brush/dab/brush_data.h"
@@ -160,6 +162,28 @@ TEST(TextureFloorSpan, LowersAlphaToTheFloorAndNeverRaisesIt) {
   EXPECT_EQ(px[2].a, 30000);  // floor above the alpha: left alone
   EXPECT_EQ(px[3].a, 60000);  // no coverage
   EXPECT_EQ(px[4].a, 0);
+}
+
+// The plain tip's coverage rows sixteen words a step against word by word: rows of every length
+// around the step, any opacity up to 256 and any 16-bit tip value (products past 16 bits keep their
+// low word in both).
+TEST(ScaleRow, WideStepsAgreeWithThePlainStatements) {
+  std::mt19937 rng(8);
+  for (int round = 0; round < 2000; ++round) {
+    const int n = round < 40 ? round : static_cast<int>(rng() % 300);
+    const uint32_t op = round % 7 == 0 ? 256 : rng() % 257;
+    std::vector<uint16_t> tip(static_cast<size_t>(n) + 1), want(static_cast<size_t>(n) + 1, 7), got = want;
+    for (uint16_t& t : tip) t = static_cast<uint16_t>(rng() % 3 == 0 ? rng() % 256 : rng());
+    scale_row_plain(tip.data(), want.data(), n, op);
+    scale_row(tip.data(), got.data(), n, op);
+    ASSERT_EQ(want, got) << "round " << round << " length " << n << " opacity " << op;
+  }
+  uint16_t t[17] = {255, 1, 0, 300}, out[17] = {};
+  scale_row(t, out, 17, 256);
+  EXPECT_EQ(out[0], 65280);
+  EXPECT_EQ(out[1], 256);
+  EXPECT_EQ(out[2], 0);
+  EXPECT_EQ(out[3], 11264);  // 76800 past 16 bits
 }
 
 TEST(BrushColorData, WindowSitsInTheMiddle) {

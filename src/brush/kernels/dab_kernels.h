@@ -16,6 +16,8 @@ namespace paint {
 
 // Paint over: the source colour laid over the pixel by coverage.
 void kernel_normal(c_span* span);
+// kernel_normal, then kernel_serial_stamp: one pass over the pixels where the processor allows.
+void kernel_normal_stamped(c_span* span);
 // The source colour where the coverage reaches the pixel; alpha the union with the coverage.
 void kernel_flat(c_span* span);
 // The source colour; coverage added to the alpha, up to 65535.

@@ -11,6 +11,7 @@
 
 #include "brush/kernels/dab_kernels.h"
 #include "brush/kernels/dab_simd.h"
+#include "brush/kernels/kernels_avx512.h"
 #include "brush/kernels/stroke_tags.h"
 
 namespace {
@@ -173,6 +174,31 @@ TEST(DabKernelsSimd, SerialStampByGroups) {
   paint::g_stroke_tags = kept;
 }
 
+// The normal kernel with the stamp in the same pass against the two plain kernels one after the
+// other: random spans, both paint strides, coverage below the normal kernel's threshold included
+// (stamped but not painted).
+TEST(DabKernelsSimd, NormalWithStampAgreesWithNormalThenStamp) {
+  const paint::stroke_tag_state kept = paint::g_stroke_tags;
+  paint::g_stroke_tags.serial = 93;
+  std::mt19937 rng(12);
+  auto normal_then_stamp = [](c_span* span) {
+    paint::kernel_normal(span);
+    paint::kernel_serial_stamp(span);
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const span_case c(rng, round < 80 ? round : static_cast<int>(rng() % 300), (round & 1) ? 4 : 0);
+    const std::vector<paper_pixel> want = c.run(normal_then_stamp, 0);
+    for (int level = 0; level <= paint::dab_simd::best_dab_kernel_level(); ++level) {
+      const std::vector<paper_pixel> got = c.run(paint::kernel_normal_stamped, level);
+      for (size_t i = 0; i < want.size(); ++i)
+        ASSERT_EQ(std::memcmp(&want[i], &got[i], sizeof(paper_pixel)), 0)
+            << "level " << level << " round " << round << " pixel " << i << " of " << want.size() << ": tag "
+            << int{want[i].tag} << "/" << int{got[i].tag} << " alpha " << want[i].a << "/" << got[i].a;
+    }
+  }
+  paint::g_stroke_tags = kept;
+}
+
 // Random spans of every length around the group widths: every byte the same at every level.
 TEST(DabKernelsSimd, SerialStampAgreesAtEveryLevel) {
   const paint::stroke_tag_state kept = paint::g_stroke_tags;
@@ -206,6 +232,26 @@ TEST(DabKernelsSimd, QuotientsAreExact) {
     const __m128i qv = _mm_load_si128(reinterpret_cast<const __m128i*>(q));
     _mm_store_si128(reinterpret_cast<__m128i*>(got), paint::dab_simd::quotient(nv, paint::dab_simd::reciprocals(qv)));
     for (int i = 0; i < 4; ++i) ASSERT_EQ(got[i], n[i] / q[i]) << n[i] << " / " << q[i];
+  }
+}
+
+// The 512-bit quotient steps: single precision with a remainder check from 4096 up, double below.
+// For every divisor the normal kernel can make, the quotients at the top of the 32-bit range (where
+// an error of the estimate shows most) and at random multiples and their neighbours.
+TEST(DabKernelsSimd, WideQuotientsAreExactForEveryDivisor) {
+  if (paint::dab_simd::best_dab_kernel_level() < 3) GTEST_SKIP() << "no AVX-512 on this processor";
+  std::mt19937 rng(31);
+  for (uint32_t divisor = 1; divisor <= 131072; ++divisor) {
+    alignas(64) uint32_t n[16], q[16], got[16];
+    const uint32_t top = 0xFFFFFFFFu / divisor * divisor;
+    const uint32_t some = static_cast<uint32_t>(rng()) / divisor * divisor;
+    const uint32_t fixed[6] = {top, top - 1, 0xFFFFFFFFu, some, some - (some > 0), some + divisor - 1};
+    for (int i = 0; i < 16; ++i) {
+      q[i] = divisor;
+      n[i] = i < 6 ? fixed[i] : static_cast<uint32_t>(rng());
+    }
+    paint::quotients_avx512(n, q, got);
+    for (int i = 0; i < 16; ++i) ASSERT_EQ(got[i], n[i] / q[i]) << n[i] << " / " << q[i];
   }
 }
 

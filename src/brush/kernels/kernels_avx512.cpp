@@ -3,7 +3,8 @@
 // pixels of a span run through the same steps under masks, so nothing past the span is touched
 // (a masked-off element is neither read nor written, whatever memory lies behind it). Every lane
 // follows the plain statements of normal_over, wrapping where they wrap. The serial stamp writes
-// the tag bytes of a group's covered pixels with three masked byte stores.
+// the tag bytes of a group's covered pixels with three masked byte stores, on its own or right
+// after the normal kernel's stores while the group's pixels are at hand.
 
 #include "brush/kernels/kernels_avx512.h"
 
@@ -11,6 +12,7 @@
 // flow analysis reports as used uninitialized wherever they are inlined.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
 #include <immintrin.h>
@@ -94,14 +96,73 @@ QV_AVX512 inline __m512i quotient(__m512i n, const reciprocals512& r) {
   return _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
 }
 
+// The same quotient in single precision, 16 lanes a step and no division per lane, for q from 4096
+// to 2^17 (a group takes it when every divided lane's q is that large, which leaves out only pixels
+// whose alpha and coverage are both nearly nothing). n / q is below 2^20; the conversion of n, the
+// reciprocal and the fused multiply-subtract round by at most 2^-24 of their values each, so
+// n x r - 1/2 comes within 0.19 of n / q - 1/2 and truncates to floor(n / q) or one less. The
+// remainder n - t q, exact in 32 bits because it lies in [0, 2q), tells which.
+struct float_divisor {
+  __m512i q;
+  __m512 r;
+};
+constexpr int float_divisor_min = 4096;
+QV_AVX512 inline float_divisor divisor_of(__m512i q) {
+  return {q, _mm512_div_ps(_mm512_set1_ps(1.0f), _mm512_cvtepu32_ps(q))};
+}
+QV_AVX512 inline __m512i quotient(__m512i n, const float_divisor& d) {
+  const __m512i t = _mm512_cvttps_epi32(_mm512_fmsub_ps(_mm512_cvtepu32_ps(n), d.r, _mm512_set1_ps(0.5f)));
+  const __m512i rem = _mm512_sub_epi32(n, _mm512_mullo_epi32(t, d.q));
+  return _mm512_mask_add_epi32(t, _mm512_cmpge_epu32_mask(rem, d.q), t, c32(1));
+}
+
+// The quotients of the lanes in divided: in single precision where every divided q allows it,
+// else in double. Lanes outside divided get some quotient by 2.
+template <class F>
+QV_AVX512 inline void with_divisor(__m512i q, __mmask16 divided, F&& f) {
+  if (_mm512_mask_cmplt_epu32_mask(divided, q, c32(float_divisor_min)) == 0)
+    f(divisor_of(_mm512_mask_mov_epi32(c32(2), divided, q)));
+  else
+    f(reciprocals(_mm512_mask_mov_epi32(c32(2), divided, q)));
+}
+
+// The tag bytes of the pixels of a group that lie in each of its three 64-byte thirds: pixels
+// 0 .. 4, 5 .. 9 and 10 .. 15.
+static_assert(offsetof(paper_pixel, tag) == 10 && sizeof(paper_pixel) == 12, "tag byte of a 12-byte pixel");
+constexpr uint64_t tag_bytes(int first, int last, int base) {
+  uint64_t bits = 0;
+  for (int i = first; i <= last; ++i) bits |= uint64_t{1} << (12 * i + 10 - base);
+  return bits;
+}
+constexpr uint64_t tags_0 = tag_bytes(0, 4, 0), tags_1 = tag_bytes(5, 9, 64), tags_2 = tag_bytes(10, 15, 128);
+
+// The serial into the tag byte of the group's pixels in stamped (pixels at p).
+QV_AVX512 inline void stamp_group(uint16_t* p, uint64_t stamped, __m512i serial) {
+  if (stamped == 0) return;
+  uint8_t* bytes = reinterpret_cast<uint8_t*>(p);
+  _mm512_mask_storeu_epi8(bytes, _pdep_u64(stamped, tags_0), serial);
+  _mm512_mask_storeu_epi8(bytes + 64, _pdep_u64(stamped >> 5, tags_1), serial);
+  _mm512_mask_storeu_epi8(bytes + 128, _pdep_u64(stamped >> 10, tags_2), serial);
+}
+
 // The normal kernel on pixels 0 .. n - 1 (n from 1 to 16) of a group: coverage, the words of the
-// first pixel, the paint (carried: four words a pixel at paint; else the constant colour).
-QV_AVX512 void normal_group(const uint16_t* coverage, uint16_t* p, const uint16_t* paint, const __m512i* constant,
-                            int n) {
+// first pixel, the paint (carried: four words a pixel at paint; else the constant colour). Whole
+// groups (n 16) get their masks as constants: working them out took a good part of the time. With
+// Stamp the serial stamp follows in the same pass.
+template <bool Whole, bool Stamp>
+QV_AVX512 inline __attribute__((always_inline)) void normal_group(const uint16_t* coverage, uint16_t* p,
+                                                                  const uint16_t* paint, const __m512i* constant,
+                                                                  __m512i serial, int n) {
+  if (Whole) n = group;
   const __m512i c = _mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(static_cast<__mmask16>(first_of_32(n)), coverage));
   const __m512i k = k8v(c);
   const __mmask16 covered = _mm512_test_epi32_mask(k, k);
-  if (covered == 0) return;
+  // Stamped: coverage above 0, a wider set than covered (k above 0).
+  const uint64_t stamped = Stamp ? _mm512_test_epi32_mask(c, c) : 0;
+  if (covered == 0) {
+    if (Stamp) stamp_group(p, stamped, serial);
+    return;
+  }
 
   const __mmask32 m0 = first_of_32(6 * n), m1 = first_of_32(6 * n - 32), m2 = first_of_32(6 * n - 64);
   const __m512i z0 = _mm512_maskz_loadu_epi16(m0, p), z1 = _mm512_maskz_loadu_epi16(m1, p + 32),
@@ -111,13 +172,17 @@ QV_AVX512 void normal_group(const uint16_t* coverage, uint16_t* p, const uint16_
                            _mm512_maskz_permutex2var_epi16(table.last_pixels, z1, index(table.last[ch]), z2));
   };
   const __m512i a = channel(0), d1 = channel(1), d2 = channel(2), d3 = channel(3);
-  __m512i s0 = constant[0], s1 = constant[1], s2 = constant[2];
+  // The paint's words and the same times 256 (its weight in the numerator below).
+  __m512i s0 = constant[0], s1 = constant[1], s2 = constant[2], w0 = constant[3], w1 = constant[4], w2 = constant[5];
   if (paint) {
     const __m512i p0 = _mm512_maskz_loadu_epi16(first_of_32(4 * n), paint);
     const __m512i p1 = _mm512_maskz_loadu_epi16(first_of_32(4 * n - 32), paint + 32);
     s0 = _mm512_maskz_permutex2var_epi16(even_words, p0, index(table.paint[0]), p1);
     s1 = _mm512_maskz_permutex2var_epi16(even_words, p0, index(table.paint[1]), p1);
     s2 = _mm512_maskz_permutex2var_epi16(even_words, p0, index(table.paint[2]), p1);
+    w0 = _mm512_slli_epi32(s0, 8);
+    w1 = _mm512_slli_epi32(s1, 8);
+    w2 = _mm512_slli_epi32(s2, 8);
   }
 
   const __m512i ka = k8v(a);
@@ -132,16 +197,17 @@ QV_AVX512 void normal_group(const uint16_t* coverage, uint16_t* p, const uint16_
   __m512i o1 = d1, o2 = d2, o3 = d3;
   if (divided != 0) {
     const __m512i fd = _mm512_sub_epi32(_mm512_slli_epi32(ka, 8), m);
-    const reciprocals512 r = reciprocals(_mm512_mask_mov_epi32(c32(2), divided, q));
-    // (256 k x s + fd x d + 65534) / q, wrapping as the plain statement does.
-    auto over = [&](__m512i s, __m512i d) QV_AVX512 {
-      const __m512i num = _mm512_add_epi32(
-          _mm512_add_epi32(_mm512_slli_epi32(_mm512_mullo_epi32(k, s), 8), _mm512_mullo_epi32(fd, d)), c32(65534));
-      return _mm512_mask_mov_epi32(d, divided, quotient(num, r));
-    };
-    o1 = over(s0, d1);
-    o2 = over(s1, d2);
-    o3 = over(s2, d3);
+    with_divisor(q, divided, [&](const auto& r) QV_AVX512 {
+      // (k x 256 s + fd x d + 65534) / q, wrapping as the plain statement does.
+      auto over = [&](__m512i w, __m512i d) QV_AVX512 {
+        const __m512i num =
+            _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(k, w), _mm512_mullo_epi32(fd, d)), c32(65534));
+        return _mm512_mask_mov_epi32(d, divided, quotient(num, r));
+      };
+      o1 = over(w0, d1);
+      o2 = over(w1, d2);
+      o3 = over(w2, d3);
+    });
   }
   const __mmask16 painted = covered & ka_zero;
   o1 = _mm512_mask_mov_epi32(o1, painted, s0);
@@ -158,43 +224,45 @@ QV_AVX512 void normal_group(const uint16_t* coverage, uint16_t* p, const uint16_
                            _mm512_permutex2var_epi16(pair01, index(table.pack[1]), pair23));
   _mm512_mask_storeu_epi16(p + 64, m2 & table.colour_words[2],
                            _mm512_permutex2var_epi16(pair01, index(table.pack[2]), pair23));
+  if (Stamp) stamp_group(p, stamped, serial);
 }
 
-// The tag bytes of the pixels of a group that lie in each of its three 64-byte thirds: pixels
-// 0 .. 4, 5 .. 9 and 10 .. 15.
-static_assert(offsetof(paper_pixel, tag) == 10 && sizeof(paper_pixel) == 12, "tag byte of a 12-byte pixel");
-constexpr uint64_t tag_bytes(int first, int last, int base) {
-  uint64_t bits = 0;
-  for (int i = first; i <= last; ++i) bits |= uint64_t{1} << (12 * i + 10 - base);
-  return bits;
+template <bool Stamp>
+QV_AVX512 inline void normal_groups(c_span* span, uint8_t serial) {
+  const int count = span->count;
+  if (count <= 0) return;
+  const bool carried = span->source_stride != 0;
+  const __m512i constant[6] = {c32(span->source[0]),      c32(span->source[1]),      c32(span->source[2]),
+                               c32(span->source[0] << 8), c32(span->source[1] << 8), c32(span->source[2] << 8)};
+  const __m512i value = _mm512_set1_epi8(static_cast<char>(serial));
+  auto paint_at = [&](int i) { return carried ? span->source + static_cast<size_t>(i) * 4 : nullptr; };
+  const int whole = count - count % group;
+  for (int i = 0; i < whole; i += group)
+    normal_group<true, Stamp>(span->coverage + i, &span->dest[i].a, paint_at(i), constant, value, group);
+  if (whole < count)
+    normal_group<false, Stamp>(span->coverage + whole, &span->dest[whole].a, paint_at(whole), constant, value,
+                               count - whole);
 }
-constexpr uint64_t tags_0 = tag_bytes(0, 4, 0), tags_1 = tag_bytes(5, 9, 64), tags_2 = tag_bytes(10, 15, 128);
 
 }  // namespace
 
 QV_AVX512 void serial_stamp_avx512(c_span* span, uint8_t serial) {
   const __m512i value = _mm512_set1_epi8(static_cast<char>(serial));
-  uint8_t* bytes = reinterpret_cast<uint8_t*>(span->dest);
   for (int i = 0; i < span->count; i += group) {
     const __m256i c =
         _mm256_maskz_loadu_epi16(static_cast<__mmask16>(first_of_32(span->count - i)), span->coverage + i);
-    const uint64_t covered = _mm256_test_epi16_mask(c, c);
-    if (covered == 0) continue;
-    uint8_t* p = bytes + static_cast<size_t>(i) * sizeof(paper_pixel);
-    _mm512_mask_storeu_epi8(p, _pdep_u64(covered, tags_0), value);
-    _mm512_mask_storeu_epi8(p + 64, _pdep_u64(covered >> 5, tags_1), value);
-    _mm512_mask_storeu_epi8(p + 128, _pdep_u64(covered >> 10, tags_2), value);
+    stamp_group(&span->dest[i].a, _mm256_test_epi16_mask(c, c), value);
   }
 }
 
-QV_AVX512 void normal_groups_avx512(c_span* span) {
-  const int count = span->count;
-  if (count <= 0) return;
-  const bool carried = span->source_stride != 0;
-  const __m512i constant[3] = {c32(span->source[0]), c32(span->source[1]), c32(span->source[2])};
-  for (int i = 0; i < count; i += group)
-    normal_group(span->coverage + i, &span->dest[i].a, carried ? span->source + static_cast<size_t>(i) * 4 : nullptr,
-                 constant, std::min(group, count - i));
+QV_AVX512 void quotients_avx512(const uint32_t* n, const uint32_t* q, uint32_t* out) {
+  const __m512i nv = _mm512_loadu_si512(n);
+  with_divisor(_mm512_loadu_si512(q), 0xFFFF,
+               [&](const auto& r) QV_AVX512 { _mm512_storeu_si512(out, quotient(nv, r)); });
 }
+
+QV_AVX512 void normal_groups_avx512(c_span* span) { normal_groups<false>(span, 0); }
+
+QV_AVX512 void normal_stamp_groups_avx512(c_span* span, uint8_t serial) { normal_groups<true>(span, serial); }
 
 }  // namespace paint

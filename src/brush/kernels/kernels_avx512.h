@@ -12,8 +12,16 @@ namespace paint {
 // or paint word outside the span.
 void normal_groups_avx512(c_span* span);
 
+// The normal kernel and then the serial stamp, in one pass. The same processor needs (and BMI2).
+void normal_stamp_groups_avx512(c_span* span, uint8_t serial);
+
 // The serial stamp: the tag byte of every pixel with coverage above 0 becomes serial. The same
 // processor needs (and BMI2).
 void serial_stamp_avx512(c_span* span, uint8_t serial);
+
+// floor(n[i] / q[i]) for sixteen lanes by the normal kernel's own quotient steps (single precision
+// when every q is 4096 or more, else double); n below 2^32, q from 1 to 2^17 (the kernel's divisors
+// reach 131072). The same processor needs.
+void quotients_avx512(const uint32_t* n, const uint32_t* q, uint32_t* out);
 
 }  // namespace paint

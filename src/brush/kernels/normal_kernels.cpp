@@ -7,6 +7,7 @@
 #include "brush/kernels/dab_simd.h"
 #include "brush/kernels/kernel_pixels.h"
 #include "brush/kernels/kernels_avx512.h"
+#include "brush/kernels/stroke_tags.h"
 
 namespace paint {
 
@@ -44,6 +45,16 @@ void kernel_normal(c_span* span) {
     sse2::normal_groups(span);
   else
     normal_plain(span);
+}
+
+void kernel_normal_stamped(c_span* span) {
+  const bool vector_source = span->source_stride == 0 || span->source_stride == 4;
+  if (vector_source && g_dab_kernel_level >= 3 && span->count >= 4) {
+    normal_stamp_groups_avx512(span, static_cast<uint8_t>(g_stroke_tags.serial));
+    return;
+  }
+  kernel_normal(span);
+  kernel_serial_stamp(span);
 }
 
 void kernel_flat(c_span* span) {

@@ -17,6 +17,7 @@
 #include "brush/settings/span_settings.h"
 #include "brush/types/brush_random.h"
 #include "brush/types/brush_type.h"
+#include "brush/types/covered_stretch.h"
 #include "brush/types/draw_rows.h"
 #include "document/paint/paper.h"
 #include "document/pic.h"
@@ -43,25 +44,6 @@ constexpr int task_chunks = 4;
 
 bool selection_mode(const Pic* pic) {
   return pic && (pic->paint_kind == paint_select_add || pic->paint_kind == paint_select_subtract);
-}
-
-// The columns a..b - 1 of a coverage row cut down to its covered stretch (empty when none is):
-// four words at a time over the uncovered ends.
-void covered_stretch(const uint16_t* cov, int& a, int& b) {
-  while (a + 4 <= b) {
-    uint64_t w;
-    std::memcpy(&w, cov + a, sizeof w);
-    if (w != 0) break;
-    a += 4;
-  }
-  while (a < b && cov[a] == 0) ++a;
-  while (b - 4 >= a) {
-    uint64_t w;
-    std::memcpy(&w, cov + b - 4, sizeof w);
-    if (w != 0) break;
-    b -= 4;
-  }
-  while (b > a && cov[b - 1] == 0) --b;
 }
 
 int64_t steady_ns() {
@@ -157,6 +139,11 @@ span_plan c_brush_type::plan_combine(span_kernel k) const {
   }
   plan.stamp = g_stroke_tags.stamp;
   plan.alpha_mix = engine->alpha_mix.mix_a2 > 0;
+  // The stamp rides along with the normal kernel's pass over the row.
+  if (plan.paint && plan.stamp && plan.erase == 0 && plan.kernel == kernel_normal) {
+    plan.kernel = kernel_normal_stamped;
+    plan.stamp = false;
+  }
   return plan;
 }
 
@@ -214,8 +201,8 @@ void c_brush_type::render_rows(c_paper* paper, int left, int top, dab_colour col
   fill_span_settings(rows.proto, brush);
   rows.plan = plan_combine(k);
   rows.trim = rows.plan.select == 0 && !rows.plan.own_kernel && !rows.plan.alpha_mix &&
-              (rows.plan.kernel == kernel_normal || !rows.plan.paint) && rows.mix_mode != 2 &&
-              rows.mix_mode != wet_mix_mode;
+              (rows.plan.kernel == kernel_normal || rows.plan.kernel == kernel_normal_stamped || !rows.plan.paint) &&
+              rows.mix_mode != 2 && rows.mix_mode != wet_mix_mode;
 
   c_task_mgr* pool = n >= pooled_dab_size ? get_task_mgr("drawbitmap2") : nullptr;
   const row_split split = split_dab_rows(y1 - y0, x1 - x0, pool ? pool->thread_count() : 0);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "document/paint/paper_rows.h"
 #include "document/tiles/tile_view.h"
 #include "foundation/task_mem.h"
 
@@ -131,21 +132,9 @@ void c_paper::store_colour(tile4* tile, int x, int y, const unsigned char* kept_
   c_tile_w view(tile);
   unsigned char* dst = view.data();
   if (!dst) throw "error";
-  for (int j = 0; j < side; ++j) {
-    const paper_pixel* p = buffer->row(y + j) + x;
-    unsigned char* d = dst + static_cast<size_t>(j) * side * 4;
-    const unsigned char* a = kept_alpha ? kept_alpha + j * side : nullptr;
-    for (int i = 0; i < side; ++i, d += 4) {
-      if (a && !a[i]) {
-        d[3] = 0;
-        continue;
-      }
-      d[0] = static_cast<unsigned char>(p[i].b >> 8);
-      d[1] = static_cast<unsigned char>(p[i].g >> 8);
-      d[2] = static_cast<unsigned char>(p[i].r >> 8);
-      d[3] = a ? a[i] : static_cast<unsigned char>(p[i].a >> 8);
-    }
-  }
+  for (int j = 0; j < side; ++j)
+    store_colour_row(buffer->row(y + j) + x, dst + static_cast<size_t>(j) * side * 4,
+                     kept_alpha ? kept_alpha + j * side : nullptr, side);
 }
 
 void c_paper::store_mask_tile(tile1* tile, int x, int y) const {

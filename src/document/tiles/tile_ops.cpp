@@ -67,9 +67,15 @@ void copy_or_clear_tile(tile4* dst, const tile4* src) {
 
 void fill_tile(tile4* t, unsigned char red, unsigned char green, unsigned char blue, unsigned char alpha) {
   c_tile_w w(t);
-  if (!w.data()) return;
+  unsigned char* d = w.data();
+  if (!d) return;
+  const size_t pixels = static_cast<size_t>(w.size()) / 4;
+  if (blue == green && green == red && red == alpha) {  // a new tile's clear
+    std::memset(d, blue, pixels * 4);
+    return;
+  }
   const unsigned char px[4] = {blue, green, red, alpha};
-  for (int i = 0; i < w.size() / 4; ++i) std::memcpy(w.data() + 4 * static_cast<size_t>(i), px, 4);
+  for (size_t i = 0; i < pixels; ++i) std::memcpy(d + 4 * i, px, 4);
 }
 
 void fill_sc_tile(tile1* t, unsigned char value) {

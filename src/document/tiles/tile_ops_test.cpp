@@ -59,6 +59,8 @@ TEST(TileOps, FillAndTransparency) {
   TileMgr mgr;
   tile4 t;
   mgr.alloc(&t);
+  fill_tile(&t, 7, 7, 7, 7);  // one byte throughout
+  EXPECT_EQ(tile_bytes(t), flat_pixels(7, 7, 7, 7));
   fill_tile(&t, 30, 20, 10, 0);
   EXPECT_EQ(tile_bytes(t), flat_pixels(10, 20, 30, 0));
   EXPECT_TRUE(tile_is_transparent(&t));

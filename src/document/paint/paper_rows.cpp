@@ -1,0 +1,85 @@
+#include "document/paint/paper_rows.h"
+
+#include "document/compose/blend_simd.h"
+
+namespace paint {
+
+namespace {
+
+// The high bytes of blue, green, red and alpha (bytes 3, 5, 7, 1 of a pixel) of the pixel that
+// starts at byte `at` of a 16-byte lane, to bytes 4 slot .. 4 slot + 3 of the lane; the other
+// bytes 0.
+struct byte_picks {
+  alignas(32) uint8_t at[4][32] = {};
+};
+
+constexpr byte_picks make_picks() {
+  byte_picks t;
+  constexpr int from[4] = {3, 5, 7, 1};
+  // Slot 0 and 2: the pixel at byte 0 of its load, slot 1 and 3: at byte 4 (loads start 8 bytes
+  // ahead of those pixels, so that all 12 bytes lie in the lane).
+  for (int slot = 0; slot < 4; ++slot)
+    for (int lane = 0; lane < 2; ++lane)
+      for (int j = 0; j < 16; ++j) {
+        const int byte = j - 4 * slot;
+        t.at[slot][16 * lane + j] =
+            static_cast<uint8_t>(byte >= 0 && byte < 4 ? from[byte] + (slot & 1) * 4 : 0x80);
+      }
+  return t;
+}
+
+constexpr byte_picks picks = make_picks();
+
+// The 16 bytes at lo in the low lane and those at hi in the high one, through the picks of slot.
+QV_AVX2 inline __m256i pick(const unsigned char* lo, const unsigned char* hi, int slot) {
+  const __m256i v = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(hi), reinterpret_cast<const __m128i*>(lo));
+  return _mm256_shuffle_epi8(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(picks.at[slot])));
+}
+
+// Eight pixels (96 bytes at s) into 32 tile bytes: pixels 0 .. 3 in the low lane, 4 .. 7 in the
+// high one. Pixel 2j + k of a lane's four (k 0 or 1, pair j) starts at byte 24 j + 12 k.
+QV_AVX2 inline __m256i eight_pixels(const unsigned char* s) {
+  const __m256i p0 = pick(s, s + 48, 0), p1 = pick(s + 8, s + 56, 1);
+  const __m256i p2 = pick(s + 24, s + 72, 2), p3 = pick(s + 32, s + 80, 3);
+  return _mm256_or_si256(_mm256_or_si256(p0, p1), _mm256_or_si256(p2, p3));
+}
+
+QV_AVX2 int store_colour_avx2(const paper_pixel* p, unsigned char* d, const unsigned char* kept, int n) {
+  const auto* s = reinterpret_cast<const unsigned char*>(p);
+  const __m256i colour_bytes = _mm256_set1_epi32(0x00FFFFFF);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i v = eight_pixels(s + static_cast<size_t>(i) * sizeof(paper_pixel));
+    auto* out = reinterpret_cast<__m256i*>(d + static_cast<size_t>(i) * 4);
+    if (kept) {
+      const __m256i alpha = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kept + i)));
+      const __m256i cleared = _mm256_cmpeq_epi32(alpha, _mm256_setzero_si256());
+      v = _mm256_blendv_epi8(v, _mm256_loadu_si256(out), cleared);
+      v = _mm256_or_si256(_mm256_and_si256(v, colour_bytes), _mm256_slli_epi32(alpha, 24));
+    }
+    _mm256_storeu_si256(out, v);
+  }
+  return i;
+}
+
+}  // namespace
+
+void store_colour_row(const paper_pixel* p, unsigned char* d, const unsigned char* kept, int n) {
+  const int done = g_blend_kernel_level >= 2 ? store_colour_avx2(p, d, kept, n) : 0;
+  store_colour_row_plain(p + done, d + static_cast<size_t>(done) * 4, kept ? kept + done : nullptr, n - done);
+}
+
+void store_colour_row_plain(const paper_pixel* p, unsigned char* d, const unsigned char* kept, int n) {
+  for (int i = 0; i < n; ++i, d += 4) {
+    if (kept && !kept[i]) {
+      d[3] = 0;
+      continue;
+    }
+    d[0] = static_cast<unsigned char>(p[i].b >> 8);
+    d[1] = static_cast<unsigned char>(p[i].g >> 8);
+    d[2] = static_cast<unsigned char>(p[i].r >> 8);
+    d[3] = kept ? kept[i] : static_cast<unsigned char>(p[i].a >> 8);
+  }
+}
+
+}  // namespace paint
