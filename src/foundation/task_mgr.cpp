@@ -84,6 +84,7 @@ void c_task_mgr::add_task(c_task* task) {
   c_critical_section::lock l(queue_lock_);
   task_list_.push_back(task);
   todo_task_list_.push_back(task);
+  todo_count_.store(todo_task_list_.size(), std::memory_order_relaxed);
 }
 
 QV_TOUCHES_DESTROYED_TASKS void c_task_mgr::dump_lists_locked() {
@@ -120,7 +121,7 @@ void c_task_mgr::run_tasks() {
 QV_TOUCHES_DESTROYED_TASKS void c_task_mgr::run_here() {
   for (c_thread* t : threads_) t->start();
   running_.store(true, std::memory_order_release);
-  wake_.pulse();
+  wake_.pulse_one();
   work_queue(nullptr);
   int spins = 0;
   for (c_task* t : task_list_) {
@@ -136,6 +137,7 @@ c_task* c_task_mgr::take_task_locked() {
   if (!running_ || todo_task_list_.empty()) return nullptr;
   c_task* t = todo_task_list_.back();
   todo_task_list_.pop_back();
+  todo_count_.store(todo_task_list_.size(), std::memory_order_relaxed);
   return t;
 }
 
@@ -144,10 +146,13 @@ QV_TOUCHES_DESTROYED_TASKS void c_task_mgr::work_queue(c_thread* self) {
     if (self) self->step_ = s;
   };
   c_task* task;
+  if (self && todo_count_.load(std::memory_order_relaxed) == 0) return;
   {
     c_critical_section::lock l(queue_lock_);
     task = take_task_locked();
   }
+  // A worker that finds more work than its own task wakes the next sleeper.
+  if (self && task && todo_count_.load(std::memory_order_relaxed) > 0) wake_.wake_one();
   while (task) {
     std::exception_ptr failure;
     step(104);
@@ -179,6 +184,7 @@ QV_TOUCHES_DESTROYED_TASKS void c_task_mgr::finish() {
   delete_owned_tasks();
   done_task_list_.clear();
   todo_task_list_.clear();
+  todo_count_.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace paint

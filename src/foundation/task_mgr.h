@@ -98,6 +98,9 @@ class c_task_mgr {
   void dump_lists_locked();
 
   std::atomic<bool> running_{false};
+  // The length of the todo list, read without the lock so that a worker finding nothing to do
+  // leaves the lock to those who have.
+  std::atomic<int> todo_count_{0};
   int thread_count_;
   ptrvector<c_thread> threads_;
   ptrvector<c_task> task_list_;

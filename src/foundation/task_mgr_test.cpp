@@ -266,3 +266,82 @@ TEST_F(PoolTest, AWorkerMeetingADestroyedTaskFailsTheBatchAndDeletesNothingTwice
   pool->run_tasks();
   EXPECT_EQ(sum.load(), 7);
 }
+
+// Waiters are caught both while they still watch the event and after they have gone to sleep on
+// it (every other round comes after a pause longer than the watching): each pulse must bring
+// every one of them back, or a round never completes.
+TEST(mt_event, EveryPulseReachesWaitersWhetherWatchingOrAsleep) {
+  paint::c_mt_event event;
+  constexpr int waiters = 3, rounds = 120;
+  std::atomic<int> arrived{0};
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < waiters; ++i)
+    threads.emplace_back([&] {
+      uint64_t seen = 0;
+      while (!stop) {
+        arrived.fetch_add(1);
+        event.wait(seen);
+      }
+    });
+  bool complete = true;
+  for (int round = 1; round <= rounds && complete; ++round) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (arrived.load() < waiters * round && complete) complete = std::chrono::steady_clock::now() < deadline;
+    if (round % 2 == 0) std::this_thread::sleep_for(3 * paint::c_mt_event::spin_time);
+    event.pulse();
+  }
+  EXPECT_TRUE(complete) << "a pulse was lost";
+  stop = true;
+  event.release();
+  for (std::thread& t : threads) t.join();
+}
+
+// The workers go back to sleep between batches that come after a pause; each batch needs all
+// four threads at once, so every sleeping worker must be woken for it.
+TEST_F(PoolTest, WorkersAsleepBetweenBatchesAreWokenForTheNext) {
+  paint::c_task_mgr* pool = get_task_mgr("blend");
+  for (int batch = 0; batch < 12; ++batch) {
+    if (batch % 2 == 1) std::this_thread::sleep_for(3 * paint::c_mt_event::spin_time);
+    std::atomic<int> arrived{0};
+    std::atomic<int> together{0};
+    for (int i = 0; i < 4; ++i)
+      pool->add_task(make_task([&] { together += arrive_and_wait(arrived, 4) ? 1 : 0; }));
+    pool->run_tasks();
+    ASSERT_EQ(together.load(), 4) << "batch " << batch;
+  }
+}
+
+// wake_one brings back a sleeper that has seen the last pulse already (it would sleep through
+// the next pulse_one's fellow sleepers otherwise); pulse_one brings back one that has not.
+TEST(mt_event, WakeOneAndPulseOneReachSleepers) {
+  paint::c_mt_event event;
+  std::atomic<int> returns{0};
+  std::atomic<bool> stop{false};
+  std::thread waiter([&] {
+    uint64_t seen = 0;
+    while (!stop) {
+      event.wait(seen);
+      returns.fetch_add(1);
+    }
+  });
+  auto returned = [&](int n) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (returns.load() < n)
+      if (std::chrono::steady_clock::now() > deadline) return false;
+    return true;
+  };
+  bool ok = true;
+  for (int round = 0; round < 20 && ok; ++round) {
+    std::this_thread::sleep_for(3 * paint::c_mt_event::spin_time);
+    if (round % 2 == 0)
+      event.pulse_one();
+    else
+      event.wake_one();
+    ok = returned(round + 1);
+  }
+  EXPECT_TRUE(ok) << "a sleeper was not woken";
+  stop = true;
+  event.release();
+  waiter.join();
+}

@@ -3,7 +3,7 @@
 // dab into the picture's work surface. One dab always travels render -> dab_symmetric ->
 // dab_divided -> dab; only dab touches pixels. The engine owns its types, binds each to a brush
 // and a kernel at every stroke set-up, and drives them on the main thread; only the rows of large
-// dabs run on the worker pool, each on a row of its own, and dab waits for them.
+// dabs run on the worker pool, a few tasks claiming chunks of rows, and dab waits for them.
 //
 // Stroke state (distance walked, smoothing points, the pending pixel of hard one-pixel lines)
 // lives from stroke begin to stroke end; the distance walked carries over to the next stroke.
@@ -17,6 +17,7 @@
 
 #include "brush/kernels/alpha_mix.h"
 #include "brush/kernels/span.h"
+#include "brush/types/pool_backoff.h"
 #include "foundation/color_helpers.h"
 
 namespace paint {
@@ -156,7 +157,7 @@ class c_brush_type {
   void find_line_eraser_target(const c_paper* paper, double x, double y) const;
 
  private:
-  // Reused row tasks of large dabs, one per row; grown to the largest dab seen.
+  // Reused row tasks of large dabs, about one per thread; grown to the most a dab has used.
   std::vector<std::unique_ptr<c_draw_bitmap2>> row_tasks_;
   // The rows of the dab being painted.
   std::unique_ptr<dab_rows> rows_;
@@ -164,6 +165,7 @@ class c_brush_type {
   // a short segment, and most brushes never ask).
   mutable bool direction_pending_ = false;
   double direction_dx_ = 0, direction_dy_ = 0;
+  pool_backoff pool_backoff_;
 };
 
 }  // namespace paint

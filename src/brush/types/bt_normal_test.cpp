@@ -352,6 +352,54 @@ TEST_F(normal_brush, DabsOfEverySizeAgreeWithAndWithoutWorkers) {
   EXPECT_TRUE(alone == shared);
 }
 
+// Large dabs share their rows out in chunks among as many tasks as the pool has threads for;
+// however many that is, and wherever the picture's edge clips the dab, every row is painted once,
+// by the same statements, and the alpha mix sees every pixel.
+TEST_F(normal_brush, LargeDabsSplitOverAnyNumberOfWorkersAgree) {
+  brush->set_aa(true, false);
+  brush->prs_bits = 3;
+  brush->slots[paint::bp_spacing].set(30);
+  brush->slots[paint::bp_curve_interp].set(1);
+  brush->slots[paint::bp_opacity].set(150);
+  auto paint_all = [&](int processors) {
+    hook_scope<hook<int()>> count(processor_count_hook, [processors] { return processors; });
+    destroy_task_mgr();
+    paint::g_brush_random.seed(5);
+    engine.reset();
+    pic = std::make_unique<paint::Pic>(&pools.mgr, 700, 420);
+    layer = pic->layers->new_layer(0);
+    pic->SetCurrentLayer(layer);
+    engine = std::make_unique<paint::BrushEngine>();
+    struct stroke_case {
+      double size;
+      int mix_a2;
+      double y;  // along the top edge, the middle, the bottom edge
+    } strokes[] = {{220, 0, 210}, {160, 0, 10}, {300, 200, 400}, {260, 120, 30}};
+    bool first = true;
+    for (const stroke_case& s : strokes) {
+      brush->set_size(s.size, false);
+      brush->slots[paint::bp_mix_a1].set(180);
+      brush->slots[paint::bp_mix_a2].set(s.mix_a2);
+      engine->BeginPaint(pic.get(), nullptr, 2);
+      engine->StrokeBegin(-40, s.y, 4096, 0);
+      for (int i = 1; i < 6; ++i) engine->StrokeMove(-40 + 150 * i, s.y + 9 * (i % 2), 3000 + 200 * i, i);
+      // Only the rows of dabs start the pool's threads before the first stroke ends.
+      if (processors > 1 && first) {
+        EXPECT_GT(get_task_mgr("drawbitmap2")->started_threads(), 0) << "no dab was split";
+      }
+      first = false;
+      engine->StrokeEnd(740, s.y, 4096, 7);
+      engine->EndPaint();
+    }
+    std::vector<unsigned char> bytes = painttest::grid_bytes(layer);
+    pic.reset();
+    destroy_task_mgr();
+    return bytes;
+  };
+  const std::vector<unsigned char> alone = paint_all(1);
+  for (int processors : {2, 3, 8}) EXPECT_TRUE(paint_all(processors) == alone) << processors << " processors";
+}
+
 // The rows of a dab skip their uncovered ends; every pixel must still come out as the plain
 // statements leave it: the dab's kernels over whole rows of its square, with the coverage it
 // built. A round tip gives rows that are mostly uncovered at the top and bottom; the surface

@@ -52,10 +52,15 @@ void dab_end_to_end(benchmark::State& state, int processors) {
 }
 
 void BM_dab_one_thread(benchmark::State& state) { dab_end_to_end(state, 1); }
-BENCHMARK(BM_dab_one_thread)->Arg(1)->Arg(18)->Arg(19)->Arg(50)->Arg(64)->Arg(256)->Arg(400)->ArgName("px");
+// 128 and 160 pixels lie either side of the smallest dab the pool takes.
+void dab_sizes(benchmark::internal::Benchmark* b) {
+  for (int px : {1, 18, 19, 50, 64, 128, 160, 256, 400}) b->Arg(px);
+  b->ArgName("px");
+}
+BENCHMARK(BM_dab_one_thread)->Apply(dab_sizes);
 
 void BM_dab_worker_pool(benchmark::State& state) { dab_end_to_end(state, 0); }
-BENCHMARK(BM_dab_worker_pool)->Arg(1)->Arg(18)->Arg(19)->Arg(50)->Arg(64)->Arg(256)->Arg(400)->ArgName("px")->UseRealTime();
+BENCHMARK(BM_dab_worker_pool)->Apply(dab_sizes)->UseRealTime();
 
 // The work pixels a dab of that size covers, copied once.
 void BM_memcpy_reference_dab_pixels(benchmark::State& state) {
@@ -67,6 +72,8 @@ BENCHMARK(BM_memcpy_reference_dab_pixels)
     ->Arg(19)
     ->Arg(50)
     ->Arg(64)
+    ->Arg(128)
+    ->Arg(160)
     ->Arg(200)
     ->Arg(256)
     ->Arg(400)

@@ -2,6 +2,7 @@
 // coverage, the rows (on the worker pool for large dabs), the span combine and the blur filter.
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -32,22 +33,34 @@ namespace {
 constexpr double pi = std::numbers::pi;
 constexpr int paint_select_add = 5;
 constexpr int paint_select_subtract = 6;
-// Dabs of this many pixels and more go to the worker pool a row each.
+// Dabs of this many pixels and more may go to the worker pool, when their work pays for it.
 constexpr int pooled_dab_size = 19;
+// The pixels (rows x width) below which a dab is drawn in place, and the least a task gets: a
+// row of the normal kernel costs about a nanosecond a pixel, and the workers are woken, handed
+// the rows and waited for in a few microseconds when they are awake, tens when they sleep.
+constexpr int64_t pooled_dab_work = 24 * 1024;
+constexpr int64_t task_work = 8 * 1024;
+// Chunks of rows per task.
+constexpr int task_chunks = 4;
 
 bool selection_mode(const Pic* pic) {
   return pic && (pic->paint_kind == paint_select_add || pic->paint_kind == paint_select_subtract);
 }
 
+int64_t steady_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 }  // namespace
 
-void dab_rows::paint_row(int y, alpha_mix_sums& sums) const {
+int dab_rows::paint_row(int y, alpha_mix_sums& sums) const {
   const uint16_t* cov_row = tip_data->coverage.row(y - top);
   // The row's columns, from the dab's left edge.
   int from = x0 - left, to = x1 - left;
   if (trim) {
     covered_stretch(cov_row, from, to);
-    if (from >= to) return;
+    if (from >= to) return 0;
   }
   const int a = left + from, b = left + to;
   c_span span = proto;
@@ -70,11 +83,36 @@ void dab_rows::paint_row(int y, alpha_mix_sums& sums) const {
   if (mix_mode == 2 && texture_effect != 2) colour_data->apply_span(&span, brush, gradient);
   if (tip_data->effect == 1)
     texture_floor_span(span.coverage, span.dest, tip_data->floor.row(y - top) + from, span.count);
+  return span.count;
+}
+
+int64_t dab_rows::paint_claimed_rows(alpha_mix_sums& sums) {
+  int64_t pixels = 0;
+  for (;;) {
+    const int from = next_row.fetch_add(chunk, std::memory_order_relaxed);
+    if (from >= y1) return pixels;
+    const int to = std::min(y1, from + chunk);
+    for (int y = from; y < to; ++y) pixels += paint_row(y, sums);
+  }
 }
 
 void c_draw_bitmap2::run() {
   if (!rows) throw "error";
-  rows->paint_row(y, sums);
+  const int64_t start = steady_ns();
+  pixels = rows->paint_claimed_rows(sums);
+  took_ns = steady_ns() - start;
+}
+
+row_split split_dab_rows(int rows, int width, int workers) {
+  row_split split;
+  split.chunk = std::max(rows, 1);
+  const int64_t work = static_cast<int64_t>(rows) * width;
+  if (workers < 1 || rows < 2 || work < pooled_dab_work) return split;
+  const int64_t tasks = std::min<int64_t>({workers + 1, work / task_work, rows});
+  if (tasks < 2) return split;
+  split.tasks = static_cast<int>(tasks);
+  split.chunk = std::max(1, rows / (split.tasks * task_chunks));
+  return split;
 }
 
 span_plan c_brush_type::plan_combine(span_kernel k) const {
@@ -171,28 +209,42 @@ void c_brush_type::render_rows(c_paper* paper, int left, int top, dab_colour col
               rows.mix_mode != 2 && rows.mix_mode != wet_mix_mode;
 
   c_task_mgr* pool = n >= pooled_dab_size ? get_task_mgr("drawbitmap2") : nullptr;
-  if (!pool) {
+  const row_split split = split_dab_rows(y1 - y0, x1 - x0, pool ? pool->thread_count() : 0);
+  if (split.tasks < 2 || !pool_backoff_.allow()) {
     alpha_mix_sums sums;
     for (int y = y0; y < y1; ++y) rows.paint_row(y, sums);
     engine->alpha_mix.add(sums);
     return;
   }
-  const int count = y1 - y0;
-  while (static_cast<int>(row_tasks_.size()) < count) row_tasks_.push_back(std::make_unique<c_draw_bitmap2>());
-  for (int i = 0; i < count; ++i) {
+  rows.y1 = y1;
+  rows.chunk = split.chunk;
+  rows.next_row.store(y0, std::memory_order_relaxed);
+  while (static_cast<int>(row_tasks_.size()) < split.tasks) row_tasks_.push_back(std::make_unique<c_draw_bitmap2>());
+  for (int i = 0; i < split.tasks; ++i) {
     c_draw_bitmap2& t = *row_tasks_[static_cast<size_t>(i)];
     t.done.store(false, std::memory_order_relaxed);
     t.rows = &rows;
-    t.y = y0 + i;
     t.sums = {};
     pool->add_task(&t);
   }
+  const int64_t start = steady_ns();
   pool->run_tasks();
-  for (int i = 0; i < count; ++i) {
+  const int64_t took = steady_ns() - start;
+  // What the rows would have taken in place: all their pixels at the pace of the task that went
+  // fastest (the others may have lost their processor for a while).
+  int64_t pixels = 0;
+  double pace = 0;
+  for (int i = 0; i < split.tasks; ++i) {
     c_draw_bitmap2& t = *row_tasks_[static_cast<size_t>(i)];
     engine->alpha_mix.add(t.sums);
     t.rows = nullptr;
+    pixels += t.pixels;
+    if (t.pixels > 0) {
+      const double p = static_cast<double>(t.took_ns) / static_cast<double>(t.pixels);
+      if (pace == 0 || p < pace) pace = p;
+    }
   }
+  pool_backoff_.report(took, static_cast<int64_t>(pace * static_cast<double>(pixels)));
 }
 
 void c_brush_type::blur_rows(c_paper* paper, int left, int top) {

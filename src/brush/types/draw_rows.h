@@ -1,7 +1,11 @@
 #pragma once
 // The rows of one dab: what every row of it shares (read-only while the rows run) and the task
-// that paints one row on the worker pool. Rows of one dab are disjoint: each task writes its own
-// work-surface row, its own row of the colour-mixing buffers and its own alpha-mix sums.
+// that paints rows on the worker pool. Rows of one dab are disjoint: each row writes its own
+// work-surface row and its own row of the colour-mixing buffers, and each task its own alpha-mix
+// sums (whole numbers, so the order they are added in does not matter).
+
+#include <atomic>
+#include <cstdint>
 
 #include "brush/kernels/alpha_mix.h"
 #include "brush/kernels/span.h"
@@ -27,6 +31,19 @@ struct span_plan {
   bool alpha_mix = false;
 };
 
+// How a dab's rows are shared out on the pool: tasks 1 draws them in place on the calling thread;
+// otherwise that many tasks claim chunk rows at a time until none are left.
+struct row_split {
+  int tasks = 1;
+  int chunk = 0;
+};
+
+// The split for rows x width pixels of work on a pool of workers threads (the calling thread
+// works too). Handing rows out costs a few microseconds however small the dab, so a dab splits
+// only when its work is a good deal larger, into no more tasks than each has enough work for;
+// a few chunks per task let threads that start late, or not at all, leave their rows to others.
+row_split split_dab_rows(int rows, int width, int workers);
+
 struct dab_rows {
   c_brush_type* type = nullptr;
   // Every row's span before its own fields (pointers, count, position) are set.
@@ -43,22 +60,33 @@ struct dab_rows {
   dab_colour colour{};
   int left = 0, top = 0;  // the dab square's top-left pixel
   int x0 = 0, x1 = 0;     // the columns of every row, end exclusive
+  int y1 = 0;             // the end of the rows, exclusive
+  int chunk = 1;          // the rows a task claims at a time
   int mix_mode = 0;
   int texture_effect = 0;
   const uint16_t* gradient = nullptr;
+  // The first row not yet claimed; on a cache line of its own, as every task writes it.
+  alignas(64) std::atomic<int> next_row{0};
 
-  // Paints row y; the alpha mix adds what it saw to sums.
-  void paint_row(int y, alpha_mix_sums& sums) const;
+  // Paints row y and returns how many of its pixels it painted; the alpha mix adds what it saw
+  // to sums.
+  int paint_row(int y, alpha_mix_sums& sums) const;
+  // Claims and paints chunks of rows until every row is claimed; returns the pixels painted.
+  int64_t paint_claimed_rows(alpha_mix_sums& sums);
 };
 
-class c_draw_bitmap2 : public c_task {
+// A task of the batch "drawbitmap2". Aligned to a cache line: its sums and done flag are written
+// by the thread that runs it while the others work on theirs.
+class alignas(64) c_draw_bitmap2 : public c_task {
  public:
   c_draw_bitmap2() : c_task(false) {}
   void run() override;
 
-  const dab_rows* rows = nullptr;
-  int y = 0;
+  dab_rows* rows = nullptr;
   alpha_mix_sums sums;
+  // The pixels this task painted and how long that took it (nanoseconds).
+  int64_t pixels = 0;
+  int64_t took_ns = 0;
 };
 
 }  // namespace paint
