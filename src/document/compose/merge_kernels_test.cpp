@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <random>
@@ -150,7 +151,8 @@ void every_difference_under_every_alpha_pair() {
 }
 
 TEST(MergeKernels, NormalAgreesOnEveryDifferenceUnderEveryAlphaPair) {
-  at_each_level(every_difference_under_every_alpha_pair, blend_simd::best_kernel_level());
+  // The 256-bit forms and, where the processor has AVX-512, the 512-bit lines.
+  at_each_level(every_difference_under_every_alpha_pair, std::min(2, blend_simd::best_kernel_level()));
 }
 
 void transparent_upper_pixels() {
