@@ -8,9 +8,16 @@ hook<bool(size_t)> alloc_fault([](size_t) { return false; });
 
 namespace {
 
+// Pixel blocks start on a cache line, so that the kernels' vector loads and stores never straddle
+// two lines (the heap's own alignment is 16 bytes).
+constexpr size_t line_aligned_from = 4096, cache_line = 64;
+
 void* allocate(size_t n, bool zeroed) {
   if (alloc_fault(n)) return nullptr;
-  return zeroed ? std::calloc(n ? n : 1, 1) : std::malloc(n ? n : 1);
+  if (zeroed) return std::calloc(n ? n : 1, 1);
+  if (n < line_aligned_from) return std::malloc(n ? n : 1);
+  void* p = nullptr;
+  return posix_memalign(&p, cache_line, n) == 0 ? p : nullptr;
 }
 
 }  // namespace

@@ -23,14 +23,20 @@ uint32_t fraction_multiplier(uint32_t r, uint32_t k) {
 
 uint64_t make_pair_multipliers(uint32_t a, uint32_t b) {
   const uint32_t u = 255 * b, k = 255 * a + 255 * b - a * b;
-  const uint64_t m = fraction_multiplier(u, k) | uint64_t{fraction_multiplier(k - u, k)} << 16 | uint64_t{1} << 32;
+  const uint64_t alpha = (k * 257 + 255) >> 16;
+  const uint64_t m = fraction_multiplier(u, k) | uint64_t{fraction_multiplier(k - u, k)} << 16 | uint64_t{1} << 32 |
+                     alpha << 40;
   g_pair_multipliers[a << 8 | b].store(m, std::memory_order_relaxed);
   return m;
 }
 
 int best_kernel_level() {
   __builtin_cpu_init();  // may run before the runtime's own initialisers
-  return __builtin_cpu_supports("avx2") ? 2 : 1;
+  if (!__builtin_cpu_supports("avx2")) return 1;
+  return __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw") &&
+                 __builtin_cpu_supports("avx512dq")
+             ? 4
+             : 2;
 }
 
 }  // namespace blend_simd

@@ -11,11 +11,13 @@
 #include <cstdint>
 #include <cstring>
 
-// Which vector form the blend kernels use: 0 the plain statements, 1 SSE2, 2 AVX2. Defaults to
-// the widest the processor runs; tests lower it to compare the forms.
+// Which vector form the blend kernels use: 0 the plain statements, 1 SSE2, 2 AVX2, 3 AVX2 with
+// AVX-512's encodings (merge down), 4 also merge down's 512-bit lines. Defaults to the widest the
+// processor runs; tests lower it to compare the forms.
 extern int g_blend_kernel_level;
 
 #define QV_AVX2 __attribute__((target("avx2")))
+#define QV_AVX512VL __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq")))
 // For the steps of a kernel's loop that must not become calls (which pass whole registers
 // through memory).
 #define QV_ALWAYS_INLINE inline __attribute__((always_inline))
@@ -36,8 +38,9 @@ enum class layer_op { normal, normal_256, multiply, screen, add, multiply_float 
 // The multipliers of normal's division-free form for the alpha pair (a, b), 1 <= a, 1 <= b <= 254
 // (see layer_kernels_simd.inc): with u = 255 b, w = 255 a - a b and k = u + w, the 16-bit m for
 // u / k in bits 0-15 and the one for w / k in bits 16-31 (floor(t m / 2^16) = floor(t r / k) for
-// t = 0..255); bit 32 marks an entry as made. Each pair's are made on first use and kept for the
-// whole program, for every thread (threads that make one at once store the same value).
+// t = 0..255); bit 32 marks an entry as made; bits 40-47 hold normal's alpha of the pair. Each
+// pair's are made on first use and kept for the whole program, for every thread (threads that
+// make one at once store the same value).
 extern std::atomic<uint64_t> g_pair_multipliers[65536];
 uint64_t make_pair_multipliers(uint32_t a, uint32_t b);
 QV_ALWAYS_INLINE uint64_t pair_multipliers(uint32_t a, uint32_t b) {

@@ -11,8 +11,17 @@
 
 #include "document/compose/blend_mode.h"
 
+// Where the caller's next merge will read and write (null: nothing known). A merge of a whole
+// layer goes from block to block; the kernel asks for the next blocks' first bytes while it
+// finishes this one, so that the memory keeps streaming across the jump.
+struct merge_ahead {
+  const uint8_t* lower = nullptr;
+  const uint8_t* upper = nullptr;
+  uint8_t* out = nullptr;
+};
+
 // Returns false, writing nothing, for an upper layer with a plug-in record, whose blend and merge
 // functions the caller runs itself.
 bool merge_down_pixels(uint8_t* out, const uint8_t* lower, const uint8_t* upper, size_t count,
                        const paint::layer_blend& lower_layer, const paint::layer_blend& upper_layer,
-                       const uint8_t* coverage_table, bool opaque_lower);
+                       const uint8_t* coverage_table, bool opaque_lower, const merge_ahead& ahead = {});

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <random>
@@ -66,17 +67,30 @@ bytes pixels(std::mt19937& rng, size_t n, bool runs) {
   return px;
 }
 
-void expect_one_pass(const bytes& lower, const bytes& upper, const layer_blend& l, const layer_blend& u,
-                     const uint8_t* coverage_table, bool opaque_lower) {
+bytes passes(const bytes& lower, const bytes& upper, const layer_blend& l, const layer_blend& u,
+             const uint8_t* coverage_table, bool opaque_lower) {
+  bytes want(lower.size());
+  passes(want.data(), lower.data(), upper.data(), lower.size() / 4, l, u, coverage_table, opaque_lower);
+  return want;
+}
+
+// The one pass at the current kernel level gives want.
+void expect_one_pass_gives(const bytes& want, const bytes& lower, const bytes& upper, const layer_blend& l,
+                           const layer_blend& u, const uint8_t* coverage_table, bool opaque_lower) {
   const size_t n = lower.size() / 4;
-  bytes want(n * 4), got(n * 4, 0xCD);
-  passes(want.data(), lower.data(), upper.data(), n, l, u, coverage_table, opaque_lower);
+  bytes got(n * 4, 0xCD);
   ASSERT_TRUE(merge_down_pixels(got.data(), lower.data(), upper.data(), n, l, u, coverage_table, opaque_lower));
   for (size_t i = 0; i < n * 4; ++i)
     if (got[i] != want[i])
       FAIL() << "pixel " << i / 4 << " channel " << i % 4 << ": " << int{got[i]} << " instead of "
              << int{want[i]} << " (lower " << int{lower[i]} << " alpha " << int{lower[i / 4 * 4 + 3]}
              << ", upper " << int{upper[i]} << " alpha " << int{upper[i / 4 * 4 + 3]} << ")";
+}
+
+void expect_one_pass(const bytes& lower, const bytes& upper, const layer_blend& l, const layer_blend& u,
+                     const uint8_t* coverage_table, bool opaque_lower) {
+  expect_one_pass_gives(passes(lower, upper, l, u, coverage_table, opaque_lower), lower, upper, l, u, coverage_table,
+                        opaque_lower);
 }
 
 const uint32_t keys[] = {paint::blend_key_normal,  paint::blend_key_multiply, paint::blend_key_add,
@@ -135,22 +149,26 @@ void every_alpha_pair_in_runs() {
 
 TEST(MergeKernels, NormalOverRunsOfEveryAlphaPair) { at_each_level(every_alpha_pair_in_runs, 1); }
 
-void every_difference_under_every_alpha_pair() {
+TEST(MergeKernels, NormalAgreesOnEveryDifferenceUnderEveryAlphaPair) {
   // Normal's division-free form for runs of one alpha pair rests on one 16-bit multiplier per pair
   // and direction: every pair with every difference t = |s - d| (0 to 255), the upper colour above
-  // and below, in runs of 176 pixels (whole groups at every width).
+  // and below, in runs of 176 pixels (whole groups at every width), through the 256-bit forms and,
+  // where the processor has AVX-512, the 512-bit lines.
   constexpr size_t run = 176;
+  const int saved = g_blend_kernel_level, best = blend_simd::best_kernel_level();
   layer_blend l, u;
   bytes lower, upper;
-  for (uint32_t a = 0; a < 256; ++a) {
+  for (uint32_t a = 0; a < 256 && !HasFatalFailure(); ++a) {
     blendtest::every_difference_runs(a, run, lower, upper);
-    expect_one_pass(lower, upper, l, u, paint::identity_alpha_table(), a % 2 == 0);
-    if (::testing::Test::HasFatalFailure()) return;
+    const bool opaque_lower = a % 2 == 0;
+    const bytes want = passes(lower, upper, l, u, paint::identity_alpha_table(), opaque_lower);
+    for (int level = std::min(2, best); level <= best && !HasFatalFailure(); ++level) {
+      SCOPED_TRACE("kernel level " + std::to_string(level));
+      g_blend_kernel_level = level;
+      expect_one_pass_gives(want, lower, upper, l, u, paint::identity_alpha_table(), opaque_lower);
+    }
   }
-}
-
-TEST(MergeKernels, NormalAgreesOnEveryDifferenceUnderEveryAlphaPair) {
-  at_each_level(every_difference_under_every_alpha_pair, blend_simd::best_kernel_level());
+  g_blend_kernel_level = saved;
 }
 
 void transparent_upper_pixels() {

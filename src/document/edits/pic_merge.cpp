@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "document/compose/alpha_scale.h"
 #include "document/compose/blend_dispatch.h"
@@ -78,6 +79,9 @@ bool upper_leaves_lower(Layer* lower, Layer* upper, int col, int row, bool clipp
     if (t->data[i]) return false;
   return true;
 }
+
+// Whether a tile has its pixels in its block as they are (not packed).
+bool raw_data(const tile4* t) { return t->data && t->mode == tile_mode_raw; }
 
 // Where the lower pixel is opaque, the pixel blended the compositor's way replaces the merged one.
 void take_over_opaque(uint8_t* out, const uint8_t* blended, const uint8_t* lower) {
@@ -177,28 +181,40 @@ UndoData* PicLayerOps::DoMergeDown(Layer* upper, bool push_opacity) {
   Tiles merged(pic->tile_mgr, pic->tiles_x, pic->tiles_y);
   std::unique_ptr<uint8_t[]> scratch;
   if (!clipped && blend_of(upper).plugin) scratch = std::make_unique<uint8_t[]>(tile4::full_size);
+  std::vector<int> to_merge;
   for (int r = 0; r < pic->tiles_y; ++r)
     for (int c = 0; c < pic->tiles_x; ++c) {
-      tile4* lower_tile = lower->GetImageTile(c, r);
-      tile4* upper_tile = upper->GetImageTile(c, r);
-      if (!tile_has_data(lower_tile) && !tile_has_data(upper_tile)) continue;
+      const tile4* lower_tile = lower->GetImageTile(c, r);
+      if (!tile_has_data(lower_tile) && !tile_has_data(upper->GetImageTile(c, r))) continue;
       if (clipped && !tile_has_data(lower_tile)) continue;
       if (upper_leaves_lower(lower, upper, c, r, clipped)) continue;
       tile4* result = merged.get(c, r);
       result->set_kind_color(upper->color_word);
       pic->tile_mgr->alloc(result);
-      masked_tile upper_pixels(upper, c, r);
-      c_tile_w out(result);
-      if (clipped) {
-        c_tile_r lower_pixels(lower_tile);
-        blend_over_lower(out.data(), lower_pixels.data(), upper_pixels.pixels, upper);
-        continue;
-      }
-      masked_tile lower_pixels(lower, c, r);
-      if (!merge_down_pixels(out.data(), lower_pixels.pixels, upper_pixels.pixels, tile4::pixels, blend_of(lower),
-                             blend_of(upper), coverage_table(upper), lower->eff_opacity == 255))
-        merge_with_plugin(out.data(), lower_pixels.pixels, upper_pixels.pixels, lower, upper, scratch.get());
+      to_merge.push_back(r * pic->tiles_x + c);
     }
+  for (size_t i = 0; i < to_merge.size(); ++i) {
+    const int c = to_merge[i] % pic->tiles_x, r = to_merge[i] / pic->tiles_x;
+    masked_tile upper_pixels(upper, c, r);
+    c_tile_w out(merged.get(c, r));
+    if (clipped) {
+      c_tile_r lower_pixels(lower->GetImageTile(c, r));
+      blend_over_lower(out.data(), lower_pixels.data(), upper_pixels.pixels, upper);
+      continue;
+    }
+    masked_tile lower_pixels(lower, c, r);
+    merge_ahead ahead;
+    if (i + 1 < to_merge.size()) {
+      const int nc = to_merge[i + 1] % pic->tiles_x, nr = to_merge[i + 1] / pic->tiles_x;
+      const tile4* next_lower = lower->GetImageTile(nc, nr);
+      const tile4* next_upper = upper->GetImageTile(nc, nr);
+      if (raw_data(next_lower) && raw_data(next_upper))
+        ahead = {next_lower->data, next_upper->data, merged.get(nc, nr)->data};
+    }
+    if (!merge_down_pixels(out.data(), lower_pixels.pixels, upper_pixels.pixels, tile4::pixels, blend_of(lower),
+                           blend_of(upper), coverage_table(upper), lower->eff_opacity == 255, ahead))
+      merge_with_plugin(out.data(), lower_pixels.pixels, upper_pixels.pixels, lower, upper, scratch.get());
+  }
   for (int r = 0; r < pic->tiles_y; ++r)
     for (int c = 0; c < pic->tiles_x; ++c) {
       tile4* slot = record->saved->get(c, r);
