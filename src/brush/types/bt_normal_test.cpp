@@ -67,6 +67,17 @@ struct normal_brush : enginetest::fixture {
     g_brush_symmetry = false;
     g_brush_rot_symmetry = 1;
   }
+  // A new pool (for the processor count a test has set), a 700x420 picture and a fresh engine:
+  // the tip factory's cached sizes depend on what it made before.
+  void start_afresh(unsigned seed) {
+    destroy_task_mgr();
+    paint::g_brush_random.seed(seed);
+    engine.reset();
+    pic = std::make_unique<paint::Pic>(&pools.mgr, 700, 420);
+    layer = pic->layers->new_layer(0);
+    pic->SetCurrentLayer(layer);
+    engine = std::make_unique<paint::BrushEngine>();
+  }
   void line(double x0, double y0, double x1, double y1, double p = 4096) {
     engine->BeginPaint(pic.get(), nullptr, 2);
     engine->StrokeBegin(x0, y0, p, 0);
@@ -318,14 +329,7 @@ TEST_F(normal_brush, DabsOfEverySizeAgreeWithAndWithoutWorkers) {
   brush->slots[paint::bp_opacity].set(180);
   auto paint_all = [&](int processors) {
     hook_scope<hook<int()>> count(processor_count_hook, [processors] { return processors; });
-    destroy_task_mgr();
-    paint::g_brush_random.seed(3);
-    // A fresh engine each time: the tip factory's cached sizes depend on what it made before.
-    engine.reset();
-    pic = std::make_unique<paint::Pic>(&pools.mgr, 700, 420);
-    layer = pic->layers->new_layer(0);
-    pic->SetCurrentLayer(layer);
-    engine = std::make_unique<paint::BrushEngine>();
+    start_afresh(3);
     std::vector<unsigned char> all;
     struct size_case {
       double size;
@@ -363,13 +367,7 @@ TEST_F(normal_brush, LargeDabsSplitOverAnyNumberOfWorkersAgree) {
   brush->slots[paint::bp_opacity].set(150);
   auto paint_all = [&](int processors) {
     hook_scope<hook<int()>> count(processor_count_hook, [processors] { return processors; });
-    destroy_task_mgr();
-    paint::g_brush_random.seed(5);
-    engine.reset();
-    pic = std::make_unique<paint::Pic>(&pools.mgr, 700, 420);
-    layer = pic->layers->new_layer(0);
-    pic->SetCurrentLayer(layer);
-    engine = std::make_unique<paint::BrushEngine>();
+    start_afresh(5);
     struct stroke_case {
       double size;
       int mix_a2;
