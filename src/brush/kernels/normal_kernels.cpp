@@ -36,8 +36,9 @@ void normal_plain(c_span* span) {
 void kernel_normal(c_span* span) {
   const bool vector_source = span->source_stride == 0 || span->source_stride == 4;
   // Spans shorter than one 512-bit group (the rows of a small brush) go through the masked
-  // group too: its two vector divisions beat a scalar one per pixel from four pixels on.
-  if (vector_source && g_dab_kernel_level >= 3 && span->count >= 4)
+  // group too, down to one pixel: with the stamp in the same pass, it beats the scalar division
+  // and a separate stamp even there (the 30-second replay at size 5 runs 2-3% faster).
+  if (vector_source && g_dab_kernel_level >= 3 && span->count >= 1)
     normal_groups_avx512(span);
   else if (vector_source && g_dab_kernel_level == 2)
     avx2::normal_groups(span);
@@ -49,7 +50,7 @@ void kernel_normal(c_span* span) {
 
 void kernel_normal_stamped(c_span* span) {
   const bool vector_source = span->source_stride == 0 || span->source_stride == 4;
-  if (vector_source && g_dab_kernel_level >= 3 && span->count >= 4) {
+  if (vector_source && g_dab_kernel_level >= 3 && span->count >= 1) {
     normal_stamp_groups_avx512(span, static_cast<uint8_t>(g_stroke_tags.serial));
     return;
   }
