@@ -1,13 +1,16 @@
 #include "document/compose/merge_kernels.h"
 
 // g++ 12's 512-bit shift and widening intrinsics start from an undefined register, which its
-// flow analysis reports as used uninitialized wherever they are inlined.
+// flow analysis reports as used uninitialized (or maybe so) wherever they are inlined.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 
 #include "document/compose/alpha_scale.h"
 #include "document/compose/blend_dispatch.h"
@@ -39,29 +42,75 @@ struct merge_tables {
 // registers, for the common case of lines whose pixels share one alpha pair: the same
 // division-free arithmetic as uniform_normal, with each 16-bit lane's two channels multiplied in
 // place (the odd channel as t x 256, whose product's high byte is the channel's quotient), so the
-// bytes are never widened and packed again. Lines of other kinds go to the 256-bit body in
-// stretches. Returns the pixels done (whole lines).
+// bytes are never widened and packed again. Such lines run in a tight loop that reads each pair's
+// multipliers from a table by the line's key; lines of other kinds leave it for a call of their
+// own (lines whose alphas vary going to the 256-bit body in stretches).
 namespace avx512 {
 
-struct pair_line {
-  int a = -1, b = -1;
-  __m512i mu{}, mw{}, alpha{};
+// Each alpha pair's multipliers as the 512-bit lines read them, one 16-byte entry per pair (a, b)
+// at a << 8 | b: u / k's and w / k's 16-bit multipliers each twice over a 32-bit word, and
+// normal's alpha in the top byte of a third, so that each is spread over the lanes by a load
+// alone. Pairs without multipliers (a = 0, b = 0 or b = 255) keep a zero entry. A row (one lower
+// alpha a) is made whole on first use; each entry is written once, its first word last, so a
+// reader that finds the first word set reads the rest without a lock, and one that finds it zero
+// takes the line the long way, which makes the row.
+struct alignas(16) line_entry {
+  std::atomic<uint32_t> mu2;
+  uint32_t mw2, alpha, unused;
+};
+line_entry g_line_entries[65536];
+std::atomic<bool> g_line_row_made[256];
+std::mutex g_line_row_mutex;
+
+__attribute__((noinline)) void make_line_row(uint32_t a) {
+  const std::lock_guard<std::mutex> lock(g_line_row_mutex);
+  if (g_line_row_made[a].load(std::memory_order_relaxed)) return;
+  if (a != 0)
+    for (uint32_t b = 1; b < 255; ++b) {
+      const uint64_t m = blend_simd::pair_multipliers(a, b);
+      line_entry& e = g_line_entries[a << 8 | b];
+      e.mw2 = static_cast<uint32_t>(m >> 16 & 0xFFFF) * 0x10001u;
+      e.alpha = static_cast<uint32_t>(m >> 40 & 0xFF) << 24;
+      e.mu2.store(static_cast<uint32_t>(m & 0xFFFF) * 0x10001u, std::memory_order_release);
+    }
+  g_line_row_made[a].store(true, std::memory_order_release);
+}
+
+QV_ALWAYS_INLINE const line_entry& made_line_entry(uint32_t a, uint32_t b) {
+  if (!g_line_row_made[a].load(std::memory_order_acquire)) make_line_row(a);
+  return g_line_entries[a << 8 | b];
+}
+
+// The constants of a line's merge, made before a run of lines and held in registers over it: the
+// compiler would otherwise make them afresh for each line, or keep them on the stack over the
+// calls between runs and read them from there.
+struct line_constants {
+  __m512i even, odd, key_bits;
+  __mmask64 alpha_bytes;
+  QV_AVX512VL line_constants()
+      : even(_mm512_set1_epi16(0x00FF)),
+        odd(_mm512_set1_epi16(static_cast<short>(0xFF00))),
+        key_bits(_mm512_set1_epi32(0xFF00)),
+        alpha_bytes(0x8888888888888888ull) {
+    asm volatile("" : "+v"(even), "+v"(odd), "+v"(key_bits), "+k"(alpha_bytes));
+  }
 };
 
-QV_AVX512VL QV_ALWAYS_INLINE __m512i uniform_line(__m512i lower, __m512i upper, const pair_line& p) {
+QV_AVX512VL QV_ALWAYS_INLINE __m512i uniform_line(__m512i lower, __m512i upper, __m512i mu, __m512i mw,
+                                                  __m512i alpha, const line_constants& c) {
   const __m512i mx = _mm512_max_epu8(upper, lower), mn = _mm512_min_epu8(upper, lower);
   const __m512i t = _mm512_sub_epi8(mx, mn);
   const __mmask64 upper_larger = _mm512_cmpeq_epi8_mask(mx, upper);
-  const __m512i even = _mm512_set1_epi16(0x00FF), odd = _mm512_set1_epi16(static_cast<short>(0xFF00));
-  const __m512i te = _mm512_and_si512(t, even), to = _mm512_and_si512(t, odd);
+  const __m512i te = _mm512_and_si512(t, c.even), to = _mm512_and_si512(t, c.odd);
   // a | (b & c)
-  const __m512i qu = _mm512_ternarylogic_epi32(_mm512_mulhi_epu16(te, p.mu), _mm512_mulhi_epu16(to, p.mu), odd, 0xF8);
-  const __m512i qw = _mm512_ternarylogic_epi32(_mm512_mulhi_epu16(te, p.mw), _mm512_mulhi_epu16(to, p.mw), odd, 0xF8);
-  const __m512i colour = _mm512_add_epi8(mn, _mm512_mask_blend_epi8(upper_larger, qw, qu));
-  return _mm512_mask_blend_epi8(0x8888888888888888ull, colour, p.alpha);
+  const __m512i qu = _mm512_ternarylogic_epi32(_mm512_mulhi_epu16(te, mu), _mm512_mulhi_epu16(to, mu), c.odd, 0xF8);
+  const __m512i qw = _mm512_ternarylogic_epi32(_mm512_mulhi_epu16(te, mw), _mm512_mulhi_epu16(to, mw), c.odd, 0xF8);
+  // The colour bytes mn + q, the alpha bytes the pair's alpha.
+  return _mm512_mask_add_epi8(alpha, ~c.alpha_bytes, mn, _mm512_mask_blend_epi8(upper_larger, qw, qu));
 }
 
 using avx512vl::ask_ahead;
+using avx512vl::merge_prefetch_bytes;
 
 // The compositor's normal (composite_group) of a line with one coverage m, 0 < m < 255: the
 // colour channels d (255 - m) + s m, the alpha channel 255 d, each x rounded as
@@ -80,74 +129,135 @@ QV_AVX512VL QV_ALWAYS_INLINE __m512i composite_line(__m512i lower, __m512i upper
       composite_half(_mm512_unpackhi_epi8(lower, zero), _mm512_unpackhi_epi8(upper, zero), dm, sm));
 }
 
-// The alpha pair key (lower alpha in bits 0-7, upper alpha in bits 8-15) of a line whose sixteen
-// pixels all have the same one; -1 otherwise.
-QV_AVX512VL QV_ALWAYS_INLINE int line_pair(__m512i l, __m512i u) {
-  const __m512i key = _mm512_or_si512(_mm512_srli_epi32(l, 24), _mm512_and_si512(_mm512_srli_epi32(u, 16),
-                                                                                    _mm512_set1_epi32(0xFF00)));
-  const int first = _mm_cvtsi128_si32(_mm512_castsi512_si128(key));
-  return _mm512_cmpneq_epi32_mask(key, _mm512_set1_epi32(first)) ? -1 : first;
+// The alpha pair key (lower alpha in bits 8-15, upper alpha in bits 0-7) of each pixel of a line.
+QV_AVX512VL QV_ALWAYS_INLINE __m512i line_keys(__m512i l, __m512i u, const line_constants& c) {
+  // (l >> 16 & 0xFF00) | u >> 24
+  return _mm512_ternarylogic_epi32(_mm512_srli_epi32(l, 16), c.key_bits, _mm512_srli_epi32(u, 24), 0xEA);
 }
 
+// A line whose pixels do not all share one alpha pair with multipliers, or whose lower pixels are
+// opaque: returns false for lines whose alphas vary, writing nothing.
+template <bool Comp, bool Identity>
+QV_AVX512VL bool merge_other_line(uint8_t* out, __m512i l, __m512i u, const merge_tables& t, bool opaque_lower) {
+  const line_constants c;
+  const __m512i keys = line_keys(l, u, c);
+  const uint32_t key = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm512_castsi512_si128(keys)));
+  if (_mm512_cmpneq_epi32_mask(keys, _mm512_set1_epi32(static_cast<int>(key)))) return false;
+  __m512i r;
+  if (opaque_lower && key >> 8 == 255) {
+    // Opaque lower pixels: the upper ones blended onto them the compositor's way.
+    const uint32_t m = Comp ? t.coverage[key & 0xFF] : 0;
+    r = m == 0     ? l
+        : m == 255 ? _mm512_mask_blend_epi8(0x7777777777777777ull, l, u)
+                   : composite_line(l, u, m);
+  } else {
+    const uint32_t a = Identity ? key >> 8 : t.lower[key >> 8], b = Identity ? key & 0xFF : t.upper[key & 0xFF];
+    if (b == 0) {
+      r = _mm512_or_si512(_mm512_and_si512(l, _mm512_set1_epi32(0x00FFFFFF)),
+                          _mm512_set1_epi32(static_cast<int>(a << 24)));
+    } else if (b == 255) {
+      r = _mm512_or_si512(u, _mm512_set1_epi32(static_cast<int>(0xFF000000u)));
+    } else if (a == 0) {
+      r = _mm512_or_si512(_mm512_and_si512(u, _mm512_set1_epi32(0x00FFFFFF)),
+                          _mm512_set1_epi32(static_cast<int>(b << 24)));
+    } else {
+      const line_entry& e = made_line_entry(a, b);
+      r = uniform_line(l, u, _mm512_set1_epi32(static_cast<int>(e.mu2.load(std::memory_order_relaxed))),
+                       _mm512_set1_epi32(static_cast<int>(e.mw2)), _mm512_set1_epi32(static_cast<int>(e.alpha)), c);
+    }
+  }
+  _mm512_storeu_si512(out, r);
+  return true;
+}
+
+// The last stretch of lines whose alphas vary: where it ended and how many lines it had.
+struct varying_stretch {
+  size_t end = SIZE_MAX, lines = 8;
+};
+
+// The lines from i on that merge_uniform_lines leaves, as far as they are of the same kind: lines of
+// one alpha pair without multipliers or over opaque lower pixels one at a time; lines whose
+// alphas vary, which seldom come alone, with the next ones to the 256-bit body, twice as many
+// each time until a line of one pair comes again. Returns the next line.
+template <bool Comp, bool Identity>
+QV_AVX512VL __attribute__((noinline)) size_t merge_other_lines(uint8_t* out, const uint8_t* lower,
+                                                               const uint8_t* upper, size_t i, size_t lines,
+                                                               const merge_tables& t, bool opaque_lower,
+                                                               varying_stretch& stretch) {
+  const size_t o = i * 64, bytes = lines * 64;
+  if (merge_other_line<Comp, Identity>(out + o, _mm512_loadu_si512(lower + o), _mm512_loadu_si512(upper + o), t,
+                                       opaque_lower))
+    return i + 1;
+  stretch.lines = i == stretch.end ? std::min<size_t>(stretch.lines * 2, 64) : 8;
+  const size_t end = std::min(lines, i + stretch.lines);
+  stretch.end = end;
+  for (size_t j = i + 1; j < end; ++j) ask_ahead(out, lower, upper, j * 64, bytes, t.ahead);
+  merge_tables here = t;
+  here.ahead = {};
+  avx512vl::merge_down_groups<layer_op::normal, comp_op::normal, Comp, Identity>(
+      out + o, lower + o, upper + o, (end - i) * 16, here, opaque_lower);
+  return end;
+}
+
+// The lines from i up to end whose pixels share one alpha pair with multipliers (and whose lower
+// pixels are not opaque, opaque_keys being 0xFF00 where those go to the compositor's blend),
+// each line asking for the bytes at ask_* + its offset. Returns the first line not done.
+template <bool Identity>
+QV_AVX512VL QV_ALWAYS_INLINE size_t merge_uniform_lines(uint8_t* out, const uint8_t* lower, const uint8_t* upper,
+                                                        size_t i, size_t end, uintptr_t ask_lower,
+                                                        uintptr_t ask_upper, uintptr_t ask_out,
+                                                        uint32_t opaque_keys, const merge_tables& t) {
+  const line_constants c;
+  for (; i < end; ++i) {
+    const size_t o = i * 64;
+    _mm_prefetch(reinterpret_cast<const char*>(ask_upper + o), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(ask_lower + o), _MM_HINT_T0);
+    __builtin_prefetch(reinterpret_cast<const char*>(ask_out + o), 1);
+    const __m512i l = _mm512_loadu_si512(lower + o), u = _mm512_loadu_si512(upper + o);
+    const __m512i keys = line_keys(l, u, c);
+    const uint32_t key = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm512_castsi512_si128(keys)));
+    if (_mm512_cmpneq_epi32_mask(keys, _mm512_set1_epi32(static_cast<int>(key))) || key >= opaque_keys) break;
+    const line_entry& e =
+        g_line_entries[Identity ? key : static_cast<uint32_t>(t.lower[key >> 8]) << 8 | t.upper[key & 0xFF]];
+    const uint32_t mu2 = e.mu2.load(std::memory_order_acquire);
+    if (!mu2) break;
+    _mm512_storeu_si512(out + o, uniform_line(l, u, _mm512_set1_epi32(static_cast<int>(mu2)),
+                                              _mm512_set1_epi32(static_cast<int>(e.mw2)),
+                                              _mm512_set1_epi32(static_cast<int>(e.alpha)), c));
+  }
+  return i;
+}
+
+// Returns the pixels done (whole lines).
 template <bool Comp, bool Identity>
 QV_AVX512VL size_t merge_normal_lines(uint8_t* out, const uint8_t* lower, const uint8_t* upper, size_t count,
                                       const merge_tables& t, bool opaque_lower) {
   const size_t lines = count / 16, bytes = lines * 64;
-  merge_tables stretch = t;
-  stretch.ahead = {};
-  pair_line pair;
-  size_t i = 0, stretch_lines = 8;
+  // Keys from here up have opaque lower pixels, which the compositor's blend takes.
+  const uint32_t opaque_keys = opaque_lower ? 0xFF00 : 0x10000;
+  // Each line asks for the bytes merge_prefetch_bytes further on: in these blocks up to the line
+  // ask_line, in the next ones (if any) from there.
+  const size_t ask_line = bytes > merge_prefetch_bytes ? (bytes - merge_prefetch_bytes) / 64 : 0;
+  const auto at = [](const void* p, size_t offset) { return reinterpret_cast<uintptr_t>(p) + offset; };
+  varying_stretch stretch;
+  size_t i = 0;
   while (i < lines) {
-    const size_t o = i * 64;
-    ask_ahead(out, lower, upper, o, bytes, t.ahead);
-    const __m512i l = _mm512_loadu_si512(lower + o), u = _mm512_loadu_si512(upper + o);
-    const int key = line_pair(l, u);
-    if (key >= 0 && opaque_lower && (key & 0xFF) == 255) {
-      // Opaque lower pixels: the upper ones blended onto them the compositor's way.
-      const uint32_t m = Comp ? t.coverage[key >> 8] : 0;
-      _mm512_storeu_si512(out + o, m == 0     ? l
-                                   : m == 255 ? _mm512_mask_blend_epi8(0x7777777777777777ull, l, u)
-                                              : composite_line(l, u, m));
-      stretch_lines = 8;
-      ++i;
-      continue;
+    const bool here = i < ask_line;
+    const size_t end = here ? ask_line : lines;
+    const bool next = !here && t.ahead.lower;
+    const uintptr_t ask_lower = here ? at(lower, merge_prefetch_bytes)
+                                : next ? at(t.ahead.lower, merge_prefetch_bytes) - bytes
+                                       : at(lower, 0);
+    const uintptr_t ask_upper = here ? at(upper, merge_prefetch_bytes)
+                                : next ? at(t.ahead.upper, merge_prefetch_bytes) - bytes
+                                       : at(upper, 0);
+    const uintptr_t ask_out = here ? at(out, merge_prefetch_bytes)
+                              : next ? at(t.ahead.out, merge_prefetch_bytes) - bytes
+                                     : at(out, 0);
+    while (i < end) {
+      i = merge_uniform_lines<Identity>(out, lower, upper, i, end, ask_lower, ask_upper, ask_out, opaque_keys, t);
+      if (i < end) i = merge_other_lines<Comp, Identity>(out, lower, upper, i, lines, t, opaque_lower, stretch);
     }
-    if (key >= 0) {
-      const uint32_t a = Identity ? key & 0xFF : t.lower[key & 0xFF], b = Identity ? key >> 8 : t.upper[key >> 8];
-      __m512i r;
-      if (pair.a == static_cast<int>(a) && pair.b == static_cast<int>(b)) {
-        r = uniform_line(l, u, pair);
-      } else if (b == 0) {
-        r = _mm512_or_si512(_mm512_and_si512(l, _mm512_set1_epi32(0x00FFFFFF)),
-                            _mm512_set1_epi32(static_cast<int>(a << 24)));
-      } else if (b == 255) {
-        r = _mm512_or_si512(u, _mm512_set1_epi32(static_cast<int>(0xFF000000u)));
-      } else if (a == 0) {
-        r = _mm512_or_si512(_mm512_and_si512(u, _mm512_set1_epi32(0x00FFFFFF)),
-                            _mm512_set1_epi32(static_cast<int>(b << 24)));
-      } else {
-        // The entry's bytes 0-1, 2-3 and 5 spread over the lanes.
-        const __m512i m = _mm512_set1_epi64(static_cast<long long>(blend_simd::pair_multipliers(a, b)));
-        pair.a = static_cast<int>(a);
-        pair.b = static_cast<int>(b);
-        pair.mu = _mm512_shuffle_epi8(m, _mm512_set1_epi32(0x01000100));
-        pair.mw = _mm512_shuffle_epi8(m, _mm512_set1_epi32(0x03020302));
-        pair.alpha = _mm512_shuffle_epi8(m, _mm512_set1_epi32(static_cast<int>(0x05808080u)));
-        r = uniform_line(l, u, pair);
-      }
-      _mm512_storeu_si512(out + o, r);
-      stretch_lines = 8;
-      ++i;
-      continue;
-    }
-    // Lines whose alphas vary seldom come alone: this one and the next ones go to the 256-bit
-    // body together, twice as many each time until a line of one pair comes again.
-    const size_t end = std::min(lines, i + stretch_lines);
-    stretch_lines = std::min<size_t>(stretch_lines * 2, 64);
-    for (size_t j = i + 1; j < end; ++j) ask_ahead(out, lower, upper, j * 64, bytes, t.ahead);
-    avx512vl::merge_down_groups<layer_op::normal, comp_op::normal, Comp, Identity>(
-        out + o, lower + o, upper + o, (end - i) * 16, stretch, opaque_lower);
-    i = end;
   }
   return lines * 16;
 }
