@@ -199,33 +199,80 @@ QV_AVX512VL __attribute__((noinline)) size_t merge_other_lines(uint8_t* out, con
   return end;
 }
 
-// The lines from i up to end whose pixels share one alpha pair with multipliers (and whose lower
-// pixels are not opaque, opaque_keys being 0xFF00 where those go to the compositor's blend),
-// each line asking for the bytes at ask_* + its offset. Returns the first line not done.
+// The multipliers of a line whose pixels share one alpha pair with multipliers and whose lower
+// pixels are not opaque (opaque_keys being 0xFF00 where those go to the compositor's blend); null
+// for other lines.
 template <bool Identity>
+QV_AVX512VL QV_ALWAYS_INLINE const line_entry* uniform_entry(__m512i l, __m512i u, uint32_t opaque_keys,
+                                                             const merge_tables& t, const line_constants& c,
+                                                             uint32_t& mu2) {
+  const __m512i keys = line_keys(l, u, c);
+  const uint32_t key = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm512_castsi512_si128(keys)));
+  if (_mm512_cmpneq_epi32_mask(keys, _mm512_set1_epi32(static_cast<int>(key))) || key >= opaque_keys) return nullptr;
+  const line_entry* e =
+      &g_line_entries[Identity ? key : static_cast<uint32_t>(t.lower[key >> 8]) << 8 | t.upper[key & 0xFF]];
+  mu2 = e->mu2.load(std::memory_order_acquire);
+  return mu2 ? e : nullptr;
+}
+
+template <bool Stream>
+QV_AVX512VL QV_ALWAYS_INLINE void store_uniform_line(uint8_t* out, __m512i l, __m512i u, const line_entry* e,
+                                                     uint32_t mu2, const line_constants& c) {
+  const __m512i r = uniform_line(l, u, _mm512_set1_epi32(static_cast<int>(mu2)),
+                                 _mm512_set1_epi32(static_cast<int>(e->mw2)),
+                                 _mm512_set1_epi32(static_cast<int>(e->alpha)), c);
+  if (Stream)
+    _mm512_stream_si512(reinterpret_cast<__m512i*>(out), r);
+  else
+    _mm512_storeu_si512(out, r);
+}
+
+// Asks for the lines at the given addresses (out's too unless the lines go straight to memory).
+// In assembly of its own: g++ 12's dead-code pass drops the built-in prefetches of
+// merge_uniform_lines' loops.
+template <bool Stream>
+QV_ALWAYS_INLINE void ask_at(uintptr_t lower, uintptr_t upper, uintptr_t out) {
+  if (Stream)
+    asm volatile("prefetcht0 (%0)\n\tprefetcht0 (%1)" : : "r"(upper), "r"(lower));
+  else
+    asm volatile("prefetcht0 (%0)\n\tprefetcht0 (%1)\n\tprefetcht0 (%2)" : : "r"(upper), "r"(lower), "r"(out));
+}
+
+// The lines from i up to end that uniform_entry takes, two a step, each line asking for the
+// bytes at ask_* + its offset; Stream: out starts on a 64-byte line and the lines go straight to
+// memory. Returns the first line not done.
+template <bool Identity, bool Stream>
 QV_AVX512VL QV_ALWAYS_INLINE size_t merge_uniform_lines(uint8_t* out, const uint8_t* lower, const uint8_t* upper,
                                                         size_t i, size_t end, uintptr_t ask_lower,
                                                         uintptr_t ask_upper, uintptr_t ask_out,
                                                         uint32_t opaque_keys, const merge_tables& t) {
   const line_constants c;
-  for (; i < end; ++i) {
+  const auto ask = [=](size_t o) { ask_at<Stream>(ask_lower + o, ask_upper + o, ask_out + o); };
+  for (;;) {
+    for (; i + 2 <= end; i += 2) {
+      const size_t o = i * 64;
+      ask(o);
+      ask(o + 64);
+      const __m512i l0 = _mm512_loadu_si512(lower + o), u0 = _mm512_loadu_si512(upper + o);
+      const __m512i l1 = _mm512_loadu_si512(lower + o + 64), u1 = _mm512_loadu_si512(upper + o + 64);
+      uint32_t mu0, mu1;
+      const line_entry* e0 = uniform_entry<Identity>(l0, u0, opaque_keys, t, c, mu0);
+      const line_entry* e1 = uniform_entry<Identity>(l1, u1, opaque_keys, t, c, mu1);
+      if (!e0 || !e1) break;
+      store_uniform_line<Stream>(out + o, l0, u0, e0, mu0, c);
+      store_uniform_line<Stream>(out + o + 64, l1, u1, e1, mu1, c);
+    }
+    // A line the step left, on its own.
+    if (i == end) return i;
     const size_t o = i * 64;
-    _mm_prefetch(reinterpret_cast<const char*>(ask_upper + o), _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(ask_lower + o), _MM_HINT_T0);
-    __builtin_prefetch(reinterpret_cast<const char*>(ask_out + o), 1);
+    ask(o);
     const __m512i l = _mm512_loadu_si512(lower + o), u = _mm512_loadu_si512(upper + o);
-    const __m512i keys = line_keys(l, u, c);
-    const uint32_t key = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm512_castsi512_si128(keys)));
-    if (_mm512_cmpneq_epi32_mask(keys, _mm512_set1_epi32(static_cast<int>(key))) || key >= opaque_keys) break;
-    const line_entry& e =
-        g_line_entries[Identity ? key : static_cast<uint32_t>(t.lower[key >> 8]) << 8 | t.upper[key & 0xFF]];
-    const uint32_t mu2 = e.mu2.load(std::memory_order_acquire);
-    if (!mu2) break;
-    _mm512_storeu_si512(out + o, uniform_line(l, u, _mm512_set1_epi32(static_cast<int>(mu2)),
-                                              _mm512_set1_epi32(static_cast<int>(e.mw2)),
-                                              _mm512_set1_epi32(static_cast<int>(e.alpha)), c));
+    uint32_t mu;
+    const line_entry* e = uniform_entry<Identity>(l, u, opaque_keys, t, c, mu);
+    if (!e) return i;
+    store_uniform_line<Stream>(out + o, l, u, e, mu, c);
+    ++i;
   }
-  return i;
 }
 
 // Returns the pixels done (whole lines).
@@ -239,6 +286,7 @@ QV_AVX512VL size_t merge_normal_lines(uint8_t* out, const uint8_t* lower, const 
   // ask_line, in the next ones (if any) from there.
   const size_t ask_line = bytes > merge_prefetch_bytes ? (bytes - merge_prefetch_bytes) / 64 : 0;
   const auto at = [](const void* p, size_t offset) { return reinterpret_cast<uintptr_t>(p) + offset; };
+  const bool stream = t.ahead.stream && at(out, 0) % 64 == 0;
   varying_stretch stretch;
   size_t i = 0;
   while (i < lines) {
@@ -255,10 +303,16 @@ QV_AVX512VL size_t merge_normal_lines(uint8_t* out, const uint8_t* lower, const 
                               : next ? at(t.ahead.out, merge_prefetch_bytes) - bytes
                                      : at(out, 0);
     while (i < end) {
-      i = merge_uniform_lines<Identity>(out, lower, upper, i, end, ask_lower, ask_upper, ask_out, opaque_keys, t);
+      i = stream ? merge_uniform_lines<Identity, true>(out, lower, upper, i, end, ask_lower, ask_upper, ask_out,
+                                                       opaque_keys, t)
+                 : merge_uniform_lines<Identity, false>(out, lower, upper, i, end, ask_lower, ask_upper, ask_out,
+                                                        opaque_keys, t);
       if (i < end) i = merge_other_lines<Comp, Identity>(out, lower, upper, i, lines, t, opaque_lower, stretch);
     }
   }
+  // Streamed lines are ordered before whatever comes after the merge (another thread reading the
+  // block).
+  if (stream) _mm_sfence();
   return lines * 16;
 }
 

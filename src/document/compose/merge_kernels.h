@@ -11,13 +11,17 @@
 
 #include "document/compose/blend_mode.h"
 
-// Where the caller's next merge will read and write (null: nothing known). A merge of a whole
-// layer goes from block to block; the kernel asks for the next blocks' first bytes while it
-// finishes this one, so that the memory keeps streaming across the jump.
+// How a merge that is one of many moves through memory. A merge of a whole layer goes from block
+// to block: given where the caller's next merge will read and write (null: nothing known), the
+// kernel asks for the next blocks' first bytes while it finishes this one, so that the memory
+// keeps streaming across the jump. With stream set, the merged pixels may go straight to memory
+// past the caches (where out starts on a 64-byte line), which saves reading each line of out
+// before it is written: for merges too large for the caches to keep their result.
 struct merge_ahead {
   const uint8_t* lower = nullptr;
   const uint8_t* upper = nullptr;
   uint8_t* out = nullptr;
+  bool stream = false;
 };
 
 // Returns false, writing nothing, for an upper layer with a plug-in record, whose blend and merge

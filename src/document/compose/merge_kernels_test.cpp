@@ -74,17 +74,29 @@ bytes passes(const bytes& lower, const bytes& upper, const layer_blend& l, const
   return want;
 }
 
-// The one pass at the current kernel level gives want.
+// The one pass at the current kernel level gives want: writing through the caches, and streamed
+// into memory, both where out starts on a 64-byte line and where it does not (which must not
+// stream).
 void expect_one_pass_gives(const bytes& want, const bytes& lower, const bytes& upper, const layer_blend& l,
                            const layer_blend& u, const uint8_t* coverage_table, bool opaque_lower) {
   const size_t n = lower.size() / 4;
-  bytes got(n * 4, 0xCD);
-  ASSERT_TRUE(merge_down_pixels(got.data(), lower.data(), upper.data(), n, l, u, coverage_table, opaque_lower));
-  for (size_t i = 0; i < n * 4; ++i)
-    if (got[i] != want[i])
-      FAIL() << "pixel " << i / 4 << " channel " << i % 4 << ": " << int{got[i]} << " instead of "
-             << int{want[i]} << " (lower " << int{lower[i]} << " alpha " << int{lower[i / 4 * 4 + 3]}
-             << ", upper " << int{upper[i]} << " alpha " << int{upper[i / 4 * 4 + 3]} << ")";
+  struct way {
+    bool stream;
+    size_t offset;
+  };
+  for (const way w : {way{false, 0}, way{true, 0}, way{true, 4}}) {
+    SCOPED_TRACE(w.stream ? "streamed, out at +" + std::to_string(w.offset) : "through the caches");
+    std::vector<uint8_t> space(n * 4 + 128, 0xCD);
+    uint8_t* got = space.data() + (64 - reinterpret_cast<uintptr_t>(space.data()) % 64) % 64 + w.offset;
+    merge_ahead ahead;
+    ahead.stream = w.stream;
+    ASSERT_TRUE(merge_down_pixels(got, lower.data(), upper.data(), n, l, u, coverage_table, opaque_lower, ahead));
+    for (size_t i = 0; i < n * 4; ++i)
+      if (got[i] != want[i])
+        FAIL() << "pixel " << i / 4 << " channel " << i % 4 << ": " << int{got[i]} << " instead of "
+               << int{want[i]} << " (lower " << int{lower[i]} << " alpha " << int{lower[i / 4 * 4 + 3]}
+               << ", upper " << int{upper[i]} << " alpha " << int{upper[i / 4 * 4 + 3]} << ")";
+  }
 }
 
 void expect_one_pass(const bytes& lower, const bytes& upper, const layer_blend& l, const layer_blend& u,

@@ -3,7 +3,7 @@
 // undoes the merge, a plain exchange of tile blocks), flipping a layer, and duplicating one.
 // Like for like: pixman's OVER reads two images and writes the lower one in place (three layers'
 // bytes moved per round); the merge reads both layers and writes a third set of blocks, since the
-// undo keeps both (four, the fresh blocks being read before they are written).
+// undo keeps both (also three: a merge this large sends its blocks straight to memory, unread).
 // Merging also runs pixman's OVER and MULTIPLY of the same pixels beside it (x_pixman is the
 // merge's time over pixman's) and reports a checksum of the merged layer.
 #include <benchmark/benchmark.h>

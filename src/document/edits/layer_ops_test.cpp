@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "document/compose/blend_mode.h"
@@ -217,6 +219,34 @@ INSTANTIATE_TEST_SUITE_P(
                       merge_case{"clipped_lower_mask", blend_key_normal, true, 255, true, false},
                       merge_case{"clipped_lower_opacity", blend_key_overlay, true, 100, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LayerOps, ALargeMergeGivesEveryTileTheMergedPixels) {
+  // 256 tiles, from which on the merged pixels go straight to memory.
+  make_pic(1024, 1024, 2);
+  Layer* lower = at(0);
+  Layer* upper = at(1);
+  layertest::fill_rect(lower, 0, 0, 1024, 1024, 200, 120, 30, 128);
+  layertest::fill_rect(upper, 0, 0, 1024, 1024, 60, 160, 240, 128);
+  pic->SetCurrentLayer(upper);
+  pic->RebuildTree();
+  const auto before = state_of(*pic, tiles_as::stored);
+  ASSERT_TRUE(ops->MergeDown(upper));
+  // Normal of alphas 128 over 128: u = 255 x 128 = 32640, k = u + 255 x 128 - 128 x 128 = 48896,
+  // w = k - u = 16256. Red: 60 + floor(140 w / k) = 106; green: 120 + floor(40 u / k) = 146;
+  // blue: 30 + floor(210 u / k) = 170; alpha (k x 257 + 255) >> 16 = 191.
+  const std::vector<unsigned char> want = {106, 146, 170, 191};
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{1023, 1023}, std::pair{517, 300}, std::pair{64, 960}}) {
+    std::vector<unsigned char> got(4);
+    lower->GetPixel(x, y, got.data());
+    EXPECT_EQ(got, want) << x << "," << y;
+  }
+  const Tiles& grid = *lower->image->image;
+  for (int r = 0; r < grid.rows(); ++r)
+    for (int c = 0; c < grid.cols(); ++c)
+      ASSERT_EQ(std::memcmp(grid.get(c, r)->data, grid.get(0, 0)->data, tile4::full_size), 0) << c << "," << r;
+  while (pic->CanUndo()) pic->Undo();
+  EXPECT_EQ(state_of(*pic, tiles_as::stored).layers, before.layers);
+}
 
 // A picture `tiles` tiles wide: an opaque lower layer (partly transparent in a corner of every
 // other tile) at `lower_opacity`, and an opaque upper layer over the second tile only, current.

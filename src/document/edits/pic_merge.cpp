@@ -80,6 +80,11 @@ bool upper_leaves_lower(Layer* lower, Layer* upper, int col, int row, bool clipp
   return true;
 }
 
+// From this many merged tiles (4 MB of blocks) on, the merged pixels go straight to memory: the
+// caches would not keep them for the composite that follows anyway, and each block is then
+// written without being read first.
+constexpr size_t stream_tiles = 256;
+
 // Whether a tile has its pixels in its block as they are (not packed).
 bool raw_data(const tile4* t) { return t->data && t->mode == tile_mode_raw; }
 
@@ -204,12 +209,16 @@ UndoData* PicLayerOps::DoMergeDown(Layer* upper, bool push_opacity) {
     }
     masked_tile lower_pixels(lower, c, r);
     merge_ahead ahead;
+    ahead.stream = to_merge.size() >= stream_tiles;
     if (i + 1 < to_merge.size()) {
       const int nc = to_merge[i + 1] % pic->tiles_x, nr = to_merge[i + 1] / pic->tiles_x;
       const tile4* next_lower = lower->GetImageTile(nc, nr);
       const tile4* next_upper = upper->GetImageTile(nc, nr);
-      if (raw_data(next_lower) && raw_data(next_upper))
-        ahead = {next_lower->data, next_upper->data, merged.get(nc, nr)->data};
+      if (raw_data(next_lower) && raw_data(next_upper)) {
+        ahead.lower = next_lower->data;
+        ahead.upper = next_upper->data;
+        ahead.out = merged.get(nc, nr)->data;
+      }
     }
     if (!merge_down_pixels(out.data(), lower_pixels.pixels, upper_pixels.pixels, tile4::pixels, blend_of(lower),
                            blend_of(upper), coverage_table(upper), lower->eff_opacity == 255, ahead))
