@@ -310,9 +310,10 @@ QV_AVX512VL size_t merge_normal_lines(uint8_t* out, const uint8_t* lower, const 
       if (i < end) i = merge_other_lines<Comp, Identity>(out, lower, upper, i, lines, t, opaque_lower, stretch);
     }
   }
-  // Streamed lines are ordered before whatever comes after the merge (another thread reading the
-  // block).
-  if (stream) _mm_sfence();
+  // Streamed lines are ordered before whatever follows the last merge of a series (another thread
+  // reading the blocks): a merge that knows of no next one fences. The thread's own reads see its
+  // streamed lines without.
+  if (t.ahead.stream && !t.ahead.lower) _mm_sfence();
   return lines * 16;
 }
 

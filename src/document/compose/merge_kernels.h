@@ -16,7 +16,9 @@
 // kernel asks for the next blocks' first bytes while it finishes this one, so that the memory
 // keeps streaming across the jump. With stream set, the merged pixels may go straight to memory
 // past the caches (where out starts on a 64-byte line), which saves reading each line of out
-// before it is written: for merges too large for the caches to keep their result.
+// before it is written: for merges too large for the caches to keep their result. Streamed pixels
+// are fenced (made visible to other threads) by the series' last merge, the one given no next
+// blocks; the merging thread reads them back as it wrote them either way.
 struct merge_ahead {
   const uint8_t* lower = nullptr;
   const uint8_t* upper = nullptr;
