@@ -30,7 +30,12 @@ struct merge_tables {
   const uint8_t* coverage;
   int lower_opacity, upper_opacity, coverage_opacity;
   merge_ahead ahead;
+  bool stream;  // the merged pixels go straight to memory (out starts on a 64-byte line)
 };
+
+// Whole vectors straight to memory, p on a line of their width.
+inline void stream_store(void* p, __m128i v) { _mm_stream_si128(static_cast<__m128i*>(p), v); }
+QV_AVX2 inline void stream_store(void* p, __m256i v) { _mm256_stream_si256(static_cast<__m256i*>(p), v); }
 
 #define QV_SIMD_BODY "document/compose/merge_kernels_simd.inc"
 #define QV_SIMD_WITH_AVX512VL
@@ -191,9 +196,9 @@ QV_AVX512VL __attribute__((noinline)) size_t merge_other_lines(uint8_t* out, con
   stretch.lines = i == stretch.end ? std::min<size_t>(stretch.lines * 2, 64) : 8;
   const size_t end = std::min(lines, i + stretch.lines);
   stretch.end = end;
-  for (size_t j = i + 1; j < end; ++j) ask_ahead(out, lower, upper, j * 64, bytes, t.ahead);
+  for (size_t j = i + 1; j < end; ++j) ask_ahead(out, lower, upper, j * 64, bytes, t.ahead, t.stream);
   merge_tables here = t;
-  here.ahead = {};
+  here.ahead = {};  // asked for above
   avx512vl::merge_down_groups<layer_op::normal, comp_op::normal, Comp, Identity>(
       out + o, lower + o, upper + o, (end - i) * 16, here, opaque_lower);
   return end;
@@ -286,7 +291,7 @@ QV_AVX512VL size_t merge_normal_lines(uint8_t* out, const uint8_t* lower, const 
   // ask_line, in the next ones (if any) from there.
   const size_t ask_line = bytes > merge_prefetch_bytes ? (bytes - merge_prefetch_bytes) / 64 : 0;
   const auto at = [](const void* p, size_t offset) { return reinterpret_cast<uintptr_t>(p) + offset; };
-  const bool stream = t.ahead.stream && at(out, 0) % 64 == 0;
+  const bool stream = t.stream;
   varying_stretch stretch;
   size_t i = 0;
   while (i < lines) {
@@ -310,10 +315,6 @@ QV_AVX512VL size_t merge_normal_lines(uint8_t* out, const uint8_t* lower, const 
       if (i < end) i = merge_other_lines<Comp, Identity>(out, lower, upper, i, lines, t, opaque_lower, stretch);
     }
   }
-  // Streamed lines are ordered before whatever follows the last merge of a series (another thread
-  // reading the blocks): a merge that knows of no next one fences. The thread's own reads see its
-  // streamed lines without.
-  if (t.ahead.stream && !t.ahead.lower) _mm_sfence();
   return lines * 16;
 }
 
@@ -361,9 +362,14 @@ void merge_down(uint8_t* out, const uint8_t* lower, const uint8_t* upper, size_t
                 const uint8_t* coverage_table, bool opaque_lower, const merge_ahead& ahead) {
   size_t done = 0;
   if (g_blend_kernel_level >= 1) {
-    const merge_tables t{lower_layer.opacity_table, upper_layer.opacity_table, coverage_table,
-                         table_opacity(lower_layer.opacity_table), table_opacity(upper_layer.opacity_table),
-                         table_opacity(coverage_table), ahead};
+    const merge_tables t{lower_layer.opacity_table,
+                         upper_layer.opacity_table,
+                         coverage_table,
+                         table_opacity(lower_layer.opacity_table),
+                         table_opacity(upper_layer.opacity_table),
+                         table_opacity(coverage_table),
+                         ahead,
+                         ahead.stream && reinterpret_cast<uintptr_t>(out) % 64 == 0};
     const bool identity = t.lower_opacity == 255 && t.upper_opacity == 255 && t.coverage_opacity == 255;
     const auto groups = g_blend_kernel_level >= 3
                             ? (identity ? avx512vl::merge_down_groups<Merge, Composite, Comp, true>
@@ -382,6 +388,10 @@ void merge_down(uint8_t* out, const uint8_t* lower, const uint8_t* upper, size_t
   }
   merge_down_runs(out + done * 4, lower + done * 4, upper + done * 4, count - done, lower_layer, upper_layer,
                   coverage_table, opaque_lower, ahead);
+  // Streamed pixels are ordered before whatever follows the last merge of a series (another thread
+  // reading the blocks): a merge that knows of no next one fences. The thread's own reads see
+  // them without.
+  if (ahead.stream && !ahead.lower) _mm_sfence();
 }
 
 }  // namespace
