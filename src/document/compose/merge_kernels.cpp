@@ -37,23 +37,8 @@ struct merge_tables {
 inline void stream_store(void* p, __m128i v) { _mm_stream_si128(static_cast<__m128i*>(p), v); }
 QV_AVX2 inline void stream_store(void* p, __m256i v) { _mm256_stream_si256(static_cast<__m256i*>(p), v); }
 
-#define QV_SIMD_BODY "document/compose/merge_kernels_simd.inc"
-#define QV_SIMD_WITH_AVX512VL
-#include "document/compose/blend_simd_widths.inc"
-#undef QV_SIMD_WITH_AVX512VL
-#undef QV_SIMD_BODY
-
-// Normal merge down sixteen pixels (one 64-byte line of each layer) at a time in 512-bit
-// registers, for the common case of lines whose pixels share one alpha pair: the same
-// division-free arithmetic as uniform_normal, with each 16-bit lane's two channels multiplied in
-// place (the odd channel as t x 256, whose product's high byte is the channel's quotient), so the
-// bytes are never widened and packed again. Such lines run in a tight loop that reads each pair's
-// multipliers from a table by the line's key; lines of other kinds leave it for a call of their
-// own (lines whose alphas vary going to the 256-bit body in stretches).
-namespace avx512 {
-
-// Each alpha pair's multipliers as the 512-bit lines read them, one 16-byte entry per pair (a, b)
-// at a << 8 | b: u / k's and w / k's 16-bit multipliers each twice over a 32-bit word, and
+// Each alpha pair's multipliers for normal merges of runs of one pair, one 16-byte entry per pair
+// (a, b) at a << 8 | b: u / k's and w / k's 16-bit multipliers each twice over a 32-bit word, and
 // normal's alpha in the top byte of a third, so that each is spread over the lanes by a load
 // alone. Pairs without multipliers (a = 0, b = 0 or b = 255) keep a zero entry. A row (one lower
 // alpha a) is made whole on first use; each entry is written once, its first word last, so a
@@ -85,6 +70,21 @@ QV_ALWAYS_INLINE const line_entry& made_line_entry(uint32_t a, uint32_t b) {
   if (!g_line_row_made[a].load(std::memory_order_acquire)) make_line_row(a);
   return g_line_entries[a << 8 | b];
 }
+
+#define QV_SIMD_BODY "document/compose/merge_kernels_simd.inc"
+#define QV_SIMD_WITH_AVX512VL
+#include "document/compose/blend_simd_widths.inc"
+#undef QV_SIMD_WITH_AVX512VL
+#undef QV_SIMD_BODY
+
+// Normal merge down sixteen pixels (one 64-byte line of each layer) at a time in 512-bit
+// registers, for the common case of lines whose pixels share one alpha pair: the same
+// division-free arithmetic as uniform_normal, with each 16-bit lane's two channels multiplied in
+// place (the odd channel as t x 256, whose product's high byte is the channel's quotient), so the
+// bytes are never widened and packed again. Such lines run in a tight loop that reads each pair's
+// multipliers from a table by the line's key; lines of other kinds leave it for a call of their
+// own (lines whose alphas vary going to the 256-bit body in stretches).
+namespace avx512 {
 
 // The constants of a line's merge, made before a run of lines and held in registers over it: the
 // compiler would otherwise make them afresh for each line, or keep them on the stack over the
