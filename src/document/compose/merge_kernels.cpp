@@ -361,6 +361,9 @@ void merge_down(uint8_t* out, const uint8_t* lower, const uint8_t* upper, size_t
                 const paint::layer_blend& lower_layer, const paint::layer_blend& upper_layer,
                 const uint8_t* coverage_table, bool opaque_lower, const merge_ahead& ahead) {
   size_t done = 0;
+  // Normal merges are quick enough for the memory to hold them back; the other kernels gain
+  // nothing by streaming.
+  const bool stream_merged = ahead.stream && Merge == layer_op::normal;
   if (g_blend_kernel_level >= 1) {
     const merge_tables t{lower_layer.opacity_table,
                          upper_layer.opacity_table,
@@ -369,7 +372,7 @@ void merge_down(uint8_t* out, const uint8_t* lower, const uint8_t* upper, size_t
                          table_opacity(upper_layer.opacity_table),
                          table_opacity(coverage_table),
                          ahead,
-                         ahead.stream && reinterpret_cast<uintptr_t>(out) % 64 == 0};
+                         stream_merged && reinterpret_cast<uintptr_t>(out) % 64 == 0};
     const bool identity = t.lower_opacity == 255 && t.upper_opacity == 255 && t.coverage_opacity == 255;
     const auto groups = g_blend_kernel_level >= 3
                             ? (identity ? avx512vl::merge_down_groups<Merge, Composite, Comp, true>
@@ -391,7 +394,7 @@ void merge_down(uint8_t* out, const uint8_t* lower, const uint8_t* upper, size_t
   // Streamed pixels are ordered before whatever follows the last merge of a series (another thread
   // reading the blocks): a merge that knows of no next one fences. The thread's own reads see
   // them without.
-  if (ahead.stream && !ahead.lower) _mm_sfence();
+  if (stream_merged && !ahead.lower) _mm_sfence();
 }
 
 }  // namespace
