@@ -85,6 +85,9 @@ bool upper_leaves_lower(Layer* lower, Layer* upper, int col, int row, bool clipp
 // written without being read first.
 constexpr size_t stream_tiles = 256;
 
+// How many tiles ahead the search for tiles to merge asks for the upper layer's pixels.
+constexpr int scan_ahead = 4;
+
 // Whether a tile has its pixels in its block as they are (not packed).
 bool raw_data(const tile4* t) { return t->data && t->mode == tile_mode_raw; }
 
@@ -189,6 +192,10 @@ UndoData* PicLayerOps::DoMergeDown(Layer* upper, bool push_opacity) {
   std::vector<int> to_merge;
   for (int r = 0; r < pic->tiles_y; ++r)
     for (int c = 0; c < pic->tiles_x; ++c) {
+      // upper_leaves_lower reads each upper tile's first bytes: asked for a few tiles ahead, they
+      // come from memory together rather than one after the other.
+      if (c + scan_ahead < pic->tiles_x)
+        if (const tile4* ahead = upper->GetImageTile(c + scan_ahead, r); ahead->data) __builtin_prefetch(ahead->data);
       const tile4* lower_tile = lower->GetImageTile(c, r);
       if (!tile_has_data(lower_tile) && !tile_has_data(upper->GetImageTile(c, r))) continue;
       if (clipped && !tile_has_data(lower_tile)) continue;
