@@ -18,8 +18,8 @@ class qv_bad_alloc : public std::bad_alloc {
 }  // namespace paint
 
 // Allocates n bytes, from 4 KiB on starting on a 64-byte boundary; null when the memory cannot be
-// had. While a batch runs on the worker pool
-// the allocation is made under the pool's allocation lock.
+// had. While a batch runs on the worker pool the allocation is made under the pool's allocation
+// lock.
 void* task_mem_alloc(size_t n);
 // The same with every byte 0; large blocks come as fresh zero pages, untouched until used.
 void* task_mem_alloc_zeroed(size_t n);

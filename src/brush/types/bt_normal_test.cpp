@@ -78,6 +78,26 @@ struct normal_brush : enginetest::fixture {
     pic->SetCurrentLayer(layer);
     engine = std::make_unique<paint::BrushEngine>();
   }
+  // An antialiased brush with pressure and curved strokes, for the tests that paint the same
+  // strokes with and without the worker pool.
+  void pooled_test_brush(int spacing, int opacity) {
+    brush->set_aa(true, false);
+    brush->prs_bits = 3;
+    brush->slots[paint::bp_spacing].set(spacing);
+    brush->slots[paint::bp_curve_interp].set(1);
+    brush->slots[paint::bp_opacity].set(opacity);
+  }
+  // What paint returns, run on a fresh picture (seed) while the pool sees `processors`
+  // processors; the picture and the pool are gone afterwards.
+  template <class F>
+  std::vector<unsigned char> with_processors(int processors, unsigned seed, F paint) {
+    hook_scope<hook<int()>> count(processor_count_hook, [processors] { return processors; });
+    start_afresh(seed);
+    std::vector<unsigned char> bytes = paint();
+    pic.reset();
+    destroy_task_mgr();
+    return bytes;
+  }
   void line(double x0, double y0, double x1, double y1, double p = 4096) {
     engine->BeginPaint(pic.get(), nullptr, 2);
     engine->StrokeBegin(x0, y0, p, 0);
@@ -322,34 +342,28 @@ TEST_F(normal_brush, TentativeDabsRevertByteExactly) {
 }
 
 TEST_F(normal_brush, DabsOfEverySizeAgreeWithAndWithoutWorkers) {
-  brush->set_aa(true, false);
-  brush->prs_bits = 3;
-  brush->slots[paint::bp_spacing].set(20);
-  brush->slots[paint::bp_curve_interp].set(1);
-  brush->slots[paint::bp_opacity].set(180);
+  pooled_test_brush(20, 180);
   auto paint_all = [&](int processors) {
-    hook_scope<hook<int()>> count(processor_count_hook, [processors] { return processors; });
-    start_afresh(3);
-    std::vector<unsigned char> all;
-    struct size_case {
-      double size;
-      int mix_a2;
-    } sizes[] = {{6, 0}, {18, 0}, {19, 0}, {40, 0}, {300, 0}, {300, 200}};
-    for (const size_case& s : sizes) {
-      brush->set_size(s.size, false);
-      brush->slots[paint::bp_mix_a1].set(200);
-      brush->slots[paint::bp_mix_a2].set(s.mix_a2);
-      engine->BeginPaint(pic.get(), nullptr, 2);
-      engine->StrokeBegin(40, 60, 600, 0);
-      for (int i = 1; i < 8; ++i) engine->StrokeMove(40 + 80 * i, 60 + 40 * (i % 3), 600 + 450 * i, i);
-      engine->StrokeEnd(640, 300, 4096, 9);
-      engine->EndPaint();
-      const std::vector<unsigned char> bytes = painttest::grid_bytes(layer);
-      all.insert(all.end(), bytes.begin(), bytes.end());
-    }
-    pic.reset();
-    destroy_task_mgr();
-    return all;
+    return with_processors(processors, 3, [&] {
+      std::vector<unsigned char> all;
+      struct size_case {
+        double size;
+        int mix_a2;
+      } sizes[] = {{6, 0}, {18, 0}, {19, 0}, {40, 0}, {300, 0}, {300, 200}};
+      for (const size_case& s : sizes) {
+        brush->set_size(s.size, false);
+        brush->slots[paint::bp_mix_a1].set(200);
+        brush->slots[paint::bp_mix_a2].set(s.mix_a2);
+        engine->BeginPaint(pic.get(), nullptr, 2);
+        engine->StrokeBegin(40, 60, 600, 0);
+        for (int i = 1; i < 8; ++i) engine->StrokeMove(40 + 80 * i, 60 + 40 * (i % 3), 600 + 450 * i, i);
+        engine->StrokeEnd(640, 300, 4096, 9);
+        engine->EndPaint();
+        const std::vector<unsigned char> bytes = painttest::grid_bytes(layer);
+        all.insert(all.end(), bytes.begin(), bytes.end());
+      }
+      return all;
+    });
   };
   const std::vector<unsigned char> alone = paint_all(1), shared = paint_all(4);
   EXPECT_EQ(alone.size(), shared.size());
@@ -360,39 +374,32 @@ TEST_F(normal_brush, DabsOfEverySizeAgreeWithAndWithoutWorkers) {
 // however many that is, and wherever the picture's edge clips the dab, every row is painted once,
 // by the same statements, and the alpha mix sees every pixel.
 TEST_F(normal_brush, LargeDabsSplitOverAnyNumberOfWorkersAgree) {
-  brush->set_aa(true, false);
-  brush->prs_bits = 3;
-  brush->slots[paint::bp_spacing].set(30);
-  brush->slots[paint::bp_curve_interp].set(1);
-  brush->slots[paint::bp_opacity].set(150);
+  pooled_test_brush(30, 150);
   auto paint_all = [&](int processors) {
-    hook_scope<hook<int()>> count(processor_count_hook, [processors] { return processors; });
-    start_afresh(5);
-    struct stroke_case {
-      double size;
-      int mix_a2;
-      double y;  // along the top edge, the middle, the bottom edge
-    } strokes[] = {{220, 0, 210}, {160, 0, 10}, {300, 200, 400}, {260, 120, 30}};
-    bool first = true;
-    for (const stroke_case& s : strokes) {
-      brush->set_size(s.size, false);
-      brush->slots[paint::bp_mix_a1].set(180);
-      brush->slots[paint::bp_mix_a2].set(s.mix_a2);
-      engine->BeginPaint(pic.get(), nullptr, 2);
-      engine->StrokeBegin(-40, s.y, 4096, 0);
-      for (int i = 1; i < 6; ++i) engine->StrokeMove(-40 + 150 * i, s.y + 9 * (i % 2), 3000 + 200 * i, i);
-      // Only the rows of dabs start the pool's threads before the first stroke ends.
-      if (processors > 1 && first) {
-        EXPECT_GT(get_task_mgr("drawbitmap2")->started_threads(), 0) << "no dab was split";
+    return with_processors(processors, 5, [&] {
+      struct stroke_case {
+        double size;
+        int mix_a2;
+        double y;  // along the top edge, the middle, the bottom edge
+      } strokes[] = {{220, 0, 210}, {160, 0, 10}, {300, 200, 400}, {260, 120, 30}};
+      bool first = true;
+      for (const stroke_case& s : strokes) {
+        brush->set_size(s.size, false);
+        brush->slots[paint::bp_mix_a1].set(180);
+        brush->slots[paint::bp_mix_a2].set(s.mix_a2);
+        engine->BeginPaint(pic.get(), nullptr, 2);
+        engine->StrokeBegin(-40, s.y, 4096, 0);
+        for (int i = 1; i < 6; ++i) engine->StrokeMove(-40 + 150 * i, s.y + 9 * (i % 2), 3000 + 200 * i, i);
+        // Only the rows of dabs start the pool's threads before the first stroke ends.
+        if (processors > 1 && first) {
+          EXPECT_GT(get_task_mgr("drawbitmap2")->started_threads(), 0) << "no dab was split";
+        }
+        first = false;
+        engine->StrokeEnd(740, s.y, 4096, 7);
+        engine->EndPaint();
       }
-      first = false;
-      engine->StrokeEnd(740, s.y, 4096, 7);
-      engine->EndPaint();
-    }
-    std::vector<unsigned char> bytes = painttest::grid_bytes(layer);
-    pic.reset();
-    destroy_task_mgr();
-    return bytes;
+      return painttest::grid_bytes(layer);
+    });
   };
   const std::vector<unsigned char> alone = paint_all(1);
   for (int processors : {2, 3, 8}) EXPECT_TRUE(paint_all(processors) == alone) << processors << " processors";
