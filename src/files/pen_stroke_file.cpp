@@ -43,6 +43,9 @@ void write_value(c_stream& out, double v, double limit = FLT_MAX) {
 
 void write_coordinate(c_stream& out, double v) { write_value(out, v, max_stroke_coordinate); }
 
+// A pen pressure runs from 0 to 4096 (full); a file may hold any number.
+double read_pressure(c_stream& in) { return std::clamp(read_finite_float(in), 0.0, 4096.0); }
+
 void write_points(c_stream& out, const ptrvector<c_pen_point>& points) {
   write_int(out, static_cast<int>(points.size()));
   for (const c_pen_point* p : points) {
@@ -73,7 +76,7 @@ void read_points(c_stream& in, ptrvector<c_pen_point>& points, double sx, double
     auto p = std::make_unique<c_pen_point>();
     p->x = checked_coordinate(read_finite_float(in) * sx);
     p->y = checked_coordinate(read_finite_float(in) * sy);
-    p->pressure = read_finite_float(in);
+    p->pressure = read_pressure(in);
     p->value = read_bool(in) ? 1 : 0;
     points.push_back(p.get());
     p.release();
@@ -90,7 +93,8 @@ vec::Path* read_path(c_stream& in, double sx, double sy) {
   for (int i = 0; i < count; ++i) {
     auto item = std::make_unique<vec::c_path_item>();
     double v[10];
-    for (double& x : v) x = read_finite_float(in);
+    for (int k = 0; k < 6; ++k) v[k] = read_finite_float(in);
+    for (int k = 6; k < 10; ++k) v[k] = read_pressure(in);
     for (int k = 0; k < 6; ++k) v[k] = checked_coordinate(v[k] * (k % 2 ? sy : sx));
     item->anchor = Pos2d(v[0], v[1]);
     item->in_handle = Pos2d(v[2], v[3]);

@@ -368,6 +368,37 @@ TEST_F(PenStrokeFile, ANewerVersionShowsTheMessageAndAddsNothing) {
   EXPECT_EQ(messages.size(), 1u);
 }
 
+// Pressures run from 0 to 4096; a file may hold any finite number. They are held to that range
+// when read, so a brush with pressure on the lattice draws the stroke as at full pressure.
+TEST_F(PenStrokeFile, PressuresAreHeldToTheirRangeWhenRead) {
+  c_brush* b = hard_brush();
+  b->slots[paint::bp_lattice].set(100);
+  b->slots[paint::bp_prs_lattice].set(1);
+  c_pen_points* s = add({{10, 60, 1e30, 1}, {200, 60, -1e30, 1}}, b, {0, 0, 0xFF00}, true);
+  for (vec::c_path_item* item : s->path->items) {
+    item->pressure = 1e30;
+    item->pressure_q1 = -1e30;
+    item->pressure_q2 = 5000;
+    item->pressure_q3 = 2000;
+  }
+  read(written());
+  ASSERT_EQ(layer->pen_strokes.size(), 1);
+  const c_pen_points* r = stroke(0);
+  for (const auto* list : {&r->raw_points, &r->working_points}) {
+    ASSERT_EQ(list->size(), 2);
+    EXPECT_EQ((*list)[0]->pressure, 4096);
+    EXPECT_EQ((*list)[1]->pressure, 0);
+  }
+  ASSERT_NE(r->path, nullptr);
+  for (const vec::c_path_item* item : r->path->items) {
+    EXPECT_EQ(item->pressure, 4096);
+    EXPECT_EQ(item->pressure_q1, 0);
+    EXPECT_EQ(item->pressure_q2, 4096);
+    EXPECT_EQ(item->pressure_q3, 2000);
+  }
+  ASSERT_NE(r->image_object, nullptr);  // drawn
+}
+
 // A damaged file adds nothing, not even the strokes before the damage.
 TEST_F(PenStrokeFile, ADamagedFileIsAnErrorAndAddsNothing) {
   layer->pen_strokes.push_back(new c_pen_points);  // what the layer had

@@ -18,6 +18,7 @@
 #include "document/layer.h"
 #include "document/paint/paint_services.h"
 #include "document/paint/paper.h"
+#include "document/path.h"
 #include "document/pen_points.h"
 #include "document/pic.h"
 #include "document/undo/undo_paint.h"
@@ -55,6 +56,16 @@ bool finite_all(std::initializer_list<double> values) {
   return true;
 }
 
+// Far enough for any picture and its guides; beyond it the spacing and tile arithmetic would
+// leave their integers.
+bool within_limit(double x, double y) {
+  return std::fabs(x) <= path_coordinate_limit && std::fabs(y) <= path_coordinate_limit;
+}
+
+constexpr double full_pressure = 4096;
+
+double held_pressure(double p) { return std::clamp(p, 0.0, full_pressure); }
+
 // Runs a clean-up at the end of a scope, also when painting throws.
 template <typename F>
 struct on_exit {
@@ -90,8 +101,14 @@ BrushEngine::BrushEngine() : dab_side(dab_capacity()) {
   prs_.ResetPrsTables();
   hooks_ = std::make_unique<installed_hooks>(this);
   live_engines().push_back(this);
+  // The manager names each tool brush's tip at start-up without reading it (a fresh data root
+  // has no brush.cfg whose loading would): the current brush's tip is read here, so the first
+  // stroke paints with it rather than with the default square.
   if (c_brush* current = get_cur_brush())
-    if (current->tip && current->tip->tip) SetBrushBitmap(current->tip->tip);
+    if (BrushBitmapSource* source = current->tip) {
+      if (!source->tip) source->load_tip();
+      SetBrushBitmap(source->tip);
+    }
 }
 
 BrushEngine::~BrushEngine() {
@@ -142,6 +159,10 @@ void BrushEngine::SetupStroke(Pic* pic, PicView* /*view*/, int paint_mode) {
   stroke_brush = setup_brush();
   c_brush* brush = stroke_brush;
   type_ = brush ? FindBrushType(brush->slots[bp_type].w1) : nullptr;
+  // A brush without a tip source paints with the tip the engine holds (the one before, or the
+  // default); only a brush whose own tip could not be read draws nothing.
+  if (brush && !brush->tip && !rendering_stroke_) tip_unreadable = false;
+  drop_tentative_tiles();
   if (brush && brush->slots[bp_opacity].w0 != 0) {
     alpha_mix.mix_a1 = brush->slots[bp_mix_a1].w1;
     alpha_mix.mix_a2 = brush->slots[bp_mix_a2].w1;
@@ -185,7 +206,12 @@ span_kernel BrushEngine::GetCombineFunc() {
 }
 
 bool BrushEngine::finite_point(double x, double y, double pressure, double time) const {
-  return finite_all({x, y, pressure, time});
+  return finite_all({x, y, pressure, time}) && within_limit(x, y);
+}
+
+void BrushEngine::drop_tentative_tiles() {
+  for (c_brush_type* t : registry) t->tentative = 0;
+  c_brush_type::drop_saved_tiles(pic_);
 }
 
 void BrushEngine::offer_point(int which, double x, double y, double pressure, double time) {
@@ -204,30 +230,36 @@ void BrushEngine::record_point(double x, double y, double pressure, double time)
 
 bool BrushEngine::StrokeBegin(double x, double y, double pressure, double time) {
   if (!finite_point(x, y, pressure, time)) return false;
+  pressure = held_pressure(pressure);
   offer_point(0, x, y, pressure, time);
   c_brush* brush = GetBrush();
   if (brush && brush->mix_mode == 5)
     dab_colors->pick_up(pic_, x, y, brush, color_to_rgb16(colors()->drawing_color()));
   if (!type_) return false;
   SnapToRuler(x, y);
+  if (!within_limit(x, y)) return false;
   record_point(x, y, pressure, time);
   return type_->stroke_begin(x, y, pressure, time);
 }
 
 bool BrushEngine::StrokeMove(double x, double y, double pressure, double time) {
   if (!finite_point(x, y, pressure, time)) return false;
+  pressure = held_pressure(pressure);
   offer_point(1, x, y, pressure, time);
   if (!type_) return false;
   SnapToRuler(x, y);
+  if (!within_limit(x, y)) return false;
   if (!type_->tentative) record_point(x, y, pressure, time);
   return type_->stroke_move(x, y, pressure, time);
 }
 
 bool BrushEngine::StrokeEnd(double x, double y, double pressure, double time) {
   if (!finite_point(x, y, pressure, time)) return false;
+  pressure = held_pressure(pressure);
   offer_point(2, x, y, pressure, time);
   if (!type_) return false;
   SnapToRuler(x, y);
+  if (!within_limit(x, y)) return false;
   record_point(x, y, pressure, time);
   return type_->stroke_end(x, y, pressure, time);
 }
@@ -244,6 +276,9 @@ void BrushEngine::EndPaint() {
     // and, failing again, takes the whole stroke back.
   }
   if (pic->anime_logger && anime_log_enabled(pic)) pic->anime_logger->LogEndPaint();
+  // A stroke that ended while tentative keeps what it painted; its tile copies would otherwise
+  // be put back by the next stroke's revert.
+  drop_tentative_tiles();
   pic_ = nullptr;
   pic->EndPaint();
 }
@@ -283,7 +318,7 @@ int BrushEngine::SetColor(int rgb) {
 }
 
 bool BrushEngine::DrawStraightLine(double x0, double y0, double w0, double x1, double y1, double w1) {
-  if (!type_ || !finite_all({x0, y0, w0, x1, y1, w1})) return false;
+  if (!type_ || !finite_all({x0, y0, w0, x1, y1, w1}) || !within_limit(x0, y0) || !within_limit(x1, y1)) return false;
   return type_->draw_line_plain(x0, y0, w0, x1, y1, w1);
 }
 
@@ -315,7 +350,11 @@ void BrushEngine::DrawBezier(Pos2d p0, Pos2d p1, Pos2d p2, Pos2d p3, double pres
                              double time0, double time3) {
   if (!type_) return;
   if (!finite_all({p0.x, p0.y, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, pressure0, pressure3, time0, time3})) return;
-  type_->draw_bezier(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, pressure0, pressure3, time0, time3);
+  // The curve lies within its control points: they keep it within the limit.
+  if (!within_limit(p0.x, p0.y) || !within_limit(p1.x, p1.y) || !within_limit(p2.x, p2.y) || !within_limit(p3.x, p3.y))
+    return;
+  type_->draw_bezier(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, held_pressure(pressure0), held_pressure(pressure3),
+                     time0, time3);
 }
 
 void BrushEngine::DrawBezierSplit(Pos2d p0, Pos2d p1, Pos2d p2, Pos2d p3, double q0, double q1, double q2) {

@@ -10,8 +10,9 @@
 // stroke brush and the current brush type are only referred to. Main thread only; the brush types
 // wait for their worker rows before they return, so no worker runs while the engine changes.
 //
-// Every entry point refuses non-finite coordinates and pressures: such a point is not drawn and
-// not recorded.
+// Every entry point refuses non-finite coordinates and pressures, and coordinates beyond the
+// coordinate limit of paths (1e6 pixels either way): such a point is not drawn and not recorded.
+// Pressures are held to 0 .. 4096.
 
 #include <cstdint>
 #include <memory>
@@ -178,7 +179,11 @@ class BrushEngine : public CBrushEngine {
   std::unique_ptr<uint16_t[]> gradient_coverage;
 
  private:
+  // Finite, and x and y within the coordinate limit of paths.
   bool finite_point(double x, double y, double pressure, double time) const;
+  // Every brush type leaves its saved (tentative) state, and the tile copies kept for it on the
+  // picture's work surface are freed: what was painted stands.
+  void drop_tentative_tiles();
   void offer_point(int which, double x, double y, double pressure, double time);
   void record_point(double x, double y, double pressure, double time);
   // The span of a fill: the drawing colour, the stroke colour words as source, the brush's

@@ -6,8 +6,8 @@
 // band is one step on from the one before. Band ends come in as doubles that may lie far outside
 // the picture (a nearly vertical drag puts them millions of pixels away), so everything runs in 64
 // bits from the true ends, only the columns inside the picture are visited, and the value where
-// the picture cuts into a band is computed exactly rather than as a count of truncated steps. A
-// band of zero width is a hard edge: the start colour before it, the end colour from it on.
+// the picture cuts into a band is its count of truncated steps, multiplied out rather than walked.
+// A band of zero width is a hard edge: the start colour before it, the end colour from it on.
 
 #include "brush/gradient/gradient.h"
 
@@ -36,6 +36,16 @@ uint16_t word_of(uint32_t rgb, int shift) { return static_cast<uint16_t>(((rgb >
 
 bool near_origin(double v) { return std::fabs(v) <= position_limit; }
 
+// A band wider than this has no step of a whole 8.8 unit even from black to white
+// (65280 x 256 < 2^24): stepped, it would show its start colour throughout. Only a nearly
+// vertical or horizontal drag makes one; it takes the projected colour instead.
+constexpr double widest_stepped_band = 16777216.0;  // 2^24
+
+// Both ends near the origin and close enough together to be stepped.
+bool steppable(double a, double b) {
+  return near_origin(a) && near_origin(b) && std::fabs(std::trunc(b) - std::trunc(a)) <= widest_stepped_band;
+}
+
 // A position that is near_origin, truncated.
 int64_t position(double v) { return static_cast<int64_t>(v); }
 
@@ -59,28 +69,22 @@ gradient_color color_of(const fixed4& f) {
 }
 
 // The run from s (at position 0) to e (at position d > 0): the per-position step of each channel
-// and the value at position k >= 0, the part before k taken in one exact division rather than k
-// truncated steps (the same value as the steps when k is 0).
+// (truncated) and the value at position 0 <= k <= d, k of those steps on, taken in one
+// multiplication rather than k additions.
 struct fixed_run {
-  fixed_run(const gradient_color& s, const gradient_color& e, int64_t d) : start(fixed_of(s)), length(d) {
+  fixed_run(const gradient_color& s, const gradient_color& e, int64_t d) : start(fixed_of(s)) {
     const fixed4 end = fixed_of(e);
-    for (int i = 0; i < 4; ++i) {
-      span[i] = end.v[i] - start.v[i];
-      step[i] = span[i] / d;
-    }
+    for (int i = 0; i < 4; ++i) step[i] = (end.v[i] - start.v[i]) / d;
   }
   fixed4 at(int64_t k) const {
     fixed4 f;
-    for (int i = 0; i < 4; ++i)
-      f.v[i] = start.v[i] + static_cast<int64_t>(static_cast<__int128>(span[i]) * k / length);
+    for (int i = 0; i < 4; ++i) f.v[i] = start.v[i] + static_cast<int64_t>(static_cast<__int128>(step[i]) * k);
     return f;
   }
   void advance(fixed4& f) const {
     for (int i = 0; i < 4; ++i) f.v[i] += step[i];
   }
   fixed4 start;
-  int64_t length;
-  int64_t span[4];
   int64_t step[4];
 };
 
@@ -236,7 +240,7 @@ void BrushEngine::LinearGradient(double x0, double y0, double x1, double y1) {
   // The slope of the drag; one too steep for a double is a vertical drag.
   const double m = x0 == x1 ? 0 : (y1 - y0) / (x1 - x0);
   if (x0 == x1 || !std::isfinite(m)) {
-    if (!near_origin(y0) || !near_origin(y1)) {
+    if (!steppable(y0, y1)) {
       for (int r = 0; r < h; ++r) {
         GradientRowFill(0, w, color_at(start, end, (r - static_cast<long double>(y0)) / (y1 - static_cast<long double>(y0))));
         CombineGradientRow(r, 0, w, kernel);
@@ -269,7 +273,7 @@ void BrushEngine::LinearGradient(double x0, double y0, double x1, double y1) {
   }
   if (y0 == y1 || m == 0) {
     // Every row is the same run; the selection only scales what is combined.
-    if (near_origin(x0) && near_origin(x1))
+    if (steppable(x0, x1))
       GradientRowLerp(position(x0), start, position(x1), end);
     else
       GradientRowFill(0, w, color_at(start, end, -static_cast<long double>(x0) / (x1 - static_cast<long double>(x0))));
@@ -286,11 +290,11 @@ void BrushEngine::LinearGradient(double x0, double y0, double x1, double y1) {
     // Where the perpendiculars through the two ends cross row r.
     const double xs = x0 - (r - y0) * m;
     const double xe = x1 - (r - y1) * m;
-    if (near_origin(xs) && near_origin(xe)) {
+    if (steppable(xs, xe)) {
       GradientRowLerp(position(xs), start, position(xe), end);
     } else {
-      // A band this wide changes by less than a step across any picture: the row takes the
-      // colour of its first column, projected onto the drag.
+      // A band this wide changes by less than a colour level across any picture: the row takes
+      // the colour of its first column, projected onto the drag.
       GradientRowFill(0, w, color_at(start, end, (-x0 * dx + (r - y0) * dy) / (dx * dx + dy * dy)));
     }
     CombineGradientRow(r, 0, w, kernel);

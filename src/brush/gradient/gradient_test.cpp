@@ -126,21 +126,23 @@ TEST_F(gradient, row_runs_clip_to_the_picture_and_a_zero_width_band_is_a_hard_ed
       // Ends reversed: the run goes from the end colour at 90 back to the start colour at 10.
       // Steps of 65280 x 256 / 80 = 208896.
       {"reversed", 90, 10, {0, full, 0, full}, {31824, 33456, 0, full}, {32640, 32640, 0, full}, {full, 0, 0, full}},
-      // Starting 100 columns left of the picture: column 0 is exactly halfway along the 200-column
-      // run, then each column steps by 65280 x 256 / 200 = 83558 (truncated).
-      {"from the left", -100, 100, {32640, 32640, 0, full}, {16646, 48633, 0, full}, {16320, 48959, 0, full},
+      // Starting 100 columns left of the picture: each column steps by 65280 x 256 / 200 = 83558
+      // (truncated) and column 0 is 100 of those steps in: 8355800 / 256 green, 8355880 / 256 red.
+      {"from the left", -100, 100, {32640, 32639, 0, full}, {16646, 48633, 0, full}, {16320, 48959, 0, full},
        {326, 64953, 0, full}},
-      // Columns past the picture are never visited; column 99 is 99 steps on from column 0.
-      {"past the right", -50, 150, {48960, 16320, 0, full}, {32966, 32313, 0, full}, {32640, 32639, 0, full},
+      // Columns past the picture are never visited; column 0 is 50 steps in (4177900 / 256 green),
+      // column 99 is 99 steps on from it.
+      {"past the right", -50, 150, {48960, 16319, 0, full}, {32966, 32313, 0, full}, {32640, 32639, 0, full},
        {16646, 48633, 0, full}},
       {"zero width", 50, 50, {full, 0, 0, full}, {full, 0, 0, full}, {0, full, 0, full}, {0, full, 0, full}},
       {"all right of the picture", 100, 300, {full, 0, 0, full}, {full, 0, 0, full}, {full, 0, 0, full},
        {full, 0, 0, full}},
       {"all left of the picture", -300, 0, {0, full, 0, full}, {0, full, 0, full}, {0, full, 0, full},
        {0, full, 0, full}},
-      // A band trillions of columns wide: no step reaches a whole word, the cut-in value is exact.
-      {"far away", -2000000000000, 2000000000000, {32640, 32640, 0, full}, {32640, 32640, 0, full},
-       {32640, 32640, 0, full}, {32640, 32640, 0, full}},
+      // A band trillions of columns wide: its steps truncate to 0, so every column keeps the start
+      // colour however far in (a drag never makes such a run: it projects instead).
+      {"far away", -2000000000000, 2000000000000, {full, 0, 0, full}, {full, 0, 0, full}, {full, 0, 0, full},
+       {full, 0, 0, full}},
   };
   for (const auto& r : rows) {
     engine->GradientRowLerp(r.xs, red_end, r.xe, green_end);
@@ -149,6 +151,34 @@ TEST_F(gradient, row_runs_clip_to_the_picture_and_a_zero_width_band_is_a_hard_ed
     EXPECT_EQ(entry(50), r.at50) << r.name;
     EXPECT_EQ(entry(99), r.at99) << r.name;
   }
+  engine->EndPaint();
+}
+
+// A black-to-white band from column -1000 to 200: steps of 65280 x 256 / 1200 = 13926 (truncated).
+// Column 0 lies 1000 steps in: 13926000 / 256 = 54398; column 199 1199 steps in: 16697274 / 256 =
+// 65223. The drag gives the same columns on every row.
+TEST_F(gradient, a_band_starting_off_the_picture_counts_truncated_steps) {
+  constexpr uint32_t black = 0x000000, white = 0xffffff;
+  const words col0{54398, 54398, 54398, full}, col199{65223, 65223, 65223, full};
+  start(200, 3, black, white);
+  open_rows();
+  engine->GradientRowLerp(-1000, gradient_color{0, 0, 0, full}, 200, gradient_color{full, full, full, full});
+  EXPECT_EQ(entry(0), col0);
+  EXPECT_EQ(entry(199), col199);
+  engine->EndPaint();
+
+  start(200, 3, black, white);
+  engine->LinearGradient(-1000, 1, 200.5, 1);
+  for (int y = 0; y < 3; ++y) {
+    EXPECT_EQ(at(0, y), col0) << y;
+    EXPECT_EQ(at(199, y), col199) << y;
+  }
+  engine->EndPaint();
+  // The same band down the rows of a vertical drag.
+  start(3, 200, black, white);
+  engine->LinearGradient(1, -1000, 1, 200.5);
+  EXPECT_EQ(at(1, 0), col0);
+  EXPECT_EQ(at(1, 199), col199);
   engine->EndPaint();
 }
 

@@ -215,10 +215,9 @@ double c_brush_mgr::get_param(const c_brush* brush, int id) const {
 
 void c_brush_mgr::set_param(c_brush* brush, int id, double value) {
   if (!brush || std::isnan(value)) return;
-  // Size, spacing, blur and mix mode size loops and index buffers: they keep to their ranges
-  // whoever sets them. Every other parameter is stored as given.
-  if (id == bp_size || id == bp_spacing || id == bp_blur || id == bp_blur_2 || id == bp_mix_mode)
-    clamp_brush_param(id, &value);
+  // Scripts and key records set any value; every numeric parameter keeps to the range a brush
+  // file load gives it, so painting never meets a value no control or file can make.
+  if (id == bp_size || id == bp_mix_mode || find_param_info(id)) clamp_brush_param(id, &value);
   value = to_slot_range(value);
   switch (id) {
     case bp_size:

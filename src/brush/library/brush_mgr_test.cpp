@@ -352,7 +352,7 @@ TEST_F(BrushMgr, CurrentBrushAnswersThePicture) {
   EXPECT_EQ(current_stroke_brush().blend, dab_blend::screen);
   cur->set_blend_mode("overlay", false);
   EXPECT_EQ(current_stroke_brush().blend, dab_blend::normal);
-  mgr.set_param(cur, 48, -1);
+  cur->slots[48].set(-1);  // a slot outside its range reads as no reduction
   EXPECT_EQ(current_stroke_brush().ps_opacity, 256);
 }
 

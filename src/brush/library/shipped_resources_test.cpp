@@ -3,10 +3,16 @@
 #include <filesystem>
 
 #include "brush/brush_test_support.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/engine/engine_services.h"
 #include "brush/library/brush_mgr.h"
 #include "brush/library/brush_set.h"
 #include "brush/tips/brush_bitmap_source.h"
 #include "brush/tips/texture_bitmap.h"
+#include "brush/types/brush_type.h"
+#include "document/layer.h"
+#include "document/paint/paper.h"
+#include "document/pic_test_fixture.h"
 #include "foundation/config_globals.h"
 
 using namespace paint;
@@ -65,4 +71,28 @@ TEST_F(ShippedResources, SampleSetNamesOnlyShippedTipsAndTexturesAndEveryBrushTy
     EXPECT_EQ(t->pow2, 1) << t->name;
   }
   for (BrushBitmapSource* s : mgr.tip_sources) EXPECT_TRUE(s->load_tip()) << s->name;
+}
+
+// With the shipped tips and no brush.cfg, the current brush's tip reaches the engine when the
+// engine starts: the first dab is round (the corner of its square untouched), not the square of
+// the default tip.
+TEST_F(ShippedResources, AFreshInstallsFirstDabIsRound) {
+  pictest::pools pools;
+  paint::c_plain_paint_colors colors;
+  hook_scope<hook<paint::i_paint_colors*()>> colors_hook{paint::get_paint_colors, [&] { return &colors; }};
+  c_brush_mgr mgr;
+  mgr.load();
+  paint::BrushEngine engine;
+  paint::Pic pic(&pools.mgr, 100, 100);
+  pic.SetCurrentLayer(pic.layers->new_layer(0));
+  engine.BeginPaint(&pic, nullptr, 2);
+  paint::c_brush_type* type = engine.brush_type();
+  ASSERT_NE(type, nullptr);
+  type->dab_opacity = 256;
+  type->dab(pic.GetPaper(), 50, 50, 20, color_to_rgb16(0x0000ff), nullptr);
+  engine.EndPaint();
+  paint::Layer* layer = pic.GetCurrentLayer();
+  EXPECT_GT(pictest::layer_pixel(layer, 50, 50)[3], 0);
+  EXPECT_EQ(pictest::layer_pixel(layer, 30, 30)[3], 0);
+  EXPECT_EQ(pictest::layer_pixel(layer, 69, 69)[3], 0);
 }

@@ -101,6 +101,8 @@ TEST(BrushIo, DamagedValuesCountAsAbsentAndOutOfRangeValuesAreClamped) {
       {"b.n36", "7", 36, 1},         {"b.n50", "5000", 50, 1024},  {"b.n22", "0", 22, 1},
       {"b.n11", "7", 11, 1},         {"b.n11", "no", 11, 1},       {"b.n48", " 128 ", 48, 128},
       {"b.n10", "9", 99, 1},         {"b.n10", "-1", 98, 0},       {"b.n10", "2", 98, 1},
+      // The lattice takes what its control offers, 0 .. 200.
+      {"b.n35", "150", 35, 150},     {"b.n35", "200", 35, 200},    {"b.n35", "250.5", 35, 200},
   };
   for (const auto& c : cases) {
     c_config_file file(0);

@@ -248,6 +248,11 @@ void brush_param_file_range(int id, double* lo, double* hi) {
       *lo = 1;
       *hi = 10;
       return;
+    case bp_lattice:
+      // The lattice control offers twice the slider range.
+      *lo = 0;
+      *hi = 200;
+      return;
     default:
       *lo = brush_param_min(id);
       *hi = brush_param_max(id);

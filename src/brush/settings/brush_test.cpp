@@ -72,12 +72,17 @@ TEST(Brush, SetParamStoresAllWordsAndReadsTheKindsWord) {
   EXPECT_EQ(m.mgr.get_param(&b, 2), 7);
   EXPECT_EQ(b.slots[2].d, 7.9);
   EXPECT_EQ(b.slots[2].w1, 7);
-  m.mgr.set_param(&b, 2, -1);
-  EXPECT_EQ(m.mgr.get_param(&b, 2), 4294967295.0);
-  m.mgr.set_param(&b, 16, -1);
-  EXPECT_EQ(m.mgr.get_param(&b, 16), -1);
+  m.mgr.set_param(&b, 2, -1);  // below the range: 0
+  EXPECT_EQ(m.mgr.get_param(&b, 2), 0);
+  m.mgr.set_param(&b, 16, -1);  // the correction runs from 1
+  EXPECT_EQ(m.mgr.get_param(&b, 16), 1);
   EXPECT_EQ(m.ui.count(2), 2);
   EXPECT_EQ(m.ui.count(16), 1);
+  // Kind 0 reads its word unsigned, kind 1 signed.
+  b.slots[2].set(-1);
+  EXPECT_EQ(m.mgr.get_param(&b, 2), 4294967295.0);
+  b.slots[16].set(-1);
+  EXPECT_EQ(m.mgr.get_param(&b, 16), -1);
 }
 
 TEST(Brush, PressureBitsBySetParam) {
@@ -117,7 +122,8 @@ TEST(Brush, MixModeBySetParamNotifiesTwiceAndFollowsTheKernel) {
 }
 
 TEST(Brush, SetParamKeepsDangerousValuesInRange) {
-  // Size, spacing, blur and mix mode size loops and buffers; a script or panel can give any value.
+  // A script or key record can give any value; every numeric parameter keeps to the range a brush
+  // file load gives it (the lattice to the 0 .. 200 of its control).
   c_brush_mgr mgr;
   c_brush b;
   const struct {
@@ -126,15 +132,22 @@ TEST(Brush, SetParamKeepsDangerousValuesInRange) {
   } cases[] = {
       {1, 1e9, 400},  {1, 0, 0.1},     {1, -5, 0.1},  {3, 0, 0.7},  {3, -1, 0.7},   {3, 1e6, 512},
       {17, 1e9, 256}, {17, -3, 0},     {18, 999, 256}, {15, 9, 5},  {15, -2, 1},     {15, 2, 2},
+      {2, 1e6, 256},  {2, -7, 0},      {48, 300, 256}, {24, 99, 50}, {26, -1, 0},    {31, 720, 360},
+      {22, 1e9, 206}, {25, 9, 4},      {36, 2, 1},     {50, 5000, 1024}, {45, 9, 8}, {16, 0, 1},
+      {35, 150, 150}, {35, 250, 200},  {35, -1, 0},    {37, 0, 1},   {44, 0, 1},     {51, 1e9, 256},
   };
   for (const auto& c : cases) {
     mgr.set_param(&b, c.id, c.value);
     EXPECT_EQ(mgr.get_param(&b, c.id), c.expected) << c.id << " = " << c.value;
   }
+  mgr.set_param(&b, 2, 32);
   mgr.set_param(&b, 2, std::numeric_limits<double>::quiet_NaN());
   EXPECT_EQ(mgr.get_param(&b, 2), 32);
   mgr.set_param(&b, 2, 1e300);
-  EXPECT_EQ(mgr.get_param(&b, 2), 2147483647.0);
+  EXPECT_EQ(mgr.get_param(&b, 2), 256);
+  // Slots outside the tables keep the value (within the 32-bit words).
+  mgr.set_param(&b, 7, 1e300);
+  EXPECT_EQ(b.slots[7].w1, 2147483647);
 }
 
 TEST(Brush, SetSizeClampsAndNotifiesOnChangeOnly) {

@@ -49,7 +49,9 @@ c_dib24* BrushBitmapSource::get_thumbnail() {
   if (!cache.empty()) make_thumbnail_cache_folder(cache_name, folder);
   thumbnail = read_cached_thumbnail(path, cache, thumbnail_side);
   if (thumbnail) return thumbnail;
-  load_tip();
+  // The brush engine may be painting with the tip already loaded (it keeps the pointer, not a
+  // copy): a loaded tip stays, only a missing one is read.
+  if (!tip) load_tip();
   c_dib24 image;
   if (!read_scaled(image, path)) return nullptr;
   std::unique_ptr<c_dib24> small = resample_dib24(&image, thumbnail_side, thumbnail_side);

@@ -24,8 +24,9 @@ class BrushBitmapSource {
   // makes the tip from its top-left square. True when a tip was made.
   bool load_tip();
   // The 32 x 32 picker image: from memory, else from the cache file when the source is strictly
-  // older, else made from the source and written to the cache. Null when the source cannot be
-  // read.
+  // older, else made from the source and written to the cache (reading the tip too when none is
+  // loaded; a loaded tip is never replaced here, the engine may be painting with it). Null when
+  // the source cannot be read.
   c_dib24* get_thumbnail();
 
   AnsiString name;    // file name without extension

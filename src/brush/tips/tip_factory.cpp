@@ -155,6 +155,17 @@ BrushBitmap* BrushBitmap_factory::get_tip(double size, double fx, double fy) {
   return scale(std::min<double>(size, max_scaled - 1), fx, fy, scratch);
 }
 
+double BrushBitmap_factory::fitting_size(double size) const {
+  if (!override_tip && size > cached_path_size) return std::min<double>(size, max_scaled);
+  return std::min<double>(size, max_scaled - 1);
+}
+
+double BrushBitmap_factory::fitting_rotated_size(double size, double angle, int limit) const {
+  size = std::min<double>(size, limit);
+  while (size > 1 && rotated_side(size, rotation_margin(angle, size)) > limit) size = std::max(1.0, std::floor(size - 1));
+  return size;
+}
+
 BrushBitmap* BrushBitmap_factory::scale(double size, double fx, double fy, BrushBitmap* output) {
   if (!(size >= 0 && size <= max_scaled) || !(fx >= 0 && fx <= 1) || !(fy >= 0 && fy <= 1)) return nullptr;
   BrushBitmap* from = take_override();
@@ -236,12 +247,8 @@ BrushBitmap* BrushBitmap_factory::get_rotated(double size, double fx, double fy,
   // The rotated square must fit the dab buffers (and the given output): a larger dab is drawn
   // at the largest size that fits.
   const int limit = output ? std::min(max_scaled, output->capacity()) : max_scaled;
-  size = std::min<double>(size, limit);
-  int m = rotation_margin(angle, size);
-  while (size > 1 && rotated_side(size, m) > limit) {
-    size = std::max(1.0, std::floor(size - 1));
-    m = rotation_margin(angle, size);
-  }
+  size = fitting_rotated_size(size, angle, limit);
+  const int m = rotation_margin(angle, size);
   if (rotated_side(size, m) > limit) return nullptr;
 
   const int n = static_cast<int>(std::max(1.0, size));

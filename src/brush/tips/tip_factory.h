@@ -66,6 +66,13 @@ class BrushBitmap_factory {
   // smaller until it fits.
   BrushBitmap* get_rotated(double size, double fx, double fy, double angle, BrushBitmap* output, int* margin);
 
+  // The diameter get_tip draws a dab of diameter size at: size itself, or the largest tip the
+  // factory makes when size is larger. A dab placed from this size stays centred on its point.
+  double fitting_size(double size) const;
+  // The same for a dab rotated by angle whose rotated square must fit limit pixels (get_rotated
+  // with an output of at least that capacity).
+  double fitting_rotated_size(double size, double angle, int limit) const;
+
   int capacity() const { return max_scaled; }
   BrushBitmap* scratch_tip() const { return scratch; }
   BrushBitmap* source_tip() const { return source; }

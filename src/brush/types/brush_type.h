@@ -95,6 +95,8 @@ class c_brush_type {
   void save_state();
   void restore_state();
   void revert_tiles();
+  // Frees every saved tile copy of the picture's work surface without putting it back.
+  static void drop_saved_tiles(Pic* pic);
   void draw_bezier(double x0, double y0, double c1x, double c1y, double c2x, double c2y, double x3, double y3,
                    double p0, double p3, double t0, double t3);
   bool draw_line_plain(double x0, double y0, double w0, double x1, double y1, double w1);

@@ -45,7 +45,9 @@ void c_bt_a1::dab_offset(c_paper* paper, double x, double y, double d, double ex
 }
 
 void c_bt_a1::dab_spray(c_paper* paper, double x, double y, double r, double ex, double ey, double s, double h, int n,
-                        dab_colour colour) {
+                        dab_colour /*colour*/) {
+  // Specks are the drawing colour, whatever the stroke mixed for the point.
+  const dab_colour speck = color_to_rgb16(get_color());
   const double m = r / std::max(s, min_upright);
   const double cx = x + m * ex, cy = y + m * ey;
   const double length = std::hypot(m * ex, m * ey);
@@ -64,7 +66,7 @@ void c_bt_a1::dab_spray(c_paper* paper, double x, double y, double r, double ex,
       const double px = cx + i * step, py = cy + j * step;
       const double dist = std::hypot(px - x, py - y);
       const int v = k > 0 ? static_cast<int>(g_brush_random.r31() % static_cast<uint32_t>(k)) : 0;
-      if (v > dist + r) dab_symmetric(paper, px, py, h, colour);
+      if (v > dist + r) dab_symmetric(paper, px, py, h, speck);
     }
 }
 

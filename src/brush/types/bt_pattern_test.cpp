@@ -63,6 +63,31 @@ TEST_F(pattern_brush, AirbrushWithoutATabletSpraysTenRadiiBelowThePen) {
   }
 }
 
+// The specks take the drawing colour, not the colour the stroke mixed for the point (here the
+// background colour, through a supplement-back curve at full).
+TEST_F(pattern_brush, AirbrushSpecksTakeTheDrawingColour) {
+  auto* type = install<paint::c_bt_a1>();
+  engine->tablet_altitude = 900;
+  colors.set_background_color(0x00ff00);
+  brush->set_text_param(paint::bp_curve_supplement_back, "0 4096 4096 4096");
+  brush->slots[paint::bp_supplement].set(256);  // each dab refills the carried colour from its own
+  brush->set_size(24, false);
+  brush->slots[paint::bp_spacing].set(20);
+  line(30, 60, 90, 60);
+  ASSERT_GT(type->dabs.size(), 0u);
+  for (const placed_dab& d : type->dabs) ASSERT_EQ(d.r, 1.2);
+  int painted = 0;
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) {
+      const std::array<int, 4> p = pictest::layer_pixel(layer, x, y);
+      if (!p[3]) continue;
+      ++painted;
+      ASSERT_EQ(p[1], 0x40) << x << "," << y;  // green of the drawing colour 0x204080
+      ASSERT_EQ(p[0], 0x80) << x << "," << y;
+    }
+  EXPECT_GT(painted, 0);
+}
+
 TEST_F(pattern_brush, AirbrushOfAHugeRadiusSpraysACoarserGridOverTheSameDisc) {
   auto* type = install<paint::c_bt_a1>();
   engine->tablet_altitude = 900;

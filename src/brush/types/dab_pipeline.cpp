@@ -335,6 +335,18 @@ void c_brush_type::revert_tiles() {
     }
 }
 
+void c_brush_type::drop_saved_tiles(Pic* p) {
+  c_paper* paper = p ? p->GetPaper() : nullptr;
+  if (!paper || !paper->snapshots) return;
+  for (int row = 0; row < paper->tiles_y; ++row)
+    for (int col = 0; col < paper->tiles_x; ++col) {
+      CanvasTile* t = paper->get_canvas_tile(col, row);
+      if (!t->block) continue;
+      task_mem_free(t->block);
+      t->block = nullptr;
+    }
+}
+
 void c_brush_type::save_state() {
   if (tentative) return;
   tentative = 1;
@@ -395,8 +407,6 @@ void c_brush_type::dab(c_paper* paper, double x, double y, double r, dab_colour 
   }
   if (!(dab_near_enough(cx, cy) && r < dab_far_away)) return;
 
-  int left = static_cast<int>(std::floor(cx - r)), top = static_cast<int>(std::floor(cy - r));
-  const double fx = cx - r - left, fy = cy - r - top;
 
   const int mode = b.slots[bp_rot_mode].w1;
   double angle = 0;
@@ -423,6 +433,15 @@ void c_brush_type::dab(c_paper* paper, double x, double y, double r, dab_colour 
 
   if (engine->tip_unreadable) return;
   BrushBitmapFactory& factories = *engine->tip_factory;
+  // A dab larger than the tips the factory makes is drawn at the largest one, centred on its
+  // point as the dab itself would be.
+  if (b.aa || r > 0.5) {
+    const BrushBitmap_factory& f = *factories.current;
+    const double fitted = mode != 0 ? f.fitting_rotated_size(2 * r, angle, f.capacity()) : f.fitting_size(2 * r);
+    if (fitted < 2 * r) r = fitted / 2;
+  }
+  int left = static_cast<int>(std::floor(cx - r)), top = static_cast<int>(std::floor(cy - r));
+  const double fx = cx - r - left, fy = cy - r - top;
   const double d = 2 * r;
   BrushBitmap* tip = nullptr;
   if (b.aa || r > 0.5) {
