@@ -75,9 +75,11 @@ struct stroke_guards : enginetest::fixture {
   }
 
   paint::BrushBitmapSource* add_tip(const char* name, int side) {
-    brushtest::write_grey_image(brushtest::root_path(std::string("brush_bitmap/") + name + ".png"), side, side,
-                                [side](int x, int y) { return std::hypot(x - side / 2.0, y - side / 2.0) < side / 2.0 ? 0 : 255; });
-    mgr.add_tip_source(name, brushtest::root_path(std::string("brush_bitmap/") + name + ".png"), "/");
+    // A black disc on white: full coverage inside, none outside.
+    const AnsiString path = brushtest::root_path(std::string("brush_bitmap/") + name + ".png");
+    const double c = side / 2.0;
+    brushtest::write_grey_image(path, side, side, [c](int x, int y) { return std::hypot(x - c, y - c) < c ? 0 : 255; });
+    mgr.add_tip_source(name, path, "/");
     return mgr.tip_sources.back();
   }
 };

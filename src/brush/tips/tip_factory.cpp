@@ -162,7 +162,8 @@ double BrushBitmap_factory::fitting_size(double size) const {
 
 double BrushBitmap_factory::fitting_rotated_size(double size, double angle, int limit) const {
   size = std::min<double>(size, limit);
-  while (size > 1 && rotated_side(size, rotation_margin(angle, size)) > limit) size = std::max(1.0, std::floor(size - 1));
+  while (size > 1 && rotated_side(size, rotation_margin(angle, size)) > limit)
+    size = std::max(1.0, std::floor(size - 1));
   return size;
 }
 

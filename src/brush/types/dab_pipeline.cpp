@@ -407,7 +407,6 @@ void c_brush_type::dab(c_paper* paper, double x, double y, double r, dab_colour 
   }
   if (!(dab_near_enough(cx, cy) && r < dab_far_away)) return;
 
-
   const int mode = b.slots[bp_rot_mode].w1;
   double angle = 0;
   if (mode != 0) angle = b.slots[bp_rot].d * pi / 180;
