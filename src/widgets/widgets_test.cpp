@@ -14,6 +14,7 @@
 #include "foundation/dib_image.h"
 #include "platform/clock.h"
 #include "platform/data_root.h"
+#include "platform/gui/draw/bitmap.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/menus.h"
 #include "widgets/buttons.h"
@@ -412,6 +413,24 @@ TEST_F(Widgets, TwoControlRowFollowsItsFormula) {
   row->SetLayoutWidth(60);
   EXPECT_EQ(left->BoundsRect(), TRect(2, 1, 26, 18)) << "a missing control is skipped";
   EXPECT_EQ(row->Width(), 60);
+}
+
+// --- double buffer -----------------------------------------------------------------------------
+
+TEST_F(Widgets, DoubleBufferCopiesItsWholeBitmapToTheTargetWhenItGoes) {
+  paint();
+  TCanvas* target = host->Canvas();
+  {
+    sgui::c_canvas_double_buffer buffer(target, 5, 6, 4, 3);
+    buffer.bitmap->Canvas()->Brush->SetColor(clLime);
+    buffer.bitmap->Canvas()->FillRect(TRect(0, 0, 4, 3));
+    EXPECT_EQ(ColorToRGB(target->Pixels(5, 6)), red) << "nothing before the buffer goes";
+  }
+  for (int y = 5; y <= 9; ++y)
+    for (int x = 4; x <= 9; ++x) {
+      const bool inside = x >= 5 && x < 9 && y >= 6 && y < 9;
+      EXPECT_EQ(ColorToRGB(target->Pixels(x, y)), inside ? 0x00FF00u : red) << x << "," << y;
+    }
 }
 
 // --- bitmap view -------------------------------------------------------------------------------
