@@ -25,7 +25,7 @@ class TQVButton : public sgui::TWinControl2 {
   void LeftUp(int x, int y, WPARAM keys) override;
   void Draw() override;
   // The button was clicked (a press and a release on it); runs OnClick when set.
-  virtual void Click() override;
+  void Click() override;
 };
 
 class TPopupButton : public sgui::TWinControl2 {
@@ -60,7 +60,7 @@ class TQVSpeedButton : public sgui::TGraphicControl2 {
   void DrawTo(TCanvas* canvas, int x, int y) override;
   void IdleUpdate() override;
   // Runs the command (none for id 0).
-  virtual void Click() override;
+  void Click() override;
 
   // Loads "<exe dir>/icon/<name>" as the normal and greyed icons; a missing or unreadable file
   // keeps the icons there are.

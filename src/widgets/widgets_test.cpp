@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/data_root.h"
 #include "platform/gui/draw/bitmap.h"
+#include "platform/gui/control_helpers.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/menus.h"
 #include "widgets/buttons.h"
@@ -183,6 +184,32 @@ TEST_F(Widgets, AButtonReleasedOutsideDoesNotClickUnlessThePointerCameBack) {
   button->Perform(WM_LBUTTONUP, 0, MAKELPARAM(39, 19));
   EXPECT_EQ(button->clicks, 1);
   EXPECT_EQ(corner(), 0xF0F0F0u);
+}
+
+TEST_F(Widgets, APopupButtonOpensItsMenuAtItsTopRightCorner) {
+  auto* button = new TPopupButton(host);
+  button->SetParent(host);
+  button->SetBounds(30, 40, 16, 18);
+  button->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));  // no menu: nothing
+  button->Perform(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+  TPopupMenu menu(nullptr);
+  int clicks = 0;
+  TMenuItem* item = add_menu_item(menu.Items(), "go", [&](TObject*) { ++clicks; });
+  button->popup_menu = &menu;
+  const TPoint origin = button->ClientOrigin();
+  int asked = 0;
+  hook_scope pick(popup_menu_hook, [&](TPopupMenu& m, int x, int y) -> TMenuItem* {
+    ++asked;
+    EXPECT_EQ(&m, &menu);
+    EXPECT_EQ(x, origin.x + 16);
+    EXPECT_EQ(y, origin.y);
+    return item;
+  });
+  button->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+  button->Perform(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(clicks, 1);
 }
 
 // --- speed button ------------------------------------------------------------------------------
