@@ -155,6 +155,23 @@ TEST_F(ControlBases, MouseEnabledOffStopsThePointerOperationsOnly) {
   EXPECT_EQ(control->Perform(WM_ERASEBKGND, 0, 0), 1);
 }
 
+TEST_F(ControlBases, AKeyTheFormTookArrivesAsZero) {
+  form->KeyPreview = true;
+  form->OnKeyDown = [](TObject*, WORD& key, TShiftState) {
+    if (key == 0x41) key = 0;
+  };
+  form->OnKeyUp = form->OnKeyDown;
+  form->OnKeyPress = [](TObject*, char& c) {
+    if (c == 'a') c = 0;
+  };
+  const std::vector<step> steps = {
+      {WM_KEYDOWN, 0x41, 0, {"KeyPressed 0"}},  {WM_KEYDOWN, 0x42, 0, {"KeyPressed 66"}},
+      {WM_KEYUP, 0x41, 0, {"KeyReleased 0"}},   {WM_CHAR, 'a', 0, {"CharTyped 0"}},
+      {WM_CHAR, 'b', 0, {"CharTyped 98"}},
+  };
+  run(steps, control, control->log);
+}
+
 TEST_F(ControlBases, ArrowsAndTabStayWithTheControl) {
   EXPECT_EQ(control->Perform(WM_GETDLGCODE, 0, 0) & 3, 3);
 }
