@@ -43,11 +43,13 @@ class win_probe : public sgui::TWinControl2 {
   void CharTyped(char c) override { log.push_back("CharTyped " + std::to_string(static_cast<unsigned char>(c))); }
   void TextTyped(AnsiString text) override { log.push_back("TextTyped " + std::string(text)); }
   void Resized() override { log.push_back("Resized"); }
+  void Draw() override { ++draws; }
 
   std::vector<std::string> take() { return std::exchange(log, {}); }
   std::vector<std::string> log;
   bool throw_on_left_down = false;
   bool focused_at_left_down = false;
+  int draws = 0;
 };
 
 class graphic_probe : public sgui::TGraphicControl2 {
@@ -170,6 +172,19 @@ TEST_F(ControlBases, AKeyTheFormTookArrivesAsZero) {
       {WM_CHAR, 'b', 0, {"CharTyped 98"}},
   };
   run(steps, control, control->log);
+}
+
+TEST_F(ControlBases, InvalidateNoErasePaintsThroughDrawOnlyInsideAParent) {
+  form->Show();
+  control->Update();
+  control->draws = 0;
+  control->InvalidateNoErase();
+  control->Update();
+  EXPECT_EQ(control->draws, 1);
+  win_probe loose(nullptr);
+  loose.InvalidateNoErase();
+  loose.Update();
+  EXPECT_EQ(loose.draws, 0);
 }
 
 TEST_F(ControlBases, ArrowsAndTabStayWithTheControl) {
