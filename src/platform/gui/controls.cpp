@@ -889,27 +889,30 @@ void TWinControl::WndProc(TMessage& msg) {
       WORD key = static_cast<WORD>(msg.WParam);
       KeyDown(key, shift_state(current_qt_modifiers(), 0));
       if (alive.expired()) return;
+      // A handler that took the key leaves 0 in the message, as the platform does.
+      msg.WParam = key;
       if (key == 0) {
         msg.Result = 0;
         return;
       }
-      msg.WParam = key;
       break;
     }
     case WM_KEYUP:
     case WM_SYSKEYUP: {
       WORD key = static_cast<WORD>(msg.WParam);
       KeyUp(key, shift_state(current_qt_modifiers(), 0));
-      if (alive.expired() || key == 0) return;
+      if (alive.expired()) return;
       msg.WParam = key;
+      if (key == 0) return;
       break;
     }
     case WM_CHAR: {
       char c = static_cast<char>(msg.WParam < 0x80 ? msg.WParam : 0x80);
       if (msg.WParam < 0x80) {
         KeyPress(c);
-        if (alive.expired() || c == 0) return;
+        if (alive.expired()) return;
         msg.WParam = static_cast<unsigned char>(c);
+        if (c == 0) return;
       }
       break;
     }
