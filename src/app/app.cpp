@@ -89,6 +89,7 @@ c_paint_app::c_paint_app() {
 }
 
 c_paint_app::~c_paint_app() {
+  shutdown();
   hooks_.reset();
   g_active_view = nullptr;
   if (g_app == this) g_app = nullptr;

@@ -159,6 +159,11 @@ using a_pic = t_registry_entry<CPicture>;
 using a_layer = t_registry_entry<CLayer>;
 using a_canvas = t_registry_entry<CanvasView>;
 
+struct c_app_parts;
+struct c_app_parts_deleter {
+  void operator()(c_app_parts* parts) const;
+};
+
 class c_paint_app : public c_app1 {
  public:
   c_paint_app();
@@ -175,7 +180,17 @@ class c_paint_app : public c_app1 {
   void idle(bool& done);
   void on_timer();
 
+  // Start-up and the parts of shutdown that undo it (startup.cpp); the destructor runs shutdown
+  // first, which does nothing for an application that was never started.
+  virtual void init();
+  void create_managers();
+  void delete_managers();
+  void create_tool_forms();
+  void destroy_tool_forms();
+  void shutdown();
+
  private:
+  std::unique_ptr<c_app_parts, c_app_parts_deleter> parts_;
   std::unique_ptr<app_hooks> hooks_;
 };
 
