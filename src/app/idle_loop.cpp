@@ -18,6 +18,7 @@
 #include "platform/gui/win_messages.h"
 #include "tools/tool_data.h"
 #include "view/pic_view.h"
+#include "widgets/idle_registry.h"
 
 namespace paint {
 
@@ -157,10 +158,7 @@ void c_paint_app::idle(bool& done) {
   const bool handlers_ran = run_capped(idle_handlers, second_start, done, [&](c_idle_handler* h) {
     if (h->kind == 3) h->on_idle(budget, done);
   });
-  if (handlers_ran &&
-      run_capped(idle_win_controls, second_start, done, [&](sgui::TWinControl2* c) { parts.win_control_idle(c); }))
-    run_capped(idle_graphic_controls, second_start, done,
-               [&](sgui::TGraphicControl2* c) { parts.graphic_control_idle(c); });
+  if (handlers_ran && !walk_idle_controls(second_start)) done = false;
   // 23-25
   update_auto_fold();
   parts.ui_purge(budget, done);

@@ -4,8 +4,8 @@
 //
 // One pass (c_paint_app::idle) runs every piece of background work in a fixed order under time
 // budgets: the message queue and deferred deletion first, then the drawing steps with 45 ms
-// (300 ms with the move tool) plus 10, then the idle handlers and controls under a separate 10 ms
-// cap. A step that leaves work clears Done, so the platform runs the pass again at once. While
+// (300 ms with the move tool) plus 10, then the idle handlers and the controls' idle walk under a separate
+// 10 ms cap. A step that leaves work clears Done, so the platform runs the pass again at once. While
 // the current picture has a stroke open, nothing is deleted or redrawn.
 //
 // The windows and panels that take part in the pass are reached through the hooks below, which
@@ -17,11 +17,6 @@
 #include "platform/hook.h"
 
 struct MSG;
-
-namespace sgui {
-class TWinControl2;
-class TGraphicControl2;
-}  // namespace sgui
 
 namespace paint {
 
@@ -59,8 +54,6 @@ struct idle_participants {
   hook<void(int& budget, bool& done)> navigators{[](int&, bool&) {}};
   // The layer panel and the navigator panels of the tool windows.
   hook<void(int& budget, bool& done)> panels{[](int&, bool&) {}};
-  hook<void(sgui::TWinControl2* control)> win_control_idle{[](sgui::TWinControl2*) {}};
-  hook<void(sgui::TGraphicControl2* control)> graphic_control_idle{[](sgui::TGraphicControl2*) {}};
   hook<void(int budget, bool& done)> ui_purge{[](int, bool&) {}};
   hook<void()> release_layer_view{[] {}};
   // Whether the active canvas view has the tablet pen in proximity.

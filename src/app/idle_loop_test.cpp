@@ -23,6 +23,8 @@
 #include "platform/gui/win_messages.h"
 #include "test_support.h"
 #include "tools/tool_data.h"
+#include "widgets/control_bases.h"
+#include "widgets/idle_registry.h"
 
 namespace paint {
 namespace {
@@ -53,6 +55,21 @@ struct queued : c_app_message {
   steps& log;
   std::string name;
   c_app_message* next;
+};
+
+// Controls in the idle lists that note their idle updates.
+struct noting_win : sgui::TWinControl2 {
+  explicit noting_win(steps& log) : sgui::TWinControl2(nullptr), log(log) { add_idle_win_control(this); }
+  ~noting_win() override { remove_idle_win_control(this); }
+  void IdleUpdate() override { log.push_back("win control"); }
+  steps& log;
+};
+
+struct noting_graphic : sgui::TGraphicControl2 {
+  explicit noting_graphic(steps& log) : sgui::TGraphicControl2(nullptr), log(log) { add_idle_graphic_control(this); }
+  ~noting_graphic() override { remove_idle_graphic_control(this); }
+  void IdleUpdate() override { log.push_back("graphic control"); }
+  steps& log;
 };
 
 class IdlePass : public ::testing::Test {
@@ -107,12 +124,6 @@ class IdlePass : public ::testing::Test {
       log.push_back("purge " + std::to_string(budget));
     }));
     scopes_.emplace_back(std::make_unique<scope_any>(p.release_layer_view, [this] { log.push_back("layer view"); }));
-    scopes_.emplace_back(std::make_unique<scope_any>(p.win_control_idle, [this](sgui::TWinControl2*) {
-      log.push_back("win control");
-    }));
-    scopes_.emplace_back(std::make_unique<scope_any>(p.graphic_control_idle, [this](sgui::TGraphicControl2*) {
-      log.push_back("graphic control");
-    }));
     scopes_.emplace_back(std::make_unique<scope_any>(p.app_active, [] { return false; }));
   }
   bool pass() {
@@ -172,10 +183,8 @@ TEST_F(IdlePass, OnlyKind3HandlersRun) {
 
 TEST_F(IdlePass, HandlersOver10msClearDoneAndSkipTheControls) {
   spy_all();
-  auto* win = reinterpret_cast<sgui::TWinControl2*>(0x10);
-  auto* graphic = reinterpret_cast<sgui::TGraphicControl2*>(0x20);
-  app.idle_win_controls.push_back(win);
-  app.idle_graphic_controls.push_back(graphic);
+  noting_win win(log);
+  noting_graphic graphic(log);
   {
     spy_handler slow(log, "slow", 3, &clock, 10);  // exactly 10 ms: not more
     EXPECT_TRUE(pass());
@@ -190,8 +199,6 @@ TEST_F(IdlePass, HandlersOver10msClearDoneAndSkipTheControls) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "win control"), 0);
   EXPECT_EQ(std::count(log.begin(), log.end(), "graphic control"), 0);
   EXPECT_EQ(log.back(), "layer view");  // the steps after the cap still run
-  app.idle_win_controls.clear();
-  app.idle_graphic_controls.clear();
 }
 
 TEST_F(IdlePass, AClosedViewAndItsPictureAreDeletedAtTheNextPass) {
