@@ -23,6 +23,9 @@
 #include "platform/gui/win_messages.h"
 #include "test_support.h"
 #include "tools/tool_data.h"
+#include "view/pic_view.h"
+#include "view/view_blits_scope.h"
+#include "view/view_window.h"
 #include "widgets/control_bases.h"
 #include "widgets/idle_registry.h"
 
@@ -227,6 +230,38 @@ TEST_F(IdlePass, WithAStrokeOpenNothingIsDeletedOrRedrawn) {
   pass();
   EXPECT_TRUE(app.dead_views.empty());
   canvas.erase(fake_view(2));
+}
+
+TEST_F(IdlePass, TheTimerRestartsTheSelectionEdgeAndActivePassesDrawIt) {
+  spy_all();  // the application is not active
+  view_blits_scope blits;
+  hook_scope<decltype(view_window_blit)> blit{view_window_blit, [](c_pic_view*, const c_dib24*, int, int, int, int, HDC) {}};
+  hook_scope<decltype(view_window_fill)> fill{view_window_fill, [](c_pic_view*, int, int, uint32_t) {}};
+  c_pic_view ants(nullptr, nullptr, pic_a);
+  ants.Resize(256, 128);
+  hook_scope<decltype(view_canvas)> active_canvas(
+      view_canvas, [&](c_view* v) -> PicView* { return v == fake_view(1) ? &ants : &canvas[v]; });
+  pic_a->SelectAll();
+  ants.edge_row = ants.client_height;  // a finished sweep
+
+  app.on_timer();
+  EXPECT_EQ(app.select_phase, 1);
+  EXPECT_EQ(ants.edge_row, 0);
+  EXPECT_TRUE(pass());
+  EXPECT_EQ(ants.edge_row, 0);  // drawn only while the application is active
+
+  hook_scope<decltype(idle_hooks().app_active)> active(idle_hooks().app_active, [] { return true; });
+  int passes = 1;
+  while (!pass() && passes < 1000) ++passes;
+  EXPECT_GE(ants.edge_row, ants.client_height);
+  EXPECT_GT(passes, 1);  // the sweep asked for more idle time while rows remained
+
+  pic_a->paint_view = &ants;  // a stroke is being drawn: the edge waits
+  app.on_timer();
+  EXPECT_EQ(app.select_phase, 1);
+  pic_a->paint_view = nullptr;
+  app.on_timer();
+  EXPECT_EQ(app.select_phase, 2);
 }
 
 TEST(AppMessageHook, AltAndSpaceAsSystemKeysArePressedWithAlt) {
