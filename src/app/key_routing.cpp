@@ -124,6 +124,14 @@ double next_brush_size_up(double x) {
   return list ? next_brush_size_up_in(*list, x) : x;
 }
 
+void add_navi_ui(c_navi_ui* ui) {
+  if (c_paint_app* app = get_app()) app->navi_uis.push_back(ui);
+}
+
+void remove_navi_ui(c_navi_ui* ui) {
+  if (c_paint_app* app = get_app()) app->navi_uis.remove(ui);
+}
+
 bool is_app_view(PicView* view) {
   c_paint_app* app = get_app();
   if (!app || !view) return false;

@@ -55,6 +55,11 @@ double next_brush_size_up(double x);
 double next_brush_size_down_in(const TStringList& list, double x);
 double next_brush_size_up_in(const TStringList& list, double x);
 
+// The application's navigator listeners (not owned); nothing without an application.
+class c_navi_ui;
+void add_navi_ui(c_navi_ui* ui);
+void remove_navi_ui(c_navi_ui* ui);
+
 // Whether a view of the application's list has this canvas view.
 bool is_app_view(PicView* view);
 // Whether a view of the list shows the picture.

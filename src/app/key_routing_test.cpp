@@ -107,6 +107,16 @@ TEST(BrushSizeSteps, NextListedSizeSkipsTheEqualOneAndEmptyLines) {
   EXPECT_EQ(next_brush_size_up_in(empty, 7.0), 7.0);
 }
 
+TEST(NaviUis, RegisterWithTheApplicationOnly) {
+  auto* ui = reinterpret_cast<c_navi_ui*>(0x40);
+  add_navi_ui(ui);  // no application: nothing
+  c_paint_app app;
+  add_navi_ui(ui);
+  EXPECT_EQ(app.navi_uis.size(), 1);
+  remove_navi_ui(ui);
+  EXPECT_TRUE(app.navi_uis.empty());
+}
+
 TEST(CloseView, QueuesTheViewAndItsPictureWhenNoOtherViewShowsIt) {
   c_paint_app app;
   auto* v1 = reinterpret_cast<c_view*>(0x10);

@@ -213,6 +213,9 @@ void TMainForm::FormCreate() {
   if (Application) {
     Application->OnIdle = [this](TObject* sender, bool& done) { AppIdle(sender, done); };
     Application->OnMessage = [this](MSG& msg, bool& handled) { AppMessage(msg, handled); };
+    // Activation changes nothing of the application's yet; the handlers are where it would.
+    Application->OnActivate = [](TObject*) {};
+    Application->OnDeactivate = [](TObject*) {};
   }
 }
 
@@ -220,6 +223,8 @@ void TMainForm::FormDestroy() {
   if (Application) {
     Application->OnIdle = nullptr;
     Application->OnMessage = nullptr;
+    Application->OnActivate = nullptr;
+    Application->OnDeactivate = nullptr;
   }
   delete paint::get_app();
   recent_paths.reset();
