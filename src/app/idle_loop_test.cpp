@@ -18,6 +18,7 @@
 #include "foundation/key_state.h"
 #include "platform/clock.h"
 #include "platform/data_root.h"
+#include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/gui/application.h"
 #include "platform/gui/win_messages.h"
@@ -355,6 +356,23 @@ TEST_F(AutoSave, ThePenNearTheTabletPostponesAndOffOrAStrokeSkips) {
   pic_a->paint_kind = 0;
   auto_save_picture(pic_a);
   EXPECT_TRUE(written("auto_save_b.psd"));
+}
+
+TEST_F(AutoSave, AFailedWriteLeavesTheLastGoodCopy) {
+  pic_a->file_name = "b.psd";
+  auto_save_picture(pic_a);
+  clock.advance(300001);
+  auto_save_picture(pic_a);
+  const AnsiString path = get_exe_dir() + "/auto_save/auto_save_b.psd";
+  const std::string good = qvtest::read_file(path);
+  ASSERT_FALSE(good.empty());
+  hook_scope<decltype(file_write_fault)> fault(file_write_fault, [](const AnsiString&, long long pos, long long) {
+    return pos > 100;  // the disk fills up part of the way through
+  });
+  clock.advance(300001);
+  EXPECT_ANY_THROW(auto_save_picture(pic_a));
+  EXPECT_EQ(qvtest::read_file(path), good);
+  EXPECT_FALSE(file_exists(path + ".qvtmp"));
 }
 
 TEST(AutoSaveNames, EndInPsdAndUntitledPicturesUseTheirNumber) {
