@@ -94,6 +94,18 @@ class c_app0 : public CQVApp {
   void init_base();
   void add_recent_file(const AnsiString& path);
   void notify_tool_option(int tool, int option);
+
+  // Documents (documents.cpp). open_file reads a picture by its extension, or returns the open
+  // picture of that file; new_picture makes an empty canvas with one layer (null for a side
+  // outside 1..30000); save_file writes by extension, the layered formats through a temporary
+  // file. Each picture that comes into being joins the open pictures and is shown.
+  Pic* open_file(const AnsiString& path);
+  Pic* find_open_picture(const AnsiString& path);
+  Pic* new_picture(int width, int height, double resolution, const AnsiString& name);
+  bool save_file(Pic* pic, const AnsiString& path);
+  // A new view of the picture, made active.
+  virtual void show_picture(Pic* /*pic*/) {}
+
   // The application's listener, registered with the colour manager; the brush engine takes the
   // drawing colour at once.
   void create_app_impl();
