@@ -16,8 +16,11 @@
 #include "app/app_lists.h"
 #include "app/app_resource.h"
 #include "document/pic_listener.h"
+#include "files/file_ui_hooks.h"
+#include "files/psd_form.h"
 #include "foundation/ptrvector.h"
 #include "platform/ansi_string.h"
+#include "platform/gui/dialogs/qv_file_dialogs.h"
 #include "platform/hook.h"
 
 namespace sgui {
@@ -38,7 +41,12 @@ class c_app_impl;
 class c_idle_handler;
 class c_navi_ui;
 class c_view;
+class Layer;
 struct app_hooks;
+
+// The file progress window: a 330 x 100 tool window with the label and the bar, shown from
+// creation to destruction (progress_window.cpp).
+std::unique_ptr<i_progress_window> make_app_progress_window();
 
 // A deferred application message: run, then deleted, at the start of the next idle pass.
 class c_app_message {
@@ -132,7 +140,36 @@ class c_app1 : public c_app0 {
   c_app1();
   ~c_app1() override;
 
+  // File dialogs and saving (file_dialogs.cpp). Each returns whether it did what it was asked;
+  // a failed save or export tells the user with save_failed_message, a cancelled dialog changes
+  // nothing.
+  void set_file_filters();
+  bool open_file_dialog();
+  bool save_picture(Pic* pic);
+  bool save_picture_as(Pic* pic);
+  bool export_layer_png(Pic* pic, Layer* layer);
+  bool export_vector_layer(Pic* pic, Layer* layer);
+  // A new pen-stroke layer above the current one with the chosen file's strokes; a file that
+  // cannot be read leaves the picture and its history as they were.
+  void import_vector_layer(Pic* pic);
+  // The document save dialog as the file writers ask for it: the chosen path, or "".
+  AnsiString run_document_save_dialog(const AnsiString& proposed_name);
+
+  // The documents' dialogs share the folder of "file_dialog"; "file_dialog2" serves layer
+  // images, "file_dialog3" pen-stroke files.
+  std::unique_ptr<c_qv_save_dialog> save_dialog = std::make_unique<c_qv_save_dialog>("file_dialog");
+  std::unique_ptr<c_qv_open_dialog> open_dialog = std::make_unique<c_qv_open_dialog>("file_dialog");
+  std::unique_ptr<c_qv_save_dialog> save_dialog2 = std::make_unique<c_qv_save_dialog>("file_dialog2");
+  std::unique_ptr<c_qv_save_dialog> save_dialog3 = std::make_unique<c_qv_save_dialog>("file_dialog3");
+  std::unique_ptr<c_qv_open_dialog> open_dialog3 = std::make_unique<c_qv_open_dialog>("file_dialog3");
   ptrvector<c_app_message> app_messages;  // owned; queued messages are not run at shutdown
+
+ private:
+  // The file readers' and writers' windows while the application lives: the progress window, and
+  // the document save dialog (the message boxes are the lower hooks').
+  hook_scope<decltype(make_progress_window)> progress_window_hook_{make_progress_window, make_app_progress_window};
+  hook_scope<decltype(document_save_dialog)> save_dialog_hook_{
+      document_save_dialog, [this](const AnsiString& name) { return run_document_save_dialog(name); }};
 };
 
 // One registry record: the object and whether it has been destroyed.
@@ -188,5 +225,7 @@ void set_app_topmost(bool flag);
 
 // The platform message box with "Quorvalin" as caption; true when the answer is not 0.
 bool app_message_box(const AnsiString& text, unsigned int flags);
+// "ファイルの保存に失敗しました" (in every language) with the error icon.
+void save_failed_message();
 
 }  // namespace paint

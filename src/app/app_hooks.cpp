@@ -57,6 +57,15 @@ class app_command_services : public c_command_services {
   bool app_message_box(const AnsiString& text, int flags) override {
     return paint::app_message_box(text, static_cast<unsigned>(flags));
   }
+  void open_file_dialog() override {
+    if (c_paint_app* a = get_app()) a->open_file_dialog();
+  }
+  void save_picture(Pic* pic) override {
+    if (c_paint_app* a = get_app()) a->save_picture(pic);
+  }
+  void save_picture_as(Pic* pic) override {
+    if (c_paint_app* a = get_app()) a->save_picture_as(pic);
+  }
 };
 
 }  // namespace
