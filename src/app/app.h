@@ -23,6 +23,8 @@
 #include "platform/gui/dialogs/qv_file_dialogs.h"
 #include "platform/hook.h"
 
+class c_dc;
+
 namespace sgui {
 class TWinControl2;
 class TGraphicControl2;
@@ -61,6 +63,9 @@ class CApp {
   virtual ~CApp();
   CApp(const CApp&) = delete;
   CApp& operator=(const CApp&) = delete;
+
+  // A memory device context for drawing off screen; the caller deletes it (DeleteDC).
+  static c_dc* CreateMemoryDC();
 
   // A named notice to the tool windows; nobody hears it at this level.
   virtual void Broadcast(const AnsiString& /*name*/, void* /*data*/, int /*value*/) {}
