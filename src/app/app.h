@@ -45,6 +45,8 @@ class c_app_impl;
 class c_idle_handler;
 class c_navi_ui;
 class c_view;
+class c_pic_view;
+class c_layer_popup;
 class Layer;
 struct app_hooks;
 
@@ -122,6 +124,15 @@ class c_app0 : public CQVApp {
   bool save_file(Pic* pic, const AnsiString& path);
   // A new view of the picture, made active.
   virtual void show_picture(Pic* /*pic*/) {}
+
+  // Active view and views (active_view.cpp). view_changed tells whoever follows the view; the
+  // cursor rule gives a view the no-entry cursor over a hidden layer the tool would paint on.
+  void view_changed(c_pic_view* view);
+  void apply_view_cursor(c_view* view);
+  // The fill command: one undo step on the active view's picture while its layer is visible.
+  void fill_selection(Pic* pic);
+  // Crops the canvas to the selection's bounds; nothing for a full or empty selection.
+  void trim_canvas_to_selection(Pic* pic);
 
   // The application's listener, registered with the colour manager; the brush engine takes the
   // drawing colour at once.
@@ -203,6 +214,13 @@ class c_paint_app : public c_app1 {
   ptrvector<a_canvas> canvas_records;  // owned
   c_app_resource resource;
 
+  // Active view and tool selection (active_view.cpp; the cursor rule in app_cursors.cpp).
+  void set_cursor(short id) override;
+  void show_picture(Pic* pic) override;
+  void select_tool(unsigned short tool);
+  void ShowLayerPopup(const ptrvector<Layer>& layers, int x, int y);
+  std::unique_ptr<c_layer_popup> layer_popup;
+
  private:
   std::unique_ptr<app_hooks> hooks_;
 };
@@ -226,6 +244,10 @@ CLayer* get_active_layer(CPicture* pic);
 // Until then no view exists, so the defaults answer null.
 extern hook<CPicture*(c_view* view)> view_picture;
 extern hook<PicView*(c_view* view)> view_canvas;
+// A new document view of the picture (null until the document view is built), and the cursor a
+// view shows.
+extern hook<c_view*(Pic* pic)> new_document_view;
+extern hook<void(c_view* view, int cursor)> view_set_cursor;
 
 // Queues a message run (and deleted) at the start of the next idle pass; deleted at once
 // without an application.

@@ -1,5 +1,6 @@
 #include "app/app_hooks.h"
 
+#include "app/active_view.h"
 #include "app/app.h"
 #include "app/color_mgr.h"
 #include "app/tool_links.h"
@@ -17,6 +18,7 @@
 #include "platform/gui/dialogs/qv_file_dialogs.h"
 #include "tools/tool_services.h"
 #include "view/view_blits.h"
+#include "view/view_services.h"
 #include "view/zoom_steps.h"
 
 namespace paint {
@@ -66,6 +68,10 @@ class app_command_services : public c_command_services {
   void save_picture_as(Pic* pic) override {
     if (c_paint_app* a = get_app()) a->save_picture_as(pic);
   }
+  void fill_current_layer(Pic* pic) override {
+    if (c_paint_app* a = get_app()) a->fill_selection(pic);
+  }
+  void set_show_selection(bool flag) override { paint::set_show_selection(flag); }
 };
 
 }  // namespace
@@ -115,7 +121,8 @@ struct app_hooks::installed {
         tool_svc(tool_services_hook, [this] { return &tools; }),
         command_svc(command_services_hook, [this] { return &commands; }),
         zoom(get_zoom_steps, [a]() -> const TStringList* { return a->zoom_steps.get(); }),
-        topmost(app_topmost_hook, [](bool flag) { set_app_topmost(flag); }) {}
+        topmost(app_topmost_hook, [](bool flag) { set_app_topmost(flag); }),
+        view_change(on_view_changed, [](c_pic_view* view) { app_on_view_changed(view); }) {}
 
   c_paint_app* app;
   app_paint_colors colors;
@@ -137,6 +144,7 @@ struct app_hooks::installed {
   hook_scope<decltype(command_services_hook)> command_svc;
   hook_scope<decltype(get_zoom_steps)> zoom;
   hook_scope<decltype(app_topmost_hook)> topmost;
+  hook_scope<decltype(on_view_changed)> view_change;
 };
 
 app_hooks::app_hooks(c_paint_app* app) : hooks(std::make_unique<installed>(app)) {
