@@ -14,6 +14,7 @@
 #include "platform/gui/dialogs/message_box.h"
 #include "platform/gui/menus.h"
 #include "tools/tool_data.h"
+#include "view/doc_view.h"
 #include "view/pic_view.h"
 
 namespace paint {
@@ -56,34 +57,12 @@ void c_paint_app::show_picture(Pic* pic) {
   apply_view_cursor(view);
 }
 
-// The navigators, sub views and navigator panels that follow a view come with the widget set's
-// navigator controls and the tool windows; until then nobody else follows it.
-void c_app0::view_changed(c_pic_view*) {}
-
 bool is_live_pic_view(c_pic_view* view) {
   c_paint_app* app = get_app();
   if (!app || !view) return false;
   for (c_view* v : app->views)
     if (canvas_of(v) == view) return true;
   return false;
-}
-
-void app_on_view_changed(c_pic_view* view) {
-  if (c_paint_app* app = get_app()) app->view_changed(view);
-  if (!view || !view->linked_view) return;
-  if (is_live_pic_view(view->linked_view))
-    sync_mirror_view(view, view->linked_view);
-  else
-    view->linked_view = nullptr;
-}
-
-void sync_mirror_view(c_pic_view* view, c_pic_view* other) {
-  if (!view || !other) return;
-  other->h_mirror = view->h_mirror ? 0 : 1;
-  if (view->client_width == 0 || view->client_height == 0) return;
-  const double by_height = static_cast<double>(other->client_height) / view->client_height * view->zoom;
-  const double by_width = static_cast<double>(other->client_width) / view->client_width * view->zoom;
-  other->SetView(view->center_x, view->center_y, by_height < by_width ? by_height : by_width, view->angle);
 }
 
 int count_views_of(Pic* pic) {

@@ -18,14 +18,6 @@ class Layer;
 class c_pic_view;
 class c_view;
 
-// The application's step after a view's zoom, angle, mirrors, centre or size changed: the
-// application's view_changed, then the linked companion kept in step while it belongs to a view
-// (the link is forgotten otherwise).
-void app_on_view_changed(c_pic_view* view);
-// The companion shows the opposite horizontal mirror, the same centre and angle, and the zoom
-// scaled by the smaller of its client-size ratios (the width's on a tie); nothing more for a
-// source without a client.
-void sync_mirror_view(c_pic_view* view, c_pic_view* other);
 // Whether the canvas view is one of the application's document views.
 bool is_live_pic_view(c_pic_view* view);
 int count_views_of(Pic* pic);

@@ -9,13 +9,16 @@
 #include "app/app_cursors.h"
 #include "document/edits/pic_layer_ops.h"
 #include "document/layer.h"
+#include "document/app_services.h"
 #include "document/pic.h"
+#include "document/selection/alpha_channels.h"
 #include "document/tiles/pool_scope.h"
 #include "foundation/bitmap.h"
 #include "foundation/config_globals.h"
 #include "platform/gui/application.h"
 #include "platform/gui/menus.h"
 #include "tools/tool_data.h"
+#include "view/doc_view.h"
 #include "view/pic_view.h"
 #include "view/view_window.h"
 
@@ -283,6 +286,30 @@ TEST_F(ActiveViewTest, TheLayerMenuMakesTheChosenLayerCurrentOnlyWhileItIsInItsP
   pic->ClearHistory();
   Application->ProcessMessages();
   EXPECT_EQ(pic->GetCurrentLayer(), second);
+}
+
+TEST(DocumentViews, APictureShownGetsADocumentViewWithItsCursor) {
+  tile_pools_scope pools;
+  c_paint_app app;
+  c_tool_data tools;
+  tools.set_tool(3);
+  Pic* first = app.new_picture(64, 64, 72, "");
+  Pic* second = app.new_picture(32, 32, 72, "");
+  ASSERT_EQ(app.views.size(), 2);
+  EXPECT_EQ(c_view::get_pic(app.views[0]), first);
+  EXPECT_EQ(c_view::get_pic(app.views[1]), second);
+  EXPECT_EQ(get_active_view(), app.views[1]);
+  EXPECT_EQ(get_current_pic(), second);
+  EXPECT_EQ(app.views[1]->control->Cursor(), 5);  // the eraser's
+  EXPECT_EQ(c_view::get_view(app.views[1])->tool_number, 3);
+  EXPECT_EQ(c_view::get_view(app.views[0])->tool_number, 0);
+  second->GetCurrentLayer()->visible = 0;
+  app.set_cursor(5);
+  EXPECT_EQ(app.views[1]->control->Cursor(), -18);
+  EXPECT_EQ(app.views[0]->control->Cursor(), 5);
+  app.set_active_view(nullptr);
+  for (c_view* v : app.views) delete v;
+  app.views.clear();
 }
 
 }  // namespace

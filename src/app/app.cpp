@@ -12,6 +12,8 @@
 #include "platform/file_system.h"
 #include "platform/gui/dialogs/message_box.h"
 #include "tools/tool_data.h"
+#include "view/canvas_view.h"
+#include "view/doc_view.h"
 #include "view/pic_view.h"
 #include "view/zoom_steps.h"
 
@@ -73,6 +75,15 @@ void c_app0::create_app_impl() {
 
 void c_app0::notify_tool_option(int tool, int option) {
   for (int i = 0; i < app_listeners.size(); ++i) app_listeners[i]->OnToolOptionChanged(tool, option);
+}
+
+void c_app0::view_changed(c_pic_view* view) {
+  ++view_change_count;
+  if (!view || !view->linked_view) return;
+  if (is_live_pic_view(view->linked_view))
+    sync_mirror_view(view, view->linked_view);
+  else
+    view->linked_view = nullptr;
 }
 
 // The navigators, sub views and navigator panels hear of the active view once they exist.

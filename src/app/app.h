@@ -38,6 +38,7 @@ class CPicture;
 class CLayer;
 class Pic;
 class PicView;
+class c_pic_view;
 class CanvasView;
 class ColorMgr;
 class c_config;
@@ -106,6 +107,9 @@ class c_app0 : public CQVApp {
   virtual void set_topmost(bool /*flag*/) {}
   // Makes the view the active one and tells the application listeners.
   virtual void set_active_view(c_view* view);
+  // A view's zoom, angle, mirrors, centre or size changed: its linked companion view is brought
+  // in step while it still exists, else forgotten.
+  virtual void view_changed(c_pic_view* view);
   void Broadcast(const AnsiString& name, void* data, int value) override;
 
   // Creates config/, reads the lists, creates and loads the settings store when there is none,
@@ -125,9 +129,8 @@ class c_app0 : public CQVApp {
   // A new view of the picture, made active.
   virtual void show_picture(Pic* /*pic*/) {}
 
-  // Active view and views (active_view.cpp). view_changed tells whoever follows the view; the
-  // cursor rule gives a view the no-entry cursor over a hidden layer the tool would paint on.
-  void view_changed(c_pic_view* view);
+  // Active view and views (active_view.cpp). The cursor rule gives a view the no-entry cursor
+  // over a hidden layer the tool would paint on.
   void apply_view_cursor(c_view* view);
   // The fill command: one undo step on the active view's picture while its layer is visible.
   void fill_selection(Pic* pic);
@@ -146,6 +149,7 @@ class c_app0 : public CQVApp {
   ptrvector<c_view> views;
   ptrvector<c_view> dead_views;
   short cursor_id = 0;
+  int view_change_count = 0;  // view changes told so far
   int untitled_counter = 0;
   // Set by the note book while it is open: recent files are left alone.
   bool note_book_mode = false;

@@ -68,6 +68,8 @@ class DocumentsTest : public ::testing::Test {
   tile_pools_scope pools;
   c_paint_app app;
   qvtest::scratch_dir dir;
+  // Documents only: no document views.
+  hook_scope<decltype(new_document_view)> no_views{new_document_view, [](Pic*) -> c_view* { return nullptr; }};
   std::vector<AnsiString> boxes;
   hook_scope<decltype(message_box_hook)> box{message_box_hook, [this](const AnsiString& text, const AnsiString&, UINT) {
                                                boxes.push_back(text);

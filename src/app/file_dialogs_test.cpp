@@ -41,6 +41,8 @@ class FileDialogsTest : public ::testing::Test {
   tile_pools_scope pools;
   c_paint_app app;
   qvtest::scratch_dir dir;
+  // Documents only: no document views.
+  hook_scope<decltype(new_document_view)> no_views{new_document_view, [](Pic*) -> c_view* { return nullptr; }};
   std::vector<file_dialog_request> requests;
   std::vector<std::string> answers;
   std::vector<box_record> boxes;
