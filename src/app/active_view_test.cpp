@@ -21,6 +21,7 @@
 #include "view/doc_view.h"
 #include "view/pic_view.h"
 #include "view/view_window.h"
+#include "test_support.h"
 
 namespace paint {
 namespace {
@@ -87,6 +88,19 @@ TEST_F(ActiveViewTest, ShowingAPictureAddsAnActiveViewWithTheToolsCursor) {
   EXPECT_EQ(heard.active, std::vector<CPicture*>{a->pic});
   EXPECT_EQ(count_views_of(a->pic), 1);
   EXPECT_EQ(count_views_of(nullptr), 0);
+}
+
+TEST_F(ActiveViewTest, OpeningAnOpenFileAddsNoView) {
+  fake_view* a = show();
+  qvtest::scratch_dir dir;
+  ASSERT_TRUE(app.save_file(a->pic, dir.file("page.psd")));
+  Pic* opened = app.open_file(dir.file("page.psd"));
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(app.views.size(), 2);
+  EXPECT_EQ(get_active_view(), as_view(views.back().get()));
+  EXPECT_EQ(app.open_file(dir.file("page.psd")), opened);
+  EXPECT_EQ(app.views.size(), 2);
+  EXPECT_EQ(views.size(), 2u);
 }
 
 TEST_F(ActiveViewTest, ActivatingMovesTheViewLastAndHandsOverTheToolNumber) {
