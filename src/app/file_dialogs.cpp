@@ -3,6 +3,7 @@
 // dialog, filter, default extension and proposed name are used, what the picture remembers
 // afterwards, and what the user is told when writing fails.
 
+#include <cstring>
 #include <vector>
 
 #include "app/app.h"
@@ -12,6 +13,8 @@
 #include "files/pen_stroke_file.h"
 #include "files/raster/raster_file.h"
 #include "foundation/base_helpers.h"
+#include "foundation/stream.h"
+#include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/gui/dialogs/message_box.h"
 #include "platform/language.h"
@@ -23,6 +26,18 @@ namespace {
 // The pen-stroke layer file's extension.
 constexpr const char* pen_stroke_filter = "qeﾌｧｲﾙ|*.qe";
 constexpr const char* pen_stroke_ext = "qe";
+
+// Whether the file starts as a pen-stroke file this program reads: the reader passes over another
+// file, or a newer version, without a word to its caller, and the import must not leave an empty
+// layer for it. A file that cannot be opened throws.
+bool readable_pen_stroke_file(const AnsiString& path) {
+  c_read_stream in(new TFileStream(path, fmOpenRead));
+  if (in.remaining() < 8) return false;
+  char magic[4];
+  in.read(magic, 4);
+  if (std::memcmp(magic, pen_stroke_file_magic, 4) != 0) return false;
+  return read_int(in) <= pen_stroke_file_version;
+}
 
 void remember_path(Pic* pic, const AnsiString& path) {
   pic->folder = with_last_char(extract_file_dir(path), '/');
@@ -105,6 +120,17 @@ void c_app1::import_vector_layer(Pic* pic) {
   if (!pic) return;
   open_dialog3->set_filter(tr("all formats|*.qe;", "すべてのﾌｧｲﾙ|*.qe;"));
   if (!open_dialog3->execute()) return;
+  const AnsiString path = open_dialog3->get_file_name();
+  bool readable = false;
+  try {
+    readable = readable_pen_stroke_file(path);
+  } catch (...) {
+    readable = false;
+  }
+  if (!readable) {
+    save_failed_message();
+    return;
+  }
   // The new layer's record would drop the redo steps; they are held aside so that a file that
   // cannot be read leaves the history as it was.
   std::vector<UndoData*> redo(pic->redo_stack.begin(), pic->redo_stack.end());
@@ -117,7 +143,7 @@ void c_app1::import_vector_layer(Pic* pic) {
   layer->vector = 1;
   pic->SetCurrentLayer(layer);
   try {
-    load_pen_stroke_file(open_dialog3->get_file_name(), pic, layer);
+    load_pen_stroke_file(path, pic, layer);
   } catch (...) {
     pic->Undo();
     pic->ClearRedo();

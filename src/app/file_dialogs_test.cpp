@@ -221,7 +221,9 @@ TEST_F(FileDialogsTest, AFailedImportLeavesNoLayerAndTheHistoryAsItWas) {
   const int undo_steps = pic->undo_stack.size();
   // The right magic and version, then a width of 0.
   qvtest::write_file(dir.file("bad.qe"), std::string("qvec\1\0\0\0\0\0\0\0\1\0\0\0\0\0\0\0", 20));
-  for (const char* name : {"bad.qe", "absent.qe"}) {
+  qvtest::write_file(dir.file("other.qe"), "not a pen-stroke file");
+  qvtest::write_file(dir.file("newer.qe"), std::string("qvec\2\0\0\0\1\0\0\0\1\0\0\0\0\0\0\0", 20));
+  for (const char* name : {"bad.qe", "absent.qe", "other.qe", "newer.qe"}) {
     boxes.clear();
     answer(name);
     app.import_vector_layer(pic);
