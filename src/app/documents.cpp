@@ -78,8 +78,10 @@ bool write_through_temp(Pic* pic, const AnsiString& path, Writer write) {
 
 Pic* c_app0::find_open_picture(const AnsiString& path) {
   const AnsiString full = full_path_name(path);
+  // A picture never saved has no folder: its bare name must not pass for a file at the root.
   for (CPicture* pic : pictures)
-    if (with_last_char(pic->folder, '/') + pic->file_name == full) return dynamic_cast<Pic*>(pic);
+    if (!pic->folder.empty() && with_last_char(pic->folder, '/') + pic->file_name == full)
+      return dynamic_cast<Pic*>(pic);
   return nullptr;
 }
 

@@ -167,6 +167,7 @@ TEST_F(DocumentsTest, OpeningAnOpenFileReturnsItsPictureAndRecentFilesGetTheFull
   EXPECT_EQ(recent(), std::vector<AnsiString>{dir.file("A.PNG")});
   EXPECT_EQ(app.find_open_picture(dir.file("A.PNG")), pic);
   EXPECT_EQ(app.find_open_picture(dir.file("a.png")), nullptr);  // another name is another file
+  EXPECT_EQ(app.find_open_picture("/"), nullptr);  // the unsaved picture has no folder
 
   EXPECT_EQ(app.open_file(dir.file("missing.psd")), nullptr);
   EXPECT_EQ(app.open_file(dir.file("A.PNG") + ".txt"), nullptr);
