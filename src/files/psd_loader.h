@@ -105,7 +105,7 @@ class PsdLoader {
   unsigned char* begin_layer_tile(Tiles& grid, tile4* tile);
   void end_layer_tile(tile4* tile, const unsigned char* pixels);
   // Refuses a file whose count of layers would take more memory for their tile tables alone
-  // than a picture may hold in pixels.
+  // than the layered files' limit (files/layer_tables.h), which the writers keep too.
   void check_layer_tables(long long count) const;
   // Refuses a width and height whose plane would pass the pixel limit.
   void check_picture_size() const;
