@@ -139,7 +139,7 @@ void ApdLoader::ReadLayers() {
   if (count < 1) throw "error";
   // Every layer has its header and its data size at least.
   check_remaining(*in, count * (layer_header_size + 4LL));
-  check_layer_tables(count);
+  check_layer_tables(count, 0);
   layer_count = count;
   form.SetPosition(0);
   form.SetMin(0);

@@ -57,8 +57,8 @@ PsdLoader::PsdLoader(TileMgr* mgr, c_read_stream* stream)
 
 PsdLoader::~PsdLoader() = default;
 
-void PsdLoader::check_layer_tables(long long count) const {
-  if (!layer_tables_fit(pic->tiles_x, pic->tiles_y, count, channel_count)) throw "error";
+void PsdLoader::check_layer_tables(long long count, long long channels) const {
+  if (!layer_tables_fit(pic->tiles_x, pic->tiles_y, count, channels)) throw "error";
 }
 
 void PsdLoader::check_picture_size() const {
@@ -179,7 +179,10 @@ std::vector<psd_record> PsdLoader::ReadLayerRecords() {
   }
   if (count == 0) return {};
   check_remaining(*in, count * min_record_bytes);
-  check_layer_tables(count);
+  // The writer stores three colour channels and the alpha channels: the count it checks is never
+  // more than this one.
+  const int alphas = channel_count - (grayscale ? 1 : 3) - (negative_layer_count ? 1 : 0);
+  check_layer_tables(count, std::max(channel_count, 3 + std::max(alphas, 0)));
   layer_count = count;
 
   std::vector<psd_record> records(static_cast<size_t>(count));
