@@ -454,6 +454,10 @@ TEST_F(FillPath, OutlinesFarBesideTheCanvasAreTracedByTheirRows) {
       {{10, 10}, {1e6, 50}, {10, 90}},
       {{-1e6, 20.5}, {60.5, 20.5}, {60.5, 80.5}, {-1e6, 80.5}},
       {{50.5, 5.5}, {1e6, 1e6}, {-1e6, 95.5}},
+      // Edges doubling back beside the canvas, several crossing one scan line there.
+      {{50, 10}, {-3000, 20.3}, {-200, 20.6}, {-5000, 21.2}, {60, 30}, {2e5, 40.7}, {300, 41.1}, {5e4, 60}, {40, 90},
+       {-1e6, 95}},
+      {{10, 10}, {-1e4, 11.3}, {-100, 11.4}, {-2e4, 11.9}, {90, 12}, {90, 80}, {-7e5, 79.5}, {-50, 79.4}, {-6e5, 79.3}},
   };
   for (const polygon& poly : cases) {
     SCOPED_TRACE(std::to_string(poly[1].x) + ", " + std::to_string(poly[1].y));
