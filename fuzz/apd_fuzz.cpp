@@ -15,7 +15,24 @@
 #include "foundation/stream.h"
 #include "foundation/task_mem.h"
 
+namespace {
+
+// A picture costs per tile of its grid (tables, compositing, a layer's tiles), not only per pixel:
+// one pixel wide and 30000 tall is 469 tiles. Inputs whose header asks for more tiles than a
+// picture of 1024 x 1024 pixels has are passed over before they are read.
+constexpr long long max_tiles = 16 * 16;
+
+bool too_many_tiles(const uint8_t* data, size_t size) {
+  // Signature (7), version (1), header size (4), then width and height, little-endian.
+  if (size < 16) return false;
+  const long long w = data[12] | data[13] << 8, h = data[14] | data[15] << 8;
+  return ((w + 63) / 64) * ((h + 63) / 64) > max_tiles;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (too_many_tiles(data, size)) return 0;
   std::unique_ptr<paint::Pic> pic;
   try {
     pic = fuzzing::load(paint::load_apd, std::string(reinterpret_cast<const char*>(data), size));

@@ -11,10 +11,12 @@
 #include "document/tiles/pool_scope.h"
 #include "files/file_ui_hooks.h"
 #include "platform/debug_output.h"
+#include "one_worker.h"
 
 namespace fuzzing {
 
 struct brush_world {
+  bool one_thread = (one_worker(), true);  // first, before anything makes a picture
   paint::tile_pools_scope pools;
   paint::c_brush_mgr mgr;
   std::unique_ptr<paint::BrushEngine> engine;

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "foundation/cx_image.h"
+#include "one_worker.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzing::one_worker();
   // Pictures of a few thousand pixels a side are enough to reach every path; larger ones only
   // spend the fuzzer's time.
   static hook_scope<hook<size_t()>> limit(image_byte_limit, [] { return size_t{48} << 20; });

@@ -15,6 +15,7 @@
 #include "files/dressup/kisekae.h"
 #include "files/dressup/web_text.h"
 #include "platform/text_list.h"
+#include "one_worker.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ void visit(const paint::c_kisekae_data& data, paint::kisekae_selection& selectio
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+  fuzzing::one_worker();
   static paint::tile_pools_scope p;
   const std::string input(reinterpret_cast<const char*>(bytes), size);
   const size_t split = input.find('\0');

@@ -9,6 +9,7 @@
 #include "files/psd_loader.h"
 #include "foundation/cx_image.h"
 #include "foundation/stream.h"
+#include "one_worker.h"
 #include "platform/debug_output.h"
 #include "platform/file_stream.h"
 
@@ -20,6 +21,7 @@ struct pools {
 };
 
 inline pools& the_pools() {
+  one_worker();
   static pools p;
   static hook_scope<hook<paint::TileMgr*()>> a(get_tile_mgr, [] { return &p.mgr; });
   static hook_scope<hook<paint::ScTileMgr*()>> b(get_sc_tile_mgr, [] { return &p.sc_mgr; });

@@ -14,8 +14,10 @@
 #include "files/raster/image_tiles.h"
 #include "files/raster/raster_file.h"
 #include "foundation/cx_image.h"
+#include "one_worker.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzing::one_worker();
   // A picture costs several times its decoded pixels (tiles, composite, caches): a few megapixels
   // reach every path.
   static hook_scope<hook<size_t()>> limit(image_byte_limit, [] { return size_t{6} << 20; });

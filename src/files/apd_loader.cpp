@@ -135,9 +135,11 @@ void ApdLoader::ReadLayers() {
   layer_header_size = static_cast<int>(std::min<long long>(read_u32_le(*in), 0x7FFFFFFF));
   if (layer_header_size < apd_layer_header_size) throw "error";
   const int count = header_layer_count;
+  // The writer always gives a picture a layer: a file without any is damaged.
+  if (count < 1) throw "error";
   // Every layer has its header and its data size at least.
   check_remaining(*in, count * (layer_header_size + 4LL));
-  check_layer_tables(count);
+  check_layer_tables(count, 0);
   layer_count = count;
   form.SetPosition(0);
   form.SetMin(0);

@@ -192,6 +192,8 @@ TEST_F(apd_reader, DamagedFilesFail) {
       {"not a zlib stream", [&](apdtest::file_desc& f) { f.layers[1].data = pixels; }},
       {"checksum", [](apdtest::file_desc& f) { f.layers[1].data.back() ^= 1; }},
       {"empty data", [](apdtest::file_desc& f) { f.layers[1].data.clear(); }},
+      // The writer always gives a picture a layer.
+      {"no layers", [](apdtest::file_desc& f) { f.layers.clear(); }},
   };
   for (const row& r : rows) {
     apdtest::file_desc f = two_layers();

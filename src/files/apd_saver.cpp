@@ -14,9 +14,11 @@
 #include "document/tiles/tile_view.h"
 #include "files/apd_format.h"
 #include "files/layer_blend_key.h"
+#include "files/layer_tables.h"
 #include "files/text_codec.h"
 #include "foundation/dib.h"
 #include "foundation/safe_save.h"
+#include "platform/text_encoding.h"
 
 namespace paint {
 
@@ -79,6 +81,12 @@ class layer_deflater {
 };
 
 }  // namespace
+
+std::string apd_stored_name(const AnsiString& name) {
+  std::string bytes = utf8_to_cp932(name);
+  bytes.resize(cp932_prefix_length(bytes, apd_name_size - 1));
+  return bytes;
+}
 
 c_save_len::c_save_len(c_write_stream& out) : out_(out), at_(out.position()) { write_int(out_, 0); }
 
@@ -170,8 +178,7 @@ void ApdSaver::WriteLayers() {
 }
 
 void ApdSaver::WriteLayer(Layer* layer) {
-  std::string name = utf8_to_cp932(layer->name);
-  name.resize(cp932_prefix_length(name, apd_name_size - 1));
+  std::string name = apd_stored_name(layer->name);
   name.resize(apd_name_size, '\0');
   out->write(name.data(), name.size());
   write_byte(*out, static_cast<unsigned char>(BlendIndex(layer)));
@@ -208,7 +215,8 @@ void ApdSaver::WriteLayer(Layer* layer) {
 bool write_apd(Pic* pic, c_write_stream& out) {
   if (!pic) return false;
   // What the format cannot hold is refused before anything is written.
-  if (pic->GetLayerCount() > max_count) throw "error";
+  if (pic->GetLayerCount() < 1 || pic->GetLayerCount() > max_count) throw "error";
+  if (!layer_tables_writable(*pic, 0)) throw "error";
   ApdSaver saver(pic, &out);
   saver.form.SetCaption("保存中");
   saver.WriteHeader();
@@ -228,9 +236,15 @@ bool save_apd_file(CPicture* pic, const AnsiString& path) {
 
 bool apd_keeps_everything(const Pic& pic) {
   if (pic.channels.size() > 0) return false;
+  // The format has no resolution: a file reads back with a new picture's (600 pixels an inch).
+  constexpr int32_t fresh_res = 600 * 65536;
+  if (pic.h_res != fresh_res || pic.v_res != fresh_res || pic.h_res_unit != 1 || pic.v_res_unit != 1 ||
+      pic.h_width_unit != 1 || pic.v_height_unit != 1)
+    return false;
   for (const Layer* l : pic.layers->layers) {
     const bool drops = l->kind != 0 || l->clipping || l->mask || l->vector || l->pen_stroke || !l->pen_strokes.empty() ||
-                       (l->color_word & 255) != 0 || apd_blend_index(layer_file_blend_key(l)) < 0;
+                       (l->color_word & 255) != 0 || apd_blend_index(layer_file_blend_key(l)) < 0 ||
+                       utf8_or_cp932(apd_stored_name(l->name)) != l->name;
     if (drops) return false;
   }
   return true;

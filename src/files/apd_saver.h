@@ -59,8 +59,13 @@ bool save_apd(CPicture* pic, c_write_stream& out);
 // A thrown failure leaves the target as it was.
 bool save_apd_file(CPicture* pic, const AnsiString& path);
 
+// The bytes of a layer name as the writer stores them (code page 932, at most 31 bytes, cut at a
+// character boundary); the field holds them and zeros after.
+std::string apd_stored_name(const AnsiString& name);
+
 // Whether an APD file holds all of the picture: no folders, clipped layers, masks, alpha
-// channels, pen strokes, one-bit or eight-bit layers, or blend modes outside the format's table.
+// channels, pen strokes, one-bit or eight-bit layers, blend modes outside the format's table, a
+// resolution other than a new picture's, or names the name field cannot hold as they are.
 // A picture saved as APD is marked saved only when this holds, so that closing still asks.
 bool apd_keeps_everything(const Pic& pic);
 

@@ -5,10 +5,12 @@
 #include "document/compose/blend_plugin.h"
 #include "document/edits/pic_layer_ops.h"
 #include "files/apd_test_support.h"
+#include "files/file_ui_hooks.h"
 #include "files/layer_blend_key.h"
 #include "files/psd_form.h"
 #include "files/psd_sample_picture.h"
 #include "files/psd_test_support.h"
+#include "foundation/cx_image.h"
 #include "foundation/safe_save.h"
 #include "platform/file_system.h"
 #include "test_support.h"
@@ -286,6 +288,15 @@ TEST_F(apd_writer, WhatTheFormatKeeps) {
       {"an alpha channel", [](paint::Pic& p) { p.channels.push_back(new paint::AlphaChannel(&p)); }, false},
       {"a vector layer", [](paint::Pic& p) { p.GetLayer(1)->vector = 1; }, false},
       {"a one-bit layer", [](paint::Pic& p) { p.GetLayer(0)->color_word = 1; }, false},
+      {"another resolution", [](paint::Pic& p) { p.h_res = 350 << 16; }, false},
+      {"another resolution unit", [](paint::Pic& p) { p.v_res_unit = 2; }, false},
+      {"a name of 31 bytes", [](paint::Pic& p) { p.GetLayer(0)->name = std::string(31, 'n'); }, true},
+      {"a name of 32 bytes", [](paint::Pic& p) { p.GetLayer(0)->name = std::string(32, 'n'); }, false},
+      // 11 characters of two bytes each in code page 932: 22 bytes, within the field.
+      {"a Japanese name that fits", [](paint::Pic& p) { p.GetLayer(0)->name = "あいうえおかきくけこさ"; }, true},
+      // 16 such characters: 32 bytes.
+      {"a Japanese name too long",
+       [](paint::Pic& p) { p.GetLayer(0)->name = "あいうえおかきくけこさしすせそた"; }, false},
       {"hidden, preserving, half opaque", [](paint::Pic& p) {
          p.GetLayer(0)->visible = 0;
          p.GetLayer(0)->preserve_transparency = 1;
@@ -311,6 +322,44 @@ TEST_F(apd_writer, LengthPlaceholderIsLittleEndian) {
   write_byte(out, 8);
   out.flush();
   EXPECT_EQ(memory->bytes(), std::string("\x09\x05\x00\x00\x00" "abcde" "\x08", 11));
+}
+
+TEST_F(apd_writer, WhatIsSavedReopensOrIsRefusedBeforeWriting) {
+  qvtest::scratch_dir dir;
+  const AnsiString path = dir.file("keep.apd");
+  qvtest::write_file(path, "the user's picture");
+  std::vector<std::string> messages;
+  hook_scope<decltype(file_message)> box(file_message, [&](const AnsiString& text, const AnsiString&) {
+    messages.push_back(text);
+  });
+  // Planes of 64 KiB make the tile tables' limit 128 KiB: a 256 x 256 picture (16 tiles, 80
+  // bytes of tables per layer and tile) takes 102 layers and no more.
+  for (int layers : {102, 103}) {
+    make(256, 256);
+    for (int i = 0; i < layers; ++i) psdtest::add(*pic, "layer");
+    pictest::put_pixel(*pic->GetLayer(layers - 1)->image->image, 255, 255, 1, 2, 3, 4);
+    hook_scope<hook<size_t()>> planes(image_byte_limit, [] { return size_t{64} << 10; });
+    if (layers == 102) {
+      ASSERT_TRUE(paint::save_apd_file(pic.get(), path));
+      auto back = paint::load_apd_file(&p.mgr, path);
+      EXPECT_EQ(back->GetLayerCount(), 102);
+      EXPECT_TRUE(messages.empty());
+      qvtest::write_file(path, "the user's picture");
+    } else {
+      EXPECT_EQ(pictest::thrown([&] { paint::save_apd_file(pic.get(), path); }), "error");
+      EXPECT_EQ(qvtest::read_file(path), "the user's picture");
+      EXPECT_FALSE(file_exists(temp_file_name(path)));
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_NE(messages[0].find("at most 102 layers"), std::string::npos) << messages[0];
+    }
+  }
+  // A picture without layers makes a file the reader refuses: it is not written.
+  make(4, 4);
+  auto* memory = new TMemoryStream;
+  c_write_stream out(memory);
+  EXPECT_EQ(pictest::thrown([&] { paint::write_apd(pic.get(), out); }), "error");
+  out.flush();
+  EXPECT_EQ(memory->bytes(), "");
 }
 
 TEST_F(apd_writer, NoPictureWritesNothing) {

@@ -40,7 +40,6 @@ psd_name_tags parse_psd_layer_name(const AnsiString& stored) {
     tags.color_type = 1;
   else if (stored.find(tag_8bit) != std::string::npos)
     tags.color_type = 2;
-  tags.name = stored;
   size_t at = stored.find("[#");
   if (at != std::string::npos) {
     size_t i = at + 2;
@@ -50,10 +49,12 @@ psd_name_tags parse_psd_layer_name(const AnsiString& stored) {
       skip_separators(stored, i);
       whole = digit_run(stored, i, rgb[k]);
     }
-    if (!whole) return tags;
-    tags.has_color = true;
-    tags.red = rgb[0], tags.green = rgb[1], tags.blue = rgb[2];
+    if (whole) {
+      tags.has_color = true;
+      tags.red = rgb[0], tags.green = rgb[1], tags.blue = rgb[2];
+    }
   }
+  // A colour tag that does not hold three numbers still goes with the type tag before it.
   tags.name = psd_shown_name(stored);
   return tags;
 }

@@ -23,9 +23,9 @@ struct psd_name_tags {
 };
 
 // Reads the tags of a stored name. A colour tag is "[#" and three decimal numbers separated by
-// commas or blanks (each taken modulo 256); one that does not hold three numbers sets no colour
-// and leaves the whole name in place. The shown name ends before "[1bit]" or, without it, before
-// "[8bit]"; a name with neither keeps all its text, a colour tag included.
+// commas or blanks (each taken modulo 256); one that does not hold three numbers sets no colour.
+// The shown name ends before "[1bit]" or, without it, before "[8bit]", whatever follows; a name
+// with neither keeps all its text, a colour tag included.
 psd_name_tags parse_psd_layer_name(const AnsiString& stored);
 
 // The name without the tags a stored name would lose: the text before "[1bit]" or "[8bit]".

@@ -10,6 +10,7 @@
 #include "document/pic.h"
 #include "files/file_ui_hooks.h"
 #include "files/layer_blend_key.h"
+#include "files/layer_tables.h"
 #include "files/psd_io.h"
 #include "files/psd_layer_name.h"
 #include "files/text_codec.h"
@@ -34,15 +35,14 @@ constexpr int max_channels = 56;
 // signature and key, four bytes, extra length.
 constexpr long long min_record_bytes = 34;
 
-// Sides of a rectangle within the limits of one plane, top-left before bottom-right.
+// A rectangle whose plane stays within the plane byte limit, top-left before bottom-right. Its
+// sides are not bound by the canvas: other programs keep layers that reach past it, and only the
+// part inside the canvas is read.
 void check_rect(int32_t top, int32_t left, int32_t bottom, int32_t right) {
   const long long h = static_cast<long long>(bottom) - top, w = static_cast<long long>(right) - left;
-  if (h < 0 || w < 0 || h > max_image_side || w > max_image_side) throw "error";
-  if (static_cast<unsigned long long>(w * h) > image_byte_limit()) throw "error";
+  if (h < 0 || w < 0) throw "error";
+  if (w > 0 && h > static_cast<long long>(image_byte_limit()) / w) throw "error";
 }
-
-// What every layer keeps per picture tile, whatever its pixels: two tile grids and the tile info.
-constexpr long long layer_table_bytes_per_tile = 2 * sizeof(tile4) + sizeof(LayerTileInfo);
 
 }  // namespace
 
@@ -57,13 +57,12 @@ PsdLoader::PsdLoader(TileMgr* mgr, c_read_stream* stream)
 
 PsdLoader::~PsdLoader() = default;
 
-void PsdLoader::check_layer_tables(long long count) const {
-  const long long tiles = static_cast<long long>(pic->tiles_x) * pic->tiles_y;
-  const long long tables = (count * layer_table_bytes_per_tile + max_channels * sizeof(tile1)) * tiles;
-  if (tables > 2 * static_cast<long long>(image_byte_limit())) throw "error";
+void PsdLoader::check_layer_tables(long long count, long long channels) const {
+  if (!layer_tables_fit(pic->tiles_x, pic->tiles_y, count, channels)) throw "error";
 }
 
 void PsdLoader::check_picture_size() const {
+  if (height > max_image_side || width > max_image_side) throw "error";
   check_rect(0, 0, height, width);
 }
 
@@ -180,7 +179,10 @@ std::vector<psd_record> PsdLoader::ReadLayerRecords() {
   }
   if (count == 0) return {};
   check_remaining(*in, count * min_record_bytes);
-  check_layer_tables(count);
+  // The writer stores three colour channels and the alpha channels: the count it checks is never
+  // more than this one.
+  const int alphas = channel_count - (grayscale ? 1 : 3) - (negative_layer_count ? 1 : 0);
+  check_layer_tables(count, std::max(channel_count, 3 + std::max(alphas, 0)));
   layer_count = count;
 
   std::vector<psd_record> records(static_cast<size_t>(count));
@@ -327,7 +329,8 @@ void PsdLoader::ReadExtraInfo(Layer* layer, long long end) {
     const long long length = read_u32_be(*in);
     const long long start = in->position();
     if (length > end - start) throw "error";
-    if (key == "lsct" && length >= 4) {
+    // Other programs mark the dividers of deeply nested folders "lsdk"; the block is the same.
+    if ((key == "lsct" || key == "lsdk") && length >= 4) {
       const int32_t type = read_s32_be(*in);
       // An unknown divider type leaves a plain layer.
       layer->kind = type >= 0 && type <= 3 ? type : 0;

@@ -104,9 +104,10 @@ class PsdLoader {
   // in through a view.
   unsigned char* begin_layer_tile(Tiles& grid, tile4* tile);
   void end_layer_tile(tile4* tile, const unsigned char* pixels);
-  // Refuses a file whose count of layers would take more memory for their tile tables alone
-  // than a picture may hold in pixels.
-  void check_layer_tables(long long count) const;
+  // Refuses a file whose count of layers (with `channels` channels) would take more memory for
+  // their tile tables alone than the layered files' limit (files/layer_tables.h), which the
+  // writers keep too.
+  void check_layer_tables(long long count, long long channels) const;
   // Refuses a width and height whose plane would pass the pixel limit.
   void check_picture_size() const;
   void fill_layer_tiles(psd_record& record);

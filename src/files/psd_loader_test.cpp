@@ -11,6 +11,7 @@
 #include "foundation/cx_image.h"
 #include "foundation/memory_status.h"
 #include "foundation/task_mem.h"
+#include "test_support.h"
 
 using psdtest::bytes;
 using psdtest::channel_desc;
@@ -242,7 +243,10 @@ TEST_F(loader, NameTags) {
       {"tone[8bit]", "tone", 2, {0, 0, 0}},
       {"line[#10 20 30]", "line[#10 20 30]", 0, {10, 20, 30}},
       {"big[1bit][#266,511,1000]", "big", 1, {10, 255, 232}},
-      {"bad[1bit][#10,,]", "bad[1bit][#10,,]", 1, {0, 0, 0}},
+      // A colour tag that does not hold three numbers sets no colour and goes with the type tag.
+      {"bad[1bit][#10,,]", "bad", 1, {0, 0, 0}},
+      {"ink[1bit][#12,", "ink", 1, {0, 0, 0}},
+      {"ink[8bit][#", "ink", 2, {0, 0, 0}},
       {"none[#]", "none[#]", 0, {0, 0, 0}},
       // The last byte of "ー" in code page 932 is "[".
       {"\x83\x8c\x83\x43\x83\x84\x81\x5b[1bit][#1,2,3]", "レイヤー", 1, {1, 2, 3}},
@@ -470,7 +474,10 @@ TEST_F(loader, RecordsOutsideTheLimits) {
   };
   EXPECT_EQ(load_error(with([](layer_desc& l) { l.bottom = -1, l.channels.clear(); })), "error");
   EXPECT_EQ(load_error(with([](layer_desc& l) { l.right = -5, l.channels.clear(); })), "error");
-  EXPECT_EQ(load_error(with([](layer_desc& l) { l.right = 30001, l.channels.clear(); })), "error");
+  // Sides are bound by the plane byte limit (1 GiB), not by the canvas.
+  EXPECT_EQ(load_error(with([](layer_desc& l) { l.right = 40000, l.bottom = 40000, l.channels.clear(); })), "error");
+  EXPECT_EQ(load_error(with([](layer_desc& l) { l.right = 0x7FFFFFFF, l.bottom = 1, l.channels.clear(); })), "error");
+  EXPECT_EQ(load_error(with([](layer_desc& l) { l.right = 30001, l.channels.clear(); })), "");
   EXPECT_EQ(load_error(with([](layer_desc& l) { l.channels.resize(57, {3, ""}); })), "error");
   EXPECT_EQ(load_error(with([](layer_desc& l) {
               l.has_mask = true;
@@ -578,4 +585,70 @@ TEST_F(loader, RunningOutOfMemoryAnywhereLeavesNothingBehind) {
     }
   }
   EXPECT_GT(failures, 5);
+}
+
+TEST_F(loader, LayersReachingPastTheCanvasKeepWhatLiesInside) {
+  // A 3 x 2 canvas with a layer from (-2, -1) to (70000, 3) and a mask from (-100000, -5) to
+  // (5, 10), as other programs keep them; only what falls inside the canvas is read.
+  const int w = 70002, h = 4;
+  std::string red;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) red += static_cast<char>((x + 7 * y) & 255);
+  // Green as RLE: each row 546 packets of 128 repeats and one of 114.
+  bytes green_rows, green_counts;
+  for (int y = 0; y < h; ++y) {
+    bytes row;
+    for (int i = 0; i < 546; ++i) row.u8(-127).u8(40);
+    row.u8(-113).u8(40);
+    green_counts.u16(static_cast<int>(row.s.size()));
+    green_rows.text(row.s);
+  }
+  layer_desc l;
+  l.top = -1, l.left = -2, l.bottom = 3, l.right = 70000;
+  l.channels = {{-1, plane(w * h, 255)},
+                {0, red},
+                {1, "", 1, -1, green_counts.s + green_rows.s},
+                {2, plane(w * h, 50)},
+                {-2, ""}};
+  l.has_mask = true;
+  l.mask_top = -5, l.mask_left = -100000, l.mask_bottom = 10, l.mask_right = 5;
+  l.mask_default = 0;
+  std::string mask;
+  for (int y = 0; y < 15; ++y) mask += plane(100005, y);
+  l.channels[4].plane = mask;
+  file_desc f;
+  f.rows = 2, f.columns = 3;
+  f.layers = {l};
+  auto pic = load(psdtest::build(f));
+  paint::Layer* a = pic->GetLayer(0);
+  // Canvas pixel (x, y) is plane pixel (x + 2, y + 1): red (x + 2) + 7 (y + 1).
+  EXPECT_EQ(layer_pixel(a, 0, 0), (pixel{9, 40, 50, 255}));
+  EXPECT_EQ(layer_pixel(a, 2, 1), (pixel{18, 40, 50, 255}));
+  // Nothing past the canvas is kept.
+  EXPECT_EQ(layer_pixel(a, 3, 0), (pixel{0, 0, 0, 0}));
+  EXPECT_EQ(layer_pixel(a, 0, 2), (pixel{0, 0, 0, 0}));
+  // Mask pixel (x, y) is plane row y + 5; past the canvas the mask takes its default.
+  ASSERT_NE(a->mask, nullptr);
+  EXPECT_EQ(psdtest::mask_at(a, 0, 0), 5);
+  EXPECT_EQ(psdtest::mask_at(a, 2, 1), 6);
+  EXPECT_EQ(psdtest::mask_at(a, 4, 3), 0);
+}
+
+TEST_F(loader, DeeplyNestedFoldersMarkedTheOtherWay) {
+  // Ten folders one in another around a pixel layer; from the fourth level in, the dividers carry
+  // "lsdk" instead of "lsct" (scripts/make_nested_folders_psd.py).
+  auto pic = load(qvtest::read_file(qvtest::test_data("psd/nested_folders.psd")));
+  ASSERT_EQ(pic->GetLayerCount(), 21);
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(pic->GetLayer(i)->kind, 3) << i;
+    EXPECT_EQ(pic->GetLayer(20 - i)->kind, 1) << 20 - i;
+    EXPECT_EQ(pic->GetLayer(20 - i)->name, "folder " + std::to_string(i + 1));
+  }
+  paint::Layer* inner = pic->GetLayer(10);
+  EXPECT_EQ(inner->kind, 0);
+  EXPECT_EQ(inner->name, "inner");
+  EXPECT_EQ(inner->parent_folder, pic->GetLayer(11));
+  EXPECT_EQ(pic->GetLayer(11)->parent_folder, pic->GetLayer(12));
+  EXPECT_EQ(pic->GetLayer(20)->parent_folder, nullptr);
+  EXPECT_EQ(layer_pixel(inner, 1, 1), (pixel{16, 32, 48, 255}));
 }

@@ -54,11 +54,12 @@ bool any_nonzero(const unsigned char* rows, size_t stride, int count, size_t fro
 void PsdLoader::fill_layer_tiles(psd_record& record) {
   Layer* layer = record.layer;
   Tiles& grid = *layer->image->image;
-  const int grid_w = pic->tiles_x * side, grid_h = pic->tiles_y * side;
-  const int x0 = std::max(record.left, 0), x1 = std::min(record.right, grid_w);
-  const int y0 = std::max(record.top, 0), y1 = std::min(record.bottom, grid_h);
+  // Only what falls inside the canvas is read: the pixels past it are never shown.
+  const int x0 = std::max(record.left, 0), x1 = std::min(record.right, width);
+  const int y0 = std::max(record.top, 0), y1 = std::min(record.bottom, height);
   if (x0 >= x1 || y0 >= y1) return;
-  const size_t width = static_cast<size_t>(record.right - record.left);
+  const int from = x0 - record.left, to = x1 - record.left;
+  const size_t stride = static_cast<size_t>(x1 - x0);
 
   // Channel id -1, 0, 1, 2 in this order; grey files take all colours from channel 0.
   psd_record::channel* slots[4] = {record.slot(-1), record.slot(0), grayscale ? record.slot(0) : record.slot(1),
@@ -67,39 +68,39 @@ void PsdLoader::fill_layer_tiles(psd_record& record) {
   for (int k = 0; k < 4; ++k)
     if (slots[k] && !(grayscale && k > 1)) readers[k].emplace(*in, slots[k]->plane);
   // A missing colour plane reads as 0, a missing transparency plane as 255.
-  const std::vector<unsigned char> zeros(width, 0), opaque(width, 255);
+  const std::vector<unsigned char> zeros(stride, 0), opaque(stride, 255);
 
   for (int row = y0 / side; row <= (y1 - 1) / side; ++row) {
-    const span ys = cover(record.top, record.bottom, row * side, grid_h);
+    const span ys = cover(record.top, record.bottom, row * side, height);
     const int count = ys.to - ys.from, first = ys.from - record.top;
     const unsigned char* rows[4];
     size_t strides[4];
     for (int k = 0; k < 4; ++k) {
       const int source = grayscale && k > 1 ? 1 : k;
       if (readers[source]) {
-        rows[k] = k == source ? readers[k]->read(first, count) : rows[source];
-        strides[k] = width;
+        rows[k] = k == source ? readers[k]->read(first, count, from, to) : rows[source];
+        strides[k] = stride;
       } else {
         rows[k] = k == 0 ? opaque.data() : zeros.data();
         strides[k] = 0;
       }
     }
     for (int col = x0 / side; col <= (x1 - 1) / side; ++col) {
-      const span xs = cover(record.left, record.right, col * side, grid_w);
-      const size_t from = static_cast<size_t>(xs.from - record.left), to = static_cast<size_t>(xs.to - record.left);
-      if (readers[0] && !any_nonzero(rows[0], width, count, from, to)) continue;
+      const span xs = cover(record.left, record.right, col * side, width);
+      const size_t a = static_cast<size_t>(xs.from - x0), b = static_cast<size_t>(xs.to - x0);
+      if (readers[0] && !any_nonzero(rows[0], stride, count, a, b)) continue;
       tile4* tile = grid.get(col, row);
       unsigned char* out = begin_layer_tile(grid, tile);
       if (count < side || xs.to - xs.from < side) std::memset(out, 0, tile4::full_size);
       for (int r = 0; r < count; ++r) {
         const size_t at = static_cast<size_t>(r);
-        const unsigned char* a = rows[0] + strides[0] * at;
+        const unsigned char* alpha = rows[0] + strides[0] * at;
         const unsigned char* red = rows[1] + strides[1] * at;
         const unsigned char* green = rows[2] + strides[2] * at;
         const unsigned char* blue = rows[3] + strides[3] * at;
         unsigned char* p = out + (static_cast<size_t>(ys.from + r - row * side) * side +
                                   static_cast<size_t>(xs.from - col * side)) * 4;
-        interleave_bgra(p, blue + from, green + from, red + from, a + from, to - from);
+        interleave_bgra(p, blue + a, green + a, red + a, alpha + a, b - a);
       }
       end_layer_tile(tile, out);
     }
@@ -130,18 +131,19 @@ void PsdLoader::fill_mask_tiles(psd_record& record) {
   mask->flag2 = (record.mask_flags >> 2) & 1;
   ScTiles& grid = *mask->grid;
   const unsigned char fill = record.mask_default;
-  const int grid_w = pic->tiles_x * side, grid_h = pic->tiles_y * side;
-  const size_t width = static_cast<size_t>(record.mask_right - record.mask_left);
+  // The columns of the mask inside the canvas, the only ones read.
+  const int x0 = std::max(record.mask_left, 0), x1 = std::min(record.mask_right, width);
+  const size_t stride = static_cast<size_t>(std::max(x1 - x0, 0));
   psd_plane_rows reader(*in, record.slot(-2)->plane);
   scratch_.resize(tile1::full_size);
 
   for (int row = 0; row < pic->tiles_y; ++row) {
-    const span ys = cover(record.mask_top, record.mask_bottom, row * side, grid_h);
+    const span ys = cover(record.mask_top, record.mask_bottom, row * side, height);
     const unsigned char* rows = nullptr;
-    if (!ys.empty() && record.mask_left < grid_w && record.mask_right > 0)
-      rows = reader.read(ys.from - record.mask_top, ys.to - ys.from);
+    if (!ys.empty() && x0 < x1)
+      rows = reader.read(ys.from - record.mask_top, ys.to - ys.from, x0 - record.mask_left, x1 - record.mask_left);
     for (int col = 0; col < pic->tiles_x; ++col) {
-      const span xs = cover(record.mask_left, record.mask_right, col * side, grid_w);
+      const span xs = cover(record.mask_left, record.mask_right, col * side, width);
       // Pixels outside the mask's rectangle take its default; an all-255 tile masks nothing,
       // which an empty tile says already.
       unsigned char* out = scratch_.data();
@@ -149,7 +151,7 @@ void PsdLoader::fill_mask_tiles(psd_record& record) {
       if (rows && !xs.empty()) {
         for (int y = ys.from; y < ys.to; ++y)
           std::memcpy(out + static_cast<size_t>(y - row * side) * side + static_cast<size_t>(xs.from - col * side),
-                      rows + static_cast<size_t>(y - ys.from) * width + static_cast<size_t>(xs.from - record.mask_left),
+                      rows + static_cast<size_t>(y - ys.from) * stride + static_cast<size_t>(xs.from - x0),
                       static_cast<size_t>(xs.to - xs.from));
       } else if (fill == 255) {
         continue;

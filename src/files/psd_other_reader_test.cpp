@@ -66,27 +66,28 @@ TEST(OtherReader, OpensWhatWeWriteWithTheSameLayers) {
                               std::string(dir.file("sample.psd")) + " " + std::string(dir.path());
   ASSERT_EQ(std::system(command.c_str()), 0);
 
-  // Top first, as the other reader lists them; folder end markers are not layers there.
+  // Top first, as the other reader lists them; folder end markers are not layers there. The
+  // picture is 200 x 150: rectangles of whole tiles end at the canvas.
   EXPECT_EQ(lines_of(qvtest::read_file(dir.file("layers.txt"))),
             (std::vector<std::string>{
-                "背景|pixel|0,0,256,192|1|255|NORMAL|0|-",
+                "背景|pixel|0,0,200,150|1|255|NORMAL|0|-",
                 "線画|pixel|0,64,192,128|1|255|NORMAL|0|-",
-                "マスク付き|pixel|0,0,192,192|1|200|MULTIPLY|0|-|mask 0,0,192,128 255 0",
+                "マスク付き|pixel|0,0,192,150|1|200|MULTIPLY|0|-|mask 0,0,192,128 255 0",
                 "フォルダー|group||1|255|PASS_THROUGH|0|-",
                 "下地|pixel|64,0,128,64|1|255|NORMAL|0|フォルダー",
                 "クリップ|pixel|0,0,192,64|0|128|NORMAL|1|フォルダー",
                 "閉じたフォルダー|group||1|77|NORMAL|0|-",
-                "閉じた中|pixel|128,64,256,192|1|255|NORMAL|0|閉じたフォルダー",
-                "スクリーン|pixel|0,128,64,192|1|255|SCREEN|0|-",
+                "閉じた中|pixel|128,64,200,150|1|255|NORMAL|0|閉じたフォルダー",
+                "スクリーン|pixel|0,128,64,150|1|255|SCREEN|0|-",
             }));
 
   // The pixels of each layer over its bounds, red, green, blue, alpha.
   struct {
     int file, layer;  // the other reader's number, our index
     int left, top, right, bottom;
-  } layers[] = {{0, 0, 0, 0, 256, 192},    {1, 1, 0, 64, 192, 128},    {2, 2, 0, 0, 192, 192},
-                {4, 4, 64, 0, 128, 64},    {5, 5, 0, 0, 192, 64},      {7, 8, 128, 64, 256, 192},
-                {8, 10, 0, 128, 64, 192}};
+  } layers[] = {{0, 0, 0, 0, 200, 150},    {1, 1, 0, 64, 192, 128},    {2, 2, 0, 0, 192, 150},
+                {4, 4, 64, 0, 128, 64},    {5, 5, 0, 0, 192, 64},      {7, 8, 128, 64, 200, 150},
+                {8, 10, 0, 128, 64, 150}};
   for (const auto& l : layers) {
     const std::string theirs = qvtest::read_file(dir.file(std::to_string(l.file) + ".rgba"));
     std::string ours;

@@ -1,5 +1,6 @@
 #include "files/psd_planes.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "files/psd_io.h"
@@ -104,6 +105,30 @@ void decode_row_with_slack(const unsigned char* src, size_t packed, unsigned cha
   if (out != width) throw "error";
 }
 
+// Decodes exactly `width` bytes from exactly `packed` bytes of PackBits data, else "error", and
+// keeps only the bytes of columns [from, to), written to dst from its start.
+void decode_row_window(const unsigned char* src, size_t packed, unsigned char* dst, size_t width, size_t from,
+                       size_t to) {
+  size_t in = 0, out = 0;
+  while (in < packed) {
+    const int h = static_cast<signed char>(src[in]);
+    const bool repeat = h < 0;
+    const size_t n = repeat ? static_cast<size_t>(1 - h) : static_cast<size_t>(h) + 1;
+    const size_t used = repeat ? 2 : n + 1;
+    if (in + used > packed || n > width - out) throw "error";
+    const size_t a = std::max(out, from), b = std::min(out + n, to);
+    if (a < b) {
+      if (repeat)
+        std::memset(dst + (a - from), src[in + 1], b - a);
+      else
+        std::memcpy(dst + (a - from), src + in + 1 + (a - out), b - a);
+    }
+    in += used;
+    out += n;
+  }
+  if (out != width) throw "error";
+}
+
 }  // namespace
 
 psd_plane_rows::psd_plane_rows(c_read_stream& in, const psd_plane& plane)
@@ -131,6 +156,39 @@ const unsigned char* psd_plane_rows::read(int first, int count) {
   for (int r = 0; r < count; ++r) {
     const size_t n = plane_.counts[static_cast<size_t>(first + r)];
     decode_row_with_slack(src, n, rows_.data() + width * static_cast<size_t>(r), width);
+    src += n;
+  }
+  next_row_ = first + count;
+  next_offset_ += static_cast<long long>(total);
+  return rows_.data();
+}
+
+const unsigned char* psd_plane_rows::read(int first, int count, int from, int to) {
+  if (from == 0 && to == plane_.width) return read(first, count);
+  if (first < next_row_ || count < 0 || first + count > plane_.height || from < 0 || to > plane_.width || from > to)
+    throw "error";
+  const size_t window = static_cast<size_t>(to - from);
+  const size_t bytes = window * static_cast<size_t>(count);
+  rows_.resize(bytes + slack);
+  if (plane_.compression == 0) {
+    for (int r = 0; r < count; ++r) {
+      seek_to(in_, plane_.rows_at + static_cast<long long>(first + r) * plane_.width + from);
+      in_.read(rows_.data() + window * static_cast<size_t>(r), window);
+    }
+    next_row_ = first + count;
+    return rows_.data();
+  }
+  for (; next_row_ < first; ++next_row_) next_offset_ += plane_.counts[static_cast<size_t>(next_row_)];
+  size_t total = 0;
+  for (int r = first; r < first + count; ++r) total += plane_.counts[static_cast<size_t>(r)];
+  packed_.resize(total + slack);
+  seek_to(in_, next_offset_);
+  in_.read(packed_.data(), total);
+  const unsigned char* src = packed_.data();
+  for (int r = 0; r < count; ++r) {
+    const size_t n = plane_.counts[static_cast<size_t>(first + r)];
+    decode_row_window(src, n, rows_.data() + window * static_cast<size_t>(r), static_cast<size_t>(plane_.width),
+                      static_cast<size_t>(from), static_cast<size_t>(to));
     src += n;
   }
   next_row_ = first + count;

@@ -36,6 +36,9 @@ class psd_plane_rows {
   // Rows [first, first + count) of the plane, `width` bytes each, back to back. first must not
   // be below the end of the previous request.
   const unsigned char* read(int first, int count);
+  // The same rows cut to the columns [from, to) of the plane: (to - from) bytes each. A plane
+  // wider than the window is decoded without holding its whole rows.
+  const unsigned char* read(int first, int count, int from, int to);
 
  private:
   c_read_stream& in_;

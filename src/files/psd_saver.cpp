@@ -1,5 +1,6 @@
 #include "files/psd_saver.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "document/layer.h"
@@ -8,6 +9,7 @@
 #include "document/pic.h"
 #include "document/tiles/tile_view.h"
 #include "files/layer_blend_key.h"
+#include "files/layer_tables.h"
 #include "files/psd_layer_name.h"
 #include "files/psd_packbits.h"
 #include "files/psd_pixels.h"
@@ -168,10 +170,11 @@ void PsdSaver::WriteLayerRecord(Layer* layer) {
     bottom = image->ContentBottom(), right = image->ContentRight();
   }
   if (top < 0) top = left = bottom = right = 0;
+  // Whole tiles, cut at the canvas: the pixels past it are never shown.
   write_int_be(*out, top * side);
   write_int_be(*out, left * side);
-  write_int_be(*out, bottom * side);
-  write_int_be(*out, right * side);
+  write_int_be(*out, std::min(bottom * side, pic->height));
+  write_int_be(*out, std::min(right * side, pic->width));
 
   LayerMask* mask = layer->mask.get();
   write_short_be(*out, mask ? 5 : 4);
@@ -224,8 +227,8 @@ void PsdSaver::WriteMaskData(Layer* layer, const c_saver_channel* mask) {
   write_int_be(*out, 20);
   write_int_be(*out, mask->row0 * side);
   write_int_be(*out, mask->col0 * side);
-  write_int_be(*out, mask->row1 * side);
-  write_int_be(*out, mask->col1 * side);
+  write_int_be(*out, std::min(mask->row1 * side, pic->height));
+  write_int_be(*out, std::min(mask->col1 * side, pic->width));
   write_byte(*out, static_cast<unsigned char>(layer->mask->default_value));
   write_byte(*out, static_cast<unsigned char>((layer->mask->flag1 ? 2 : 0) | (layer->mask->flag2 ? 4 : 0)));
   write_short_be(*out, 0);
@@ -293,43 +296,53 @@ void PsdSaver::WriteChannel(const c_saver_channel& c) {
   write_short_be(*out, 1);
   const int cols = c.col1 - c.col0, rows = c.row1 - c.row0;
   if (cols > 0 && rows > 0) {
-    const int width = cols * side, height = rows * side;
+    // The plane covers the channel's tiles cut at the canvas, as the record's rectangle says.
+    const int width = std::min(c.col1 * side, pic->width) - c.col0 * side;
+    const int height = std::min(c.row1 * side, pic->height) - c.row0 * side;
+    if (width <= 0 || height <= 0) throw "error";
+    const size_t stride = static_cast<size_t>(width);
     const long long counts_at = out->position();
     write_zeros(*out, 2LL * height);
     Layer* layer = c.layer;
+    // Each tile column of a band gives the bytes of its columns inside the plane.
+    auto columns = [&](int col) {
+      return static_cast<size_t>(std::min(side, width - (col - c.col0) * side));
+    };
     if (c.id == -2) {
       if (!layer->mask) throw "error";
       ScTiles& grid = *layer->mask->grid;
-      write_plane_rows(counts_at, width, height, [&](int first, int, unsigned char* band) {
+      write_plane_rows(counts_at, width, height, [&](int first, int count, unsigned char* band) {
         const int row = c.row0 + first / side;
         for (int col = c.col0; col < c.col1; ++col) {
           if (col < 0 || row < 0 || col >= grid.cols() || row >= grid.rows()) throw "error";
           c_sc_tile_r view(grid.get(col, row));
           unsigned char* dest = band + static_cast<size_t>(col - c.col0) * side;
-          for (int y = 0; y < side; ++y) {
+          const size_t n = columns(col);
+          for (int y = 0; y < count; ++y) {
             if (view.data())
-              std::memcpy(dest + static_cast<size_t>(y) * static_cast<size_t>(width), view.data() + y * side, side);
+              std::memcpy(dest + static_cast<size_t>(y) * stride, view.data() + y * side, n);
             else
-              std::memset(dest + static_cast<size_t>(y) * static_cast<size_t>(width), 255, side);
+              std::memset(dest + static_cast<size_t>(y) * stride, 255, n);
           }
         }
       });
     } else if (c.id >= -1 && c.id <= 2) {
       // Tile pixels are blue, green, red, alpha: id 2 is byte 0, id -1 byte 3.
       const int byte = c.id < 0 ? 3 : 2 - c.id;
-      write_plane_rows(counts_at, width, height, [&](int first, int, unsigned char* band) {
+      write_plane_rows(counts_at, width, height, [&](int first, int count, unsigned char* band) {
         const int row = c.row0 + first / side;
         for (int col = c.col0; col < c.col1; ++col) {
           if (col < 0 || row < 0 || col >= layer->pic->tiles_x || row >= layer->pic->tiles_y) throw "error";
           c_tile_r view(layer->RefreshComposedTile(col, row));
           unsigned char* dest = band + static_cast<size_t>(col - c.col0) * side;
-          for (int y = 0; y < side; ++y) {
-            unsigned char* d = dest + static_cast<size_t>(y) * static_cast<size_t>(width);
+          const size_t n = columns(col);
+          for (int y = 0; y < count; ++y) {
+            unsigned char* d = dest + static_cast<size_t>(y) * stride;
             if (!view.data()) {
-              std::memset(d, 0, side);
+              std::memset(d, 0, n);
               continue;
             }
-            extract_channel(d, view.data() + static_cast<size_t>(y) * side * 4, side, byte);
+            extract_channel(d, view.data() + static_cast<size_t>(y) * side * 4, n, byte);
           }
         }
       });
@@ -399,6 +412,7 @@ bool write_psd(Pic* pic, c_write_stream& out) {
   if (!pic) return false;
   // What the format cannot hold is refused before anything is written.
   if (pic->GetLayerCount() > max_layers || 3 + pic->channels.size() > max_channels) throw "error";
+  if (!layer_tables_writable(*pic, 3 + pic->channels.size())) throw "error";
   const uint32_t start = timeGetTime();
   PsdSaver saver(pic, &out);
   saver.form.SetCaption("保存中");

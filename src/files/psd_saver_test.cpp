@@ -2,11 +2,13 @@
 // fails: before it writes when the format cannot hold the picture, and without touching the
 // user's file when anything goes wrong.
 
+#include "files/file_ui_hooks.h"
 #include "files/psd_form.h"
 #include "files/psd_sample_picture.h"
 #include "files/psd_saver.h"
 #include "files/psd_test_support.h"
 #include "files/text_codec.h"
+#include "foundation/cx_image.h"
 #include "foundation/safe_save.h"
 #include "platform/file_system.h"
 #include "test_support.h"
@@ -189,12 +191,12 @@ TEST_F(saver, Masks) {
   EXPECT_EQ(psdtest::mask_at(back->GetLayer(0), 129, 63), 255);
 
   // A mask tile without data masks nothing, whatever the default: with default 0 the rectangle
-  // takes the whole grid so that the tiles outside the data keep that meaning.
+  // takes the whole canvas so that the tiles outside the data keep that meaning.
   l->mask->default_value = 0;
   psdtest::paint_mask(*l->mask->grid, 1, 0, [](int, int) { return 7; });
   const std::string file = write();
   r = psdtest::parse(file).records[0];
-  EXPECT_EQ(r.mask, bytes().u32(0).u32(0).u32(64).u32(192).u8(0).u8(4).u16(0).s);
+  EXPECT_EQ(r.mask, bytes().u32(0).u32(0).u32(64).u32(130).u8(0).u8(4).u16(0).s);
   back = load(file);
   EXPECT_EQ(back->GetLayer(0)->mask->default_value, 0);
   EXPECT_EQ(psdtest::mask_at(back->GetLayer(0), 0, 0), 255);
@@ -262,6 +264,38 @@ TEST_F(saver, WhatTheFormatCannotHoldIsRefusedBeforeTheTargetChanges) {
   pic->channels.pop_back();
   EXPECT_TRUE(paint::save_psd_file(pic.get(), path));
   EXPECT_EQ(load(qvtest::read_file(path))->channels.size(), 53);
+}
+
+TEST_F(saver, WhatIsSavedReopensOrIsRefusedBeforeWriting) {
+  qvtest::scratch_dir dir;
+  const AnsiString path = dir.file("keep.psd");
+  qvtest::write_file(path, "the user's picture");
+  std::vector<std::string> messages;
+  hook_scope<decltype(file_message)> box(file_message, [&](const AnsiString& text, const AnsiString&) {
+    messages.push_back(text);
+  });
+  // Planes of 64 KiB make the tile tables' limit 128 KiB: a 256 x 256 picture (16 tiles, 80
+  // bytes of tables per layer and tile, 32 per channel and tile, three channels) takes 101 layers
+  // and no more.
+  for (int layers : {101, 102}) {
+    make(256, 256);
+    for (int i = 0; i < layers; ++i) psdtest::add(*pic, "layer");
+    pictest::put_pixel(*pic->GetLayer(layers - 1)->image->image, 255, 255, 1, 2, 3, 4);
+    hook_scope<hook<size_t()>> planes(image_byte_limit, [] { return size_t{64} << 10; });
+    if (layers == 101) {
+      ASSERT_TRUE(paint::save_psd_file(pic.get(), path));
+      auto back = paint::load_psd_file(&p.mgr, path);
+      EXPECT_EQ(back->GetLayerCount(), 101);
+      EXPECT_TRUE(messages.empty());
+      qvtest::write_file(path, "the user's picture");
+    } else {
+      EXPECT_EQ(pictest::thrown([&] { paint::save_psd_file(pic.get(), path); }), "error");
+      EXPECT_EQ(qvtest::read_file(path), "the user's picture");
+      EXPECT_FALSE(file_exists(temp_file_name(path)));
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_NE(messages[0].find("at most 101 layers"), std::string::npos) << messages[0];
+    }
+  }
 }
 
 namespace {

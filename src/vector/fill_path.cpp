@@ -155,7 +155,19 @@ void c_fill_path_data::grow_box(const Pos2d& p) {
 void c_fill_path_data::trace(const Pos2d& p0, const Pos2d& p1, const Pos2d& p2, const Pos2d& p3) {
   if (p0.y < top_limit && p1.y < top_limit && p2.y < top_limit && p3.y < top_limit) return;
   if (p0.y > bottom_limit && p1.y > bottom_limit && p2.y > bottom_limit && p3.y > bottom_limit) return;
-  if (std::fabs(p3.y - p0.y) < 0.5 && std::fabs(p3.x - p0.x) < 0.5) {
+  // A piece wholly left or right of the canvas (every point in a column before 0 or from the width
+  // on, truncated toward zero) fills no pixel of its own: what counts is the scan lines it crosses,
+  // where it enters each (which orders the runs of a line) and the side it lies on. Such a piece
+  // that stays on one scan line is not divided further: its first point is the first of the
+  // pieces it would be divided into, and the rest would only add points beside the canvas. A
+  // piece that passes from one line to the next is divided as before, so each line is entered
+  // at the same point. An outline reaching far past the canvas then costs what its lines cost,
+  // not what its length does.
+  const double right_edge = pic->width;
+  const bool off_side = (p0.x <= -1 && p1.x <= -1 && p2.x <= -1 && p3.x <= -1) ||
+                        (p0.x >= right_edge && p1.x >= right_edge && p2.x >= right_edge && p3.x >= right_edge);
+  const bool one_line = static_cast<int>(p0.y) == static_cast<int>(p3.y);
+  if (std::fabs(p3.y - p0.y) < 0.5 && ((off_side && one_line) || std::fabs(p3.x - p0.x) < 0.5)) {
     plot(p0.x, p0.y);
     return;
   }

@@ -58,6 +58,38 @@ void BM_FillPath_Ellipse4000x4000_Memcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_FillPath_Ellipse4000x4000_Memcpy)->Unit(benchmark::kMillisecond);
 
+// A triangle on a 100 x 100 picture whose far corner lies a million pixels to the right, beside
+// the same triangle cut at the canvas edge (what shows of it) and a memcpy of the mask's bytes.
+void small_fill(benchmark::State& state, double far_x, double far_y) {
+  qvbench::pools pools;
+  Pic pic(&pools.mgr, 100, 100);
+  PicView view;
+  view.pic = &pic;
+  SubPath triangle;
+  for (const Pos2d& p : {Pos2d{10, 10}, Pos2d{far_x, far_y}, Pos2d{10, 90}}) triangle.AddItem(p, p, p, 1, 2);
+  auto* bitmap = new c_bitmap<unsigned char>(102, 102);
+  c_bitmap_shift<unsigned char> mask(bitmap, 1, 1, 100, 100, true);
+  for (auto _ : state) {
+    c_fill_path_data filler(&view);
+    filler.add_sub_path(&triangle);
+    filler.rasterise(mask, 1);
+    benchmark::DoNotOptimize(mask.row(50)[50]);
+  }
+}
+
+void BM_FillPath_OutlineAMillionPixelsPastA100x100Canvas(benchmark::State& state) { small_fill(state, 1e6, 50); }
+BENCHMARK(BM_FillPath_OutlineAMillionPixelsPastA100x100Canvas)->Unit(benchmark::kMicrosecond);
+
+void BM_FillPath_OutlineAMillionPixelsPastA100x100Canvas_CutAtTheEdge(benchmark::State& state) {
+  small_fill(state, 100, 10 + 40 * 90 / (1e6 - 10));
+}
+BENCHMARK(BM_FillPath_OutlineAMillionPixelsPastA100x100Canvas_CutAtTheEdge)->Unit(benchmark::kMicrosecond);
+
+void BM_FillPath_OutlineAMillionPixelsPastA100x100Canvas_Memcpy(benchmark::State& state) {
+  qvbench::memcpy_reference(state, 102 * 102);
+}
+BENCHMARK(BM_FillPath_OutlineAMillionPixelsPastA100x100Canvas_Memcpy)->Unit(benchmark::kMicrosecond);
+
 // 1000 items in ten rows of a hundred, 36 px apart along a wave, handles a third of the way to
 // each neighbour: about 70,000 px of outline (the returns between rows included) on a 4000 x 4000
 // picture.

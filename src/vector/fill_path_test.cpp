@@ -445,3 +445,45 @@ TEST_F(FillPath, FillAndEraseReachTheLayerThroughTheEngine) {
   filler.erase(256, 0, no_texture_option);
   EXPECT_EQ(pixel(25, 25)[3], 0);
 }
+
+// An outline reaching a million pixels past a 100 x 100 canvas: the parts beside the canvas are
+// traced by the rows they cross, not pixel by pixel along their length, and the pixels inside are
+// those the even-odd rule gives.
+TEST_F(FillPath, OutlinesFarBesideTheCanvasAreTracedByTheirRows) {
+  const std::vector<polygon> cases = {
+      {{10, 10}, {1e6, 50}, {10, 90}},
+      {{-1e6, 20.5}, {60.5, 20.5}, {60.5, 80.5}, {-1e6, 80.5}},
+      {{50.5, 5.5}, {1e6, 1e6}, {-1e6, 95.5}},
+      // Edges doubling back beside the canvas, several crossing one scan line there.
+      {{50, 10}, {-3000, 20.3}, {-200, 20.6}, {-5000, 21.2}, {60, 30}, {2e5, 40.7}, {300, 41.1}, {5e4, 60}, {40, 90},
+       {-1e6, 95}},
+      {{10, 10}, {-1e4, 11.3}, {-100, 11.4}, {-2e4, 11.9}, {90, 12}, {90, 80}, {-7e5, 79.5}, {-50, 79.4}, {-6e5, 79.3}},
+  };
+  for (const polygon& poly : cases) {
+    SCOPED_TRACE(std::to_string(poly[1].x) + ", " + std::to_string(poly[1].y));
+    picture(100, 100, 0);  // the columns past the box's blocks are not cleared
+    c_fill_path_data filler(&view);
+    add(filler, poly);
+    // Every line the outline crosses holds a few runs of a few points: nowhere near the million
+    // pixels along its edges.
+    size_t points = 0;
+    for (const c_fill_path_line& line : filler.lines)
+      for (const c_fill_path_points* run : line)
+        for (const c_fill_path_point* p = run->first_point; p; p = p->next) ++points;
+    EXPECT_LT(points, 5000u) << poly[1].x;
+    ASSERT_TRUE(filler.rasterise(*mask, 0));
+    expect_even_odd({poly});
+  }
+  // Hand-checked pixels of the first: the edges from (10, 10) and (10, 90) rise by 0.004 across
+  // the canvas.
+  picture(100, 100);
+  c_fill_path_data filler(&view);
+  add(filler, cases[0]);
+  ASSERT_TRUE(filler.rasterise(*mask, 1));
+  EXPECT_EQ(at(11, 11), 255);
+  EXPECT_EQ(at(99, 50), 255);
+  EXPECT_EQ(at(99, 88), 255);
+  EXPECT_EQ(at(5, 50), 0);
+  EXPECT_EQ(at(50, 8), 0);
+  EXPECT_EQ(at(50, 92), 0);
+}
