@@ -238,20 +238,21 @@ TEST_F(DocumentsTest, ExportsAndUnknownExtensionsDoNotMarkTheSavedState) {
 }
 
 TEST_F(DocumentsTest, ApdMarksTheSavedStateOnlyWhenTheFileHoldsEverything) {
-  Pic* plain = app.new_picture(32, 32, 72, "");
+  // The format keeps no resolution: a file reads back at a new picture's 600 dpi.
+  Pic* plain = app.new_picture(32, 32, 600, "");
   plain->NewLayer(1);
   ASSERT_TRUE(app.save_file(plain, dir.file("plain.apd")));
   EXPECT_TRUE(pic_is_saved(plain));
 
   // Neither folder nor clipping, yet a colour type the format drops: closing must still ask.
-  Pic* masked = app.new_picture(32, 32, 72, "");
+  Pic* masked = app.new_picture(32, 32, 600, "");
   masked->NewLayer(1);
   masked->GetLayer(1)->color_word = 3;
   ASSERT_TRUE(app.save_file(masked, dir.file("masked.apd")));
   EXPECT_TRUE(file_exists(dir.file("masked.apd")));
   EXPECT_FALSE(pic_is_saved(masked));
 
-  Pic* folder = app.new_picture(32, 32, 72, "");
+  Pic* folder = app.new_picture(32, 32, 600, "");
   folder->NewFolder(1);
   ASSERT_TRUE(app.save_file(folder, dir.file("folder.apd")));
   EXPECT_FALSE(pic_is_saved(folder));

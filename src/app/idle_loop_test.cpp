@@ -79,7 +79,8 @@ struct noting_graphic : sgui::TGraphicControl2 {
 class IdlePass : public ::testing::Test {
  protected:
   IdlePass() {
-    // Views 1 and 3 show picture A, view 2 picture B; view 1 is active.
+    // Views 1 and 3 show picture A, view 2 picture B; view 1 is active, which puts it last in the
+    // list (2, 3, 1).
     pic_a = new Pic(&pools.mgr, 64, 64);
     pic_b = new Pic(&pools.mgr, 64, 64);
     app.pictures.push_back(pic_a);
@@ -156,8 +157,8 @@ TEST_F(IdlePass, StepsRunInOrderWithTheirBudgets) {
   spy_handler handler(log, "handler", 3);
   post_app_message(new queued(log, "message 1", new queued(log, "message 2")));
   EXPECT_TRUE(pass());
-  EXPECT_EQ(log, (steps{"message 1", "message 2", "transform", "tool box", "filter 45", "view 1 55", "view 1 55",
-                        "view 3 55", "sub views 55 until 55", "navigators 55", "panels 55", "handler 55", "purge 55",
+  EXPECT_EQ(log, (steps{"message 1", "message 2", "transform", "tool box", "filter 45", "view 1 55", "view 3 55",
+                        "view 1 55", "sub views 55 until 55", "navigators 55", "panels 55", "handler 55", "purge 55",
                         "layer view"}));
   EXPECT_TRUE(app.app_messages.empty());
 
@@ -166,7 +167,7 @@ TEST_F(IdlePass, StepsRunInOrderWithTheirBudgets) {
   tools.tool = 4;
   view_cost = 200;
   pass();
-  EXPECT_EQ(log, (steps{"transform", "tool box", "filter 300", "view 1 310", "view 1 110", "sub views -90 until 310",
+  EXPECT_EQ(log, (steps{"transform", "tool box", "filter 300", "view 1 310", "view 3 110", "sub views -90 until 310",
                         "panels -90", "handler -90", "purge -90", "layer view"}));
 }
 
