@@ -41,10 +41,12 @@ ColorMgr::ColorMgr() : previous_(g_color_mgr) {
   const c_config_file* cfg = get_main_config();
   const Hsv defaults[2] = {Hsv{0, 0, 0}, Hsv{0, 0, 255}};
   for (int i = 0; i < 2; ++i) {
+    // The settings file is the user's to edit: a value out of range is held to the nearest one
+    // the slot can hold rather than wrapped round (saturation 300 is full, not 44).
     Hsv hsv;
-    hsv.h = config_get_int(cfg, hsv_keys[i][0], defaults[i].h);
-    hsv.s = static_cast<unsigned char>(config_get_int(cfg, hsv_keys[i][1], defaults[i].s));
-    hsv.v = static_cast<unsigned char>(config_get_int(cfg, hsv_keys[i][2], defaults[i].v));
+    hsv.h = std::clamp(config_get_int(cfg, hsv_keys[i][0], defaults[i].h), 0, 359);
+    hsv.s = static_cast<unsigned char>(std::clamp(config_get_int(cfg, hsv_keys[i][1], defaults[i].s), 0, 255));
+    hsv.v = static_cast<unsigned char>(std::clamp(config_get_int(cfg, hsv_keys[i][2], defaults[i].v), 0, 255));
     slots[i] = from_hsv(hsv);
   }
   active_index = std::clamp(config_get_int(cfg, "color_index", 0), 0, 1);

@@ -192,6 +192,37 @@ TEST_F(ColorMgrTest, StoredActiveIndexIsClampedToTheTwoSlots) {
   }
 }
 
+// Stored colours out of their ranges are held to the nearest value a slot can hold, never wrapped
+// round: a saturation of 300 is full saturation (wrapped it would be 44, a pale colour).
+TEST_F(ColorMgrTest, StoredColoursAreClampedToTheirRanges) {
+  struct row {
+    int h, s, v;         // stored for the drawing colour
+    int eh, es, ev;      // the slot read back
+    unsigned rgb;        // its colour, 0xBBGGRR
+  };
+  const row table[] = {
+      {0, 300, 255, 0, 255, 255, 0x0000ffu},      // pure red, not 44 saturation
+      {120, 255, 256, 120, 255, 255, 0x00ff00u},  // value 256 is 255, not 0
+      {240, -1, 200, 240, 0, 200, 0xc8c8c8u},     // saturation -1 is 0 (grey), not 255
+      {400, 255, 255, 359, 255, 255, 0x0400ffu},  // hue past the circle is its end
+      {-30, 255, -200, 0, 255, 0, 0x000000u},
+      {359, 255, 255, 359, 255, 255, 0x0400ffu},  // in range: as stored
+  };
+  for (const row& r : table) {
+    config_.set_int("color[0].h", r.h);
+    config_.set_int("color[0].s", r.s);
+    config_.set_int("color[0].v", r.v);
+    config_.set_int("color[1].s", 1000);
+    ColorMgr mgr;
+    const RgbHsv& c = mgr.slots[0];
+    EXPECT_EQ(c.hsv.h, r.eh) << r.h << " " << r.s << " " << r.v;
+    EXPECT_EQ(c.hsv.s, r.es) << r.h << " " << r.s << " " << r.v;
+    EXPECT_EQ(c.hsv.v, r.ev) << r.h << " " << r.s << " " << r.v;
+    EXPECT_EQ(mgr.GetColor(), r.rgb) << r.h << " " << r.s << " " << r.v;
+    EXPECT_EQ(mgr.slots[1].hsv.s, 255);
+  }
+}
+
 TEST(ColorHelpers, GreyWeightsAndPlatformColours) {
   EXPECT_EQ(rgb_to_gray(0xffffff), 255);
   EXPECT_EQ(rgb_to_gray(0x0000ff), 76);  // 77 x 255 >> 8

@@ -2,6 +2,11 @@
 // Safe saving: the document is written to "<target>.qvtmp" and moved over the target only when
 // every byte, the flush to disk and the close have succeeded, so a crash or a full disk never
 // leaves the user's file half-written. The replaced version stays as "<target>.bak".
+//
+// A target that is a symbolic link is saved through: the file it names (found by following the
+// whole chain of links, and possibly not there yet when the link dangles) is the one written,
+// with its ".qvtmp" and ".bak" beside it, and the link itself stays as it is. A target that is a
+// folder is refused before anything is written.
 
 #include <memory>
 
@@ -11,7 +16,8 @@ AnsiString temp_file_name(const AnsiString& path);    // path + ".qvtmp"
 AnsiString backup_file_name(const AnsiString& path);  // path + ".bak"
 
 // Owns the write stream over the temporary file until commit. Protocol: construct (creates the
-// temporary file, throwing the platform's EFOpenError when it cannot), write the whole document
+// temporary file, throwing the platform's EFOpenError when it cannot or when the target is a
+// folder), write the whole document
 // through stream(), then commit. Without a successful commit the temporary file is removed and
 // the target is never touched.
 class c_write_stream_temp {
@@ -30,10 +36,13 @@ class c_write_stream_temp {
   const AnsiString& error() const { return error_; }
 
   const AnsiString& target_path() const { return target_; }
+  // The file the save replaces: the target, or the file its links lead to.
+  const AnsiString& replaced_path() const { return replaced_; }
   const AnsiString& temp_path() const { return temp_; }
 
  private:
   AnsiString target_;
+  AnsiString replaced_;
   AnsiString temp_;
   AnsiString error_;
   std::unique_ptr<c_write_stream> stream_;

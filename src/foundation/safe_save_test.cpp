@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "foundation/config_file.h"
 #include "foundation/safe_save.h"
@@ -21,6 +22,17 @@ auto full_disk_at(long long limit) {
   return [limit](const AnsiString& path, long long pos, long long count) {
     return path.size() > 6 && path.substr(path.size() - 6) == ".qvtmp" && pos + count > limit;
   };
+}
+
+bool is_link(const AnsiString& path) {
+  struct stat st{};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::string link_text(const AnsiString& path) {
+  char buf[512];
+  const ssize_t n = ::readlink(path.c_str(), buf, sizeof buf);
+  return n < 0 ? std::string() : std::string(buf, static_cast<size_t>(n));
 }
 
 }  // namespace
@@ -114,9 +126,10 @@ TEST(SafeSave, FullDiskLeavesTheTargetByteIdentical) {
 TEST(SafeSave, FailedFinalMoveKeepsTheCompleteTemporaryFile) {
   qvtest::scratch_dir dir;
   AnsiString target = dir.file("folder");
-  ASSERT_TRUE(force_directories(target + "/inner"));  // a non-empty folder cannot be replaced
   c_write_stream_temp out(target);
   write_int(*out.stream(), 42);
+  // A folder put under the name while the document was being written cannot be replaced.
+  ASSERT_TRUE(force_directories(target + "/inner"));
   EXPECT_FALSE(out.commit());
   EXPECT_EQ(out.error(), "Cannot replace \"" + target + "\" (the new version stays as \"" + temp_file_name(target) +
                              "\"): it is a folder.");
@@ -141,4 +154,107 @@ TEST(SafeSave, SettingsFileSaveIsSafe) {
   f.save(path);
   EXPECT_EQ(qvtest::read_file(path), "a=new\r\nb=" + std::string(3000, 'v') + "\r\n");
   EXPECT_EQ(qvtest::read_file(backup_file_name(path)), "a=old\r\n");
+}
+
+// Saving onto a folder (or a link to one) is refused before anything is written, with the reason
+// reaching the caller like any other failure to create the file.
+TEST(SafeSave, SaveOntoAFolderIsRefusedAndLeavesNoTemporaryFile) {
+  qvtest::scratch_dir dir;
+  ASSERT_TRUE(force_directories(dir.file("full/inner")));
+  ASSERT_TRUE(force_directories(dir.file("empty")));
+  ASSERT_EQ(::symlink("full", dir.file("to-folder").c_str()), 0);
+  for (const char* name : {"full", "empty", "to-folder"}) {
+    const AnsiString target = dir.file(name);
+    std::string message;
+    try {
+      c_write_stream_temp out(target);
+      write_int(*out.stream(), 42);
+      out.commit();
+    } catch (const EFOpenError& e) {
+      message = e.what();
+    }
+    EXPECT_EQ(message, "Cannot create file \"" + target + "\": it is a folder.") << name;
+    EXPECT_TRUE(directory_exists(target)) << name;
+    EXPECT_FALSE(file_exists(temp_file_name(target))) << name;
+    EXPECT_FALSE(file_exists(dir.file("full.qvtmp"))) << name;
+    EXPECT_FALSE(file_exists(backup_file_name(target))) << name;
+  }
+  EXPECT_TRUE(directory_exists(dir.file("full/inner")));
+
+  paint::c_config_file f(700);
+  f.set_value("a", "1");
+  EXPECT_THROW(f.save(dir.file("empty")), EFOpenError);
+  EXPECT_FALSE(file_exists(dir.file("empty.qvtmp")));
+}
+
+// A save through a symbolic link writes the file the link names: the link stays a link, the
+// temporary file sits beside the real file, and the backup there is a plain copy of the old one.
+TEST(SafeSave, SaveThroughALinkWritesTheFileItNames) {
+  qvtest::scratch_dir dir;
+  ASSERT_TRUE(force_directories(dir.file("real")));
+  struct link_case {
+    const char* link;       // made in dir
+    const char* points_to;  // the link's text
+    const char* file;       // the file the save writes, in dir
+    const char* old;        // its content before the save; nullptr: none (a dangling link)
+  };
+  const link_case cases[] = {
+      {"live.psd", "real/live.psd", "real/live.psd", "old picture"},
+      {"dangling.psd", "real/dangling.psd", "real/dangling.psd", nullptr},
+      {"chain.psd", "live.psd", "real/live.psd", "new live.psd"},  // a link to the first link
+      {"absolute.psd", nullptr, "real/abs.psd", "old abs"},          // an absolute link text
+  };
+  qvtest::write_file(dir.file("real/live.psd"), "old picture");
+  qvtest::write_file(dir.file("real/abs.psd"), "old abs");
+  for (const link_case& c : cases) {
+    const std::string text = c.points_to ? c.points_to : std::string(dir.file("real/abs.psd"));
+    ASSERT_EQ(::symlink(text.c_str(), dir.file(c.link).c_str()), 0) << c.link;
+  }
+
+  for (const link_case& c : cases) {
+    const AnsiString link = dir.file(c.link);
+    const AnsiString file = dir.file(c.file);
+    const std::string content = std::string("new ") + c.link;
+    {
+      c_write_stream_temp out(link);
+      out.stream()->write(content.data(), content.size());
+      EXPECT_TRUE(file_exists(file + ".qvtmp")) << c.link;
+      EXPECT_FALSE(is_link(file + ".qvtmp")) << c.link;
+      ASSERT_TRUE(out.commit()) << c.link << ": " << out.error();
+    }
+    const std::string text = c.points_to ? c.points_to : std::string(dir.file("real/abs.psd"));
+    EXPECT_TRUE(is_link(link)) << c.link;
+    EXPECT_EQ(link_text(link), text) << c.link;
+    EXPECT_EQ(qvtest::read_file(file), content) << c.link;
+    EXPECT_FALSE(is_link(file)) << c.link;
+    EXPECT_FALSE(file_exists(file + ".qvtmp")) << c.link;
+    EXPECT_FALSE(file_exists(link + ".qvtmp")) << c.link;
+    EXPECT_FALSE(file_exists(link + ".bak")) << c.link;
+    if (c.old) {
+      EXPECT_EQ(qvtest::read_file(file + ".bak"), c.old) << c.link;
+      EXPECT_FALSE(is_link(file + ".bak")) << c.link;
+    } else {
+      EXPECT_FALSE(file_exists(file + ".bak")) << c.link;
+    }
+  }
+
+  // The backup is the old file, not a second name of the new one.
+  qvtest::write_file(dir.file("real/live.psd"), "changed elsewhere");
+  EXPECT_EQ(qvtest::read_file(dir.file("real/live.psd.bak")), "new live.psd");
+}
+
+TEST(SafeSave, LinkLoopIsRefused) {
+  qvtest::scratch_dir dir;
+  ASSERT_EQ(::symlink("b", dir.file("a").c_str()), 0);
+  ASSERT_EQ(::symlink("a", dir.file("b").c_str()), 0);
+  std::string message;
+  try {
+    c_write_stream_temp out(dir.file("a"));
+  } catch (const EFOpenError& e) {
+    message = e.what();
+  }
+  EXPECT_EQ(message, "Cannot create file \"" + dir.file("a") + "\": the name is a link.");
+  EXPECT_TRUE(is_link(dir.file("a")));
+  EXPECT_FALSE(file_exists(dir.file("a.qvtmp")));
+  EXPECT_FALSE(file_exists(dir.file("b.qvtmp")));
 }

@@ -103,6 +103,39 @@ constexpr key_pair keypad_table[] = {
     {Qt::Key_Period, VK_DECIMAL},    {Qt::Key_Comma, VK_DECIMAL}, {Qt::Key_Slash, VK_DIVIDE},
 };
 
+// The main block's keys by XKB key code (evdev code + 8; the old XFree86 codes of these keys are
+// the same numbers, so the table also holds under Xvfb). The codes are the Japanese layout's;
+// the comments give a Japanese and a US keyboard's legends.
+struct scan_pair {
+  unsigned scan;
+  int vk;
+};
+constexpr scan_pair physical_table[] = {
+    {10, '1'}, {11, '2'}, {12, '3'}, {13, '4'}, {14, '5'}, {15, '6'}, {16, '7'}, {17, '8'}, {18, '9'}, {19, '0'},
+    {20, VK_OEM_MINUS},   // - =    - _
+    {21, VK_OEM_7},       // ^ ~    = +
+    {24, 'Q'}, {25, 'W'}, {26, 'E'}, {27, 'R'}, {28, 'T'}, {29, 'Y'}, {30, 'U'}, {31, 'I'}, {32, 'O'}, {33, 'P'},
+    {34, VK_OEM_3},       // @ `    [ {
+    {35, VK_OEM_4},       // [ {    ] }
+    {38, 'A'}, {39, 'S'}, {40, 'D'}, {41, 'F'}, {42, 'G'}, {43, 'H'}, {44, 'J'}, {45, 'K'}, {46, 'L'},
+    {47, VK_OEM_PLUS},    // ; +    ; :
+    {48, VK_OEM_1},       // : *    ' "
+    {51, VK_OEM_6},       // ] }    \ |
+    {52, 'Z'}, {53, 'X'}, {54, 'C'}, {55, 'V'}, {56, 'B'}, {57, 'N'}, {58, 'M'},
+    {59, VK_OEM_COMMA},   // , <    , <
+    {60, VK_OEM_PERIOD},  // . >    . >
+    {61, VK_OEM_2},       // / ?    / ?
+    {94, VK_OEM_102},     // the extra key of a 102-key keyboard, beside the left Shift
+    {97, VK_OEM_102},     // \ _    (beside the right Shift)
+    {132, VK_OEM_5},      // yen |  (beside Backspace)
+};
+
+int physical_vk(unsigned scan) {
+  for (const scan_pair& k : physical_table)
+    if (k.scan == scan) return k.vk;
+  return 0;
+}
+
 int lookup(const key_pair* begin, const key_pair* end, int qt) {
   for (const key_pair* k = begin; k != end; ++k)
     if (k->qt == qt) return k->vk;
@@ -121,8 +154,17 @@ int vk_of_qt_key(int k, bool keypad) {
   return lookup(std::begin(key_table), std::end(key_table), k);
 }
 
+int vk_of_key(int qt_key, unsigned scan, bool keypad) {
+  // The keypad's keys are not in the table; the layout gives the letters (Windows names the key
+  // marked A on a French keyboard 'A', though it sits where a US keyboard has Q).
+  if (scan != 0 && !keypad && !(qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z)) {
+    if (const int vk = physical_vk(scan)) return vk;
+  }
+  return vk_of_qt_key(qt_key, keypad);
+}
+
 int vk_of_key_event(const QKeyEvent& e) {
-  return vk_of_qt_key(e.key(), (e.modifiers() & Qt::KeypadModifier) != 0);
+  return vk_of_key(e.key(), e.nativeScanCode(), (e.modifiers() & Qt::KeypadModifier) != 0);
 }
 
 WPARAM mk_flags(int mods, int buttons) {

@@ -4,9 +4,18 @@
 //
 // The key table is the one place where Qt keys become virtual-key codes, and the key files, the
 // shortcut table and the key-command records store those codes: a change here changes what
-// every stored shortcut means. Punctuation is mapped by the legends of a Japanese keyboard (the
-// layout the key files were written for), both the plain and the shifted character of a key,
-// so a key gives the same code with and without Shift.
+// every stored shortcut means.
+//
+// Digits, letters and punctuation are keys, not characters: the code names the physical key
+// pressed, whatever Shift or the layout makes of it, as the Windows program receives it. Qt says
+// which physical key it was in the native scan code, on X11 and Wayland the XKB key code (the
+// evdev code + 8). The number row gives '0'..'9' (Shift+9 is '9', not the '(' it types); the
+// punctuation keys give the codes the Japanese layout gives them (the layout the key files and
+// the key names were written for), so a key file's shortcut is on the same key of a Japanese or
+// a US keyboard; the letter keys give the layout's letter, and the letter printed on the key in
+// a layout without Latin letters. With no scan code (synthesised input, the offscreen platform)
+// or a key not in the table, the Qt key decides, punctuation by a Japanese keyboard's legends,
+// plain and shifted.
 
 #include "platform/gui/win_messages.h"
 
@@ -14,6 +23,9 @@ class QKeyEvent;
 
 // The virtual-key code of a key event (keypad keys as the keypad codes); 0 for a key without one.
 int vk_of_key_event(const QKeyEvent& e);
+// The same from a key event's parts: its Qt key, its native scan code (0: none) and whether it
+// came from the keypad.
+int vk_of_key(int qt_key, unsigned native_scan_code, bool keypad_modifier);
 // The virtual-key code of a Qt key (Qt::Key value); keypad_modifier set gives the keypad's codes
 // for digits, the point and the operators.
 int vk_of_qt_key(int qt_key, bool keypad_modifier = false);

@@ -100,6 +100,91 @@ TEST(KeyMap, QtKeysToVirtualKeys) {
   EXPECT_EQ(vk_of_key_event(keypad_five), 0x65);
 }
 
+// Key events as the X server sends them (the native scan code is the XKB key code), for a US and
+// a Japanese layout: the code names the key pressed, never the character Shift or the layout puts
+// on it. The same key gives the same code on both layouts.
+TEST(KeyMap, KeysByPhysicalKeyOnUsAndJapaneseLayouts) {
+  struct row {
+    const char* layout;
+    unsigned scan;  // XKB key code
+    int qt;
+    bool shift;
+    int vk;
+  };
+  const row table[] = {
+      {"us", 18, Qt::Key_9, false, 0x39},
+      {"us", 18, Qt::Key_ParenLeft, true, 0x39},
+      {"us", 19, Qt::Key_ParenRight, true, 0x30},
+      {"us", 10, Qt::Key_Exclam, true, 0x31},
+      {"us", 11, Qt::Key_At, true, 0x32},
+      {"us", 15, Qt::Key_AsciiCircum, true, 0x36},
+      {"us", 17, Qt::Key_Asterisk, true, 0x38},
+      {"us", 20, Qt::Key_Underscore, true, 0xBD},
+      {"us", 21, Qt::Key_Equal, false, 0xDE},
+      {"us", 21, Qt::Key_Plus, true, 0xDE},
+      {"us", 34, Qt::Key_BracketLeft, false, 0xC0},
+      {"us", 35, Qt::Key_BraceRight, true, 0xDB},
+      {"us", 47, Qt::Key_Semicolon, false, 0xBB},
+      {"us", 47, Qt::Key_Colon, true, 0xBB},
+      {"us", 48, Qt::Key_Apostrophe, false, 0xBA},
+      {"us", 48, Qt::Key_QuoteDbl, true, 0xBA},
+      {"us", 51, Qt::Key_Backslash, false, 0xDD},
+      {"us", 51, Qt::Key_Bar, true, 0xDD},
+      {"us", 59, Qt::Key_Less, true, 0xBC},
+      {"us", 60, Qt::Key_Greater, true, 0xBE},
+      {"us", 61, Qt::Key_Question, true, 0xBF},
+      {"us", 38, Qt::Key_A, true, 0x41},
+      {"us", 58, Qt::Key_M, false, 0x4D},
+      {"us", 49, Qt::Key_QuoteLeft, false, 0xC0},  // not in the table: by its legend
+      {"us", 67, Qt::Key_F1, false, 0x70},
+      {"us", 65, Qt::Key_Space, false, 0x20},
+      {"jp", 18, Qt::Key_ParenRight, true, 0x39},
+      {"jp", 17, Qt::Key_ParenLeft, true, 0x38},
+      {"jp", 11, Qt::Key_QuoteDbl, true, 0x32},
+      {"jp", 16, Qt::Key_Apostrophe, true, 0x37},
+      {"jp", 20, Qt::Key_Minus, false, 0xBD},
+      {"jp", 20, Qt::Key_Equal, true, 0xBD},
+      {"jp", 21, Qt::Key_AsciiCircum, false, 0xDE},
+      {"jp", 21, Qt::Key_AsciiTilde, true, 0xDE},
+      {"jp", 34, Qt::Key_At, false, 0xC0},
+      {"jp", 34, Qt::Key_QuoteLeft, true, 0xC0},
+      {"jp", 35, Qt::Key_BracketLeft, false, 0xDB},
+      {"jp", 35, Qt::Key_BraceLeft, true, 0xDB},
+      {"jp", 47, Qt::Key_Semicolon, false, 0xBB},
+      {"jp", 47, Qt::Key_Plus, true, 0xBB},
+      {"jp", 48, Qt::Key_Colon, false, 0xBA},
+      {"jp", 48, Qt::Key_Asterisk, true, 0xBA},
+      {"jp", 51, Qt::Key_BracketRight, false, 0xDD},
+      {"jp", 51, Qt::Key_BraceRight, true, 0xDD},
+      {"jp", 97, Qt::Key_Backslash, false, 0xE2},
+      {"jp", 97, Qt::Key_Underscore, true, 0xE2},
+      {"jp", 132, Qt::Key_Backslash, false, 0xDC},  // the yen key; XKB types a backslash there
+      {"jp", 132, Qt::Key_Bar, true, 0xDC},
+      {"jp", 38, 0x30C1, false, 0x41},  // kana lock: the key's kana, its letter's code
+      {"jp", 100, Qt::Key_Henkan, false, 0x1C},
+      {"jp", 102, Qt::Key_Muhenkan, false, 0x1D},
+  };
+  for (const row& r : table) {
+    const Qt::KeyboardModifiers mods = r.shift ? Qt::ShiftModifier : Qt::NoModifier;
+    QKeyEvent e(QEvent::KeyPress, r.qt, mods, r.scan, 0, 0);
+    EXPECT_EQ(vk_of_key_event(e), r.vk) << r.layout << " key code " << r.scan << std::hex << " qt 0x" << r.qt;
+  }
+
+  // The keypad keeps its own codes, Num Lock on or off.
+  QKeyEvent keypad_seven(QEvent::KeyPress, Qt::Key_7, Qt::KeypadModifier, 79, 0, 0, "7");
+  EXPECT_EQ(vk_of_key_event(keypad_seven), 0x67);
+  QKeyEvent keypad_home(QEvent::KeyPress, Qt::Key_Home, Qt::KeypadModifier, 79, 0, 0);
+  EXPECT_EQ(vk_of_key_event(keypad_home), 0x24);
+  QKeyEvent keypad_star(QEvent::KeyPress, Qt::Key_Asterisk, Qt::KeypadModifier, 63, 0, 0, "*");
+  EXPECT_EQ(vk_of_key_event(keypad_star), 0x6A);
+  // The layout gives the letter keys (a French keyboard's A sits where a US keyboard has Q).
+  QKeyEvent french_a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, 24, 0, 0, "a");
+  EXPECT_EQ(vk_of_key_event(french_a), 0x41);
+  // No scan code (synthesised input): the Qt key decides, as it always did.
+  QKeyEvent synthesised(QEvent::KeyPress, Qt::Key_ParenLeft, Qt::ShiftModifier, 0, 0, 0, "(");
+  EXPECT_EQ(vk_of_key_event(synthesised), '8');
+}
+
 TEST(KeyMap, PunctuationKeysCarryTheNamesTheKeyFilesUse) {
   const std::pair<int, const char*> table[] = {
       {Qt::Key_At, "@"},     {Qt::Key_Semicolon, ";"}, {Qt::Key_Colon, ":"},     {Qt::Key_BracketLeft, "["},
@@ -178,6 +263,20 @@ TEST_F(Keyboard, AutoRepeatReleasesAreDroppedSoAHeldKeyStaysDown) {
                                                             {WM_KEYDOWN, VK_SPACE, repeat},
                                                             {WM_KEYDOWN, VK_SPACE, repeat},
                                                             {WM_KEYUP, VK_SPACE, up}}));
+}
+
+// Shift let go before the key: the press typed '(' and the release is a plain 9, one key all along.
+TEST_F(Keyboard, AShiftedDigitIsHeldAndReleasedAsItsKey) {
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_ParenLeft, Qt::ShiftModifier, 18, 0, 0, "(");
+  QKeyEvent up(QEvent::KeyRelease, Qt::Key_9, Qt::NoModifier, 18, 0, 0, "9");
+  QCoreApplication::sendEvent(control->widget(), &down);
+  EXPECT_TRUE(held('9'));
+  EXPECT_FALSE(held('8'));
+  QCoreApplication::sendEvent(control->widget(), &up);
+  EXPECT_FALSE(held('9'));
+  const LPARAM released = static_cast<LPARAM>(static_cast<int32_t>(0xC0000001));
+  EXPECT_EQ(control->log, (std::vector<key_recorder::entry>{
+                              {WM_KEYDOWN, '9', 1}, {WM_CHAR, '(', 1}, {WM_KEYUP, '9', released}}));
 }
 
 TEST_F(Keyboard, KeysWithAltAreSystemKeys) {
