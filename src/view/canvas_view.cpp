@@ -145,8 +145,15 @@ void CanvasView::DrawOverlay(c_dib24* dib) {
     hover_stroke = nullptr;
     return;
   }
-  if (!hover_stroke->path) return;
-  (void)dib;
+  // The stroke's points joined by straight segments, in the highlight colour.
+  const ptrvector<c_pen_point>& points = hover_stroke->working_points;
+  if (points.size() < 2 || !dib) return;
+  SubPath line;
+  for (c_pen_point* p : points) {
+    const Pos2d at(p->x, p->y);
+    line.AddItem(at, at, at, 1.0, 2.0);
+  }
+  DrawSubPath(dib, &line, 0x0000FF);
 }
 
 c_tablet* CanvasView::GetTablet() {
