@@ -4,14 +4,19 @@
 // - A hover move with the brush cursor circle (50 px): the circle rebuilt, its old and new
 //   rectangles flagged, and the idle pass that shows them.
 // - One drag event of a stabilised freehand stroke with a 50 px brush: eight tablet packets fed
-//   through the stabiliser (level 9, strength 8) to the brush engine, and the idle redraw. The
-//   quick pass (new samples only) and the full pass (settled and tentative samples again).
+//   through the stabiliser (level 9, strength 8) to the brush engine, and the idle redraw. On the
+//   view's own schedule (at 100 % a full pass after every four quick passes, each event's time
+//   counted as quick_ or full_ by the pass it ran: median and the spread from the 10th to the 90th
+//   percentile), and with every event a full pass.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "brush/engine/brush_engine.h"
 #include "brush/settings/brush.h"
@@ -95,6 +100,7 @@ void drag_event(benchmark::State& state, bool full) {
   start();
   int event = 0;
   double t = 0;
+  std::vector<double> quick_times, full_times;
   for (auto _ : state) {
     if (event == 256) {
       state.PauseTiming();
@@ -112,15 +118,26 @@ void drag_event(benchmark::State& state, bool full) {
       packet->time = t += 1;
       tab->queue.list.push_back(packet);
     }
-    if (full)
-      engine->final_pass = 1;
-    else
-      paint::feed_pass_counter() = 0;
+    if (full) engine->final_pass = 1;
+    const auto t0 = std::chrono::steady_clock::now();
     s.view->FeedTabletPackets();
     s.idle();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    (paint::feed_pass_counter() == 0 ? full_times : quick_times).push_back(ms);
     ++event;
     benchmark::DoNotOptimize(s.view->screen_buffer()->bits);
   }
+  auto report = [&](std::vector<double>& v, const std::string& name) {
+    if (v.empty()) return;
+    std::sort(v.begin(), v.end());
+    auto at = [&](double q) { return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))]; };
+    state.counters[name + "median_ms"] = at(0.5);
+    state.counters[name + "p10_ms"] = at(0.1);
+    state.counters[name + "p90_ms"] = at(0.9);
+    state.counters[name + "events"] = static_cast<double>(v.size());
+  };
+  report(quick_times, "quick_");
+  report(full_times, "full_");
   engine->final_pass = 0;
   stop();
 }
@@ -129,7 +146,7 @@ void register_all() {
   const std::string view = "canvas view 1920x1080 of 3000x2000/";
   benchmark::RegisterBenchmark((view + "hover move with the 50 px cursor circle").c_str(), hover_move)
       ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark((view + "drag event, 8 packets, 50 px brush, quick pass with redraw").c_str(),
+  benchmark::RegisterBenchmark((view + "drag event, 8 packets, 50 px brush, the view's own pass schedule with redraw").c_str(),
                                [](benchmark::State& s) { drag_event(s, false); })
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark(
