@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/app.h"
+#include "commands/command_dispatch.h"
 #include "commands/command_services.h"
 #include "document/pic.h"
 #include "document/tiles/tile_mgr.h"
@@ -68,10 +69,13 @@ TEST_F(AppViewHooks, CommandsWaitWhileTheActiveViewHoldsTheLeftButton) {
   EXPECT_EQ(view_picture(view.get()), &pic);
   EXPECT_EQ(view_canvas(view.get()), view->view);
   EXPECT_FALSE(command_services().is_active_view_left_down());
-  view->view->left_down = 1;
+  EXPECT_TRUE(is_command_enabled(0x8501));
+  view->view->MouseDown(0, 0, 10, 10);
   EXPECT_TRUE(command_services().is_active_view_left_down());
-  view->view->left_down = 0;
+  EXPECT_FALSE(is_command_enabled(0x8501));  // new layer waits for the release
+  view->view->MouseUp(0, 0, 10, 10);
   EXPECT_FALSE(command_services().is_active_view_left_down());
+  EXPECT_TRUE(is_command_enabled(0x8501));
   app.set_active_view(nullptr);
   view->view->SetPic(nullptr);
   view.reset();
