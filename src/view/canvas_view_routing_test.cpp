@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/color_mgr.h"
+#include "brush/library/brush_mgr.h"
+#include "brush/settings/brush.h"
 #include "document/layer.h"
 #include "document/layer_image.h"
 #include "document/layer_list.h"
@@ -404,6 +406,26 @@ TEST_F(routing, HoverStrokeIsDrawnOnlyWhileItIsOnTheLayer) {
   view->ruler_copy = new paint::SubPath;
 }
 
+TEST_F(routing, CursorCircleFollowsThePointerWhenTheBrushShowsIt) {
+  paint::c_brush_mgr mgr;
+  auto* brush = new paint::c_brush;
+  mgr.tool_brushes.push_back(brush);
+  mgr.select_brush(brush, false);
+  brush->set_size(20, false);
+  view->MouseMove(0, 30, 30);
+  EXPECT_EQ(view->cursor_path, nullptr);  // the brush's circle flag is off
+  brush->slots[paint::bp_brush_circle].set(1);
+  view->MouseMove(0, 30, 30);
+  ASSERT_NE(view->cursor_path, nullptr);
+  // r = 10 picture pixels at 100 %, R = 13: the rectangle (17, 17, 26, 26).
+  EXPECT_EQ(std::vector<int>(view->cursor_rect, view->cursor_rect + 4), (std::vector<int>{17, 17, 26, 26}));
+  view->hand_scroll_active = 1;  // while the hand scrolls the circle stays
+  view->MouseMove(0, 50, 50);
+  EXPECT_EQ(view->cursor_rect[0], 17);
+  view->hand_scroll_active = 0;
+  view->ClearCursorPath();
+}
+
 TEST(preview_interval, FollowsLevelZoomAndQuality) {
   EXPECT_EQ(paint::preview_interval_for(9, 2, 1), 4);
   EXPECT_EQ(paint::preview_interval_for(9, 0.25, 1), 18);
@@ -452,6 +474,19 @@ TEST(canvas_control, ProximityAndEraseBackgroundMessages) {
   m.LParam = 0x00000002;
   control.WndProc(m);
   EXPECT_EQ(view.pen_near, 1);
+  // A wheel turn toward the user (negative high word of wParam) zooms out one step.
+  std::unique_ptr<TStringList> steps = paint::load_zoom_steps();
+  hook_scope<decltype(paint::get_zoom_steps)> zooms{paint::get_zoom_steps, [&] { return steps.get(); }};
+  view.Resize(32, 32);
+  const double z = view.zoom;
+  TMessage wheel{};
+  wheel.Msg = WM_MOUSEWHEEL;
+  wheel.WParam = static_cast<WPARAM>(static_cast<uint16_t>(-120)) << 16;
+  control.WndProc(wheel);
+  EXPECT_LT(view.zoom, z);
+  wheel.WParam = static_cast<WPARAM>(120) << 16;
+  control.WndProc(wheel);
+  EXPECT_EQ(view.zoom, z);
   TMessage erase{};
   erase.Msg = WM_ERASEBKGND;
   control.WndProc(erase);
