@@ -20,6 +20,9 @@
 #include "platform/ansi_string.h"
 #include "platform/hook.h"
 
+class TNaviCtrl;
+class TSubViewCtrl;
+
 namespace sgui {
 class TWinControl2;
 class TGraphicControl2;
@@ -73,6 +76,8 @@ class CQVApp : public CApp {
   ptrvector<sgui::TWinControl2> idle_win_controls;      // not owned
   ptrvector<sgui::TGraphicControl2> idle_graphic_controls;  // not owned
   ptrvector<c_navi_ui> navi_uis;                        // not owned
+  ptrvector<TNaviCtrl> navi_ctrls;                      // not owned
+  ptrvector<TSubViewCtrl> sub_view_ctrls;               // not owned
 };
 
 class c_app0 : public CQVApp {
