@@ -2,6 +2,8 @@
 
 #include "brush/engine/brush_engine.h"
 #include "platform/gui/timer.h"
+#include "tools/ctools.h"
+#include "view/canvas_view.h"
 
 namespace paint {
 
@@ -22,6 +24,9 @@ c_timer::~c_timer() {
 }
 
 void c_airbrush_timer::on_timer() {
+  // A tick after its stroke has closed (ended on the way by a failure the view caught) sprays
+  // nothing: the brush type is no longer painting.
+  if (owner && owner->view && !owner->view->tablet_stroke) return;
   if (BrushEngine* engine = get_paint_engine()) engine->IdleBrushType();
 }
 

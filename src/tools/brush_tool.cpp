@@ -19,6 +19,7 @@
 #include "document/pen_points.h"
 #include "document/pic.h"
 #include "document/vec_path.h"
+#include "foundation/app_services.h"
 #include "foundation/config_file.h"
 #include "foundation/config_globals.h"
 #include "foundation/key_state.h"
@@ -66,9 +67,8 @@ double current_brush_size() {
 
 // A client point of the view on the screen, as the tablet's packets give theirs.
 TPoint to_screen(const c_ctools& t, int x, int y) {
-  TPoint origin;
-  if (t.view && t.view->control) origin = t.view->control->ClientOrigin();
-  return TPoint(origin.x + x, origin.y + y);
+  if (t.view && t.view->control) return t.view->control->ClientToScreen(TPoint(x, y));
+  return TPoint(x, y);
 }
 
 c_path_item* last_item(SubPath* sub) { return sub && !sub->items.empty() ? sub->items.back() : nullptr; }
@@ -580,7 +580,7 @@ void commit_brush_path(BrushEngine* e, Pic* pic, CanvasView* view, int tool, Sub
 void commit_shape_path(CanvasView* view, SubPath* sub) {
   c_fill_path_data fill(view);
   fill.add_sub_path(sub);
-  const AnsiString texture = get_string_param(10604, no_texture_option);
+  const AnsiString texture = get_main_config() ? get_string_param(10604, no_texture_option) : AnsiString(no_texture_option);
   const unsigned char aa = g_shape_aa ? 1 : 0;
   if (g_shape_mode == 6 || g_shape_mode == 8 || g_shape_mode == 10)
     fill.fill(g_shape_opacity, aa, texture);
