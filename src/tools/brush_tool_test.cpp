@@ -55,8 +55,10 @@ struct spy_type : c_brush_type {
   std::vector<point> points;
   std::vector<std::array<double, 3>> dabs;     // x, y, radius
   std::vector<std::array<double, 6>> pieces;   // x0, y0, p0, x1, y1, p1
-  int setups = 0, ends = 0;
+  int setups = 0, ends = 0, idles = 0;
   bool throw_on_move = false;
+
+  void idle() override { ++idles; }
 
   void setup() override {
     c_brush_type::setup();
@@ -202,6 +204,32 @@ TEST_F(BrushTool, TheAirbrushTimerRunsFromPressToReleaseOnly) {
   tools->freehand_down(10, 10);
   EXPECT_EQ(tools->airbrush_timer, nullptr);
   tools->freehand_up(10, 10);
+}
+
+TEST_F(BrushTool, WithTabletInputTheReleaseEndsAtItsOwnPressure) {
+  view->pen_near = 1;
+  tools->freehand_down(10, 10);
+  view->pen_near = 0;  // proximity changing during the stroke does not matter
+  tools->freehand_drag(20, 10);
+  tools->freehand_up(30, 10, 3000);
+  // No synthetic samples: the tablet (here without packets) is the only source of moves.
+  EXPECT_EQ(spy->count('m'), 0);
+  ASSERT_EQ(spy->count('e'), 1);
+  EXPECT_EQ(spy->points.back().p, 3000);
+  EXPECT_EQ(spy->points.back().x, 30);
+  EXPECT_EQ(spy->ends, 1);
+}
+
+TEST_F(BrushTool, AirbrushTicksSprayOnlyWhileTheStrokeIsOpen) {
+  spy->type_id = 2;
+  brush->slots[bp_type].set(2);
+  tools->freehand_down(10, 10);
+  ASSERT_NE(tools->airbrush_timer, nullptr);
+  tools->airbrush_timer->on_timer();
+  EXPECT_EQ(spy->idles, 1);
+  view->AbortOpenStroke();
+  tools->airbrush_timer->on_timer();
+  EXPECT_EQ(spy->idles, 1);
 }
 
 TEST_F(BrushTool, AStrokeEndedByAnExceptionTakesItsAirbrushTimerAlong) {
