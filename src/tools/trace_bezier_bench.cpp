@@ -20,6 +20,7 @@
 #include "document/layer_list.h"
 #include "document/path.h"
 #include "document/pic.h"
+#include "foundation/config_globals.h"
 #include "foundation/dib.h"
 #include "tools/ctools.h"
 #include "tools/koma_guide.h"
@@ -44,8 +45,13 @@ struct trace_scene {
   std::unique_ptr<BrushEngine> engine;
   std::unique_ptr<c_tool_data> tools_state;
   std::unique_ptr<CanvasView> view;
+  double state_size = 0;
+
+  const double saved_max_size = g_max_brush_size;
 
   explicit trace_scene(double brush_size) {
+    // The largest brush the settings allow, so that the engine's dab buffers take size 800.
+    g_max_brush_size = 800;
     mgr.tool_brushes.push_back(brush);
     mgr.select_brush(brush, false);
     brush->set_size(brush_size, false);
@@ -59,6 +65,7 @@ struct trace_scene {
     engine = std::make_unique<BrushEngine>();
     tools_state = std::make_unique<c_tool_data>();
     tools_state->set_tool(2);
+    state_size = brush->size;
     view = std::make_unique<CanvasView>(nullptr, nullptr, pic.get());
     view->center_x = view->center_y = 0;
   }
@@ -69,6 +76,7 @@ struct trace_scene {
     tools_state.reset();
     engine.reset();
     pic.reset();
+    g_max_brush_size = saved_max_size;
   }
   // Eleven anchors along the wave, 350 px apart, handles a little off the line.
   std::unique_ptr<SubPath> wave_path() const {
@@ -126,6 +134,7 @@ void BM_TraceEnter_4000x3000_160Items(benchmark::State& state) {
     ref.work([&] { t->trace_bezier_key_down(13); });
     ref.reference("memcpy_composite", [&] { composite_copy(*s.pic, copy); });
   }
+  state.counters["brush_size"] = s.state_size;
 }
 BENCHMARK(BM_TraceEnter_4000x3000_160Items)->Arg(100)->Arg(800)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -70,7 +70,8 @@ void BM_TraceRefit_4000x3000_10Segments(benchmark::State& state) {
 BENCHMARK(BM_TraceRefit_4000x3000_10Segments)->Unit(benchmark::kMillisecond);
 
 // Enter: the fitted path cut into 16 pieces a segment (161 items), each item's pressure read from
-// a box of the brush size, the ends halved and 100 smoothing passes.
+// a box of the brush size, the ends halved and 100 smoothing passes; beside a copy of the
+// composite's bytes.
 void BM_TraceEnterPressures_4000x3000_160Items(benchmark::State& state) {
   const int brush = static_cast<int>(state.range(0));
   qvbench::pools pools;
@@ -78,8 +79,9 @@ void BM_TraceEnterPressures_4000x3000_160Items(benchmark::State& state) {
   auto path = wave_path();
   trace_image fit_image(pic.get());
   auto fitted = fit_path_to_image(fit_image, *path);
-  const size_t box_bytes = static_cast<size_t>(brush + 1) * (brush + 1) * 3 * 161;
-  std::vector<char> src(box_bytes, 1), dst(box_bytes);
+  // The reference copies the picture's composite once: every box lies inside it.
+  const size_t box_bytes = static_cast<size_t>(pic_w) * pic_h * 3;
+  std::vector<char> src(box_bytes, 1), dst(box_bytes, 0);
   qvbench::beside ref(state);
   int items = 0;
   for (auto _ : state) {
@@ -90,7 +92,7 @@ void BM_TraceEnterPressures_4000x3000_160Items(benchmark::State& state) {
       items = fine->items.size();
       benchmark::DoNotOptimize(fine->items[1]->pressure);
     });
-    ref.reference("memcpy_boxes", [&] {
+    ref.reference("memcpy_composite", [&] {
       std::memcpy(dst.data(), src.data(), box_bytes);
       benchmark::DoNotOptimize(dst.data());
     });

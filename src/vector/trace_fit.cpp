@@ -15,6 +15,8 @@ namespace paint {
 namespace {
 
 constexpr int tile_side = 64;
+// Boxes at least this wide read row sums: a row's sums are made once for every box over it.
+constexpr int prefix_box_width = 128;
 
 // 24.8 fixed point, truncated; coordinates beyond any canvas are held at +-2^30 so that midpoint
 // sums stay inside int.
@@ -91,6 +93,13 @@ int64_t trace_image::darkness_sum(int x0, int y0, int x1, int y1) {
       }
     return sum;
   }
+  if (x1 - x0 + 1 >= prefix_box_width) {
+    for (int y = y0; y <= y1; ++y) {
+      const int32_t* row = darkness_prefix(y);
+      sum += row[x1 + 1] - row[x0];
+    }
+    return sum;
+  }
   for (int y = y0; y <= y1; ++y) {
     const unsigned char* p = pic_->composite->pixel_address(x0 + 1, y + 1);
     int64_t row = 0;
@@ -98,6 +107,23 @@ int64_t trace_image::darkness_sum(int x0, int y0, int x1, int y1) {
     sum += row;
   }
   return sum;
+}
+
+const int32_t* trace_image::darkness_prefix(int y) {
+  if (prefix_.empty()) prefix_.resize(static_cast<size_t>(height_));
+  std::unique_ptr<int32_t[]>& row = prefix_[static_cast<size_t>(y)];
+  if (!row) {
+    // At most 30000 columns of 255: the sums fit an int32.
+    row = std::make_unique<int32_t[]>(static_cast<size_t>(width_) + 1);
+    const unsigned char* p = pic_->composite->pixel_address(1, y + 1);
+    int32_t s = 0;
+    row[0] = 0;
+    for (int x = 0; x < width_; ++x, p += 3) {
+      s += 255 - ((77 * p[2] + 150 * p[1] + 29 * p[0]) >> 8);
+      row[x + 1] = s;
+    }
+  }
+  return row.get();
 }
 
 int m_bezier_i::score(trace_image& image, int depth) {

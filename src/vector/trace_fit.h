@@ -45,6 +45,9 @@ class trace_image {
   // The alpha plane (64 x 64 bytes) of a reference tile; null for a tile without pixels.
   const unsigned char* alpha_plane(int col, int row);
   int grey(int x, int y) const;
+  // Running sums of 255 - grey along composite row y (entry x: columns 0 .. x - 1), made on
+  // first use; wide boxes (large brushes) add their rows from these instead of pixel by pixel.
+  const int32_t* darkness_prefix(int y);
 
   Pic* pic_;
   Layer* reference_ = nullptr;
@@ -52,6 +55,7 @@ class trace_image {
   int tiles_x_ = 0;
   std::vector<std::unique_ptr<unsigned char[]>> planes_;
   std::vector<unsigned char> loaded_;
+  std::vector<std::unique_ptr<int32_t[]>> prefix_;
 };
 
 // A curve in 24.8 fixed point.

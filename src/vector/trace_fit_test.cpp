@@ -177,6 +177,20 @@ TEST_F(TraceFit, PressureFromTheDarknessAroundAPoint) {
   }
 }
 
+TEST_F(TraceFit, PressureOfALargeBrushReadsTheSameBoxes) {
+  make(400, 400);
+  fill(0, 0, 199, 399, 129);  // darkness 126 in the left half
+  trace_image image(pic.get());
+  // Box x 50..350, y 50..350: 150 of 301 columns at 126, so D = 150 x 126 / 301 / 63 = 300 / 301.
+  EXPECT_NEAR(pressure_from_image(image, 200, 200, 300, 50), 300.0 / 301 * 0.5, 1e-12);
+  // The same rows again, and a box clipped at the top-left corner: x, y 0..150, 151 columns of
+  // which all are dark (mean 126, D = 2, held at 1).
+  EXPECT_NEAR(pressure_from_image(image, 200, 200, 300, 100), 300.0 / 301, 1e-12);
+  EXPECT_NEAR(pressure_from_image(image, 0, 0, 300, 50), 0.5, 1e-12);
+  // Right half: box 250..399 (150 columns, clipped) all white.
+  EXPECT_NEAR(pressure_from_image(image, 400, 200, 300, 50), 0.2, 1e-12);
+}
+
 TEST_F(TraceFit, PressuresAreHalvedAtTheEndsThenSmoothed) {
   make(100, 100);
   trace_image image(pic.get());
