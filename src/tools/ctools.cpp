@@ -80,6 +80,7 @@ void redraw_to_remove(c_ctools& t, Draw draw) {
   const Pos2d b = t.view->PicToScreen(t.end_point.x, t.end_point.y);
   {
     c_set_pen_mode mode(t.canvas, pmMergePenNot);
+    t.canvas->Pen->SetColor(clBlack);
     t.canvas->Brush->SetStyle(bsClear);
     draw(static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x), static_cast<int>(b.y));
   }
@@ -204,6 +205,7 @@ void constrain_to_square(int sx, int sy, int& x, int& y) {
 void draw_rubber_band_rect(TCanvas* canvas, int left, int top, int right, int bottom) {
   if (!canvas) return;
   c_set_pen_mode mode(canvas, pmMergePenNot);
+  canvas->Pen->SetColor(clBlack);
   canvas->MoveTo(left, top);
   canvas->LineTo(left, bottom);
   canvas->LineTo(right, bottom);

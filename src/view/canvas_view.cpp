@@ -145,8 +145,15 @@ void CanvasView::DrawOverlay(c_dib24* dib) {
     hover_stroke = nullptr;
     return;
   }
-  if (!hover_stroke->path) return;
-  (void)dib;
+  // The stroke's points joined by straight segments, in the highlight colour.
+  const ptrvector<c_pen_point>& points = hover_stroke->working_points;
+  if (points.size() < 2 || !dib) return;
+  SubPath line;
+  for (c_pen_point* p : points) {
+    const Pos2d at(p->x, p->y);
+    line.AddItem(at, at, at, 1.0, 2.0);
+  }
+  DrawSubPath(dib, &line, 0x0000FF);
 }
 
 c_tablet* CanvasView::GetTablet() {
@@ -805,6 +812,8 @@ void spuit_screen_back_color(int x, int y) { set_back_color(get_screen_pixel(x, 
 
 // --- tablet feed ---
 
+int& feed_pass_counter() { return g_feed_pass_counter; }
+
 int preview_interval_for(int level, double zoom, int quality) {
   if (quality == 10) return 0;
   int interval = static_cast<int>(level / (2 * std::min(1.0, zoom)));
@@ -859,6 +868,8 @@ void CanvasView::FeedTabletPackets() {
       tab->correct_whole_queue();
       engine->SaveStrokeState();
       const int n = tab->queue.list.size();
+      // A count beyond the queue is left from an earlier stroke.
+      if (g_feed_drawn_count > n) g_feed_drawn_count = 0;
       for (int i = std::max(0, g_feed_drawn_count); i < n; ++i) feed(*tab->queue.list[i]);
       g_feed_drawn_count = n;
     }

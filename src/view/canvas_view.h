@@ -199,5 +199,8 @@ void spuit_screen_back_color(int x, int y);
 
 // The stroke-correction preview interval for a level, a zoom and a correction quality (1, 5, 10).
 int preview_interval_for(int level, double zoom, int quality);
+// The stabilised feed's pass counter, shared by every view (one stroke runs at a time): calls
+// since the last full pass.
+int& feed_pass_counter();
 
 }  // namespace paint
