@@ -608,7 +608,8 @@ void CanvasView::PointerHover(int x, int y, int flags) {
   c_brush* brush = get_cur_brush();
   if (brush && brush_slot(brush, bp_type) == 201 && (data->tool == 2 || data->tool == 3))
     data->tool = tablet->altitude > 650 ? 3 : 2;
-  data->temp_tool = eraser ? (data->tool == 5 ? 6 : 3) : 0;
+  // Held keys still choose first; the pen's end only stands in when no key does.
+  data->resolve_temporary_tool(eraser ? (data->tool == 5 ? 6 : 3) : 0);
   if (get_current_tool() != tool_before) set_tool_cursor(get_current_tool());
 }
 
