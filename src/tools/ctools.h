@@ -352,6 +352,12 @@ class c_ctools {
   c_vec_trace_tool* vec_trace_tool = nullptr;
   c_freehand_tool* freehand_tool = nullptr;
   c_ctool* current = nullptr;  // not owned; null when the tool is handled directly
+
+  // The view's pen_near at the freehand press: the stroke is fed from tablet packets, else from
+  // one synthetic sample per mouse message.
+  unsigned char stroke_from_tablet = 0;
+  // The pointer's picture point, where a curve segment without a following anchor heads.
+  Pos2d curve_pointer;
 };
 
 // The guide data of a new owner and its end; the airbrush timer's end. Kept beside the types they

@@ -323,6 +323,10 @@ bool BrushEngine::DrawStraightLine(double x0, double y0, double w0, double x1, d
   return type_->draw_line_plain(x0, y0, w0, x1, y1, w1);
 }
 
+bool BrushEngine::DrawLineFromLast(const Pos2d& from, double from_size, const Pos2d& to, double to_size) {
+  return DrawStraightLine(from.x, from.y, from_size, to.x, to.y, to_size);
+}
+
 void BrushEngine::SetBrushBitmap(BrushBitmap* tip) {
   if (!tip) return;
   tip_factory->current->set_source(tip);

@@ -67,6 +67,9 @@ class BrushEngine : public CBrushEngine {
   // The stroke colour from packed RGB (red in the low byte); returns the blue word.
   int SetColor(int rgb);
   bool DrawStraightLine(double x0, double y0, double w0, double x1, double y1, double w1);
+  // A straight line of the current brush type from one point and brush size to another (the
+  // Shift-click from the last stroke's end); false, drawing nothing, without a brush type.
+  bool DrawLineFromLast(const Pos2d& from, double from_size, const Pos2d& to, double to_size);
   c_brush_type* FindBrushType(int type_id);
   // The stroke brush, else the brush manager's current brush.
   c_brush* GetBrush();

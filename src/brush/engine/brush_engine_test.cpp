@@ -60,6 +60,8 @@ struct probe_type : paint::c_brush_type {
   bool stroke_begin(double x, double y, double p, double t) override { return put('b', x, y, p, t); }
   bool stroke_move(double x, double y, double p, double t) override { return put('m', x, y, p, t); }
   bool stroke_end(double x, double y, double p, double t) override { return put('e', x, y, p, t); }
+  std::vector<std::array<double, 3>> dabs;  // x, y, radius of every rendered dab
+  void render(paint::c_paper*, double x, double y, double r, paint::dab_colour) override { dabs.push_back({x, y, r}); }
 };
 
 struct brush_engine : enginetest::fixture {
@@ -208,6 +210,32 @@ TEST_F(brush_engine, AnUnregisteredTypeOpensAndClosesOneRecordAndPaintsNothing) 
   EXPECT_EQ(painttest::grid_bytes(layer), pixels);
   EXPECT_TRUE(probe->points.empty());
   EXPECT_EQ(engine->stroke_counter, 1);
+}
+
+TEST_F(brush_engine, ALineFromTheLastStrokeEndGrowsFromItsSizeToTheCurrentOne) {
+  make_with_probe();
+  engine->BeginPaint(pic.get(), nullptr, 2);
+  EXPECT_TRUE(engine->DrawLineFromLast({10, 10}, 4, {50, 10}, 20));
+  engine->EndPaint();
+  ASSERT_GE(probe->dabs.size(), 3u);
+  EXPECT_LT(probe->dabs.front()[0], 11);  // within a spacing step of the start
+  for (const auto& d : probe->dabs) {
+    EXPECT_DOUBLE_EQ(d[1], 10);
+    EXPECT_GE(d[0], 10);
+    EXPECT_LE(d[0], 50);
+    // The radius runs from 2 at x = 10 to 10 at x = 50.
+    EXPECT_NEAR(d[2], 2 + (d[0] - 10) * 0.2, 1e-9);
+  }
+  EXPECT_GT(probe->dabs.back()[0], 40);
+}
+
+TEST_F(brush_engine, ALineFromTheLastStrokeEndNeedsABrushType) {
+  make_with_probe();
+  brush->slots[paint::bp_type].set(6);
+  engine->BeginPaint(pic.get(), nullptr, 2);
+  EXPECT_FALSE(engine->DrawLineFromLast({10, 10}, 4, {50, 10}, 20));
+  engine->EndPaint();
+  EXPECT_TRUE(probe->dabs.empty());
 }
 
 TEST_F(brush_engine, NonFinitePointsAreRefusedEverywhere) {
