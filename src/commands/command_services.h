@@ -53,6 +53,9 @@ class c_command_services {
   virtual void contract_selection_dialog() {}
   // Sets the show-selection switch; with views, turning it off redraws them.
   virtual void set_show_selection(bool flag);
+  // Selects a tool: tool state, cursor, views, tool box and tool options. Nothing without the
+  // application.
+  virtual void select_tool(int /*tool*/) {}
 };
 
 // The installed services; the default object answers for "no application".
