@@ -1,7 +1,7 @@
 // The window tests' main: Qt's offscreen platform unless another is asked for, a fresh data
 // root, and the application object. No window test may wait for a person: a message box, file
 // dialog or modal form that a test did not answer with its own hook fails that test and is
-// answered with its cancelling choice.
+// answered with its cancelling choice; a popup menu nobody answered fails it and picks nothing.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs/dialogs.h"
 #include "platform/gui/forms.h"
+#include "platform/gui/menus.h"
 #include "platform/gui/dialogs/message_box.h"
 #include "platform/process_setup.h"
 #include "test_support.h"
@@ -56,7 +57,13 @@ int main(int argc, char** argv) {
       ADD_FAILURE() << "unexpected modal form " << form.Caption();
       return mrCancel;
     });
+    popup_menu_hook.install([](TPopupMenu& menu, int x, int y) -> TMenuItem* {
+      ADD_FAILURE() << "unexpected popup menu at (" << x << ", " << y << ") with " << menu.Items()->Count()
+                    << " items";
+      return nullptr;
+    });
     rc = RUN_ALL_TESTS();
+    popup_menu_hook.reset();
     message_box_hook.reset();
     file_dialog_hook.reset();
     modal_dialog_hook.reset();

@@ -106,6 +106,7 @@ TEST_F(Idle, AStepThatOpensAModalFormNeverReentersThePass) {
 }
 
 TEST_F(Idle, ThePassRunsInsideAPopupMenu) {
+  hook_scope real_menu(popup_menu_hook, nullptr);  // this test wants the menu itself on screen
   TPopupMenu menu(nullptr);
   auto* item = new TMenuItem(nullptr);
   item->SetCaption("item");

@@ -216,7 +216,18 @@ void TMainMenu::detach() {
   Items()->set_container(nullptr);
 }
 
+hook<TMenuItem*(TPopupMenu& menu, int x, int y)> popup_menu_hook(
+    [](TPopupMenu&, int, int) -> TMenuItem* { return nullptr; });
+
 void TPopupMenu::Popup(int x, int y) {
+  if (popup_menu_hook.installed()) {
+    std::weak_ptr<void> alive = lifetime();
+    if (OnPopup) OnPopup(this);
+    if (alive.expired()) return;
+    TMenuItem* item = popup_menu_hook(*this, x, y);
+    if (item && item->Count() == 0 && item->Enabled() && !item->IsLine() && item->menu() == this) post_click(item);
+    return;
+  }
   QMenu* m = Items()->submenu();
   m->exec(QPoint(x, y));
 }

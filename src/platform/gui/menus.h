@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gui/component.h"
+#include "platform/hook.h"
 #include "platform/gui/win_messages.h"
 
 class QAction;
@@ -132,8 +133,14 @@ class TPopupMenu : public TMenu {
  public:
   explicit TPopupMenu(TComponent* owner) : TMenu(owner) {}
   // Shows the menu at a screen point and returns when it has closed; the chosen item's OnClick
-  // runs after that, from the event loop.
+  // runs after that, from the event loop. While popup_menu_hook is installed no menu is shown:
+  // OnPopup runs, the hook picks, and the picked item's OnClick runs as a chosen one would.
   virtual void Popup(int x, int y);
   TNotifyEvent OnPopup;
   TComponent* PopupComponent = nullptr;
 };
+
+// Answers a popup menu in place of a person (tests): the picked item of the menu, or null for
+// none. Installed, it replaces showing the menu; a disabled item or one of another menu counts
+// as none. Installing an empty function shows the real menu again.
+extern hook<TMenuItem*(TPopupMenu& menu, int x, int y)> popup_menu_hook;

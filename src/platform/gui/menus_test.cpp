@@ -1,6 +1,7 @@
 // Menus: shortcuts shown as text only, clicks after the menu closed, opening handlers, the main
 // menu in a form's menu bar.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -135,3 +136,52 @@ TEST(Menus, AFormFreedBeforeItsMenuLetsItGo) {
 }
 
 }  // namespace
+
+TEST(Menus, AnAnsweredPopupShowsNoMenuAndClicksThePickedItemAfterReturning) {
+  TPopupMenu menu(nullptr);
+  std::vector<AnsiString> order;
+  add_menu_item(menu.Items(), "a", [&](TObject*) { order.push_back("a"); });
+  TMenuItem* b = add_menu_item(menu.Items(), "b", [&](TObject*) { order.push_back("b"); });
+  menu.OnPopup = [&](TObject* sender) {
+    EXPECT_EQ(sender, &menu);
+    order.push_back("popup");
+  };
+  hook_scope answer(popup_menu_hook, [&](TPopupMenu& m, int x, int y) -> TMenuItem* {
+    EXPECT_EQ(&m, &menu);
+    EXPECT_EQ(x, 30);
+    EXPECT_EQ(y, 40);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no menu on screen";
+    order.push_back("asked");
+    return b;
+  });
+  menu.Popup(30, 40);
+  EXPECT_EQ(order, (std::vector<AnsiString>{"popup", "asked"})) << "the click waits until Popup returned";
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(order, (std::vector<AnsiString>{"popup", "asked", "b"}));
+}
+
+TEST(Menus, APopupThatPicksNothingOrAnItemItMayNotPickClicksNothing) {
+  TPopupMenu menu(nullptr), other(nullptr);
+  int clicks = 0;
+  TMenuItem* off = add_menu_item(menu.Items(), "off", [&](TObject*) { ++clicks; });
+  off->SetEnabled(false);
+  TMenuItem* foreign = add_menu_item(other.Items(), "foreign", [&](TObject*) { ++clicks; });
+  for (TMenuItem* answer : {static_cast<TMenuItem*>(nullptr), off, foreign}) {
+    hook_scope pick(popup_menu_hook, [&](TPopupMenu&, int, int) { return answer; });
+    menu.Popup(0, 0);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(clicks, 0);
+}
+
+TEST(Menus, AnUnansweredPopupFailsTheTestAndPicksNothing) {
+  TPopupMenu menu(nullptr);
+  int clicks = 0, popups = 0;
+  add_menu_item(menu.Items(), "a", [&](TObject*) { ++clicks; });
+  menu.OnPopup = [&](TObject*) { ++popups; };
+  EXPECT_NONFATAL_FAILURE(menu.Popup(1, 2), "unexpected popup menu");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(popups, 1);
+}
