@@ -7,6 +7,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_services.h"
 #include "brush/library/brush_links.h"
+#include "brush/library/brush_text.h"
 #include "commands/cmd_info_list.h"
 #include "commands/command_services.h"
 #include "document/app_services.h"
@@ -81,6 +82,28 @@ class app_command_services : public c_command_services {
     if (c_paint_app* a = get_app()) a->fill_selection(pic);
   }
   void set_show_selection(bool flag) override { paint::set_show_selection(flag); }
+  void select_tool(int tool) override {
+    if (c_paint_app* a = get_app()) a->select_tool(static_cast<unsigned short>(tool));
+  }
+  AnsiString choose_brush_file(bool save) override {
+    if (save) {
+      if (!brush_save) {
+        brush_save = std::make_unique<c_qv_save_dialog>("brush_file_dialog");
+        brush_save->set_filter(brush_file_filter);
+        brush_save->set_default_ext("qvb");
+      }
+      return brush_save->execute("") ? brush_save->get_file_name() : AnsiString();
+    }
+    if (!brush_open) {
+      brush_open = std::make_unique<c_qv_open_dialog>("brush_file_dialog");
+      brush_open->set_filter(brush_file_filter);
+    }
+    return brush_open->execute() ? brush_open->get_file_name() : AnsiString();
+  }
+  void save_failed_message() override { paint::save_failed_message(); }
+
+  std::unique_ptr<c_qv_save_dialog> brush_save;
+  std::unique_ptr<c_qv_open_dialog> brush_open;
 };
 
 }  // namespace

@@ -17,10 +17,7 @@ void exec_select_command(int) {}
 bool is_select_command_enabled(int) { return false; }
 void exec_path_command(int) {}
 bool is_path_command_enabled(int) { return false; }
-void exec_sample_brush_command(int) {}
 void exec_window_command(int) {}
 bool is_window_command_enabled(int) { return false; }
-void exec_option_command(int) {}
-bool is_option_command_enabled(int) { return false; }
 
 }  // namespace paint

@@ -56,6 +56,11 @@ class c_command_services {
   // Selects a tool: tool state, cursor, views, tool box and tool options. Nothing without the
   // application.
   virtual void select_tool(int /*tool*/) {}
+  // The brush-file dialog (save or open): the chosen path, "" when cancelled or without the
+  // application.
+  virtual AnsiString choose_brush_file(bool /*save*/) { return AnsiString(); }
+  // Tells the user that a file could not be saved.
+  virtual void save_failed_message() {}
 };
 
 // The installed services; the default object answers for "no application".

@@ -51,6 +51,13 @@ struct fake_app : paint::c_command_services {
   void expand_selection_dialog() override { calls.push_back("expand_selection_dialog"); }
   void contract_selection_dialog() override { calls.push_back("contract_selection_dialog"); }
   void select_tool(int tool) override { calls.push_back("select_tool " + std::to_string(tool)); }
+  // The path the brush-file dialogs answer with ("" for cancel).
+  AnsiString brush_file;
+  AnsiString choose_brush_file(bool save) override {
+    calls.push_back(save ? "choose_brush_file save" : "choose_brush_file open");
+    return brush_file;
+  }
+  void save_failed_message() override { calls.push_back("save_failed_message"); }
   void set_show_selection(bool flag) override {
     calls.push_back(flag ? "set_show_selection 1" : "set_show_selection 0");
     c_command_services::set_show_selection(flag);
@@ -97,7 +104,6 @@ struct state_fixture : fixture {
     app.left_down = s == left_down;
   }
   void leave() {
-    TearDown();
     pic.reset();
     app.pic = nullptr;
     app.view = nullptr;
