@@ -101,6 +101,15 @@ class app_command_services : public c_command_services {
     return brush_open->execute() ? brush_open->get_file_name() : AnsiString();
   }
   void save_failed_message() override { paint::save_failed_message(); }
+  void save_layer_png(Pic* pic, Layer* layer) override {
+    if (c_paint_app* a = get_app()) a->export_layer_png(pic, layer);
+  }
+  void save_pen_stroke_layer(Pic* pic, Layer* layer) override {
+    if (c_paint_app* a = get_app()) a->export_vector_layer(pic, layer);
+  }
+  void load_pen_stroke_layer(Pic* pic) override {
+    if (c_paint_app* a = get_app()) a->import_vector_layer(pic);
+  }
 
   std::unique_ptr<c_qv_save_dialog> brush_save;
   std::unique_ptr<c_qv_open_dialog> brush_open;

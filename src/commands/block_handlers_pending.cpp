@@ -11,12 +11,6 @@ void exec_edit_command(int) {}
 bool is_edit_command_enabled(int) { return false; }
 void exec_image_command(int) {}
 bool is_image_command_enabled(int) { return false; }
-void exec_layer_command(int) {}
-bool is_layer_command_enabled(int) { return false; }
-void exec_select_command(int) {}
-bool is_select_command_enabled(int) { return false; }
-void exec_path_command(int) {}
-bool is_path_command_enabled(int) { return false; }
 void exec_window_command(int) {}
 bool is_window_command_enabled(int) { return false; }
 

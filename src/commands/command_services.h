@@ -9,6 +9,7 @@
 
 namespace paint {
 
+class Layer;
 class Pic;
 class PicView;
 
@@ -61,6 +62,11 @@ class c_command_services {
   virtual AnsiString choose_brush_file(bool /*save*/) { return AnsiString(); }
   // Tells the user that a file could not be saved.
   virtual void save_failed_message() {}
+  // The layer files: the layer as a PNG file, a pen-stroke layer as a pen-stroke file, and a new
+  // pen-stroke layer read from one (a cancelled dialog or a file that cannot be read adds none).
+  virtual void save_layer_png(Pic* /*pic*/, Layer* /*layer*/) {}
+  virtual void save_pen_stroke_layer(Pic* /*pic*/, Layer* /*layer*/) {}
+  virtual void load_pen_stroke_layer(Pic* /*pic*/) {}
 };
 
 // The installed services; the default object answers for "no application".

@@ -58,6 +58,11 @@ struct fake_app : paint::c_command_services {
     return brush_file;
   }
   void save_failed_message() override { calls.push_back("save_failed_message"); }
+  void save_layer_png(paint::Pic* p, paint::Layer*) override { calls.push_back(named("save_layer_png", p)); }
+  void save_pen_stroke_layer(paint::Pic* p, paint::Layer*) override {
+    calls.push_back(named("save_pen_stroke_layer", p));
+  }
+  void load_pen_stroke_layer(paint::Pic* p) override { calls.push_back(named("load_pen_stroke_layer", p)); }
   void set_show_selection(bool flag) override {
     calls.push_back(flag ? "set_show_selection 1" : "set_show_selection 0");
     c_command_services::set_show_selection(flag);
