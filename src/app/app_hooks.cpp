@@ -23,6 +23,7 @@
 #include "platform/input_state.h"
 #include "view/canvas_view.h"
 #include "view/doc_view.h"
+#include "view/pic_view.h"
 #include "view/view_blits.h"
 #include "view/view_services.h"
 #include "view/zoom_steps.h"
@@ -109,6 +110,16 @@ class app_command_services : public c_command_services {
   }
   void load_pen_stroke_layer(Pic* pic) override {
     if (c_paint_app* a = get_app()) a->import_vector_layer(pic);
+  }
+  double view_zoom() override {
+    auto* view = dynamic_cast<c_pic_view*>(get_current_pic_view());
+    return view ? view->GetZoom() : 1;
+  }
+  void move_float_by(int dx, int dy) override {
+    if (auto* view = dynamic_cast<CanvasView*>(get_current_pic_view())) view->MoveFloatBy(dx, dy);
+  }
+  void trim_canvas_to_selection(Pic* pic) override {
+    if (c_paint_app* a = get_app()) a->trim_canvas_to_selection(pic);
   }
 
   std::unique_ptr<c_qv_save_dialog> brush_save;

@@ -67,6 +67,12 @@ class c_command_services {
   virtual void save_layer_png(Pic* /*pic*/, Layer* /*layer*/) {}
   virtual void save_pen_stroke_layer(Pic* /*pic*/, Layer* /*layer*/) {}
   virtual void load_pen_stroke_layer(Pic* /*pic*/) {}
+  // The current canvas view's zoom (client pixels per picture pixel; 1 without a view), and
+  // moving its floating pixels, lifting the selected ones first when nothing floats.
+  virtual double view_zoom() { return 1; }
+  virtual void move_float_by(int /*dx*/, int /*dy*/) {}
+  // Crops the canvas to the selection's bounds.
+  virtual void trim_canvas_to_selection(Pic* /*pic*/) {}
 };
 
 // The installed services; the default object answers for "no application".

@@ -63,6 +63,12 @@ struct fake_app : paint::c_command_services {
     calls.push_back(named("save_pen_stroke_layer", p));
   }
   void load_pen_stroke_layer(paint::Pic* p) override { calls.push_back(named("load_pen_stroke_layer", p)); }
+  double zoom = 1;
+  double view_zoom() override { return zoom; }
+  void move_float_by(int dx, int dy) override {
+    calls.push_back("move_float_by " + std::to_string(dx) + " " + std::to_string(dy));
+  }
+  void trim_canvas_to_selection(paint::Pic* p) override { calls.push_back(named("trim_canvas_to_selection", p)); }
   void set_show_selection(bool flag) override {
     calls.push_back(flag ? "set_show_selection 1" : "set_show_selection 0");
     c_command_services::set_show_selection(flag);
