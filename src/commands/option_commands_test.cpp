@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/app.h"
 #include "app/color_mgr.h"
 #include "brush/engine/engine_services.h"
 #include "brush/library/brush_mgr.h"
@@ -96,6 +97,23 @@ TEST_F(OptionCommands, SizeStepsWithoutTheSizeListKeepTheSize) {
   EXPECT_EQ(brush->size, 12);
   exec_command(0x9012);
   EXPECT_EQ(brush->size, 12);
+}
+
+TEST_F(OptionCommands, SizeStepsWalkTheApplicationsSizeList) {
+  c_paint_app application;
+  application.brush_sizes = std::make_unique<TStringList>();
+  for (const char* size : {"1.0", "5.0", "10.0"}) application.brush_sizes->Add(size);
+  brush->set_size(10, false);
+  exec_command(0x9011);
+  EXPECT_EQ(brush->size, 10) << "the largest listed size stays";
+  exec_command(0x9012);
+  EXPECT_EQ(brush->size, 5);
+  brush->set_size(7, false);
+  exec_command(0x9011);
+  EXPECT_EQ(brush->size, 10);
+  brush->set_size(0.5, false);
+  exec_command(0x9012);
+  EXPECT_EQ(brush->size, 0.5) << "below the smallest listed size";
 }
 
 TEST_F(OptionCommands, DivisionCrop) {
