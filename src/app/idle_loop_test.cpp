@@ -88,6 +88,7 @@ class IdlePass : public ::testing::Test {
     canvas[fake_view(2)].pic = pic_b;
     canvas[fake_view(3)].pic = pic_a;
     for (int n : {1, 2, 3}) app.views.push_back(fake_view(n));
+    // Activating moves view 1 to the end of the list (most recently activated last): 2, 3, 1.
     app.set_active_view(fake_view(1));
   }
   ~IdlePass() override {
@@ -156,8 +157,8 @@ TEST_F(IdlePass, StepsRunInOrderWithTheirBudgets) {
   spy_handler handler(log, "handler", 3);
   post_app_message(new queued(log, "message 1", new queued(log, "message 2")));
   EXPECT_TRUE(pass());
-  EXPECT_EQ(log, (steps{"message 1", "message 2", "transform", "tool box", "filter 45", "view 1 55", "view 1 55",
-                        "view 3 55", "sub views 55 until 55", "navigators 55", "panels 55", "handler 55", "purge 55",
+  EXPECT_EQ(log, (steps{"message 1", "message 2", "transform", "tool box", "filter 45", "view 1 55", "view 3 55",
+                        "view 1 55", "sub views 55 until 55", "navigators 55", "panels 55", "handler 55", "purge 55",
                         "layer view"}));
   EXPECT_TRUE(app.app_messages.empty());
 
@@ -166,7 +167,7 @@ TEST_F(IdlePass, StepsRunInOrderWithTheirBudgets) {
   tools.tool = 4;
   view_cost = 200;
   pass();
-  EXPECT_EQ(log, (steps{"transform", "tool box", "filter 300", "view 1 310", "view 1 110", "sub views -90 until 310",
+  EXPECT_EQ(log, (steps{"transform", "tool box", "filter 300", "view 1 310", "view 3 110", "sub views -90 until 310",
                         "panels -90", "handler -90", "purge -90", "layer view"}));
 }
 
