@@ -118,6 +118,16 @@ class app_command_services : public c_command_services {
   void move_float_by(int dx, int dy) override {
     if (auto* view = dynamic_cast<CanvasView*>(get_current_pic_view())) view->MoveFloatBy(dx, dy);
   }
+  void layer_eyedropper(bool background) override {
+    auto* view = dynamic_cast<CanvasView*>(get_current_pic_view());
+    POINT cursor{};
+    if (!view || !view->control || !GetCursorPos(&cursor)) return;
+    const TPoint p = view->control->ScreenToClient(TPoint(cursor.x, cursor.y));
+    if (background)
+      view->SpuitLayerBackColor(Pos2d(p.x, p.y));
+    else
+      view->SpuitLayerSelectColor(Pos2d(p.x, p.y));
+  }
   void trim_canvas_to_selection(Pic* pic) override {
     if (c_paint_app* a = get_app()) a->trim_canvas_to_selection(pic);
   }

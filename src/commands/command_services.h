@@ -71,6 +71,9 @@ class c_command_services {
   // moving its floating pixels, lifting the selected ones first when nothing floats.
   virtual double view_zoom() { return 1; }
   virtual void move_float_by(int /*dx*/, int /*dy*/) {}
+  // The eyedropper on the current layer at the mouse cursor, into the drawing colour or the
+  // background colour; nothing without a canvas view.
+  virtual void layer_eyedropper(bool /*background*/) {}
   // Crops the canvas to the selection's bounds.
   virtual void trim_canvas_to_selection(Pic* /*pic*/) {}
 };

@@ -68,6 +68,9 @@ struct fake_app : paint::c_command_services {
   void move_float_by(int dx, int dy) override {
     calls.push_back("move_float_by " + std::to_string(dx) + " " + std::to_string(dy));
   }
+  void layer_eyedropper(bool background) override {
+    calls.push_back(background ? "layer_eyedropper back" : "layer_eyedropper");
+  }
   void trim_canvas_to_selection(paint::Pic* p) override { calls.push_back(named("trim_canvas_to_selection", p)); }
   void set_show_selection(bool flag) override {
     calls.push_back(flag ? "set_show_selection 1" : "set_show_selection 0");

@@ -168,6 +168,10 @@ void exec_option_command(int id) {
     case 0x9018:
       screen_eyedropper(true);
       break;
+    case 0x9019:
+    case 0x9029:
+      if (command_services().current_pic_view()) command_services().layer_eyedropper(id == 0x9019);
+      break;
     case 0x9021:
       if (colors) colors->SwapColors();
       break;
@@ -324,6 +328,8 @@ bool is_option_command_enabled(int id) {
       return colors && colors->linked;
     case 0x9060:
       return current_pic() && g_canvas_division != 0;
+    case 0x9019:
+    case 0x9029:
     case 0x9068:
       return current_pic() != nullptr;
     case 0x9071:
@@ -335,9 +341,8 @@ bool is_option_command_enabled(int id) {
     case 0x90E4:
       return has_sse2();
     default:
-      // The layer eyedroppers (0x9019, 0x9029), the tool box width (0x9026, 0x9027), deleting the
-      // comic-panel guides (0x9085) and replaying the drawing record (0x90EC) wait for their
-      // operations.
+      // The tool box width (0x9026, 0x9027), deleting the comic-panel guides (0x9085) and
+      // replaying the drawing record (0x90EC) wait for their operations.
       return false;
   }
 }

@@ -69,7 +69,7 @@ TEST_F(OptionCommands, EnabledTable) {
       {0x9011, 0, "111111"},  // size steps stay open on a pen-stroke layer
       {0x905A, 0, "111111"},
       {0x9021, 0, "111101"}, {0x9035, 0, "111101"}, {0x9040, 0, "111101"},
-      {0x9068, 0, "011101"},
+      {0x9068, 0, "011101"}, {0x9019, 0, "011101"}, {0x9029, 0, "011101"},
       {0x9060, 2, "011101"}, {0x9060, 0, "000000"},
       {0x9071, 0, "000000"},  // stroke correction is off
       {0x9052, 0, "000000"},  // no colour manager, nothing linked
@@ -224,6 +224,15 @@ TEST_F(OptionCommands, LinkedChannelsNeedTheLink) {
   ASSERT_TRUE(is_command_enabled(0x9052));
   exec_command(0x9052);
   EXPECT_EQ(colors.hue_link, !hue);
+}
+
+TEST_F(OptionCommands, LayerEyedroppersNeedAView) {
+  enter(cmdtest::plain);
+  exec_command(0x9029);
+  exec_command(0x9019);
+  app.view = nullptr;
+  exec_command(0x9029);
+  EXPECT_EQ(app.calls, (std::vector<std::string>{"layer_eyedropper", "layer_eyedropper back"}));
 }
 
 TEST_F(OptionCommands, BrushFileSaveThatFailsSaysSo) {
