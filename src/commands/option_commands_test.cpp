@@ -11,6 +11,7 @@
 #include "commands/command_dispatch.h"
 #include "commands/command_test_fixture.h"
 #include "document/pic.h"
+#include "foundation/blend_by_mask.h"
 #include "foundation/config_globals.h"
 #include "platform/gui/clipboard.h"
 #include "platform/gui/global_memory.h"
@@ -214,6 +215,33 @@ TEST_F(OptionCommands, SwitchesAndIntervals) {
   g_multi_touch_hand = touch;
   g_auto_save_minutes = minutes;
 }
+
+TEST_F(OptionCommands, HsvStyleNeedsTheColourManager) {
+  const int style = g_hsv_control_style;
+  g_hsv_control_style = 1;
+  exec_command(0x9013);
+  EXPECT_EQ(g_hsv_control_style, 1) << "no colour manager";
+  {
+    ColorMgr colors;
+    exec_command(0x9013);
+    EXPECT_EQ(g_hsv_control_style, 0);
+    exec_command(0x9013);
+    EXPECT_EQ(g_hsv_control_style, 1);
+  }
+  g_hsv_control_style = style;
+}
+
+#if defined(__SSE2__)
+TEST_F(OptionCommands, SimdModes) {
+  const int level = g_simd_level;
+  exec_command(0x90E0);
+  EXPECT_EQ(g_simd_level, 0);
+  ASSERT_TRUE(is_command_enabled(0x90E4));
+  exec_command(0x90E4);
+  EXPECT_EQ(g_simd_level, 4);
+  g_simd_level = level;
+}
+#endif
 
 TEST_F(OptionCommands, LinkedChannelsNeedTheLink) {
   ColorMgr colors;
