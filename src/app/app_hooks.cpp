@@ -7,6 +7,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_services.h"
 #include "brush/library/brush_links.h"
+#include "brush/library/brush_text.h"
 #include "commands/cmd_info_list.h"
 #include "commands/command_services.h"
 #include "document/app_services.h"
@@ -22,6 +23,7 @@
 #include "platform/input_state.h"
 #include "view/canvas_view.h"
 #include "view/doc_view.h"
+#include "view/pic_view.h"
 #include "view/view_blits.h"
 #include "view/view_services.h"
 #include "view/zoom_steps.h"
@@ -81,6 +83,57 @@ class app_command_services : public c_command_services {
     if (c_paint_app* a = get_app()) a->fill_selection(pic);
   }
   void set_show_selection(bool flag) override { paint::set_show_selection(flag); }
+  void select_tool(int tool) override {
+    if (c_paint_app* a = get_app()) a->select_tool(static_cast<unsigned short>(tool));
+  }
+  AnsiString choose_brush_file(bool save) override {
+    if (save) {
+      if (!brush_save) {
+        brush_save = std::make_unique<c_qv_save_dialog>("brush_file_dialog");
+        brush_save->set_filter(brush_file_filter);
+        brush_save->set_default_ext("qvb");
+      }
+      return brush_save->execute("") ? brush_save->get_file_name() : AnsiString();
+    }
+    if (!brush_open) {
+      brush_open = std::make_unique<c_qv_open_dialog>("brush_file_dialog");
+      brush_open->set_filter(brush_file_filter);
+    }
+    return brush_open->execute() ? brush_open->get_file_name() : AnsiString();
+  }
+  void save_failed_message() override { paint::save_failed_message(); }
+  void save_layer_png(Pic* pic, Layer* layer) override {
+    if (c_paint_app* a = get_app()) a->export_layer_png(pic, layer);
+  }
+  void save_pen_stroke_layer(Pic* pic, Layer* layer) override {
+    if (c_paint_app* a = get_app()) a->export_vector_layer(pic, layer);
+  }
+  void load_pen_stroke_layer(Pic* pic) override {
+    if (c_paint_app* a = get_app()) a->import_vector_layer(pic);
+  }
+  double view_zoom() override {
+    auto* view = dynamic_cast<c_pic_view*>(get_current_pic_view());
+    return view ? view->GetZoom() : 1;
+  }
+  void move_float_by(int dx, int dy) override {
+    if (auto* view = dynamic_cast<CanvasView*>(get_current_pic_view())) view->MoveFloatBy(dx, dy);
+  }
+  void layer_eyedropper(bool background) override {
+    auto* view = dynamic_cast<CanvasView*>(get_current_pic_view());
+    POINT cursor{};
+    if (!view || !view->control || !GetCursorPos(&cursor)) return;
+    const TPoint p = view->control->ScreenToClient(TPoint(cursor.x, cursor.y));
+    if (background)
+      view->SpuitLayerBackColor(Pos2d(p.x, p.y));
+    else
+      view->SpuitLayerSelectColor(Pos2d(p.x, p.y));
+  }
+  void trim_canvas_to_selection(Pic* pic) override {
+    if (c_paint_app* a = get_app()) a->trim_canvas_to_selection(pic);
+  }
+
+  std::unique_ptr<c_qv_save_dialog> brush_save;
+  std::unique_ptr<c_qv_open_dialog> brush_open;
 };
 
 }  // namespace

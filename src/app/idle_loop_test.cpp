@@ -89,6 +89,7 @@ class IdlePass : public ::testing::Test {
     canvas[fake_view(2)].pic = pic_b;
     canvas[fake_view(3)].pic = pic_a;
     for (int n : {1, 2, 3}) app.views.push_back(fake_view(n));
+    // Activating moves view 1 to the end of the list (most recently activated last): 2, 3, 1.
     app.set_active_view(fake_view(1));
   }
   ~IdlePass() override {

@@ -5,26 +5,7 @@
 
 namespace paint {
 
-void exec_file_command(int) {}
-bool is_file_command_enabled(int) { return false; }
-void exec_edit_command(int) {}
-bool is_edit_command_enabled(int) { return false; }
-void exec_image_command(int) {}
-bool is_image_command_enabled(int) { return false; }
-void exec_layer_command(int) {}
-bool is_layer_command_enabled(int) { return false; }
-void exec_select_command(int) {}
-bool is_select_command_enabled(int) { return false; }
-void exec_path_command(int) {}
-bool is_path_command_enabled(int) { return false; }
-void exec_sample_brush_command(int) {}
-void exec_tool_command(int) {}
-bool is_tool_command_enabled(int) { return false; }
 void exec_window_command(int) {}
 bool is_window_command_enabled(int) { return false; }
-void exec_help_command(int) {}
-bool is_help_command_enabled(int) { return false; }
-void exec_option_command(int) {}
-bool is_option_command_enabled(int) { return false; }
 
 }  // namespace paint

@@ -9,6 +9,7 @@
 
 namespace paint {
 
+class Layer;
 class Pic;
 class PicView;
 
@@ -53,6 +54,28 @@ class c_command_services {
   virtual void contract_selection_dialog() {}
   // Sets the show-selection switch; with views, turning it off redraws them.
   virtual void set_show_selection(bool flag);
+  // Selects a tool: tool state, cursor, views, tool box and tool options. Nothing without the
+  // application.
+  virtual void select_tool(int /*tool*/) {}
+  // The brush-file dialog (save or open): the chosen path, "" when cancelled or without the
+  // application.
+  virtual AnsiString choose_brush_file(bool /*save*/) { return AnsiString(); }
+  // Tells the user that a file could not be saved.
+  virtual void save_failed_message() {}
+  // The layer files: the layer as a PNG file, a pen-stroke layer as a pen-stroke file, and a new
+  // pen-stroke layer read from one (a cancelled dialog or a file that cannot be read adds none).
+  virtual void save_layer_png(Pic* /*pic*/, Layer* /*layer*/) {}
+  virtual void save_pen_stroke_layer(Pic* /*pic*/, Layer* /*layer*/) {}
+  virtual void load_pen_stroke_layer(Pic* /*pic*/) {}
+  // The current canvas view's zoom (client pixels per picture pixel; 1 without a view), and
+  // moving its floating pixels, lifting the selected ones first when nothing floats.
+  virtual double view_zoom() { return 1; }
+  virtual void move_float_by(int /*dx*/, int /*dy*/) {}
+  // The eyedropper on the current layer at the mouse cursor, into the drawing colour or the
+  // background colour; nothing without a canvas view.
+  virtual void layer_eyedropper(bool /*background*/) {}
+  // Crops the canvas to the selection's bounds.
+  virtual void trim_canvas_to_selection(Pic* /*pic*/) {}
 };
 
 // The installed services; the default object answers for "no application".

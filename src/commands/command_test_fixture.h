@@ -50,6 +50,28 @@ struct fake_app : paint::c_command_services {
   void fill_current_layer(paint::Pic* p) override { calls.push_back(named("fill_current_layer", p)); }
   void expand_selection_dialog() override { calls.push_back("expand_selection_dialog"); }
   void contract_selection_dialog() override { calls.push_back("contract_selection_dialog"); }
+  void select_tool(int tool) override { calls.push_back("select_tool " + std::to_string(tool)); }
+  // The path the brush-file dialogs answer with ("" for cancel).
+  AnsiString brush_file;
+  AnsiString choose_brush_file(bool save) override {
+    calls.push_back(save ? "choose_brush_file save" : "choose_brush_file open");
+    return brush_file;
+  }
+  void save_failed_message() override { calls.push_back("save_failed_message"); }
+  void save_layer_png(paint::Pic* p, paint::Layer*) override { calls.push_back(named("save_layer_png", p)); }
+  void save_pen_stroke_layer(paint::Pic* p, paint::Layer*) override {
+    calls.push_back(named("save_pen_stroke_layer", p));
+  }
+  void load_pen_stroke_layer(paint::Pic* p) override { calls.push_back(named("load_pen_stroke_layer", p)); }
+  double zoom = 1;
+  double view_zoom() override { return zoom; }
+  void move_float_by(int dx, int dy) override {
+    calls.push_back("move_float_by " + std::to_string(dx) + " " + std::to_string(dy));
+  }
+  void layer_eyedropper(bool background) override {
+    calls.push_back(background ? "layer_eyedropper back" : "layer_eyedropper");
+  }
+  void trim_canvas_to_selection(paint::Pic* p) override { calls.push_back(named("trim_canvas_to_selection", p)); }
   void set_show_selection(bool flag) override {
     calls.push_back(flag ? "set_show_selection 1" : "set_show_selection 0");
     c_command_services::set_show_selection(flag);
@@ -71,6 +93,47 @@ struct fixture : pictest::fixture {
     make(128, 64);
     app.pic = pic.get();
     app.view = reinterpret_cast<paint::PicView*>(this);
+  }
+};
+
+// The states the enabled tables of the handlers are written over: no picture, a picture, a
+// selection, the current layer hidden, a pen-stroke layer current, the left button held on the
+// view. Every state from the picture on has two raster layers with the top one current; the
+// selection exists in the states after the plain picture.
+enum pic_state { no_pic, plain, selected, hidden, pen_stroke, left_down, pic_state_count };
+
+struct state_fixture : fixture {
+  paint::Layer* bottom = nullptr;
+  paint::Layer* top = nullptr;
+
+  void enter(pic_state s) {
+    if (s == no_pic) return;
+    open_pic();
+    bottom = add_layer("L0");
+    top = add_layer("L1");
+    pic->SetCurrentLayer(top);
+    pic->has_selection = s != plain;
+    top->visible = s != hidden;
+    top->pen_stroke = s == pen_stroke;
+    app.left_down = s == left_down;
+  }
+  void leave() {
+    pic.reset();
+    app.pic = nullptr;
+    app.view = nullptr;
+    app.left_down = false;
+    app.calls.clear();
+  }
+  // "1" or "0" per state, in the order of pic_state.
+  template <typename F>
+  std::string enabled_row(F&& enabled) {
+    std::string row;
+    for (int s = 0; s < pic_state_count; ++s) {
+      enter(static_cast<pic_state>(s));
+      row += enabled() ? '1' : '0';
+      leave();
+    }
+    return row;
   }
 };
 
