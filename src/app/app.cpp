@@ -10,6 +10,8 @@
 #include "platform/data_root.h"
 #include "platform/file_system.h"
 #include "platform/gui/dialogs/message_box.h"
+#include "view/canvas_view.h"
+#include "view/doc_view.h"
 #include "view/zoom_steps.h"
 
 namespace paint {
@@ -68,6 +70,18 @@ void c_app0::create_app_impl() {
 
 void c_app0::notify_tool_option(int tool, int option) {
   for (int i = 0; i < app_listeners.size(); ++i) app_listeners[i]->OnToolOptionChanged(tool, option);
+}
+
+void c_app0::view_changed(c_pic_view* view) {
+  ++view_change_count;
+  if (!view || !view->linked_view) return;
+  bool alive = false;
+  for (c_view* v : views)
+    if (v->view == view->linked_view) alive = true;
+  if (alive)
+    sync_mirror_view(view, view->linked_view);
+  else
+    view->linked_view = nullptr;
 }
 
 void c_app0::set_active_view(c_view* view) {

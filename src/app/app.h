@@ -34,6 +34,7 @@ class CPicture;
 class CLayer;
 class Pic;
 class PicView;
+class c_pic_view;
 class CanvasView;
 class ColorMgr;
 class c_config;
@@ -92,6 +93,9 @@ class c_app0 : public CQVApp {
   virtual void set_topmost(bool /*flag*/) {}
   // Makes the view the active one and tells the application listeners.
   virtual void set_active_view(c_view* view);
+  // A view's zoom, angle, mirrors, centre or size changed: its linked companion view is brought
+  // in step while it still exists, else forgotten.
+  virtual void view_changed(c_pic_view* view);
   void Broadcast(const AnsiString& name, void* data, int value) override;
 
   // Creates config/, reads the lists, creates and loads the settings store when there is none,
@@ -111,6 +115,7 @@ class c_app0 : public CQVApp {
   ptrvector<c_view> views;
   ptrvector<c_view> dead_views;
   short cursor_id = 0;
+  int view_change_count = 0;  // view changes told so far
   int untitled_counter = 0;
   // Set by the note book while it is open: recent files are left alone.
   bool note_book_mode = false;

@@ -10,13 +10,19 @@
 #include "commands/command_services.h"
 #include "document/app_services.h"
 #include "document/layer.h"
+#include "document/pic.h"
 #include "document/paint/paint_services.h"
 #include "document/selection/alpha_channels.h"
 #include "files/file_ui_hooks.h"
 #include "platform/gui/dialogs/message_box.h"
 #include "platform/gui/dialogs/qv_file_dialogs.h"
 #include "tools/tool_services.h"
+#include "platform/gui/controls.h"
+#include "platform/input_state.h"
+#include "view/canvas_view.h"
+#include "view/doc_view.h"
 #include "view/view_blits.h"
+#include "view/view_services.h"
 #include "view/zoom_steps.h"
 
 namespace paint {
@@ -53,6 +59,10 @@ class app_command_services : public c_command_services {
  public:
   Pic* current_pic() override { return get_current_pic(); }
   PicView* current_pic_view() override { return get_current_pic_view(); }
+  bool is_active_view_left_down() override {
+    c_view* v = get_active_view();
+    return v && v->view && v->view->left_down;
+  }
   void play_sound(const AnsiString& name) override { paint::play_sound(name); }
   bool app_message_box(const AnsiString& text, int flags) override {
     return paint::app_message_box(text, static_cast<unsigned>(flags));
@@ -106,7 +116,18 @@ struct app_hooks::installed {
         tool_svc(tool_services_hook, [this] { return &tools; }),
         command_svc(command_services_hook, [this] { return &commands; }),
         zoom(get_zoom_steps, [a]() -> const TStringList* { return a->zoom_steps.get(); }),
-        topmost(app_topmost_hook, [](bool flag) { set_app_topmost(flag); }) {}
+        topmost(app_topmost_hook, [](bool flag) { set_app_topmost(flag); }),
+        cursor_pos(cursor_client_pos,
+                   [](TControl* control) {
+                     if (!control) return Pos2d();
+                     POINT p{0, 0};
+                     GetCursorPos(&p);
+                     const TPoint c = control->ScreenToClient(TPoint(p.x, p.y));
+                     return Pos2d(c.x, c.y);
+                   }),
+        view_change(on_view_changed, [a](c_pic_view* view) { a->view_changed(view); }),
+        view_pic(view_picture, [](c_view* v) -> CPicture* { return c_view::get_pic(v); }),
+        view_pic_view(view_canvas, [](c_view* v) { return c_view::get_view(v); }) {}
 
   c_paint_app* app;
   app_paint_colors colors;
@@ -128,6 +149,10 @@ struct app_hooks::installed {
   hook_scope<decltype(command_services_hook)> command_svc;
   hook_scope<decltype(get_zoom_steps)> zoom;
   hook_scope<decltype(app_topmost_hook)> topmost;
+  hook_scope<decltype(cursor_client_pos)> cursor_pos;
+  hook_scope<decltype(on_view_changed)> view_change;
+  hook_scope<decltype(view_picture)> view_pic;
+  hook_scope<decltype(view_canvas)> view_pic_view;
 };
 
 app_hooks::app_hooks(c_paint_app* app) : hooks(std::make_unique<installed>(app)) {

@@ -9,6 +9,7 @@ struct c_key_state {
   bool space = false;
   bool nonconvert = false;  // virtual key 29
   bool convert = false;     // virtual key 28
+  bool katakana = false;
 };
 
 extern c_key_state g_key_state;

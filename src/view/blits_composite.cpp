@@ -100,7 +100,7 @@ void blt_dib_aa(c_dib24* target, c_dib24* source, mask_window* mask, double angl
   if (!target || !source || source->is_null() || !weights) return;
   report_tall(*target);
   walk g;
-  if (!begin_walk(*target, angle, step, x, y, 0.5 * step, sx, sy, w, h, h_mirror, v_mirror, g)) return;
+  if (!begin_walk(*target, angle, step, x, y, 0.5 * step + 0.5, sx, sy, w, h, h_mirror, v_mirror, g)) return;
   const source_rows src(*source);
   if (tint)
     bilinear_rows<true>(*target, src, g, weights, mask_reader(mask), mask_factor(factor));

@@ -52,7 +52,7 @@ void blt_paper_aa(c_dib24* target, c_paper* paper, double angle, double step, do
   if (!target || !surface) return;
   report_tall(*target);
   walk g;
-  if (!begin_walk(*target, angle, step, x, y, 0.5 * step, sx, sy, w, h, h_mirror, v_mirror, g)) return;
+  if (!begin_walk(*target, angle, step, x, y, 0.5 * step + 0.5, sx, sy, w, h, h_mirror, v_mirror, g)) return;
   const steps& s = g.s;
   for_each_run(*target, g.c, s, g.u, g.v, surface->row_length - 2, surface->row_count - 2, {},
                [&](unsigned char* out, int64_t uu, int64_t vv, int count) {

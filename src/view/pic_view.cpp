@@ -7,6 +7,7 @@
 #include "foundation/config_globals.h"
 #include "foundation/tool_kinds.h"
 #include "platform/clock.h"
+#include "platform/gui/controls.h"
 #include "view/view_numbers.h"
 #include "view/view_services.h"
 #include "view/zoom_steps.h"
@@ -280,6 +281,9 @@ void c_pic_view::SetPic(Pic* shown) {
   // The old row may lie beyond the new picture's rows.
   resume_row = 0;
   tile_stamps.assign(pic ? static_cast<size_t>(pic->tiles_x) * static_cast<size_t>(pic->tiles_y) : 0, TileStamp());
+  // Every cell still shows the old picture, also where the new one does not reach.
+  InvalidateAll();
+  if (control) control->Invalidate();
   if (!pic) return;
   pic->AddListener(this);
   center_x = pic->width / 2;

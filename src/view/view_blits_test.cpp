@@ -226,7 +226,7 @@ struct bilinear_reference : ::testing::Test {
   // and its right and lower neighbours, weights through the table by the fraction's top 8 bits,
   // the sum shifted down by 16 bits; grey outside. Positions within 0.01 of the edge of the
   // inside are reported as doubtful.
-  bool sample(const c_dib24& image, double u, double v, bgr& out) const {
+  bool sample(const c_dib24& image, double u, double v, bgr& out, bool step_doubt = false) const {
     const double i = std::floor(u), j = std::floor(v);
     if (i < 0 || j < 0 || i >= image.width - 1 || j >= image.height - 1) {
       out = {G, G, G};
@@ -242,7 +242,15 @@ struct bilinear_reference : ::testing::Test {
       }
     }
     auto near_edge = [](double p, int limit) { return std::fabs(p) < 0.01 || std::fabs(p - limit) < 0.01; };
-    return !near_edge(u, image.width - 1) && !near_edge(v, image.height - 1);
+    // A fraction just off a step of the weight table (within 1/50 of it, not on it) may land on
+    // either step in 16.16.
+    auto near_step = [](double p) {
+      const double f = (p - std::floor(p)) * 256;
+      const double off = std::fabs(f - std::round(f));
+      return off > 1e-6 && off < 0.02;
+    };
+    return !near_edge(u, image.width - 1) && !near_edge(v, image.height - 1) &&
+           !(step_doubt && (near_step(u) || near_step(v)));
   }
 
   struct grid {
@@ -258,7 +266,9 @@ struct bilinear_reference : ::testing::Test {
   // Destination pixel (k, l) of the plain bilinear blit.
   bool plain(double angle, double s, double px, double py, bool hm, bool vm, int k, int l, bgr& out) const {
     const grid g = steps(angle, s, hm, vm);
-    return sample(*src, px + 0.5 * s + k * g.cx + l * g.rx, py + 0.5 * s + k * g.cy + l * g.ry, out);
+    // Screen pixel centres, half a source pixel on so that pixel centres fall where nearest puts them.
+    return sample(*src, px + 0.5 * s + 0.5 + k * g.cx + l * g.rx, py + 0.5 * s + 0.5 + k * g.cy + l * g.ry, out,
+                  true);
   }
 
   // Destination pixel (k, l) of the n x n supersampled blit over an image g times the source's size.
@@ -394,13 +404,13 @@ TEST_F(large_picture, RotatedAtSixteenTimesFarFromTheOriginSamplesTheRightPixels
   EXPECT_EQ(at(*t, 15, 15), (bgr{38, 117, 100}));
   EXPECT_EQ(at(*t, 40, 0), (bgr{40, 117, 100}));
   EXPECT_EQ(at(*t, 200, 0), (bgr{G, G, G}));
-  // Bilinear at 16 times: the first sample is (29990 + 1/32, 4 + 1/32), whose fractions weigh
-  // nothing at this zoom, so it is source pixel (29990, 4), picture pixel (29989, 3), times
-  // 65025 / 65536.
+  // Bilinear at 16 times: the first sample is (29990 + 1/32 + 1/2, 4 + 1/32 + 1/2), whose
+  // fractions (136 / 256) weigh 255 toward the next pixel at this zoom, so it is source pixel
+  // (29991, 5), picture pixel (29990, 4) as nearest shows, times 65025 / 65536.
   uint32_t table[256];
   build_weight_table(16, table);
   paint::blt_dib_aa(t.get(), src.get(), nullptr, pi / 6, 1.0 / 16, table, 29990, 4, 0, 0, 201, 16, 0, 0, 1, 0);
-  EXPECT_EQ(at(*t, 0, 0), (bgr{36, 116, 59}));
+  EXPECT_EQ(at(*t, 0, 0), (bgr{37, 116, 79}));
 }
 
 TEST_F(large_picture, ViewDraggedFarOffTheCanvasDoesNotWrapAround) {

@@ -4,6 +4,8 @@
 // mouse cursor sits at the client origin. The application installs the real services at start-up;
 // tests install their own with hook_scope.
 
+#include <vector>
+
 #include "foundation/geometry.h"
 #include "platform/hook.h"
 
@@ -12,6 +14,8 @@ class TControl;
 namespace paint {
 
 class c_pic_view;
+class CanvasView;
+class Layer;
 
 // Called after every change of a view's zoom, angle, mirrors, centre or size: the application
 // tells the navigators and sub views and keeps a linked companion view in step.
@@ -20,5 +24,17 @@ extern hook<void(c_pic_view* view)> on_view_changed;
 // The mouse cursor (GetCursorPos) in client coordinates of the control; (0, 0) without a window
 // system or without a control.
 extern hook<Pos2d(TControl* control)> cursor_client_pos;
+
+// The layer pop-up menu at a screen point, listing the layers (topmost first); choosing one makes
+// it current. Nothing without a main window.
+extern hook<void(CanvasView* view, const std::vector<Layer*>& layers, int screen_x, int screen_y)>
+    show_layer_popup;
+// Continues the script that waits for a click on a view; nothing without a script host.
+extern hook<void()> resume_script_hook;
+// Sets the application's cursor for a tool; nothing without an application.
+extern hook<void(int tool)> set_tool_cursor;
+// Each routing decision of a canvas view, by the name of the handler it calls ("freehand_down",
+// "adapter_drag", ...); nobody listens but tests.
+extern hook<void(const char* handler)> tool_route_trace;
 
 }  // namespace paint

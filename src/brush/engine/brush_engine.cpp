@@ -120,6 +120,7 @@ c_brush_type* BrushEngine::FindBrushType(int type_id) {
 void BrushEngine::BeginPaint(Pic* pic, PicView* view, int paint_mode) {
   if (!pic) return;
   pen_lifted = 0;
+  final_pass = 0;
   pic_ = pic;
   if (pic->anime_logger && anime_log_enabled(pic)) pic->anime_logger->LogBeginPaint(paint_mode);
   pic->BeginPaint(view, paint_mode);

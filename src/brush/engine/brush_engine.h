@@ -170,6 +170,9 @@ class BrushEngine : public CBrushEngine {
   uint16_t stroke_color[4] = {0, 0, 0, 0};  // blue, green, red, 65025 after set-up
   int16_t stroke_counter = 0;
   uint8_t pen_lifted = 0;
+  // Set by a freehand release so the view's stabilised feed runs its full pass; cleared when
+  // painting begins.
+  uint8_t final_pass = 0;
   // Set while the manager's brush has a tip that could not be read: dabs draw nothing.
   bool tip_unreadable = false;
   // One picture row of gradient colours (blue, green, red words) and coverages; they exist only

@@ -1,0 +1,203 @@
+#pragma once
+// The interactive view of a document window: a picture view that receives the pointer, wheel and
+// key input of its canvas control and decides, in a fixed order, who handles each event: an
+// installed one-shot UI mode, a script waiting for a click, the picture's selection transform,
+// ruler editing, pen-stroke layer editing, or the current tool through the tool owner.
+//
+// Ownership: the view owns its tool owner, its tablet object and its ruler copy; the picture and
+// the strokes its lists point to are not its own. Main thread only.
+
+#include <cstdint>
+
+#include "foundation/geometry.h"
+#include "foundation/ptrvector.h"
+#include "platform/ansi_string.h"
+#include "view/pic_view.h"
+
+class TControl;
+class TCanvas;
+
+namespace vec {
+class Path;
+class c_path_item;
+}  // namespace vec
+
+namespace paint {
+
+class CanvasView;
+class c_ctools;
+class c_tablet;
+class c_pen_points;
+
+// A one-shot canvas interaction (set the rotation centre, set the mirror axis). The base does
+// nothing and has no hint.
+class c_ui_mode {
+ public:
+  explicit c_ui_mode(CanvasView* v) : view(v) {}
+  virtual ~c_ui_mode() = default;
+  c_ui_mode(const c_ui_mode&) = delete;
+  c_ui_mode& operator=(const c_ui_mode&) = delete;
+  virtual void left_down(int, int, int) {}
+  virtual void left_drag(int, int, int) {}
+  virtual void left_up(int, int, int) {}
+  virtual void right_down(int, int, int) {}
+  virtual void right_drag(int, int, int) {}
+  virtual void right_up(int, int, int) {}
+  virtual AnsiString get_hint() { return AnsiString(); }
+
+  CanvasView* view;
+};
+
+// Sets the view's rotational-symmetry centre.
+class c_ui_mode_set_rot_center : public c_ui_mode {
+ public:
+  using c_ui_mode::c_ui_mode;
+  void left_down(int x, int y, int flags) override;
+  void left_drag(int x, int y, int flags) override;
+  void left_up(int x, int y, int flags) override;
+  void right_up(int x, int y, int flags) override;
+  AnsiString get_hint() override;
+};
+
+// Sets the mirror axis: a point and an angle from the picture's +y axis.
+class c_ui_mode_set_mirror : public c_ui_mode {
+ public:
+  using c_ui_mode::c_ui_mode;
+  void left_down(int x, int y, int flags) override;
+  void left_up(int x, int y, int flags) override;
+  void right_up(int x, int y, int flags) override;
+  AnsiString get_hint() override;
+  // Axis point (width / 2, 0) and angle 0.
+  void reset();
+
+  Pos2d axis;
+  Pos2d second;
+  double angle = 0;
+};
+
+// The picked path item of a selected pen stroke.
+struct c_item_pick {
+  c_pen_points* stroke = nullptr;
+  vec::Path* path = nullptr;
+  vec::c_path_item* item = nullptr;
+  unsigned char first_handle = 0, second_handle = 0, anchor = 0;
+};
+
+class CanvasView : public c_pic_view {
+ public:
+  CanvasView(TControl* control, TCanvas* canvas, Pic* pic);
+  ~CanvasView() override;
+  CanvasView(const CanvasView&) = delete;
+  CanvasView& operator=(const CanvasView&) = delete;
+
+  void DrawOverlay(c_dib24* dib) override;
+  void Idle(int& budget_ms, bool& done) override;
+  void SetPic(Pic* pic) override;
+
+  virtual void MoveFloatBy(int dx, int dy);
+  virtual void ChangeRulerAxis() {}
+  virtual void VecLayerDown(int x, int y, int flags);
+  virtual void VecLayerDrag(int x, int y, int flags);
+  virtual void VecLayerUp(int x, int y, int flags);
+  virtual void VecLayerKeyDown(int key);
+  virtual void VecLayerKeyUp(int) {}
+  virtual void VecLayerHover(int x, int y);
+  virtual void PointerDown(int x, int y, int flags);
+  virtual void PointerDrag(int x, int y, int flags);
+  virtual void PointerUp(int x, int y, int flags);
+  virtual void LeftDown(int x, int y, int flags);
+  virtual void LeftDrag(int x, int y, int flags);
+  virtual void LeftUp(int x, int y, int flags);
+  virtual void Hover(int x, int y, int flags);
+  virtual void KeyDown(int key);
+  virtual void KeyUp(int key);
+  virtual void RightDown(int x, int y, int flags);
+  virtual void RightDrag(int x, int y, int flags);
+  virtual void RightUp(int x, int y, int flags);
+  // Summed to notches of 120: each whole notch is one zoom step about the centre.
+  virtual void Wheel(int x, int y, int delta);
+  virtual void PointerHover(int x, int y, int flags);
+  virtual void ExecViewCommand(int id);
+  virtual void ToolKeyDown(int key);
+  virtual int ToolKeyUp(int key);
+
+  // The canvas control's pointer entries: button 0 left, 1 right.
+  void MouseDown(int button, int shift, int x, int y);
+  void MouseMove(int shift, int x, int y);
+  void MouseUp(int button, int shift, int x, int y);
+
+  // The tablet object, made on first use over the canvas control.
+  c_tablet* GetTablet();
+  // Feeds the queued tablet packets of a running freehand stroke to the brush engine.
+  void FeedTabletPackets();
+
+  // The eyedropper at a client point (mode n10401) and its layer variants.
+  void Spuit(int x, int y);
+  void SpuitLayerSelectColor(const Pos2d& p);
+  void SpuitLayerBackColor(const Pos2d& p);
+
+  // The brush cursor circle at the client point.
+  void UpdateCursorCircle(int x, int y);
+  // The stroke of a stroke-fed press ends: sampling, the stroke flag and the paint.
+  void AbortOpenStroke();
+
+  unsigned char pick_pending = 0;
+  Pos2d picked_pos;
+  AnsiString pick_text;
+  int32_t pick_result = 0;
+  int32_t view_index = -1;
+  c_tablet* tablet = nullptr;  // owned
+  Pos2d last_fed_pos;
+  int32_t last_fed_pressure = 0;
+  unsigned char tablet_stroke = 0;
+  c_ctools* tools = nullptr;     // owned
+  SubPath* ruler_copy = nullptr;  // owned
+  int32_t continue_count = 0;
+  c_pen_points* continue_stroke = nullptr;
+  c_pen_points* grabbed_stroke = nullptr;
+  int32_t press_x = 0, press_y = 0;
+  double picked_pressure = 0;
+  double hover_x = 0, hover_y = 0;
+  double ruler_angle = 0;
+  Pos2d ruler_press_pos;
+  double pick_distance = 0;
+  double stroke_rect_left = 0, stroke_rect_right = 0, stroke_rect_top = 0, stroke_rect_bottom = 0;
+  int32_t pick_lag = 0;
+  c_item_pick picked_item;
+  unsigned char vec_mode = 1;
+  unsigned char vec_pick = 0;
+  c_pen_points* hover_stroke = nullptr;  // checked against the picture before use
+  ptrvector<c_pen_points> selected_strokes;
+  unsigned char pressure_edit = 0;
+  double mouse_x = 0, mouse_y = 0;
+  uint16_t press_tool = 0;
+  unsigned char press_mode = 0;
+  unsigned char left_down = 0, right_down = 0;
+  int32_t grid_clicks = 0;
+  unsigned char pen_near = 0;
+  Pos2d ruler_a, ruler_b;
+  Pos2d grid_c, grid_d;
+  unsigned char ruler_dragging = 0;
+  int32_t right_x = 0, right_y = 0;
+  int32_t cursor_rect[4] = {0, 0, 0, 0};
+  c_ui_mode* ui_mode = nullptr;  // not owned
+  c_ui_mode_set_rot_center rot_center_mode{this};
+  c_ui_mode_set_mirror mirror_mode{this};
+  // Wheel deltas not yet making a whole notch.
+  int wheel_rest = 0;
+};
+
+// The canvas control's services on its view.
+void canvas_view_resize(CanvasView* view, int width, int height);
+void canvas_view_key_down(CanvasView* view, uint16_t key);
+void canvas_view_key_up(CanvasView* view, uint16_t key);
+
+// One pixel of the screen at screen coordinates, red in the low byte.
+uint32_t get_screen_pixel(int x, int y);
+void spuit_screen_select_color(int x, int y);
+void spuit_screen_back_color(int x, int y);
+
+// The stroke-correction preview interval for a level, a zoom and a correction quality (1, 5, 10).
+int preview_interval_for(int level, double zoom, int quality);
+
+}  // namespace paint
