@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "app/active_view.h"
 #include "app/app_hooks.h"
 #include "app/app_impl.h"
 #include "app/color_mgr.h"
@@ -10,8 +11,10 @@
 #include "platform/data_root.h"
 #include "platform/file_system.h"
 #include "platform/gui/dialogs/message_box.h"
+#include "tools/tool_data.h"
 #include "view/canvas_view.h"
 #include "view/doc_view.h"
+#include "view/pic_view.h"
 #include "view/zoom_steps.h"
 
 namespace paint {
@@ -25,6 +28,8 @@ c_view* g_active_view = nullptr;
 
 hook<CPicture*(c_view*)> view_picture([](c_view*) -> CPicture* { return nullptr; });
 hook<PicView*(c_view*)> view_canvas([](c_view*) -> PicView* { return nullptr; });
+hook<c_view*(Pic*)> new_document_view([](Pic*) -> c_view* { return nullptr; });
+hook<void(c_view*, int)> view_set_cursor([](c_view*, int) {});
 
 CApp::CApp() = default;
 CApp::~CApp() = default;
@@ -75,19 +80,27 @@ void c_app0::notify_tool_option(int tool, int option) {
 void c_app0::view_changed(c_pic_view* view) {
   ++view_change_count;
   if (!view || !view->linked_view) return;
-  bool alive = false;
-  for (c_view* v : views)
-    if (v->view == view->linked_view) alive = true;
-  if (alive)
+  if (is_live_pic_view(view->linked_view))
     sync_mirror_view(view, view->linked_view);
   else
     view->linked_view = nullptr;
 }
 
+// The navigators, sub views and navigator panels hear of the active view once they exist.
 void c_app0::set_active_view(c_view* view) {
-  g_active_view = view;
-  CPicture* pic = get_active_view_pic();
+  CPicture* pic = view ? view_picture(view) : nullptr;
   for (int i = 0; i < app_listeners.size(); ++i) app_listeners[i]->OnActivePicChanged(pic);
+  if (view == g_active_view) return;
+  if (auto* old_canvas = dynamic_cast<c_pic_view*>(g_active_view ? view_canvas(g_active_view) : nullptr))
+    old_canvas->SetToolNumber(0);
+  g_active_view = view;
+  if (!view) return;
+  const int at = views.index_of(view);
+  if (at >= 0) {
+    views.erase(static_cast<unsigned>(at));
+    views.push_back(view);
+  }
+  if (auto* canvas = dynamic_cast<c_pic_view*>(view_canvas(view))) canvas->SetToolNumber(get_current_tool());
 }
 
 // The tool windows hear the notices once they exist.

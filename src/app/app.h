@@ -16,10 +16,14 @@
 #include "app/app_lists.h"
 #include "app/app_resource.h"
 #include "document/pic_listener.h"
+#include "files/file_ui_hooks.h"
+#include "files/psd_form.h"
 #include "foundation/ptrvector.h"
 #include "platform/ansi_string.h"
+#include "platform/gui/dialogs/qv_file_dialogs.h"
 #include "platform/hook.h"
 
+class c_dc;
 class TNaviCtrl;
 class TSubViewCtrl;
 
@@ -42,7 +46,14 @@ class c_app_impl;
 class c_idle_handler;
 class c_navi_ui;
 class c_view;
+class c_pic_view;
+class c_layer_popup;
+class Layer;
 struct app_hooks;
+
+// The file progress window: a 330 x 100 tool window with the label and the bar, shown from
+// creation to destruction (progress_window.cpp).
+std::unique_ptr<i_progress_window> make_app_progress_window();
 
 // A deferred application message: run, then deleted, at the start of the next idle pass.
 class c_app_message {
@@ -57,6 +68,9 @@ class CApp {
   virtual ~CApp();
   CApp(const CApp&) = delete;
   CApp& operator=(const CApp&) = delete;
+
+  // A memory device context for drawing off screen; the caller deletes it (DeleteDC).
+  static c_dc* CreateMemoryDC();
 
   // A named notice to the tool windows; nobody hears it at this level.
   virtual void Broadcast(const AnsiString& /*name*/, void* /*data*/, int /*value*/) {}
@@ -103,6 +117,26 @@ class c_app0 : public CQVApp {
   void init_base();
   void add_recent_file(const AnsiString& path);
   void notify_tool_option(int tool, int option);
+
+  // Documents (documents.cpp). open_file reads a picture by its extension, or returns the open
+  // picture of that file; new_picture makes an empty canvas with one layer (null for a side
+  // outside 1..30000); save_file writes by extension, the layered formats through a temporary
+  // file. Each picture that comes into being joins the open pictures and is shown.
+  Pic* open_file(const AnsiString& path);
+  Pic* find_open_picture(const AnsiString& path);
+  Pic* new_picture(int width, int height, double resolution, const AnsiString& name);
+  bool save_file(Pic* pic, const AnsiString& path);
+  // A new view of the picture, made active.
+  virtual void show_picture(Pic* /*pic*/) {}
+
+  // Active view and views (active_view.cpp). The cursor rule gives a view the no-entry cursor
+  // over a hidden layer the tool would paint on.
+  void apply_view_cursor(c_view* view);
+  // The fill command: one undo step on the active view's picture while its layer is visible.
+  void fill_selection(Pic* pic);
+  // Crops the canvas to the selection's bounds; nothing for a full or empty selection.
+  void trim_canvas_to_selection(Pic* pic);
+
   // The application's listener, registered with the colour manager; the brush engine takes the
   // drawing colour at once.
   void create_app_impl();
@@ -130,7 +164,36 @@ class c_app1 : public c_app0 {
   c_app1();
   ~c_app1() override;
 
+  // File dialogs and saving (file_dialogs.cpp). Each returns whether it did what it was asked;
+  // a failed save or export tells the user with save_failed_message, a cancelled dialog changes
+  // nothing.
+  void set_file_filters();
+  bool open_file_dialog();
+  bool save_picture(Pic* pic);
+  bool save_picture_as(Pic* pic);
+  bool export_layer_png(Pic* pic, Layer* layer);
+  bool export_vector_layer(Pic* pic, Layer* layer);
+  // A new pen-stroke layer above the current one with the chosen file's strokes; a file that
+  // cannot be read leaves the picture and its history as they were.
+  void import_vector_layer(Pic* pic);
+  // The document save dialog as the file writers ask for it: the chosen path, or "".
+  AnsiString run_document_save_dialog(const AnsiString& proposed_name);
+
+  // The documents' dialogs share the folder of "file_dialog"; "file_dialog2" serves layer
+  // images, "file_dialog3" pen-stroke files.
+  std::unique_ptr<c_qv_save_dialog> save_dialog = std::make_unique<c_qv_save_dialog>("file_dialog");
+  std::unique_ptr<c_qv_open_dialog> open_dialog = std::make_unique<c_qv_open_dialog>("file_dialog");
+  std::unique_ptr<c_qv_save_dialog> save_dialog2 = std::make_unique<c_qv_save_dialog>("file_dialog2");
+  std::unique_ptr<c_qv_save_dialog> save_dialog3 = std::make_unique<c_qv_save_dialog>("file_dialog3");
+  std::unique_ptr<c_qv_open_dialog> open_dialog3 = std::make_unique<c_qv_open_dialog>("file_dialog3");
   ptrvector<c_app_message> app_messages;  // owned; queued messages are not run at shutdown
+
+ private:
+  // The file readers' and writers' windows while the application lives: the progress window, and
+  // the document save dialog (the message boxes are the lower hooks').
+  hook_scope<decltype(make_progress_window)> progress_window_hook_{make_progress_window, make_app_progress_window};
+  hook_scope<decltype(document_save_dialog)> save_dialog_hook_{
+      document_save_dialog, [this](const AnsiString& name) { return run_document_save_dialog(name); }};
 };
 
 // One registry record: the object and whether it has been destroyed.
@@ -155,6 +218,13 @@ class c_paint_app : public c_app1 {
   ptrvector<a_canvas> canvas_records;  // owned
   c_app_resource resource;
 
+  // Active view and tool selection (active_view.cpp; the cursor rule in app_cursors.cpp).
+  void set_cursor(short id) override;
+  void show_picture(Pic* pic) override;
+  void select_tool(unsigned short tool);
+  void ShowLayerPopup(const ptrvector<Layer>& layers, int x, int y);
+  std::unique_ptr<c_layer_popup> layer_popup;
+
  private:
   std::unique_ptr<app_hooks> hooks_;
 };
@@ -178,6 +248,10 @@ CLayer* get_active_layer(CPicture* pic);
 // Until then no view exists, so the defaults answer null.
 extern hook<CPicture*(c_view* view)> view_picture;
 extern hook<PicView*(c_view* view)> view_canvas;
+// A new document view of the picture (null until the document view is built), and the cursor a
+// view shows.
+extern hook<c_view*(Pic* pic)> new_document_view;
+extern hook<void(c_view* view, int cursor)> view_set_cursor;
 
 // Queues a message run (and deleted) at the start of the next idle pass; deleted at once
 // without an application.
@@ -186,5 +260,7 @@ void set_app_topmost(bool flag);
 
 // The platform message box with "Quorvalin" as caption; true when the answer is not 0.
 bool app_message_box(const AnsiString& text, unsigned int flags);
+// "ファイルの保存に失敗しました" (in every language) with the error icon.
+void save_failed_message();
 
 }  // namespace paint

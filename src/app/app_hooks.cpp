@@ -1,5 +1,6 @@
 #include "app/app_hooks.h"
 
+#include "app/active_view.h"
 #include "app/app.h"
 #include "app/color_mgr.h"
 #include "app/tool_links.h"
@@ -67,6 +68,19 @@ class app_command_services : public c_command_services {
   bool app_message_box(const AnsiString& text, int flags) override {
     return paint::app_message_box(text, static_cast<unsigned>(flags));
   }
+  void open_file_dialog() override {
+    if (c_paint_app* a = get_app()) a->open_file_dialog();
+  }
+  void save_picture(Pic* pic) override {
+    if (c_paint_app* a = get_app()) a->save_picture(pic);
+  }
+  void save_picture_as(Pic* pic) override {
+    if (c_paint_app* a = get_app()) a->save_picture_as(pic);
+  }
+  void fill_current_layer(Pic* pic) override {
+    if (c_paint_app* a = get_app()) a->fill_selection(pic);
+  }
+  void set_show_selection(bool flag) override { paint::set_show_selection(flag); }
 };
 
 }  // namespace
@@ -127,7 +141,11 @@ struct app_hooks::installed {
                    }),
         view_change(on_view_changed, [a](c_pic_view* view) { a->view_changed(view); }),
         view_pic(view_picture, [](c_view* v) -> CPicture* { return c_view::get_pic(v); }),
-        view_pic_view(view_canvas, [](c_view* v) { return c_view::get_view(v); }) {}
+        view_pic_view(view_canvas, [](c_view* v) { return c_view::get_view(v); }),
+        new_view(new_document_view, [](Pic* pic) { return new c_view(pic); }),
+        view_cursor(view_set_cursor, [](c_view* v, int id) {
+          if (v) v->set_cursor(id);
+        }) {}
 
   c_paint_app* app;
   app_paint_colors colors;
@@ -153,6 +171,8 @@ struct app_hooks::installed {
   hook_scope<decltype(on_view_changed)> view_change;
   hook_scope<decltype(view_picture)> view_pic;
   hook_scope<decltype(view_canvas)> view_pic_view;
+  hook_scope<decltype(new_document_view)> new_view;
+  hook_scope<decltype(view_set_cursor)> view_cursor;
 };
 
 app_hooks::app_hooks(c_paint_app* app) : hooks(std::make_unique<installed>(app)) {

@@ -1,0 +1,47 @@
+#pragma once
+// The active document view and what follows it: the views' tool numbers, the companion view of a
+// view, tool selection for the whole program, the fill and trim commands on the selection, the
+// show-selection switch and the layer menu of the canvas.
+
+#include <memory>
+
+#include "foundation/ptrvector.h"
+#include "platform/ansi_string.h"
+
+class TPopupMenu;
+class TObject;
+
+namespace paint {
+
+class Pic;
+class Layer;
+class c_pic_view;
+class c_view;
+
+// Whether the canvas view is one of the application's document views.
+bool is_live_pic_view(c_pic_view* view);
+int count_views_of(Pic* pic);
+void set_show_selection(bool flag);
+// The rename dialogs are not built yet: each answers as if cancelled (2).
+int edit_brush_set_name(void* brush_set);
+int edit_custom_brush_name(void* brush, const AnsiString& default_name);
+
+// The canvas's layer menu: one item per layer, the chosen one made current. It lives until the
+// next menu replaces it, so its click (run after the menu closed) always finds it.
+class c_layer_popup {
+ public:
+  c_layer_popup();
+  ~c_layer_popup();
+  c_layer_popup(const c_layer_popup&) = delete;
+  c_layer_popup& operator=(const c_layer_popup&) = delete;
+
+  void ShowLayerPopup(const ptrvector<Layer>& layers, int x, int y);
+  void LayerPopupClick(TObject* sender);
+
+ private:
+  std::unique_ptr<TPopupMenu> menu_;
+  std::vector<Layer*> layers_;
+  Pic* pic_ = nullptr;
+};
+
+}  // namespace paint

@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "document/layer.h"
+#include "document/pic.h"
+#include "document/tiles/pool_scope.h"
+#include "files/file_ui_hooks.h"
+#include "files/psd_form.h"
+#include "platform/file_system.h"
+#include "platform/gui/dialogs/dialogs.h"
+#include "platform/gui/dialogs/message_box.h"
+#include "platform/gui/forms.h"
+#include "platform/language.h"
+#include "test_support.h"
+
+namespace paint {
+namespace {
+
+struct box_record {
+  AnsiString text, caption;
+  UINT flags;
+};
+
+class FileDialogsTest : public ::testing::Test {
+ protected:
+  FileDialogsTest() { app.recent_files = std::make_unique<TStringList>(); }
+
+  // The next dialog answers with this name (in the scratch folder); "" cancels it.
+  void answer(const std::string& name) { answers.push_back(name); }
+
+  Pic* picture_with_two_layers() {
+    Pic* pic = app.new_picture(32, 32, 72, "");
+    pic->NewLayer(1);
+    return pic;
+  }
+
+  tile_pools_scope pools;
+  c_paint_app app;
+  qvtest::scratch_dir dir;
+  // Documents only: no document views.
+  hook_scope<decltype(new_document_view)> no_views{new_document_view, [](Pic*) -> c_view* { return nullptr; }};
+  std::vector<file_dialog_request> requests;
+  std::vector<std::string> answers;
+  std::vector<box_record> boxes;
+  hook_scope<decltype(file_dialog_hook)> dialogs{file_dialog_hook, [this](file_dialog_request& r) {
+                                                   requests.push_back(r);
+                                                   if (answers.empty()) {
+                                                     ADD_FAILURE() << "dialog not expected";
+                                                     return false;
+                                                   }
+                                                   const std::string name = answers.front();
+                                                   answers.erase(answers.begin());
+                                                   if (name.empty()) return false;
+                                                   r.chosen = dir.file(name);
+                                                   return true;
+                                                 }};
+  hook_scope<decltype(message_box_hook)> box{message_box_hook,
+                                             [this](const AnsiString& text, const AnsiString& caption, UINT flags) {
+                                               boxes.push_back({text, caption, flags});
+                                               return IDOK;
+                                             }};
+};
+
+const char* const open_filter_ja =
+    "すべてのﾌｧｲﾙ|*.qv;*.psd;*.apd;*.bmp;*.jpg;*.jpeg;*.png|psdﾌｧｲﾙ|*.psd|apdﾌｧｲﾙ|*.apd|bmpﾌｧｲﾙ|*.bmp|jpgﾌｧｲﾙ|*.jpg;*.jpeg";
+const char* const open_filter_en = "all formats|*.qv;*.psd;*.apd;*.bmp;*.jpg;*.jpeg;*.png|psd|*.psd|apd|*.apd|bmp|*.bmp|jpg|*.jpg;*.jpeg";
+const char* const save_filter_ja = "psdﾌｧｲﾙ|*.psd|apdﾌｧｲﾙ|*.apd|bmpﾌｧｲﾙ|*.bmp|jpegﾌｧｲﾙ|*.jpg|pngﾌｧｲﾙ|*.png";
+const char* const save_filter_en = "psd|*.psd|apd|*.apd|bmp|*.bmp|jpeg|*.jpg|png|*.png";
+
+TEST_F(FileDialogsTest, TheDocumentDialogsCarryTheirFiltersInEachLanguage) {
+  const unsigned char language = g_language_english;
+  for (int english = 0; english < 2; ++english) {
+    g_language_english = static_cast<unsigned char>(english);
+    requests.clear();
+    answer("");
+    answer("");
+    EXPECT_FALSE(app.open_file_dialog());
+    EXPECT_FALSE(app.save_picture_as(picture_with_two_layers()));
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_FALSE(requests[0].save);
+    EXPECT_EQ(requests[0].filter, english ? open_filter_en : open_filter_ja);
+    EXPECT_EQ(requests[0].default_ext, "");
+    EXPECT_TRUE(requests[1].save);
+    EXPECT_EQ(requests[1].filter, english ? save_filter_en : save_filter_ja);
+    EXPECT_EQ(requests[1].default_ext, "psd");
+  }
+  g_language_english = language;
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(FileDialogsTest, OpenOpensTheChosenFile) {
+  Pic* source = picture_with_two_layers();
+  ASSERT_TRUE(app.save_file(source, dir.file("doc.psd")));
+  answer("doc.psd");
+  EXPECT_TRUE(app.open_file_dialog());
+  ASSERT_EQ(app.pictures.size(), 2);
+  EXPECT_EQ(app.pictures[1]->file_name, "doc.psd");
+}
+
+TEST_F(FileDialogsTest, ANameWithoutExtensionSavesPsdAndThePictureTakesItsName) {
+  Pic* pic = picture_with_two_layers();
+  answer("drawing");
+  ASSERT_TRUE(app.save_picture(pic));  // no folder yet: save as
+  EXPECT_EQ(qvtest::read_file(dir.file("drawing.psd")).substr(0, 4), "8BPS");
+  EXPECT_EQ(pic->folder, dir.path() + "/");
+  EXPECT_EQ(pic->file_name, "drawing.psd");
+  EXPECT_TRUE(pic_is_saved(pic));
+  // The next save goes to the same file without asking.
+  pic->NewLayer(2);
+  ASSERT_TRUE(delete_file(dir.file("drawing.psd")));
+  EXPECT_TRUE(app.save_picture(pic));
+  EXPECT_TRUE(file_exists(dir.file("drawing.psd")));
+  EXPECT_EQ(requests.size(), 1u);
+}
+
+TEST_F(FileDialogsTest, SaveAsPngExportsAndRenamesSoThePlainSaveExportsAgain) {
+  Pic* pic = picture_with_two_layers();
+  pic->file_name = "old.psd";
+  answer("flat.png");
+  ASSERT_TRUE(app.save_picture_as(pic));
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].file_name, "old");  // proposed without its extension
+  EXPECT_TRUE(file_exists(dir.file("flat.png")));
+  EXPECT_EQ(pic->file_name, "flat.png");
+  EXPECT_FALSE(pic_is_saved(pic));
+  ASSERT_TRUE(delete_file(dir.file("flat.png")));
+  EXPECT_TRUE(app.save_picture(pic));
+  EXPECT_TRUE(file_exists(dir.file("flat.png")));
+}
+
+TEST_F(FileDialogsTest, AFolderWithoutANameAsksWhereToSave) {
+  Pic* pic = picture_with_two_layers();
+  pic->folder = dir.path() + "/";
+  answer("");
+  EXPECT_FALSE(app.save_picture(pic));
+  EXPECT_EQ(requests.size(), 1u);
+  EXPECT_EQ(pic->file_name, "");
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(FileDialogsTest, AFailedSaveSaysSoAndKeepsNameAndState) {
+  Pic* pic = picture_with_two_layers();
+  pic->folder = dir.path() + "/missing/";
+  pic->file_name = "a.psd";
+  EXPECT_FALSE(app.save_picture(pic));
+  answer("b.jpeg");
+  EXPECT_FALSE(app.save_picture_as(pic));
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const box_record& b : boxes) {
+    EXPECT_EQ(b.text, "ファイルの保存に失敗しました");
+    EXPECT_EQ(b.caption, "Quorvalin");
+    EXPECT_EQ(b.flags & 0xF0u, static_cast<UINT>(MB_ICONERROR));
+  }
+  EXPECT_EQ(pic->folder, dir.path() + "/missing/");
+  EXPECT_EQ(pic->file_name, "a.psd");
+  EXPECT_FALSE(pic_is_saved(pic));
+  EXPECT_FALSE(file_exists(dir.file("b.jpeg")));
+}
+
+TEST_F(FileDialogsTest, LayerPngExportWritesTheFileAndSaysWhenItCannot) {
+  Pic* pic = picture_with_two_layers();
+  EXPECT_FALSE(app.export_layer_png(pic, nullptr));
+  EXPECT_FALSE(app.export_layer_png(nullptr, pic->GetLayer(0)));
+  answer("layer");
+  EXPECT_TRUE(app.export_layer_png(pic, pic->GetLayer(1)));
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].filter, "pngﾌｧｲﾙ|*.png");
+  EXPECT_EQ(requests[0].default_ext, "png");
+  EXPECT_EQ(requests[0].file_name, "");
+  EXPECT_TRUE(file_exists(dir.file("layer.png")));
+  EXPECT_TRUE(boxes.empty());
+
+  answer("missing/layer.png");
+  EXPECT_FALSE(app.export_layer_png(pic, pic->GetLayer(1)));
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().text, "ファイルの保存に失敗しました");
+  answer("");
+  const size_t shown = boxes.size();
+  EXPECT_FALSE(app.export_layer_png(pic, pic->GetLayer(1)));
+  EXPECT_EQ(boxes.size(), shown);  // a cancelled dialog says nothing
+}
+
+TEST_F(FileDialogsTest, PenStrokeFilesAreQeFilesWrittenAndReadBack) {
+  Pic* pic = picture_with_two_layers();
+  answer("strokes");
+  EXPECT_TRUE(app.export_vector_layer(pic, pic->GetLayer(1)));
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].filter, "qeﾌｧｲﾙ|*.qe");
+  EXPECT_EQ(requests[0].default_ext, "qe");
+  EXPECT_EQ(qvtest::read_file(dir.file("strokes.qe")).substr(0, 4), "qvec");
+
+  const unsigned char language = g_language_english;
+  g_language_english = 0;
+  pic->SetCurrentLayer(pic->GetLayer(0));
+  answer("strokes.qe");
+  app.import_vector_layer(pic);
+  g_language_english = language;
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].filter, "すべてのﾌｧｲﾙ|*.qe;");
+  ASSERT_EQ(pic->GetLayerCount(), 3);
+  EXPECT_EQ(pic->GetCurrentLayer(), pic->GetLayer(1));  // above the current one
+  EXPECT_EQ(pic->GetLayer(1)->vector, 1);
+  EXPECT_TRUE(boxes.empty());
+
+  answer("missing/strokes.qe");
+  EXPECT_FALSE(app.export_vector_layer(pic, pic->GetLayer(1)));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "ファイルの保存に失敗しました");
+}
+
+TEST_F(FileDialogsTest, AFailedImportLeavesNoLayerAndTheHistoryAsItWas) {
+  Pic* pic = picture_with_two_layers();
+  pic->NewLayer(2);
+  pic->Undo();  // one step to redo
+  ASSERT_TRUE(pic->CanRedo());
+  Layer* current = pic->GetCurrentLayer();
+  const int undo_steps = pic->undo_stack.size();
+  // The right magic and version, then a width of 0.
+  qvtest::write_file(dir.file("bad.qe"), std::string("qvec\1\0\0\0\0\0\0\0\1\0\0\0\0\0\0\0", 20));
+  qvtest::write_file(dir.file("other.qe"), "not a pen-stroke file");
+  qvtest::write_file(dir.file("newer.qe"), std::string("qvec\2\0\0\0\1\0\0\0\1\0\0\0\0\0\0\0", 20));
+  for (const char* name : {"bad.qe", "absent.qe", "other.qe", "newer.qe"}) {
+    boxes.clear();
+    answer(name);
+    app.import_vector_layer(pic);
+    EXPECT_EQ(pic->GetLayerCount(), 2) << name;
+    EXPECT_EQ(pic->GetCurrentLayer(), current) << name;
+    EXPECT_EQ(pic->undo_stack.size(), undo_steps) << name;
+    EXPECT_TRUE(pic->CanRedo()) << name;
+    ASSERT_EQ(boxes.size(), 1u) << name;
+    EXPECT_EQ(boxes[0].text, "ファイルの保存に失敗しました");
+  }
+  answer("");
+  app.import_vector_layer(pic);  // cancelled: nothing
+  app.import_vector_layer(nullptr);
+  EXPECT_EQ(pic->GetLayerCount(), 2);
+  EXPECT_TRUE(pic->CanRedo());
+}
+
+TEST_F(FileDialogsTest, TheFileWritersGetTheDocumentSaveDialog) {
+  answer("chosen");
+  EXPECT_EQ(document_save_dialog("page.psd"), dir.file("chosen.psd"));
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].file_name, "page");
+  answer("");
+  EXPECT_EQ(document_save_dialog("page.psd"), "");
+}
+
+TEST(ProgressWindow, IsAToolWindowShownForTheLifeOfTheReaderOrWriter) {
+  auto find = [] {
+    for (int i = 0; i < form_count(); ++i)
+      if (form_at(i)->Caption() == "読み込み中") return form_at(i);
+    return static_cast<TCustomForm*>(nullptr);
+  };
+  {
+    PsdForm none;  // without an application there is no window
+    none.SetCaption("読み込み中");
+    EXPECT_EQ(find(), nullptr);
+  }
+  tile_pools_scope pools;
+  c_paint_app app;
+  {
+    PsdForm form;
+    form.SetCaption("読み込み中");
+    form.SetLabel("layer 1");
+    form.SetMax(4);
+    form.SetPosition(4);
+    form.RepaintBar();
+    TCustomForm* window = find();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->Visible());
+    EXPECT_EQ(window->Width(), 330);
+    EXPECT_EQ(window->Height(), 100);
+    EXPECT_EQ(window->BorderStyle(), bsToolWindow);
+  }
+  EXPECT_EQ(find(), nullptr);
+}
+
+}  // namespace
+}  // namespace paint
