@@ -42,6 +42,7 @@ CQVApp::~CQVApp() {
 c_app0::c_app0() = default;
 
 c_app0::~c_app0() {
+  delete_key_tables(key_tables);
   if (app_impl && get_color_mgr()) get_color_mgr()->RemoveListener(app_impl.get());
   app_impl.reset();
   play_sound_sync(exit_sound);
@@ -115,6 +116,7 @@ c_paint_app::c_paint_app() {
 }
 
 c_paint_app::~c_paint_app() {
+  shutdown();
   hooks_.reset();
   g_active_view = nullptr;
   if (g_app == this) g_app = nullptr;

@@ -11,10 +11,12 @@
 // it only refers to listeners, idle handlers and controls.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 
 #include "app/app_lists.h"
 #include "app/app_resource.h"
+#include "app/key_cmd.h"
 #include "document/pic_listener.h"
 #include "files/file_ui_hooks.h"
 #include "files/psd_form.h"
@@ -141,6 +143,21 @@ class c_app0 : public CQVApp {
   // drawing colour at once.
   void create_app_impl();
 
+  // Keys handed on by the windows (key_commands.cpp): the held-key state and cursor, then the
+  // key-command records, then the shortcut table. Shift state bits: 1 Shift, 2 Alt, 4 Ctrl.
+  void key_down(int key, int shift);
+  void key_up(int key, int shift);
+  // Applies the record of the key; true when there was one. Restores a temporary record's changes
+  // unless its press came within 300 ms of the previous one; true when a record was active.
+  bool key_cmd_press(int key);
+  bool key_cmd_release();
+  // Default records, then "config/key2.dat" when it exists (a damaged file is reported and what
+  // was read kept). Saving writes the tables through safe saving (a failure is reported and
+  // shutdown goes on) and deletes every record.
+  void create_key_tables();
+  void save_key_tables();
+  void delete_key_table();
+
   std::unique_ptr<TStringList> zoom_steps;
   std::unique_ptr<TStringList> recent_files;
   std::unique_ptr<TStringList> brush_sizes;
@@ -154,6 +171,11 @@ class c_app0 : public CQVApp {
   // Set by the note book while it is open: recent files are left alone.
   bool note_book_mode = false;
   std::unique_ptr<c_app_impl> app_impl;
+  key_cmd_tables key_tables;  // owned
+  key_cmd_press_state key_press;
+  // The selection edge's phase, moved on by the 200 ms timer; each picture's auto-save clock.
+  int select_phase = 0;
+  std::map<const CPicture*, uint32_t> auto_save_clocks;
 
  private:
   std::unique_ptr<c_config> own_config_;
@@ -186,6 +208,10 @@ class c_app1 : public c_app0 {
   std::unique_ptr<c_qv_save_dialog> save_dialog2 = std::make_unique<c_qv_save_dialog>("file_dialog2");
   std::unique_ptr<c_qv_save_dialog> save_dialog3 = std::make_unique<c_qv_save_dialog>("file_dialog3");
   std::unique_ptr<c_qv_open_dialog> open_dialog3 = std::make_unique<c_qv_open_dialog>("file_dialog3");
+  // Moves the view to the views waiting for deletion, and its picture to the pictures waiting
+  // for deletion when no other view shows it; views mirroring it lose their link.
+  void close_view(c_view* view);
+
   ptrvector<c_app_message> app_messages;  // owned; queued messages are not run at shutdown
 
  private:
@@ -206,6 +232,11 @@ using a_pic = t_registry_entry<CPicture>;
 using a_layer = t_registry_entry<CLayer>;
 using a_canvas = t_registry_entry<CanvasView>;
 
+struct c_app_parts;
+struct c_app_parts_deleter {
+  void operator()(c_app_parts* parts) const;
+};
+
 class c_paint_app : public c_app1 {
  public:
   c_paint_app();
@@ -224,8 +255,21 @@ class c_paint_app : public c_app1 {
   void select_tool(unsigned short tool);
   void ShowLayerPopup(const ptrvector<Layer>& layers, int x, int y);
   std::unique_ptr<c_layer_popup> layer_popup;
+  // One idle pass and the 200 ms tick (idle_loop.cpp).
+  void idle(bool& done);
+  void on_timer();
+
+  // Start-up and the parts of shutdown that undo it (startup.cpp); the destructor runs shutdown
+  // first, which does nothing for an application that was never started.
+  virtual void init();
+  void create_managers();
+  void delete_managers();
+  void create_tool_forms();
+  void destroy_tool_forms();
+  void shutdown();
 
  private:
+  std::unique_ptr<c_app_parts, c_app_parts_deleter> parts_;
   std::unique_ptr<app_hooks> hooks_;
 };
 

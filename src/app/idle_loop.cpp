@@ -1,0 +1,183 @@
+#include "app/idle_loop.h"
+
+#include <exception>
+
+#include "app/app.h"
+#include "app/key_routing.h"
+#include "brush/engine/brush_engine.h"
+#include "document/pic.h"
+#include "document/selection/alpha_channels.h"
+#include "document/undo/temp_files.h"
+#include "files/psd_saver.h"
+#include "foundation/config_globals.h"
+#include "foundation/safe_save.h"
+#include "platform/clock.h"
+#include "platform/data_root.h"
+#include "platform/file_system.h"
+#include "platform/gui/application.h"
+#include "platform/gui/win_messages.h"
+#include "tools/tool_data.h"
+#include "view/pic_view.h"
+#include "widgets/idle_registry.h"
+
+namespace paint {
+
+namespace {
+
+bool stroke_open(Pic* pic) { return pic && pic->paint_kind != 0; }
+
+c_pic_view* active_pic_view() {
+  c_view* view = get_active_view();
+  return view ? dynamic_cast<c_pic_view*>(view_canvas(view)) : nullptr;
+}
+
+bool ends_with_psd(const AnsiString& name) {
+  if (name.size() < 4) return false;
+  AnsiString end = name.substr(name.size() - 4);
+  for (char& c : end) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return end == ".psd";
+}
+
+// Runs the list's elements until 10 ms have passed since start; then clears Done and stops.
+template <typename T, typename F>
+bool run_capped(ptrvector<T>& list, uint32_t start, bool& done, F run) {
+  for (int i = 0; i < list.size(); ++i) {
+    if (timeGetTime() - start > 10) {
+      done = false;
+      return false;
+    }
+    run(list[i]);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool platform_app_active() { return Application && Application->Active(); }
+
+idle_participants& idle_hooks() {
+  static idle_participants hooks;
+  return hooks;
+}
+
+c_idle_handler::c_idle_handler(void* owner_object, int handler_kind) : kind(handler_kind), owner(owner_object) {
+  if (c_paint_app* app = get_app()) app->idle_handlers.push_back(this);
+}
+
+c_idle_handler::~c_idle_handler() {
+  if (c_paint_app* app = get_app()) app->idle_handlers.remove(this);
+}
+
+AnsiString auto_save_path(CPicture* pic) {
+  AnsiString name;
+  if (pic->file_name.empty())
+    name = "auto_save_" + std::to_string(pic->number) + ".psd";
+  else
+    name = "auto_save_" + pic->file_name + (ends_with_psd(pic->file_name) ? "" : ".psd");
+  return get_exe_dir() + "/auto_save/" + name;
+}
+
+void auto_save_picture(CPicture* pic) {
+  c_paint_app* app = get_app();
+  Pic* p = dynamic_cast<Pic*>(pic);
+  if (!app || !p || stroke_open(p) || g_auto_save_minutes == 0) return;
+  const uint32_t now = timeGetTime();
+  auto [clock, first_sight] = app->auto_save_clocks.try_emplace(pic, now);
+  if (first_sight) return;
+  if (pic_is_saved(pic)) {
+    clock->second = now;
+    return;
+  }
+  if (idle_hooks().pen_near()) return;
+  if (now - clock->second <= static_cast<uint32_t>(g_auto_save_minutes) * 60000u) return;
+  clock->second = now;
+  const AnsiString path = auto_save_path(pic);
+  force_directories(get_exe_dir() + "/auto_save");
+  c_write_stream_temp file(path);
+  if (!save_psd(pic, *file.stream())) return;
+  file.stream()->flush();
+  if (!file.commit()) throw Exception(file.error());
+}
+
+void c_paint_app::idle(bool& done) {
+  idle_participants& parts = idle_hooks();
+  // 1-2: auto-save, then the queued messages, also those queued while one runs.
+  auto_save_picture(get_current_pic());
+  while (!app_messages.empty()) {
+    c_app_message* message = app_messages.front();
+    app_messages.remove(message);
+    std::unique_ptr<c_app_message> owned(message);
+    owned->run();
+  }
+  // 3-6
+  if (parts.free_transform(done)) return;
+  parts.refresh_tool_box();
+  const uint32_t pass_start = timeGetTime();
+  if (stroke_open(get_current_pic())) return;
+  // 7-8
+  if (c_tool_data* data = get_tool_data()) data->poll_modifier_keys();
+  if (!dead_views.empty()) {
+    for (int i = 0; i < dead_views.size(); ++i) parts.delete_view(dead_views[i]);
+    dead_views.clear();
+  }
+  if (!dead_pictures.empty()) {
+    for (int i = 0; i < dead_pictures.size(); ++i) auto_save_clocks.erase(dead_pictures[i]);
+    delete_all(dead_pictures);
+  }
+  // 9-11
+  int budget = get_current_tool() == 4 ? 300 : 45;
+  parts.filter_preview(budget, done);
+  budget += 10;
+  const uint32_t deadline = timeGetTime() + static_cast<uint32_t>(budget);
+  // 12-15
+  if (BrushEngine* engine = get_paint_engine()) engine->Idle();
+  c_view* active = get_active_view();
+  if (active) parts.view_idle(active, budget, done);
+  if (active) {
+    CPicture* active_pic = view_picture(active);
+    for (int i = 0; i < views.size() && budget > 0; ++i)
+      if (view_picture(views[i]) == active_pic) parts.view_idle(views[i], budget, done);
+  }
+  if (c_temp_files* store = get_temp_files()) store->Idle(budget, done);
+  // 16-18
+  parts.sub_views(budget, done, deadline);
+  if (budget > 0) parts.navigators(budget, done);
+  if (Pic* pic = get_current_pic()) {
+    pic->PackTilesIdle(pass_start + 100);
+    if (budget > 0) pic->UpdateLayerThumbnails(budget, done, 2);
+  }
+  // 19: the selection edge's next slice.
+  if (parts.app_active()) {
+    if (c_pic_view* view = active_pic_view())
+      if (select_edge_idle(view, select_phase)) done = false;
+  }
+  // 20-21
+  parts.panels(budget, done);
+  // 22: handlers and controls share a 10 ms cap.
+  const uint32_t second_start = timeGetTime();
+  const bool handlers_ran = run_capped(idle_handlers, second_start, done, [&](c_idle_handler* h) {
+    if (h->kind == 3) h->on_idle(budget, done);
+  });
+  if (handlers_ran && !walk_idle_controls(second_start)) done = false;
+  // 23-25
+  update_auto_fold();
+  parts.ui_purge(budget, done);
+  parts.release_layer_view();
+}
+
+void c_paint_app::on_timer() {
+  if (c_pic_view* view = active_pic_view()) select_edge_tick(view, select_phase);
+}
+
+void app_message(MSG& msg, bool& handled) {
+  if (msg.message != WM_SYSKEYDOWN) return;
+  for (int key : {18, 32}) {
+    if (static_cast<int>(msg.wParam) == key) {
+      route_key_down(key, 2);
+      handled = true;
+      return;
+    }
+  }
+}
+
+}  // namespace paint

@@ -1,0 +1,78 @@
+#pragma once
+// The application's idle pass, its 200 ms timer, auto-save and the hook that turns Alt and Space
+// reported as system keys into ordinary key handling.
+//
+// One pass (c_paint_app::idle) runs every piece of background work in a fixed order under time
+// budgets: the message queue and deferred deletion first, then the drawing steps with 45 ms
+// (300 ms with the move tool) plus 10, then the idle handlers and the controls' idle walk under a separate
+// 10 ms cap. A step that leaves work clears Done, so the platform runs the pass again at once. While
+// the current picture has a stroke open, nothing is deleted or redrawn.
+//
+// The windows and panels that take part in the pass are reached through the hooks below, which
+// their code installs; by default each has nothing to do.
+
+#include <cstdint>
+
+#include "platform/ansi_string.h"
+#include "platform/hook.h"
+
+struct MSG;
+
+namespace paint {
+
+class CPicture;
+class c_view;
+
+// An idle hook of a window or page strip; only handlers of kind 3 are run. It is registered with
+// the application for its lifetime (when one exists at construction).
+class c_idle_handler {
+ public:
+  explicit c_idle_handler(void* owner = nullptr, int kind = 3);
+  virtual ~c_idle_handler();
+  c_idle_handler(const c_idle_handler&) = delete;
+  c_idle_handler& operator=(const c_idle_handler&) = delete;
+
+  virtual void on_idle(int /*budget*/, bool& /*done*/) {}
+
+  int kind;
+  void* owner;
+};
+
+bool platform_app_active();
+
+// The participants of the pass that live above the application object.
+struct idle_participants {
+  // The open free-transform window's idle step; false when none is open.
+  hook<bool(bool& done)> free_transform{[](bool&) { return false; }};
+  hook<void()> refresh_tool_box{[] {}};
+  hook<void(int& budget, bool& done)> filter_preview{[](int&, bool&) {}};
+  // c_view::idle, and deleting a view that waited for the pass.
+  hook<void(c_view* view, int& budget, bool& done)> view_idle{[](c_view*, int&, bool&) {}};
+  hook<void(c_view* view)> delete_view{[](c_view*) {}};
+  // The sub-view controls (while now is before the deadline) and the navigator controls.
+  hook<void(int& budget, bool& done, uint32_t deadline)> sub_views{[](int&, bool&, uint32_t) {}};
+  hook<void(int& budget, bool& done)> navigators{[](int&, bool&) {}};
+  // The layer panel and the navigator panels of the tool windows.
+  hook<void(int& budget, bool& done)> panels{[](int&, bool&) {}};
+  hook<void(int budget, bool& done)> ui_purge{[](int, bool&) {}};
+  hook<void()> release_layer_view{[] {}};
+  // Whether the active canvas view has the tablet pen in proximity.
+  hook<bool()> pen_near{[] { return false; }};
+  // Whether the platform application is active (the selection edge runs only then).
+  hook<bool()> app_active{[] { return platform_app_active(); }};
+};
+idle_participants& idle_hooks();
+
+// Writes the current picture to "<data root>/auto_save/" once the interval (setting 30610,
+// minutes) has passed since its last auto-save or the last time it was found saved. The name is
+// "auto_save_<file name>" with ".psd" added unless it ends so, or "auto_save_<number>.psd" for an
+// untitled picture; the file goes through safe saving. A failed write throws.
+void auto_save_picture(CPicture* pic);
+// The file an auto-save of the picture goes to.
+AnsiString auto_save_path(CPicture* pic);
+
+// The platform's message hook: Alt and Space reported as WM_SYSKEYDOWN are routed as key presses
+// with Alt held, and marked handled.
+void app_message(MSG& msg, bool& handled);
+
+}  // namespace paint

@@ -1,0 +1,392 @@
+// The idle pass with spies in every participant and a fake clock, the timer, auto-save and the
+// Alt/Space message hook.
+
+#include "app/idle_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/key_routing.h"
+#include "document/pic.h"
+#include "document/pic_view.h"
+#include "document/tiles/pool_scope.h"
+#include "foundation/config_globals.h"
+#include "foundation/key_state.h"
+#include "platform/clock.h"
+#include "platform/data_root.h"
+#include "platform/file_stream.h"
+#include "platform/file_system.h"
+#include "platform/gui/application.h"
+#include "platform/gui/win_messages.h"
+#include "test_support.h"
+#include "tools/tool_data.h"
+#include "view/pic_view.h"
+#include "view/view_blits_scope.h"
+#include "view/view_window.h"
+#include "widgets/control_bases.h"
+#include "widgets/idle_registry.h"
+
+namespace paint {
+namespace {
+
+using steps = std::vector<std::string>;
+
+c_view* fake_view(int n) { return reinterpret_cast<c_view*>(static_cast<uintptr_t>(0x100 * n)); }
+
+struct spy_handler : c_idle_handler {
+  spy_handler(steps& log, const char* name, int kind, fake_clock* clock = nullptr, uint32_t cost = 0)
+      : c_idle_handler(nullptr, kind), log(log), name(name), clock(clock), cost(cost) {}
+  void on_idle(int budget, bool&) override {
+    log.push_back(std::string(name) + " " + std::to_string(budget));
+    if (clock) clock->advance(cost);
+  }
+  steps& log;
+  const char* name;
+  fake_clock* clock;
+  uint32_t cost;
+};
+
+struct queued : c_app_message {
+  queued(steps& log, std::string name, c_app_message* next = nullptr) : log(log), name(std::move(name)), next(next) {}
+  void run() override {
+    log.push_back(name);
+    if (next) post_app_message(next);
+  }
+  steps& log;
+  std::string name;
+  c_app_message* next;
+};
+
+// Controls in the idle lists that note their idle updates.
+struct noting_win : sgui::TWinControl2 {
+  explicit noting_win(steps& log) : sgui::TWinControl2(nullptr), log(log) { add_idle_win_control(this); }
+  ~noting_win() override { remove_idle_win_control(this); }
+  void IdleUpdate() override { log.push_back("win control"); }
+  steps& log;
+};
+
+struct noting_graphic : sgui::TGraphicControl2 {
+  explicit noting_graphic(steps& log) : sgui::TGraphicControl2(nullptr), log(log) { add_idle_graphic_control(this); }
+  ~noting_graphic() override { remove_idle_graphic_control(this); }
+  void IdleUpdate() override { log.push_back("graphic control"); }
+  steps& log;
+};
+
+class IdlePass : public ::testing::Test {
+ protected:
+  IdlePass() {
+    // Views 1 and 3 show picture A, view 2 picture B; view 1 is active.
+    pic_a = new Pic(&pools.mgr, 64, 64);
+    pic_b = new Pic(&pools.mgr, 64, 64);
+    app.pictures.push_back(pic_a);
+    app.pictures.push_back(pic_b);
+    canvas[fake_view(1)].pic = pic_a;
+    canvas[fake_view(2)].pic = pic_b;
+    canvas[fake_view(3)].pic = pic_a;
+    for (int n : {1, 2, 3}) app.views.push_back(fake_view(n));
+    app.set_active_view(fake_view(1));
+  }
+  ~IdlePass() override {
+    app.set_active_view(nullptr);
+    app.views.clear();
+  }
+  void spy(hook<void(int&, bool&)>& h, const char* name) {
+    scopes_.emplace_back(std::make_unique<scope_any>(h, [this, name](int& budget, bool&) {
+      log.push_back(std::string(name) + " " + std::to_string(budget));
+    }));
+  }
+  struct scope_any {
+    template <typename H, typename F>
+    scope_any(H& h, F f) : holder(std::make_shared<hook_scope<H>>(h, f)) {}
+    std::shared_ptr<void> holder;
+  };
+  void spy_all() {
+    idle_participants& p = idle_hooks();
+    scopes_.emplace_back(std::make_unique<scope_any>(p.free_transform, [this](bool&) {
+      log.push_back("transform");
+      return transform_open;
+    }));
+    scopes_.emplace_back(std::make_unique<scope_any>(p.refresh_tool_box, [this] { log.push_back("tool box"); }));
+    spy(p.filter_preview, "filter");
+    scopes_.emplace_back(std::make_unique<scope_any>(p.view_idle, [this](c_view* v, int& budget, bool&) {
+      log.push_back("view " + std::to_string(reinterpret_cast<uintptr_t>(v) / 0x100) + " " + std::to_string(budget));
+      budget -= view_cost;
+    }));
+    scopes_.emplace_back(std::make_unique<scope_any>(p.delete_view, [this](c_view* v) {
+      log.push_back("delete view " + std::to_string(reinterpret_cast<uintptr_t>(v) / 0x100));
+    }));
+    scopes_.emplace_back(std::make_unique<scope_any>(p.sub_views, [this](int& budget, bool&, uint32_t deadline) {
+      log.push_back("sub views " + std::to_string(budget) + " until " + std::to_string(deadline - clock.now()));
+    }));
+    spy(p.navigators, "navigators");
+    spy(p.panels, "panels");
+    scopes_.emplace_back(std::make_unique<scope_any>(p.ui_purge, [this](int budget, bool&) {
+      log.push_back("purge " + std::to_string(budget));
+    }));
+    scopes_.emplace_back(std::make_unique<scope_any>(p.release_layer_view, [this] { log.push_back("layer view"); }));
+    scopes_.emplace_back(std::make_unique<scope_any>(p.app_active, [] { return false; }));
+  }
+  bool pass() {
+    bool done = true;
+    app.idle(done);
+    return done;
+  }
+
+  fake_clock clock{50000};
+  tile_pools_scope pools;
+  c_paint_app app;
+  c_tool_data tools;
+  Pic* pic_a;
+  Pic* pic_b;
+  std::map<c_view*, PicView> canvas;
+  hook_scope<decltype(view_picture)> pictures{view_picture, [this](c_view* v) -> CPicture* { return canvas[v].pic; }};
+  hook_scope<decltype(view_canvas)> canvases{view_canvas, [this](c_view* v) -> PicView* { return &canvas[v]; }};
+  steps log;
+  bool transform_open = false;
+  int view_cost = 0;
+  std::vector<std::unique_ptr<scope_any>> scopes_;
+};
+
+TEST_F(IdlePass, StepsRunInOrderWithTheirBudgets) {
+  spy_all();
+  spy_handler handler(log, "handler", 3);
+  post_app_message(new queued(log, "message 1", new queued(log, "message 2")));
+  EXPECT_TRUE(pass());
+  EXPECT_EQ(log, (steps{"message 1", "message 2", "transform", "tool box", "filter 45", "view 1 55", "view 1 55",
+                        "view 3 55", "sub views 55 until 55", "navigators 55", "panels 55", "handler 55", "purge 55",
+                        "layer view"}));
+  EXPECT_TRUE(app.app_messages.empty());
+
+  // The move tool gets 300 ms, the views share what they leave.
+  log.clear();
+  tools.tool = 4;
+  view_cost = 200;
+  pass();
+  EXPECT_EQ(log, (steps{"transform", "tool box", "filter 300", "view 1 310", "view 1 110", "sub views -90 until 310",
+                        "panels -90", "handler -90", "purge -90", "layer view"}));
+}
+
+TEST_F(IdlePass, AnOpenTransformWindowEndsThePass) {
+  spy_all();
+  transform_open = true;
+  pass();
+  EXPECT_EQ(log, (steps{"transform"}));
+}
+
+TEST_F(IdlePass, OnlyKind3HandlersRun) {
+  spy_all();
+  spy_handler a(log, "kind 3", 3), b(log, "kind 2", 2), c(log, "kind 4", 4);
+  pass();
+  EXPECT_NE(std::find(log.begin(), log.end(), "kind 3 55"), log.end());
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& s) { return s.rfind("kind", 0) == 0; }), 1);
+}
+
+TEST_F(IdlePass, HandlersOver10msClearDoneAndSkipTheControls) {
+  spy_all();
+  noting_win win(log);
+  noting_graphic graphic(log);
+  {
+    spy_handler slow(log, "slow", 3, &clock, 10);  // exactly 10 ms: not more
+    EXPECT_TRUE(pass());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "win control"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "graphic control"), 1);
+  }
+  log.clear();
+  spy_handler slow(log, "slow", 3, &clock, 11), after(log, "after", 3);
+  EXPECT_FALSE(pass());
+  EXPECT_EQ(std::count(log.begin(), log.end(), "slow 55"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "after 55"), 0);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "win control"), 0);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "graphic control"), 0);
+  EXPECT_EQ(log.back(), "layer view");  // the steps after the cap still run
+}
+
+TEST_F(IdlePass, AClosedViewAndItsPictureAreDeletedAtTheNextPass) {
+  spy_all();
+  app.close_view(fake_view(2));  // as if from its window's message handler
+  EXPECT_EQ(app.dead_pictures.size(), 1);
+  EXPECT_TRUE(log.empty());
+  pass();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "delete view 2"), 1);
+  EXPECT_TRUE(app.dead_views.empty());
+  EXPECT_TRUE(app.dead_pictures.empty());  // deleted (ASan would report a leak otherwise)
+  EXPECT_EQ(app.pictures.size(), 1);
+  canvas.erase(fake_view(2));
+}
+
+TEST_F(IdlePass, WithAStrokeOpenNothingIsDeletedOrRedrawn) {
+  spy_all();
+  app.close_view(fake_view(2));
+  pic_a->paint_kind = 1;
+  post_app_message(new queued(log, "message"));
+  pass();
+  EXPECT_EQ(log, (steps{"message", "transform", "tool box"}));
+  EXPECT_EQ(app.dead_views.size(), 1);
+  EXPECT_EQ(app.dead_pictures.size(), 1);
+  pic_a->paint_kind = 0;
+  pass();
+  EXPECT_TRUE(app.dead_views.empty());
+  canvas.erase(fake_view(2));
+}
+
+TEST_F(IdlePass, TheTimerRestartsTheSelectionEdgeAndActivePassesDrawIt) {
+  spy_all();  // the application is not active
+  view_blits_scope blits;
+  hook_scope<decltype(view_window_blit)> blit{view_window_blit, [](c_pic_view*, const c_dib24*, int, int, int, int, HDC) {}};
+  hook_scope<decltype(view_window_fill)> fill{view_window_fill, [](c_pic_view*, int, int, uint32_t) {}};
+  c_pic_view ants(nullptr, nullptr, pic_a);
+  ants.Resize(256, 128);
+  hook_scope<decltype(view_canvas)> active_canvas(
+      view_canvas, [&](c_view* v) -> PicView* { return v == fake_view(1) ? &ants : &canvas[v]; });
+  pic_a->SelectAll();
+  ants.edge_row = ants.client_height;  // a finished sweep
+
+  app.on_timer();
+  EXPECT_EQ(app.select_phase, 1);
+  EXPECT_EQ(ants.edge_row, 0);
+  EXPECT_TRUE(pass());
+  EXPECT_EQ(ants.edge_row, 0);  // drawn only while the application is active
+
+  hook_scope<decltype(idle_hooks().app_active)> active(idle_hooks().app_active, [] { return true; });
+  int passes = 1;
+  while (!pass() && passes < 1000) ++passes;
+  EXPECT_GE(ants.edge_row, ants.client_height);
+  EXPECT_GT(passes, 1);  // the sweep asked for more idle time while rows remained
+
+  pic_a->paint_view = &ants;  // a stroke is being drawn: the edge waits
+  app.on_timer();
+  EXPECT_EQ(app.select_phase, 1);
+  pic_a->paint_view = nullptr;
+  app.on_timer();
+  EXPECT_EQ(app.select_phase, 2);
+}
+
+TEST(AppMessageHook, AltAndSpaceAsSystemKeysArePressedWithAlt) {
+  c_paint_app app;
+  c_tool_data tools;
+  g_key_state = c_key_state();
+  struct row {
+    UINT message;
+    int key;
+    bool handled;
+  };
+  const row rows[] = {{WM_SYSKEYDOWN, 18, true}, {WM_SYSKEYDOWN, 32, true}, {WM_SYSKEYDOWN, 65, false},
+                      {WM_KEYDOWN, 18, false}};
+  for (const row& r : rows) {
+    g_key_state = c_key_state();
+    MSG msg;
+    msg.message = r.message;
+    msg.wParam = static_cast<WPARAM>(r.key);
+    bool handled = false;
+    app_message(msg, handled);
+    EXPECT_EQ(handled, r.handled) << r.key;
+    EXPECT_EQ(g_key_state.alt, r.handled) << r.key;  // routed with Alt held
+    EXPECT_EQ(g_key_state.space, r.handled && r.key == 32) << r.key;
+  }
+  g_key_state = c_key_state();
+}
+
+class AutoSave : public IdlePass {
+ protected:
+  void SetUp() override {
+    g_auto_save_minutes = 5;
+    pic_a->sentinel_serial = -1;  // unsaved
+  }
+  void TearDown() override {
+    g_auto_save_minutes = 0;
+    for (const char* name : {"auto_save_a.png.psd", "auto_save_b.psd", "auto_save_0.psd"}) {
+      delete_file(get_exe_dir() + "/auto_save/" + name);
+      delete_file(get_exe_dir() + "/auto_save/" + name + ".bak");
+    }
+  }
+  bool written(const char* name) { return file_exists(get_exe_dir() + "/auto_save/" + name); }
+};
+
+TEST_F(AutoSave, AnUnsavedPictureIsWrittenAfterMoreThanTheInterval) {
+  pic_a->file_name = "a.png";
+  auto_save_picture(pic_a);  // first sight starts its clock
+  clock.advance(300000);
+  auto_save_picture(pic_a);
+  EXPECT_FALSE(written("auto_save_a.png.psd"));
+  clock.advance(1);
+  pass();
+  EXPECT_TRUE(written("auto_save_a.png.psd"));
+  EXPECT_EQ(qvtest::read_file(get_exe_dir() + "/auto_save/auto_save_a.png.psd").substr(0, 4), "8BPS");
+  EXPECT_FALSE(pic_a->IsSaved());
+  EXPECT_FALSE(file_exists(get_exe_dir() + "/auto_save/auto_save_a.png.psd.qvtmp"));
+}
+
+TEST_F(AutoSave, ASavedPictureIsNeverWrittenAndItsClockMoves) {
+  pic_a->file_name = "b.psd";
+  pic_a->sentinel_serial = pic_a->save_serial;
+  auto_save_picture(pic_a);
+  for (int i = 0; i < 3; ++i) {
+    clock.advance(400000);
+    auto_save_picture(pic_a);
+  }
+  EXPECT_FALSE(written("auto_save_b.psd"));
+  pic_a->sentinel_serial = -1;  // changed: five minutes from the last check
+  clock.advance(300000);
+  auto_save_picture(pic_a);
+  EXPECT_FALSE(written("auto_save_b.psd"));
+  clock.advance(1);
+  auto_save_picture(pic_a);
+  EXPECT_TRUE(written("auto_save_b.psd"));
+}
+
+TEST_F(AutoSave, ThePenNearTheTabletPostponesAndOffOrAStrokeSkips) {
+  pic_a->file_name = "b.psd";
+  bool near = true;
+  hook_scope<decltype(idle_hooks().pen_near)> pen(idle_hooks().pen_near, [&] { return near; });
+  auto_save_picture(pic_a);
+  clock.advance(600000);
+  auto_save_picture(pic_a);
+  EXPECT_FALSE(written("auto_save_b.psd"));
+  near = false;
+  g_auto_save_minutes = 0;
+  auto_save_picture(pic_a);
+  g_auto_save_minutes = 5;
+  pic_a->paint_kind = 1;
+  auto_save_picture(pic_a);
+  EXPECT_FALSE(written("auto_save_b.psd"));
+  pic_a->paint_kind = 0;
+  auto_save_picture(pic_a);
+  EXPECT_TRUE(written("auto_save_b.psd"));
+}
+
+TEST_F(AutoSave, AFailedWriteLeavesTheLastGoodCopy) {
+  pic_a->file_name = "b.psd";
+  auto_save_picture(pic_a);
+  clock.advance(300001);
+  auto_save_picture(pic_a);
+  const AnsiString path = get_exe_dir() + "/auto_save/auto_save_b.psd";
+  const std::string good = qvtest::read_file(path);
+  ASSERT_FALSE(good.empty());
+  hook_scope<decltype(file_write_fault)> fault(file_write_fault, [](const AnsiString&, long long pos, long long) {
+    return pos > 100;  // the disk fills up part of the way through
+  });
+  clock.advance(300001);
+  EXPECT_ANY_THROW(auto_save_picture(pic_a));
+  EXPECT_EQ(qvtest::read_file(path), good);
+  EXPECT_FALSE(file_exists(path + ".qvtmp"));
+}
+
+TEST(AutoSaveNames, EndInPsdAndUntitledPicturesUseTheirNumber) {
+  tile_pools_scope pools;
+  c_paint_app app;
+  Pic first(&pools.mgr, 8, 8), second(&pools.mgr, 8, 8);
+  const AnsiString folder = get_exe_dir() + "/auto_save/";
+  EXPECT_EQ(auto_save_path(&first), folder + "auto_save_0.psd");
+  EXPECT_EQ(auto_save_path(&second), folder + "auto_save_1.psd");
+  second.file_name = "a.png";
+  EXPECT_EQ(auto_save_path(&second), folder + "auto_save_a.png.psd");
+  second.file_name = "a.PSD";
+  EXPECT_EQ(auto_save_path(&second), folder + "auto_save_a.PSD");
+}
+
+}  // namespace
+}  // namespace paint

@@ -1,0 +1,161 @@
+// The application's key handling and its key-command records.
+//
+// A press of a bindable key while none is down looks the key's record up and applies it; the
+// record stays active until the next release of a bindable key, and while it is active no key
+// runs a shortcut. A temporary record takes its changes back on release unless its press came
+// within 300 ms of the previous press, so a quick double tap makes them stay.
+
+#include <exception>
+
+#include "app/app.h"
+#include "app/color_mgr.h"
+#include "app/key_routing.h"
+#include "brush/library/brush_text.h"
+#include "commands/command_dispatch.h"
+#include "document/layer.h"
+#include "document/pic.h"
+#include "document/selection/alpha_channels.h"
+#include "foundation/config.h"
+#include "foundation/key_state.h"
+#include "foundation/safe_save.h"
+#include "foundation/stream.h"
+#include "foundation/tool_kinds.h"
+#include "platform/clock.h"
+#include "platform/data_root.h"
+#include "platform/file_stream.h"
+#include "platform/file_system.h"
+#include "platform/message_box_codes.h"
+#include "tools/tool_data.h"
+
+namespace paint {
+
+namespace {
+
+uint32_t rgb_of(const uint8_t c[3]) { return uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16; }
+
+CLayer* find_layer_by_name(Pic* pic, const AnsiString& name) {
+  for (int i = 0; i < pic->GetLayerCount(); ++i) {
+    CLayer* layer = pic->GetCLayer(i);
+    if (layer && CLayer::GetName(layer) == name) return layer;
+  }
+  return nullptr;
+}
+
+AnsiString current_exception_text() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return AnsiString(e.what());
+  } catch (const char* s) {
+    return AnsiString(s);
+  } catch (...) {
+    return AnsiString();
+  }
+}
+
+}  // namespace
+
+hook<AnsiString()> get_brush_settings_text([] { return get_brush_text(); });
+hook<void(const AnsiString& text)> apply_brush_settings_text([](const AnsiString& text) { set_brush_text(text); });
+
+void c_app0::key_down(int key, int shift) {
+  c_tool_data* data = get_tool_data();
+  if (!data) return;
+  data->key_down(shift, key);
+  const short kind = static_cast<short>(tool_to_ui_mode(get_current_tool()));
+  if (kind != cursor_id) set_cursor(kind);
+  if (!key_press.key_down && is_bindable_key(key)) {
+    key_press.key_down = true;
+    key_cmd_press(key);
+  }
+  if (key_press.active) return;
+  if (c_config* config = get_config()) {
+    c_key_combo combo(key);
+    combo.ctrl = g_key_state.ctrl;
+    combo.shift = g_key_state.shift;
+    combo.alt = g_key_state.alt;
+    const int id = config->find_command_by_key(combo);
+    if (id != 0 && id != 0x8000) exec_command(id);
+  }
+}
+
+void c_app0::key_up(int key, int /*shift*/) {
+  c_tool_data* data = get_tool_data();
+  if (!data) return;
+  data->key_up(key);
+  if (is_bindable_key(key)) {
+    key_press.key_down = false;
+    key_cmd_release();
+  }
+  const short kind = static_cast<short>(tool_to_ui_mode(get_current_tool()));
+  if (kind != cursor_id) set_cursor(kind);
+}
+
+bool c_app0::key_cmd_press(int key) {
+  if (key < 0 || key > 255) return false;
+  key_press.active = find_key_cmd(key);
+  const uint32_t now = timeGetTime();
+  key_press.slow_press = static_cast<int32_t>(now - key_press.last_press_time) > 300;
+  key_press.last_press_time = now;
+  c_key_cmd2* record = key_press.active;
+  if (!record) return false;
+  Pic* pic = get_current_pic();
+  key_press.saved_color = get_draw_color();
+  key_press.saved_back = get_back_color();
+  key_press.saved_brush_text = get_brush_settings_text();
+  key_press.saved_layer = pic ? pic->GetCurrentCLayer() : nullptr;
+  if (record->apply_brush) apply_brush_settings_text(record->brush_text);
+  if (record->apply_color) set_draw_color(rgb_of(record->color));
+  if (record->apply_back) set_back_color(rgb_of(record->back));
+  if (record->apply_layer && pic) pic->SetCurrentCLayer(find_layer_by_name(pic, record->layer_name));
+  return true;
+}
+
+bool c_app0::key_cmd_release() {
+  c_key_cmd2* record = key_press.active;
+  if (!record) return false;
+  if (record->temporary && key_press.slow_press) {
+    if (record->apply_brush) apply_brush_settings_text(key_press.saved_brush_text);
+    if (record->apply_color) set_draw_color(key_press.saved_color);
+    if (record->apply_back) set_back_color(key_press.saved_back);
+    Pic* pic = get_current_pic();
+    if (pic && record->apply_layer) pic->SetCurrentCLayer(key_press.saved_layer);
+  }
+  key_press.active = nullptr;
+  return true;
+}
+
+void c_app0::create_key_tables() {
+  delete_key_tables(key_tables);
+  create_default_key_tables(key_tables);
+  const AnsiString path = key_cmd_file_path();
+  if (!file_exists(path)) return;
+  try {
+    c_read_stream in(new TFileStream(path, fmOpenRead));
+    read_key_tables(in, key_tables);
+  } catch (...) {
+    app_message_box("confit\\key2.dat 読み込みエラー", MB_OK);
+  }
+}
+
+// A failed write must not end shutdown: the settings and recent files are saved after this.
+void c_app0::save_key_tables() {
+  if (key_tables[0].empty()) return;
+  AnsiString failure;
+  try {
+    force_directories(get_exe_dir() + "/config");
+    c_write_stream_temp out(key_cmd_file_path());
+    write_key_tables(*out.stream(), key_tables);
+    out.stream()->flush();
+    if (!out.commit()) failure = out.error();
+  } catch (...) {
+    failure = current_exception_text();
+    if (failure.empty()) failure = key_cmd_file_path();
+  }
+  delete_key_table();
+  if (!failure.empty()) app_message_box(failure, MB_OK);
+}
+
+void c_app0::delete_key_table() { delete_key_tables(key_tables); key_press = key_cmd_press_state(); }
+
+}  // namespace paint

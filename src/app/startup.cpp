@@ -1,0 +1,242 @@
+#include "app/startup.h"
+
+#include <cstdio>
+
+#include "app/app.h"
+#include "app/app_impl.h"
+#include "app/app_resource.h"
+#include "app/color_mgr.h"
+#include "app/idle_loop.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/library/brush_mgr.h"
+#include "document/compose/blend_plugin.h"
+#include "document/pic.h"
+#include "document/tiles/tile_mgr.h"
+#include "document/undo/temp_file.h"
+#include "document/undo/temp_files.h"
+#include "foundation/app_services.h"
+#include "foundation/config_file.h"
+#include "foundation/dprint.h"
+#include "foundation/task_mgr.h"
+#include "foundation/tool_kinds.h"
+#include "platform/gui/application.h"
+#include "platform/gui/timer.h"
+#include "tools/tool_data.h"
+
+namespace paint {
+
+// What start-up creates, held in the order shutdown takes it down (see c_paint_app::shutdown).
+struct c_app_parts {
+  std::unique_ptr<c_dib24> folder_open, folder_close;
+  std::unique_ptr<c_blend_plugins> plugins;
+  std::unique_ptr<hook_scope<decltype(blend_plugins_hook)>> plugins_scope;
+  std::unique_ptr<c_tool_data> tool_data;
+  std::unique_ptr<ColorMgr> colors;
+  std::unique_ptr<c_brush_mgr> brushes;
+  std::unique_ptr<TileMgr> tiles;
+  std::unique_ptr<ScTileMgr> sc_tiles;
+  std::unique_ptr<hook_scope<decltype(get_tile_mgr)>> tiles_scope;
+  std::unique_ptr<hook_scope<decltype(get_sc_tile_mgr)>> sc_tiles_scope;
+  std::unique_ptr<c_temp_files> temp_files;
+  std::unique_ptr<hook_scope<decltype(get_temp_files)>> temp_files_scope;
+  std::unique_ptr<swap_store_link> swap_link;
+  std::unique_ptr<BrushEngine> engine;
+  std::unique_ptr<TTimer> timer;
+  // The five custom tool windows' panel keywords (no custom window is built yet).
+  AnsiString custom_panels[5];
+};
+
+void c_app_parts_deleter::operator()(c_app_parts* parts) const { delete parts; }
+
+unsigned short start_tool() {
+  if (c_config_file* main = get_main_config()) return static_cast<unsigned short>(main->get_int("n10001", 2));
+  return get_current_tool();
+}
+
+namespace {
+
+// The parts of tool selection that exist: the tool, its cursor and the application listeners.
+void select_start_tool(c_paint_app* app, unsigned short tool) {
+  if (c_tool_data* data = get_tool_data()) data->set_tool(tool);
+  app->set_cursor(static_cast<short>(tool_to_ui_mode(tool)));
+  for (int i = 0; i < app->app_listeners.size(); ++i) app->app_listeners[i]->OnToolChanged(tool);
+}
+
+}  // namespace
+
+void c_paint_app::init() {
+  parts_.reset(new c_app_parts);
+  c_app_parts& p = *parts_;
+  // 1. Folders, lists, settings store, start sound.
+  p.folder_open = load_named_bitmap("folder_open");
+  p.folder_close = load_named_bitmap("folder_close");
+  init_base();
+  // 2. Blend plug-ins.
+  p.plugins = std::make_unique<c_blend_plugins>();
+  p.plugins->load_blend_plugins();
+  c_blend_plugins* plugins = p.plugins.get();
+  p.plugins_scope = std::make_unique<hook_scope<decltype(blend_plugins_hook)>>(blend_plugins_hook,
+                                                                               [plugins] { return plugins; });
+  // 4. Managers.
+  create_managers();
+  // 5-6. Icons; the temporary folder and the brush folders.
+  resource.load_icons();
+  if (c_config_file* main = get_main_config()) {
+    read_temp_dir_setting();
+    bitmap_folder = main->get_string("bitmap_folder", "/");
+    texture_folder = main->get_string("texture_folder", "/");
+  }
+  // 8-9. Tool windows, the 200 ms timer.
+  create_tool_forms();
+  p.timer = std::make_unique<TTimer>(nullptr);
+  p.timer->SetInterval(200);
+  p.timer->SetOnTimer([this](TObject*) { on_timer(); });
+  p.timer->SetEnabled(true);
+  // 10-11. The start tool; the application's listener.
+  select_start_tool(this, start_tool());
+  create_app_impl();
+}
+
+void c_paint_app::create_managers() {
+  c_app_parts& p = *parts_;
+  p.tool_data = std::make_unique<c_tool_data>();
+  p.tool_data->create_option_objects();
+  p.colors = std::make_unique<ColorMgr>();
+  p.brushes = std::make_unique<c_brush_mgr>();
+  p.brushes->load();
+  p.tiles = std::make_unique<TileMgr>();
+  p.sc_tiles = std::make_unique<ScTileMgr>();
+  TileMgr* tiles = p.tiles.get();
+  ScTileMgr* sc_tiles = p.sc_tiles.get();
+  p.tiles_scope = std::make_unique<hook_scope<decltype(get_tile_mgr)>>(get_tile_mgr, [tiles] { return tiles; });
+  p.sc_tiles_scope =
+      std::make_unique<hook_scope<decltype(get_sc_tile_mgr)>>(get_sc_tile_mgr, [sc_tiles] { return sc_tiles; });
+  p.temp_files = std::make_unique<c_temp_files>(tiles, sc_tiles);
+  c_temp_files* store = p.temp_files.get();
+  p.temp_files_scope =
+      std::make_unique<hook_scope<decltype(get_temp_files)>>(get_temp_files, [store] { return store; });
+  p.swap_link = std::make_unique<swap_store_link>();
+  p.engine = std::make_unique<BrushEngine>();
+  create_key_tables();
+}
+
+void c_paint_app::create_tool_forms() {
+  c_config_file* layout = get_layout_config();
+  for (int i = 0; i < 5; ++i)
+    parts_->custom_panels[i] = config_get_string(layout, "custom" + std::to_string(i) + ".panels", "");
+}
+
+void c_paint_app::destroy_tool_forms() {
+  c_config_file* layout = get_layout_config();
+  for (int i = 0; i < 5; ++i) {
+    if (layout) layout->set_string("custom" + std::to_string(i) + ".panels", parts_->custom_panels[i]);
+  }
+}
+
+void c_paint_app::delete_managers() {
+  c_app_parts& p = *parts_;
+  save_key_tables();
+  p.swap_link.reset();
+  p.temp_files_scope.reset();
+  p.temp_files.reset();
+  p.engine.reset();
+  p.brushes.reset();
+  p.sc_tiles_scope.reset();
+  p.tiles_scope.reset();
+  p.sc_tiles.reset();
+  p.tiles.reset();
+  if (app_impl && p.colors) p.colors->RemoveListener(app_impl.get());
+  p.colors.reset();
+  app_impl.reset();
+}
+
+void c_paint_app::shutdown() {
+  if (!parts_) return;
+  c_app_parts& p = *parts_;
+  p.timer.reset();
+  if (c_config_file* main = get_main_config()) {
+    if (p.tool_data) main->set_int("n10001", p.tool_data->tool);
+    main->set_string("texture_folder", texture_folder);
+    main->set_string("bitmap_folder", bitmap_folder);
+  }
+  p.tool_data.reset();
+  destroy_tool_forms();
+  set_active_view(nullptr);
+  for (int i = 0; i < views.size(); ++i) idle_hooks().delete_view(views[i]);
+  views.clear();
+  for (int i = 0; i < dead_views.size(); ++i) idle_hooks().delete_view(dead_views[i]);
+  dead_views.clear();
+  delete_all(pictures);
+  delete_all(dead_pictures);
+  auto_save_clocks.clear();
+  delete_managers();
+  p.plugins_scope.reset();
+  p.plugins.reset();
+  destroy_task_mgr();
+  p.folder_open.reset();
+  p.folder_close.reset();
+  parts_.reset();
+}
+
+}  // namespace paint
+
+namespace {
+
+TMainForm* g_main_form = nullptr;
+
+}  // namespace
+
+TMainForm* get_main_form() { return g_main_form; }
+
+TMainForm::TMainForm(TComponent* owner) : TForm(owner) {
+  g_main_form = this;
+  SetBorderStyle(bsNone);
+  SetBorderIcons(0);
+  SetClientWidth(8);
+  SetClientHeight(5);
+  SetCaption("MainForm");
+  FormCreate();
+}
+
+TMainForm::~TMainForm() {
+  FormDestroy();
+  if (g_main_form == this) g_main_form = nullptr;
+}
+
+void TMainForm::FormCreate() {
+  recent_paths = std::make_unique<TStringList>();
+  // A start-up step that throws takes the half-started application down with it.
+  auto app = std::make_unique<paint::c_paint_app>();
+  app->init();
+  app.release();
+  OnCloseQuery = [this](TObject*, bool& can_close) { FormCloseQuery(can_close); };
+  if (Application) {
+    Application->OnIdle = [this](TObject* sender, bool& done) { AppIdle(sender, done); };
+    Application->OnMessage = [this](MSG& msg, bool& handled) { AppMessage(msg, handled); };
+    // Activation changes nothing of the application's yet; the handlers are where it would.
+    Application->OnActivate = [](TObject*) {};
+    Application->OnDeactivate = [](TObject*) {};
+  }
+}
+
+void TMainForm::FormDestroy() {
+  if (Application) {
+    Application->OnIdle = nullptr;
+    Application->OnMessage = nullptr;
+    Application->OnActivate = nullptr;
+    Application->OnDeactivate = nullptr;
+  }
+  delete paint::get_app();
+  recent_paths.reset();
+  dump_object_counts();
+}
+
+// Nothing asks to save yet: the pictures' windows confirm their own closing.
+void TMainForm::FormCloseQuery(bool& /*can_close*/) {}
+
+void TMainForm::AppIdle(TObject*, bool& done) {
+  if (Visible()) Hide();
+  if (paint::c_paint_app* app = paint::get_app()) app->idle(done);
+}
+
+void TMainForm::AppMessage(MSG& msg, bool& handled) { paint::app_message(msg, handled); }

@@ -1,0 +1,37 @@
+// The program's entry: the platform application with the hidden host form as its main form,
+// which starts the application object and ends it when the message loop ends.
+
+#include <cstdio>
+#include <exception>
+
+#include "app/startup.h"
+#include "platform/gui/application.h"
+#include "platform/process_setup.h"
+
+int main(int argc, char** argv) {
+  // Before anything can write a file: past the file size limit a write must fail, not kill us.
+  process_setup();
+  TApplication app(argc, argv);
+  try {
+    app.Initialize();
+    app.ShowMainForm = false;
+    TMainForm* form = nullptr;
+    app.CreateForm(form);
+    // The first idle pass comes once start-up is over and the loop waits for events; scripts
+    // that drive the program wait for this line.
+    TIdleEvent idle = app.OnIdle;
+    bool announced = false;
+    app.OnIdle = [&](TObject* sender, bool& done) {
+      if (!announced) {
+        announced = true;
+        std::printf("quorvalin: started\n");
+        std::fflush(stdout);
+      }
+      if (idle) idle(sender, done);
+    };
+    app.Run();
+  } catch (...) {
+    app.HandleException(&app);
+  }
+  return 0;
+}
