@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMenu>
+#include <QPoint>
 #include <QKeySequence>
 #include <filesystem>
 #include <memory>
@@ -303,6 +305,8 @@ struct spy_services : c_command_services {
   bool has_script_host = false;
   std::vector<AnsiString> entries;
   int saves = 0;
+  std::vector<int> scripts_run;
+  void exec_script_menu_command(int id) override { scripts_run.push_back(id); }
   Pic* current_pic() override { return pic; }
   PicView* current_pic_view() override { return view; }
   void save_picture(Pic*) override { ++saves; }
@@ -638,6 +642,9 @@ TEST_F(MainMenuSpy, ScriptEntriesMakeSubmenusAtTheirFirstOpening) {
   ASSERT_EQ(menu.script_menus.size(), 3);
   EXPECT_EQ(menu.script_menus[1]->path, "filters/blur/");
   EXPECT_EQ(menu.FindScriptSubmenu("tools/")->item, tools);
+  // An entry's item runs its script entry.
+  menu.script_menu->Items(2)->Click();
+  EXPECT_EQ(spy.scripts_run, std::vector<int>{0x9102});
 }
 
 TEST_F(MainMenu, TheExitItemClosesItsWindowThroughTheCloseRules) {
@@ -656,6 +663,29 @@ TEST_F(MainMenu, TheExitItemClosesItsWindowThroughTheCloseRules) {
   Application->ProcessMessages();
   EXPECT_EQ(asked, 2);
   EXPECT_FALSE(form->Visible());
+}
+
+TEST_F(MainMenu, ALongOrDamagedSlotCountStaysInTheOfferedRange) {
+  config_set_int(get_main_config(), "r010253", 100000);
+  build();
+  EXPECT_EQ(menu.recent_items.size(), 20);
+  get_main_config()->set_value("r010253", "many");
+  TForm other(nullptr);
+  TQuorMenu second;
+  second.Build(&other, false);
+  EXPECT_EQ(second.recent_items.size(), 20);  // the count in use stands
+}
+
+TEST_F(MainMenu, AListOpenedOnScreenRefreshesItsItemsFirst) {
+  build();
+  form->Show();
+  g_mask_edit_mode = 1;
+  QMenu* list = menu.layer_menu->submenu();
+  list->popup(QPoint(10, 10));
+  EXPECT_TRUE(menu.edit_mask_item->Checked());
+  EXPECT_FALSE(find(menu.layer_menu, 0x8501)->Enabled());  // no picture
+  list->close();
+  g_mask_edit_mode = 0;
 }
 
 TEST(PresetSizes, CaptionsAndSizes) {
