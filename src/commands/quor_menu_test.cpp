@@ -307,8 +307,10 @@ struct spy_services : c_command_services {
   int saves = 0;
   std::vector<int> scripts_run;
   void exec_script_menu_command(int id) override { scripts_run.push_back(id); }
+  bool left_down = false;
   Pic* current_pic() override { return pic; }
   PicView* current_pic_view() override { return view; }
+  bool is_active_view_left_down() override { return left_down; }
   void save_picture(Pic*) override { ++saves; }
   bool script_menu_entries(std::vector<AnsiString>& out) override {
     if (!has_script_host) return false;
@@ -410,6 +412,13 @@ TEST_F(MainMenuSpy, OpeningAListSetsEnabledStatesAndFirstCombinationShortcuts) {
   EXPECT_FALSE(find(root, 0x8203)->Enabled());  // save: no picture
   EXPECT_FALSE(menu.file_menu->Items(2)->Enabled());  // a separator
   EXPECT_TRUE(menu.file_menu->Enabled());
+  EXPECT_TRUE(menu.exit_item->Enabled());
+  EXPECT_TRUE(menu.recent_items[0]->Enabled());
+  spy.left_down = true;
+  menu.file_menu->Click();
+  EXPECT_FALSE(menu.exit_item->Enabled());
+  EXPECT_FALSE(menu.recent_items[0]->Enabled());
+  spy.left_down = false;
 
   // A shown shortcut is cleared when the table no longer has it.
   c_cmd_info* save = find_cmd_info(0x8203);
