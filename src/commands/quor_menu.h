@@ -9,7 +9,8 @@
 // shortcut text of the command table's first combination.
 //
 // Ownership: the items belong to the platform menu and go with it; the object owns only its
-// script-submenu records. Item pointers of menus a reduced tree leaves out stay null, and every
+// script-submenu records. The items' handlers call back into the object, so its window keeps it
+// until the menu is gone or no longer shown. Item pointers of menus a reduced tree leaves out stay null, and every
 // handler skips null items. The tree is fixed once built, except the Script menu's entries (added
 // at its first opening with a script host) and the recent-file slots' captions and visibility.
 

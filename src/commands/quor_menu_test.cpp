@@ -510,6 +510,28 @@ TEST_F(MainMenu, TicksFollowViewPictureBrushAndOptions) {
   EXPECT_FALSE(panel1->Items(1)->Checked());
 }
 
+TEST_F(MainMenu, WindowTicksComeFromTheToolWindowsToolBoxAndPanel) {
+  TMenuItem* root = build();
+  hook_scope<decltype(tool_window_visible)> windows{tool_window_visible, [](int id) { return id == 0x8D01 || id == 0x8D12; }};
+  hook_scope<decltype(toolbox_shows_color_strip)> strip{toolbox_shows_color_strip, [] { return true; }};
+  hook_scope<decltype(panel1_shows_part)> panel{panel1_shows_part, [](int id) { return id == 0x8D71 ? 1 : 0; }};
+  find(root, 0x8D07)->SetChecked(true);
+  menu.window_menu->Click();
+  EXPECT_TRUE(find(root, 0x8D01)->Checked());
+  EXPECT_TRUE(find(root, 0x8D12)->Checked());
+  EXPECT_FALSE(find(root, 0x8D07)->Checked());
+  EXPECT_FALSE(find(root, 0x8D03)->Checked());
+  TMenuItem* tool_box = find(root, 0x8D61)->Parent();
+  tool_box->Click();
+  EXPECT_TRUE(find(root, 0x8D61)->Checked());
+  EXPECT_FALSE(find(root, 0x8D60)->Checked());
+  TMenuItem* panel1 = find(root, 0x8D70)->Parent();
+  panel1->Items(0)->SetChecked(true);
+  panel1->Click();
+  std::vector<bool> ticks{panel1->Items(0)->Checked(), panel1->Items(1)->Checked(), panel1->Items(2)->Checked()};
+  EXPECT_EQ(ticks, (std::vector<bool>{false, true, false}));
+}
+
 TEST_F(MainMenuSpy, ViewTicksComeFromTheCurrentViewAndRulerFromItsPicture) {
   build();
   Pic* pic = get_app()->new_picture(64, 32, 72, "");
