@@ -11,7 +11,9 @@
 #include "panels/parked_controls.h"
 #include "platform/gui/draw/canvas.h"
 #include "platform/gui/draw/dib_draw.h"
+#include "platform/gui/stdctrls.h"
 #include "platform/language.h"
+#include "widgets/page_ctrl.h"
 
 namespace paint {
 
@@ -126,6 +128,66 @@ void set_layout_width(TControl* c, int width) {
   else c->SetWidth(width);
 }
 
+// The rows of two brush parameter controls side by side (a negative left parameter: a label).
+struct pair_row_def {
+  int id;
+  int left_param;
+  int right_param;
+  double split = 0.5;
+  int left_top = 0, left_bottom = 0, right_top = 0, right_bottom = 0;
+};
+
+const pair_row_def pair_rows[] = {
+    {2561, 16, 34, 0.5, 0, 0, 2, 0},
+    {2570, 6, 30, 0.6, 0, 0, 4, 0},
+    {2571, 8, 22, 0.5, 1, 1, 1, 1},
+    {2572, 28, 29},
+    {2573, 12, 11},
+    {2574, 23, 33},
+    {2577, -1, 21, 0.3, 2, 0, 1, 1},
+};
+
+constexpr int kFirstParamId = 2048;
+constexpr int kSingleParamRow = 2562;
+constexpr int kSingleParam = 45;
+
+// The brush parameter control of one parameter, through the creator of the parameter range.
+TControl* make_param_control(c_ctrl_info& entry, int param) {
+  const panel_control_creator* make = find_creator(kFirstParamId + param);
+  if (!make) return nullptr;
+  c_ctrl_info probe(entry.group, kFirstParamId + param);
+  TControl* c = (*make)(probe);
+  probe.control = nullptr;
+  return c;
+}
+
+// The built-in rows made of parameter controls; null until parameter controls can be made.
+TControl* make_param_row(c_ctrl_info& entry) {
+  if (entry.control_id == kSingleParamRow) return make_param_control(entry, kSingleParam);
+  for (const pair_row_def& d : pair_rows) {
+    if (d.id != entry.control_id) continue;
+    if (!find_creator(kFirstParamId + d.right_param)) return nullptr;
+    auto* row = new TH2Ctrl(nullptr);
+    if (d.left_param >= 0) {
+      row->left = make_param_control(entry, d.left_param);
+    } else {
+      auto* label = new TLabel(nullptr);
+      label->SetText(tr("T effect", "T 効果"));
+      row->left = label;
+    }
+    row->right = make_param_control(entry, d.right_param);
+    for (TControl* side : {row->left, row->right})
+      if (side) side->SetParent(row);
+    row->split = d.split;
+    row->left_top_inset = d.left_top;
+    row->left_bottom_inset = d.left_bottom;
+    row->right_top_inset = d.right_top;
+    row->right_bottom_inset = d.right_bottom;
+    return row;
+  }
+  return nullptr;
+}
+
 AnsiString int_text(int n) { return AnsiString(std::to_string(n).c_str()); }
 
 }  // namespace
@@ -188,6 +250,7 @@ void create_panel_control(c_ctrl_info* entry) {
   }
   // Controls whose folders are not built yet register no creator and are left out.
   if (const panel_control_creator* make = find_creator(entry->control_id)) entry->control = (*make)(*entry);
+  else entry->control = make_param_row(*entry);
 }
 
 AnsiString get_control_caption(int control_id) {

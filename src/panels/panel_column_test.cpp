@@ -7,6 +7,8 @@
 #include "foundation/config_file.h"
 #include "panels/parked_controls.h"
 #include "platform/gui/forms.h"
+#include "platform/gui/stdctrls.h"
+#include "widgets/page_ctrl.h"
 #include "platform/language.h"
 
 namespace {
@@ -110,6 +112,31 @@ TEST_F(PanelColumn, AFoldedGroupShowsOnlyItsHeaderAndUnfoldingRestoresItsControl
   EXPECT_EQ(control(p, 20, 4097)->Height(), 97);
 }
 
+TEST_F(PanelColumn, HeaderPixelsOpenAndFolded) {
+  form_->SetBorderStyle(bsNone);
+  form_->Show();
+  TQVPanel* p = column(1, 100, 300);
+  show_only(p, {30});
+  p->StackGroups();
+  auto* header = dynamic_cast<paint::TCtrlGroup*>(control(p, 30, 7681));
+  ASSERT_NE(header, nullptr);
+  auto at = [&](int x, int y) {
+    p->Repaint();
+    return ColorToRGB(header->Canvas()->Pixels(x, y));
+  };
+  const uint32_t face = ColorToRGB(clBtnFace);
+  // Open: rows 2..15 shade from (214, 214, 244) by 3 a row; red in the low byte.
+  EXPECT_EQ(at(97, 2), 0xF4D6D6u);
+  EXPECT_EQ(at(97, 15), 0xCDAFAFu);
+  EXPECT_EQ(at(97, 16), face);
+  EXPECT_EQ(at(97, 1), face);
+  header->LeftDown(1, 1, 0);
+  EXPECT_EQ(at(97, 2), 0x969696u);
+  EXPECT_EQ(at(97, 15), 0x969696u);
+  EXPECT_EQ(at(97, 16), face);
+  EXPECT_EQ(ColorToRGB(p->Canvas()->Pixels(99, 299)), face) << "the column itself";
+}
+
 TEST_F(PanelColumn, HidingAGroupReleasesItsControlsAndShowingItMakesNewOnes) {
   TQVPanel* p = column(1, 100, 300);
   show_only(p, {20});
@@ -129,6 +156,55 @@ TEST_F(PanelColumn, HidingAGroupReleasesItsControlsAndShowingItMakesNewOnes) {
   layer->find_entry(4098)->set_visible(false);
   EXPECT_EQ(control(p, 20, 4098), nullptr);
   EXPECT_EQ(paint::parked_control_count(), 1);
+}
+
+TEST_F(PanelColumn, RowsOfTwoBrushParametersAreBuiltFromTheParameterControls) {
+  const unsigned char language = g_language_english;
+  g_language_english = 0;
+  TQVPanel* p = column(0, 100, 600);
+  show_only(p, {7, 6});
+  p->StackGroups();
+  auto param_of = [](TControl* c) { return c ? dynamic_cast<fake_control*>(c)->id - 2048 : -1; };
+
+  auto* correct = dynamic_cast<paint::TH2Ctrl*>(control(p, 7, 2561));
+  ASSERT_NE(correct, nullptr);
+  EXPECT_EQ(param_of(correct->left), 16);
+  EXPECT_EQ(param_of(correct->right), 34);
+  EXPECT_EQ(correct->left->Parent(), correct);
+  // Row 98 wide: split at trunc(94 x 0.5) = 47; the right side starts 2 lower.
+  EXPECT_EQ(correct->Width(), 98);
+  EXPECT_EQ(correct->Height(), 20);
+  EXPECT_EQ(correct->right->Left(), 49);
+  EXPECT_EQ(correct->right->Top(), 2);
+  EXPECT_EQ(correct->right->Height(), 18);
+  EXPECT_EQ(param_of(control(p, 7, 2562)), 45) << "a single parameter control";
+
+  auto* effect = dynamic_cast<paint::TH2Ctrl*>(control(p, 6, 2577));
+  ASSERT_NE(effect, nullptr);
+  auto* label = dynamic_cast<TLabel*>(effect->left);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->Caption(), AnsiString("T 効果"));
+  EXPECT_EQ(param_of(effect->right), 21);
+  EXPECT_DOUBLE_EQ(effect->split, 0.3);
+  EXPECT_EQ(effect->left_top_inset, 2);
+  EXPECT_EQ(effect->right_top_inset, 1);
+  EXPECT_EQ(effect->right_bottom_inset, 1);
+  auto* blend = dynamic_cast<paint::TH2Ctrl*>(p->find_group(0)->find_entry(2571)->control);
+  EXPECT_EQ(blend, nullptr) << "group 0 is hidden";
+  auto* tex = dynamic_cast<paint::TH2Ctrl*>(control(p, 6, 2570));
+  ASSERT_NE(tex, nullptr);
+  EXPECT_DOUBLE_EQ(tex->split, 0.6);
+  EXPECT_EQ(tex->right_top_inset, 4);
+  EXPECT_EQ(control(p, 6, 2576), nullptr) << "the texture picker is not made here";
+  g_language_english = language;
+
+  // Without parameter controls the rows are left out.
+  paint::unregister_panel_control(2048, 2302);
+  TQVPanel* bare = column(0, 100, 600);
+  show_only(bare, {7});
+  EXPECT_NE(control(bare, 7, 7681), nullptr);
+  EXPECT_EQ(control(bare, 7, 2561), nullptr);
+  EXPECT_EQ(control(bare, 7, 2562), nullptr);
 }
 
 TEST_F(PanelColumn, ControlCaptions) {
