@@ -371,12 +371,35 @@ void TQVPanel::SaveGroup(c_config_file* file, const AnsiString& prefix, c_ctrl_l
     config_set_bool(file, p + ".ctrl[" + int_text(e->control_id) + "].visible", e->visible);
 }
 
-void TQVPanel::LoadGroup(c_config_file* file, const AnsiString& prefix, c_ctrl_list* group) {
+namespace {
+
+// The flags of one group as a layout file gives them (the current ones where a key is missing).
+struct group_flags {
+  unsigned char visible = 0;
+  unsigned char fold = 0;
+  std::vector<unsigned char> entries;
+};
+
+group_flags read_group(c_config_file* file, const AnsiString& prefix, const c_ctrl_list* group, bool visible) {
   const AnsiString p = prefix + "[" + int_text(group->group_id) + "]";
-  group->visible = config_get_bool(file, p + ".visible", group->visible) ? 1 : 0;
-  group->fold = config_get_bool(file, p + ".fold", group->fold) ? 1 : 0;
-  for (c_ctrl_info* e : group->controls)
-    e->visible = config_get_bool(file, p + ".ctrl[" + int_text(e->control_id) + "].visible", e->visible) ? 1 : 0;
+  group_flags f;
+  f.visible = config_get_bool(file, p + ".visible", visible) ? 1 : 0;
+  f.fold = config_get_bool(file, p + ".fold", group->fold) ? 1 : 0;
+  for (const c_ctrl_info* e : group->controls)
+    f.entries.push_back(config_get_bool(file, p + ".ctrl[" + int_text(e->control_id) + "].visible", e->visible) ? 1 : 0);
+  return f;
+}
+
+void apply_group(c_ctrl_list* group, const group_flags& f) {
+  group->visible = f.visible;
+  group->fold = f.fold;
+  for (size_t i = 0; i < f.entries.size(); ++i) group->controls[i]->visible = f.entries[i];
+}
+
+}  // namespace
+
+void TQVPanel::LoadGroup(c_config_file* file, const AnsiString& prefix, c_ctrl_list* group) {
+  apply_group(group, read_group(file, prefix, group, group->visible));
 }
 
 void TQVPanel::SaveLayout(c_config_file* file, int index) {
@@ -387,13 +410,22 @@ void TQVPanel::SaveLayout(c_config_file* file, int index) {
 }
 
 void TQVPanel::LoadLayout(c_config_file* file, int index) {
+  // Everything is read before anything changes: a malformed value raises the conversion error
+  // and leaves the column as it was.
   const AnsiString p = key_prefix(index);
-  visible = config_get_bool(file, p + ".visible", visible) ? 1 : 0;
-  show_always = config_get_bool(file, p + ".show_always", show_always) ? 1 : 0;
+  const bool shown = config_get_bool(file, p + ".visible", visible);
+  const bool always = config_get_bool(file, p + ".show_always", show_always);
+  const std::vector<int>& defaults = default_groups(slot);
+  std::vector<group_flags> read;
+  for (const c_ctrl_list* g : groups) {
+    const bool by_default = std::find(defaults.begin(), defaults.end(), g->group_id) != defaults.end();
+    read.push_back(read_group(file, p, g, g->visible || by_default));
+  }
+
+  visible = shown ? 1 : 0;
+  show_always = always ? 1 : 0;
   SetVisible(visible != 0);
-  for (int id : default_groups(slot))
-    if (c_ctrl_list* g = find_group(id)) g->visible = 1;
-  for (c_ctrl_list* g : groups) LoadGroup(file, p, g);
+  for (int i = 0; i < groups.size(); ++i) apply_group(groups[i], read[static_cast<size_t>(i)]);
   if (visible) CreateControls();
 }
 

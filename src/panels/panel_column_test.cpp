@@ -286,6 +286,22 @@ TEST_F(PanelColumn, SavedKeysComeBackInAnotherColumn) {
   EXPECT_NE(control(q, 41, 3843), nullptr);
 }
 
+TEST_F(PanelColumn, AMalformedLayoutValueLeavesTheColumnAsItWas) {
+  paint::c_config_file layout(701);
+  TQVPanel* p = column(1, 120, 600);
+  p->LoadLayout(&layout, 2);
+  ASSERT_EQ(p->find_group(20)->visible, 1);
+  layout.set_int("panel[2,1].visible", 0);
+  layout.set_int("panel[2,1][30].visible", 0);
+  layout.set_value("panel[2,1][20].ctrl[4099].visible", "yes");
+  EXPECT_THROW(p->LoadLayout(&layout, 2), EConvertError);
+  EXPECT_EQ(p->visible, 1);
+  EXPECT_TRUE(p->Visible());
+  EXPECT_EQ(p->find_group(30)->visible, 1);
+  EXPECT_EQ(p->find_group(20)->find_entry(4099)->visible, 1);
+  EXPECT_NE(control(p, 20, 4099), nullptr);
+}
+
 TEST_F(PanelColumn, TheColumnButtonTogglesTheColumnAndTellsTheStrip) {
   auto* p = new paint::TQVPanel2(nullptr);
   p->SetParent(form_);
