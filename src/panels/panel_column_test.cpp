@@ -241,6 +241,15 @@ TEST_F(PanelColumn, AKeyHidingAnEntryLeavesItsControlOut) {
   EXPECT_EQ(control(p, 0, 2099), nullptr);
   EXPECT_NE(control(p, 0, 2098), nullptr);
   EXPECT_NE(control(p, 0, 2049), nullptr);
+
+  // Loaded again over a column that shows the slider (a layout slot applied later).
+  TQVPanel* shown = column(0, 120, 600);
+  paint::c_config_file empty(701);
+  shown->LoadLayout(&empty, 1);
+  ASSERT_NE(control(shown, 0, 2099), nullptr);
+  shown->LoadLayout(&layout, 1);
+  EXPECT_EQ(control(shown, 0, 2099), nullptr);
+  EXPECT_EQ(paint::parked_control_count(), 1);
 }
 
 TEST_F(PanelColumn, DefaultGroupsOfEachSlotWithoutKeys) {
