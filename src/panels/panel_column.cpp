@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/app_resource.h"
 #include "brush/settings/brush_params.h"
@@ -116,10 +118,12 @@ std::map<int, creator_range>& creators() {
 
 const panel_control_creator* find_creator(int id) {
   auto& table = creators();
-  auto it = table.upper_bound(id);
-  if (it == table.begin()) return nullptr;
-  --it;
-  return id <= it->second.last_id ? &it->second.creator : nullptr;
+  // The nearest range that holds the id: a single id may be registered inside a wider range.
+  for (auto it = table.upper_bound(id); it != table.begin();) {
+    --it;
+    if (id <= it->second.last_id) return &it->second.creator;
+  }
+  return nullptr;
 }
 
 void set_layout_width(TControl* c, int width) {
@@ -240,7 +244,7 @@ void register_panel_control(int first_id, int last_id, panel_control_creator cre
   creators()[first_id] = creator_range{last_id, std::move(creator)};
 }
 
-void unregister_panel_control(int first_id, int) { creators().erase(first_id); }
+void unregister_panel_control(int first_id) { creators().erase(first_id); }
 
 void create_panel_control(c_ctrl_info* entry) {
   if (!entry || !entry->visible || entry->control) return;

@@ -124,11 +124,13 @@ class TCtrlGroup : public sgui::TGraphicControl2 {
   void LeftDown(int x, int y, WPARAM keys) override;
 };
 
-// The catalogue of one column, the default groups of a slot, and the factory.
-// Creators of controls by factory id, registered by the folders that build those controls.
+// The factory. The folders that build panel controls register a creator for a range of factory
+// ids (first_id .. last_id); an id with no creator creates nothing. The rows of two brush
+// parameters (2561-2577) are built here from the creator of the parameter range (2048-2302).
 using panel_control_creator = std::function<TControl*(c_ctrl_info& entry)>;
 void register_panel_control(int first_id, int last_id, panel_control_creator creator);
-void unregister_panel_control(int first_id, int last_id);
+// Removes the range registered from first_id.
+void unregister_panel_control(int first_id);
 
 void create_panel_control(c_ctrl_info* entry);
 AnsiString get_control_caption(int control_id);

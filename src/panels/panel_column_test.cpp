@@ -39,9 +39,9 @@ class PanelColumn : public ::testing::Test {
     paint::register_panel_control(2048, 2302, [](c_ctrl_info& e) { return new fake_control(e.control_id, 20); });
   }
   ~PanelColumn() override {
-    paint::unregister_panel_control(4097, 4099);
-    paint::unregister_panel_control(3841, 3845);
-    paint::unregister_panel_control(2048, 2302);
+    paint::unregister_panel_control(4097);
+    paint::unregister_panel_control(3841);
+    paint::unregister_panel_control(2048);
     form_->Free();
     paint::purge_parked_controls();
   }
@@ -196,10 +196,18 @@ TEST_F(PanelColumn, RowsOfTwoBrushParametersAreBuiltFromTheParameterControls) {
   EXPECT_DOUBLE_EQ(tex->split, 0.6);
   EXPECT_EQ(tex->right_top_inset, 4);
   EXPECT_EQ(control(p, 6, 2576), nullptr) << "the texture picker is not made here";
+  // One id registered inside the parameter range takes that id only.
+  paint::register_panel_control(2069, 2069, [](c_ctrl_info&) { return new fake_control(1, 20); });
+  c_ctrl_info texture(nullptr, 2069), next(nullptr, 2070);
+  paint::create_panel_control(&texture);
+  paint::create_panel_control(&next);
+  EXPECT_EQ(dynamic_cast<fake_control*>(texture.control)->id, 1);
+  EXPECT_EQ(dynamic_cast<fake_control*>(next.control)->id, 2070);
+  paint::unregister_panel_control(2069);
   g_language_english = language;
 
   // Without parameter controls the rows are left out.
-  paint::unregister_panel_control(2048, 2302);
+  paint::unregister_panel_control(2048);
   TQVPanel* bare = column(0, 100, 600);
   show_only(bare, {7});
   EXPECT_NE(control(bare, 7, 7681), nullptr);
