@@ -247,6 +247,7 @@ void BrushEngine::EndPaint() {
   if (pic->anime_logger && anime_log_enabled(pic)) pic->anime_logger->LogEndPaint();
   pic_ = nullptr;
   pic->EndPaint();
+  stroke_ended();
 }
 
 void BrushEngine::FinishStroke() {
