@@ -364,6 +364,8 @@ void install_view_placing() {
       idle_hooks().delete_view, [](c_view* view) {
         for (TQuorvalinForm* form : windows().forms)
           if (form->pages) form->pages->ForgetView(view);
+        // A closed view can still be the active one; nothing may reach it once it is gone.
+        if (c_paint_app* app = get_app(); app && get_active_view() == view) app->set_active_view(nullptr);
         delete view;
       });
 }
