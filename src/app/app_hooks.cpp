@@ -10,6 +10,7 @@
 #include "brush/library/brush_links.h"
 #include "commands/cmd_info_list.h"
 #include "commands/command_services.h"
+#include "commands/preset_sizes.h"
 #include "document/app_services.h"
 #include "document/layer.h"
 #include "document/pic.h"
@@ -71,6 +72,10 @@ class app_command_services : public c_command_services {
   }
   void open_file_dialog() override {
     if (c_paint_app* a = get_app()) a->open_file_dialog();
+  }
+  void new_picture_from_preset() override {
+    if (c_paint_app* a = get_app())
+      a->new_picture(g_preset_size.width, g_preset_size.height, g_preset_size.resolution, "");
   }
   void save_picture(Pic* pic) override {
     if (c_paint_app* a = get_app()) a->save_picture(pic);

@@ -14,22 +14,6 @@ namespace {
 TQVSlider* g_key_slider = nullptr;
 s_slider* g_key_s_slider = nullptr;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// The next digit run from pos on: false when there is none or it overflows an int.
-bool next_number(const AnsiString& text, size_t& pos, bool& found, int& value) {
-  while (pos < text.size() && !is_digit(text[pos])) ++pos;
-  found = pos < text.size();
-  if (!found) return true;
-  long long v = 0;
-  for (; pos < text.size() && is_digit(text[pos]); ++pos) {
-    v = v * 10 + (text[pos] - '0');
-    if (v > INT_MAX) return false;
-  }
-  value = static_cast<int>(v);
-  return true;
-}
-
 double line_value(const AnsiString& line) { return std::strtod(line.c_str(), nullptr); }
 
 }  // namespace
@@ -75,20 +59,6 @@ c_key_cmd2* find_key_cmd(int key) {
   if (app->key_tables[table].size() <= key) return nullptr;
   c_key_cmd2* record = app->key_tables[table][key];
   return record && record->enabled ? record : nullptr;
-}
-
-bool parse_size_text(const AnsiString& text, int& width, int& height, int& third) {
-  size_t pos = 0;
-  bool found = false;
-  int w = 0, h = 0, t = 0;
-  if (!next_number(text, pos, found, w) || !found) return false;
-  if (!next_number(text, pos, found, h) || !found) return false;
-  bool has_third = false;
-  if (!next_number(text, pos, has_third, t)) return false;
-  width = w;
-  height = h;
-  if (has_third) third = t;
-  return true;
 }
 
 TStringList* get_brush_size_list() {

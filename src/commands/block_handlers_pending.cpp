@@ -2,11 +2,16 @@
 // Each pair moves out of here into a file of its own as its commands arrive.
 
 #include "commands/block_handlers.h"
+#include "commands/command_services.h"
 
 namespace paint {
 
+// Recent files (0x8210) and exit (0x8220) are carried out by the main menu itself; the block only
+// says whether they may run: whenever no stroke or drag is going on.
 void exec_file_command(int) {}
-bool is_file_command_enabled(int) { return false; }
+bool is_file_command_enabled(int id) {
+  return (id == 0x8210 || id == 0x8220) && !command_services().is_active_view_left_down();
+}
 void exec_edit_command(int) {}
 bool is_edit_command_enabled(int) { return false; }
 void exec_image_command(int) {}

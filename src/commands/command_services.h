@@ -4,6 +4,8 @@
 // held, silence, no dialog, no clipboard. The application installs its own object through
 // command_services_hook at start-up and takes it out at shutdown; tests install a fake.
 
+#include <vector>
+
 #include "platform/ansi_string.h"
 #include "platform/hook.h"
 
@@ -34,6 +36,9 @@ class c_command_services {
   virtual bool is_view_command_enabled(int /*id*/) { return false; }
   // Runs script-menu entry id - 0x9100.
   virtual void exec_script_menu_command(int /*id*/) {}
+  // The script host's menu entries in order ("folder/sub/name" captions); false without a script
+  // host.
+  virtual bool script_menu_entries(std::vector<AnsiString>& /*captions*/) { return false; }
 
   // Application operations behind the command objects.
   virtual void new_picture_dialog() {}
