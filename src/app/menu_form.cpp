@@ -1,6 +1,7 @@
 #include "app/menu_form.h"
 
 #include "app/app.h"
+#include "commands/quor_menu.h"
 #include "app/quorvalin_form.h"
 #include "foundation/app_services.h"
 #include "foundation/config_file.h"
@@ -71,7 +72,10 @@ void TMenuForm::FormDestroy() {
 }
 
 void TMenuForm::CreateMenu() {
-  // The main menu's builder is not part of the program yet: the menu bar stays empty.
+  if (menu) return;
+  menu = std::make_unique<TQuorMenu>();
+  menu->Build(this, MainMenu1, false);
+  SetMenu(MainMenu1);
 }
 
 void TMenuForm::LoadBounds() {

@@ -6,14 +6,15 @@
 // name. Its bounds are kept under "main_form.*" (no window index).
 
 #include <cstdint>
+#include <memory>
 
 #include "app/idle_loop.h"
 #include "platform/gui/forms.h"
 
 class TMainMenu;
-class TQuorMenu;
-
 namespace paint {
+
+class TQuorMenu;
 
 class c_config_file;
 
@@ -45,7 +46,7 @@ class TMenuForm : public TForm {
   void WndProc(TMessage& msg) override;
 
   TMainMenu* MainMenu1 = nullptr;
-  TQuorMenu* menu = nullptr;
+  std::unique_ptr<TQuorMenu> menu;
   uint8_t bounds_changed = 0;
   c_idle_handler2 idle_handler;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "commands/quor_menu.h"
 #include "app/key_routing.h"
 #include "app/menu_form.h"
 #include "app/recorder_link.h"
@@ -198,7 +199,11 @@ void TQuorvalinForm::RegisterIdle() {
 }
 
 void TQuorvalinForm::CreateMenu() {
-  // The main menu's builder is not part of the program yet: the menu bar stays empty.
+  if (!g_doc_window_menu || menu) return;
+  menu = std::make_unique<TQuorMenu>();
+  // Windows after the first carry the menu without the window-wide parts.
+  menu->Build(this, MainMenu1, window_key != 0);
+  SetMenu(MainMenu1);
 }
 
 void TQuorvalinForm::LoadAutoBounds() {

@@ -11,15 +11,16 @@
 // closing it closes them all.
 
 #include <cstdint>
+#include <memory>
 
 #include "app/idle_loop.h"
 #include "app/qv_pages.h"
 #include "platform/gui/forms.h"
 
 class TMainMenu;
-class TQuorMenu;
-
 namespace paint {
+
+class TQuorMenu;
 
 class CPicture;
 class Pic;
@@ -60,7 +61,7 @@ class TQuorvalinForm : public TForm {
 
   TMainMenu* MainMenu1 = nullptr;
   TQVPages* pages = nullptr;
-  TQuorMenu* menu = nullptr;  // the main menu's builder, while this window carries the menu
+  std::unique_ptr<TQuorMenu> menu;  // the main menu's builder, while this window carries the menu
   int window_key = 0;
   uint8_t bounds_changed = 0;
   uint8_t canvas_in_main = 0;

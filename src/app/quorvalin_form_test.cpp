@@ -32,6 +32,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs/message_box.h"
 #include "platform/gui/foreign_windows.h"
+#include "platform/gui/menus.h"
 #include "platform/gui/win_messages.h"
 #include "platform/language.h"
 #include "view/canvas_view.h"
@@ -332,6 +333,25 @@ TEST_F(MainWindowTest, WheelProximityAndKeysReachTheCurrentView) {
   form->FormKeyUp(key, 5);
   set_key_input_s_slider(nullptr);
   EXPECT_EQ(log, (std::vector<std::string>{"route 65 5", "view down 65", "view up 65"}));
+}
+
+TEST_F(MainWindowTest, TheMainMenuGoesIntoTheDocumentWindowsOrTheMenuBarWindow) {
+  TQuorvalinForm* first = create_main_form(0);
+  TQuorvalinForm* second = create_main_form(1);
+  ASSERT_NE(first->menu, nullptr);
+  ASSERT_NE(second->menu, nullptr);
+  EXPECT_EQ(first->Menu(), first->MainMenu1);
+  const int full = first->MainMenu1->Items()->Count(), reduced = second->MainMenu1->Items()->Count();
+  EXPECT_GT(full, 0);
+  EXPECT_EQ(full - reduced, 4) << "windows after the first leave out Window, Script, Brush and the alpha menu";
+
+  g_doc_window_menu = false;
+  TQuorvalinForm* plain = create_main_form(2);
+  EXPECT_EQ(plain->menu, nullptr);
+  EXPECT_EQ(plain->MainMenu1->Items()->Count(), 0);
+  TMenuForm* bar = create_menu_form();
+  ASSERT_NE(bar->menu, nullptr);
+  EXPECT_EQ(bar->MainMenu1->Items()->Count(), full);
 }
 
 TEST_F(MainWindowTest, MinimisingTheFirstWindowMinimisesTheApplicationWhenItCarriesTheMenu) {
