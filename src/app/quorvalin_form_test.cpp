@@ -21,6 +21,7 @@
 #include "app/key_routing.h"
 #include "app/menu_form.h"
 #include "app/recorder_link.h"
+#include "app/startup.h"
 #include "brush/engine/engine_services.h"
 #include "document/cmd_scope.h"
 #include "document/layer.h"
@@ -292,6 +293,27 @@ TEST_F(MainWindowTest, DroppedFilesOpenInOrderSkippingMissingOnesAndStoppingAtAF
   drop_on(form, {dir.file("bad.psd"), dir.file("a.psd")});
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_EQ(app.pictures.size(), 0) << "nothing after the failing file was opened";
+}
+
+TEST_F(MainWindowTest, StartPicturesOpenInTheFirstWindowAndThoseThatFailAreReported) {
+  qvtest::scratch_dir dir;
+  TQuorvalinForm* first = create_main_form(0);
+  TQuorvalinForm* second = create_main_form(1);
+  Pic* made = app.new_picture(16, 16, 72, "");
+  ASSERT_TRUE(app.save_file(made, dir.file("good.psd")));
+  app.close_view(get_active_view());
+  for (c_view* v : app.dead_views) idle_hooks().delete_view(v);
+  app.dead_views.clear();
+  qvtest::write_file(dir.file("bad.psd"), "8BPS not a picture");
+  set_current_main_form(second);
+
+  open_start_pictures({dir.file("missing.psd"), dir.file("bad.psd"), dir.file("good.psd")});
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0], "開けません: " + dir.file("missing.psd"));
+  ASSERT_EQ(app.pictures.size(), 1) << "the pictures after a failing one still open";
+  EXPECT_EQ(app.pictures[0]->file_name, "good.psd");
+  EXPECT_EQ(first->pages->CountViewTabs(), 1);
+  EXPECT_EQ(second->pages->CountViewTabs(), 0);
 }
 
 TEST_F(MainWindowTest, WheelProximityAndKeysReachTheCurrentView) {
