@@ -172,7 +172,11 @@ TQuorvalinForm::TQuorvalinForm(TComponent* owner) : TForm(owner) {
   OnClose = [this](TObject*, TCloseAction& action) { FormClose(action); };
 }
 
-TQuorvalinForm::~TQuorvalinForm() { forget_main_form(this); }
+TQuorvalinForm::~TQuorvalinForm() {
+  // The frame takes every widget inside it when it goes; the views' controls must be out first.
+  if (pages) pages->ReleaseControls();
+  forget_main_form(this);
+}
 
 void TQuorvalinForm::FormCreate() {
   canvas_in_main = g_doc_window_menu ? 1 : 0;

@@ -487,3 +487,17 @@ TEST_F(MainWindowTest, TheRecorderIsToldOfStrokeEndsOnlyWhileLinked) {
 
 }  // namespace
 }  // namespace paint
+namespace paint {
+namespace {
+TEST_F(MainWindowTest, AViewOutlivesTheWindowThatHeldIt) {
+  create_main_form(0);
+  ASSERT_NE(app.new_picture(64, 64, 72, ""), nullptr);
+  destroy_main_windows();
+  c_view* v = get_active_view();
+  EXPECT_EQ(v->control->Parent(), nullptr);
+  app.set_active_view(nullptr);
+  app.views.remove(v);
+  delete v;
+}
+}  // namespace
+}  // namespace paint

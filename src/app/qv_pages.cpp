@@ -15,10 +15,15 @@ TQVPages::TQVPages(TComponent* owner) : sgui::TWinControl2(owner) {
   erase_background = false;
 }
 
-TQVPages::~TQVPages() {
+TQVPages::~TQVPages() { ReleaseControls(); }
+
+void TQVPages::ReleaseControls() {
   // The views' controls belong to their views, which outlive the strip at shutdown.
   for (auto& tab : tabs)
     if (tab->control && tab->control->Parent() == this) tab->control->SetParent(nullptr);
+  tabs.clear();
+  active_tab = nullptr;
+  current_view = nullptr;
 }
 
 TQVTab* TQVPages::AddView(c_view* view) {

@@ -45,6 +45,9 @@ class TQVPages : public sgui::TWinControl2 {
   // Drops the view's tab without telling the application; the next tab becomes the active one.
   void ForgetView(c_view* view);
   void Relayout();
+  // Hands every tab's control back to its owner (out of this strip) and drops the tabs: what a
+  // window does before its widgets go, since the views outlive it.
+  void ReleaseControls();
   void ShowAutoHidden();
   void HideAutoHidden();
   // The strip's own layout keys come with the tab bar; nothing is kept yet.
