@@ -485,10 +485,6 @@ TEST_F(MainWindowTest, TheRecorderIsToldOfStrokeEndsOnlyWhileLinked) {
   EXPECT_EQ(transport.log.size(), 2u) << "nothing after the link is off";
 }
 
-}  // namespace
-}  // namespace paint
-namespace paint {
-namespace {
 TEST_F(MainWindowTest, AViewOutlivesTheWindowThatHeldIt) {
   create_main_form(0);
   ASSERT_NE(app.new_picture(64, 64, 72, ""), nullptr);
@@ -499,5 +495,6 @@ TEST_F(MainWindowTest, AViewOutlivesTheWindowThatHeldIt) {
   app.views.remove(v);
   delete v;
 }
+
 }  // namespace
 }  // namespace paint
