@@ -316,6 +316,31 @@ TEST_F(MainWindowTest, StartPicturesOpenInTheFirstWindowAndThoseThatFailAreRepor
   EXPECT_EQ(second->pages->CountViewTabs(), 0);
 }
 
+TEST_F(MainWindowTest, TabsAreFoundByViewAndByPictureAndADropOnTheMenuBarOpensInTheCurrentWindow) {
+  qvtest::scratch_dir dir;
+  TQuorvalinForm* first = create_main_form(0);
+  TQuorvalinForm* second = create_main_form(1);
+  Pic* a = app.new_picture(16, 16, 72, "");
+  c_view* view_a = get_active_view();
+  set_current_main_form(second);
+  Pic* b = app.new_picture(16, 16, 72, "");
+  c_view* view_b = get_active_view();
+  ASSERT_NE(first->FindTab(view_a), nullptr);
+  EXPECT_EQ(first->FindTab(view_a)->view, view_a);
+  EXPECT_EQ(first->FindTab(view_b), nullptr);
+  EXPECT_EQ(second->FindTabOfPic(b), second->FindTab(view_b));
+  EXPECT_EQ(second->FindTabOfPic(a), nullptr);
+  EXPECT_EQ(first->FindTab(nullptr), nullptr);
+
+  ASSERT_TRUE(app.save_file(a, dir.file("a.psd")));
+  app.close_view(view_a);
+  TMenuForm* bar = create_menu_form();
+  drop_on(bar, {dir.file("a.psd")});
+  ASSERT_EQ(app.views.size(), 2);
+  EXPECT_EQ(second->FindTab(app.views.back()), second->pages->active_tab) << "the current window took it";
+  EXPECT_EQ(second->pages->current_view, app.views.back());
+}
+
 TEST_F(MainWindowTest, WheelProximityAndKeysReachTheCurrentView) {
   TQuorvalinForm* form = create_main_form(0);
   // Without a view: nothing happens, proximity is still passed on.
