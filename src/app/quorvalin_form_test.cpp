@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -150,6 +151,24 @@ TEST_F(MainWindowTest, TheTitleNamesThePictureItsLayerAndWhatIsPending) {
   pic->file_name.clear();
   EXPECT_EQ(get_pic_title(pic, false), "(untitled 1) w=800 h=600 72dpi");
   EXPECT_EQ(get_pic_title(nullptr, true), "");
+}
+
+TEST_F(MainWindowTest, TheIdlePassRefreshesEachWindowOnceAndClosingASecondWindowOnlyHidesIt) {
+  TQuorvalinForm* first = create_main_form(0);
+  TQuorvalinForm* second = create_main_form(1);
+  EXPECT_EQ(std::count(app.idle_handlers.begin(), app.idle_handlers.end(), &first->idle_handler), 1);
+  first->RegisterIdle();
+  EXPECT_EQ(std::count(app.idle_handlers.begin(), app.idle_handlers.end(), &first->idle_handler), 1);
+  ASSERT_NE(app.new_picture(30, 20, 72, ""), nullptr);
+  first->SetCaption("stale");
+  bool done = true;
+  app.idle(done);
+  EXPECT_EQ(first->Caption(), "(名前はまだない。 1) w=30 h=20 72dpi  (レイヤー1) - Quorvalin");
+
+  second->Close();
+  EXPECT_FALSE(second->Visible());
+  EXPECT_FALSE(Application && Application->Terminated());
+  EXPECT_TRUE(first->Visible());
 }
 
 TEST_F(MainWindowTest, TheCaptionIsSetOnlyWhenItChanges) {
