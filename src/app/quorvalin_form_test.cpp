@@ -364,11 +364,13 @@ TEST_F(MainWindowTest, WheelProximityAndKeysReachTheCurrentView) {
   TQuorvalinForm* form = create_main_form(0);
   // Without a view: nothing happens, proximity is still passed on.
   form->Perform(WT_PROXIMITY, 0, 1);
+  EXPECT_EQ(form->Perform(0x9001, 0, 0), 0);
   form->Perform(WM_MOUSEWHEEL, static_cast<WPARAM>(120) << 16, 0);
 
   ASSERT_NE(app.new_picture(64, 64, 72, ""), nullptr);
   spy_view* spy = spy_on_active_view();
   ASSERT_NE(spy, nullptr);
+  EXPECT_EQ(form->Perform(WM_ERASEBKGND, 0, 0), 1) << "the view covers the window: no erasing";
 
   // A wheel turn over a child that does not take it comes up to the window.
   auto* child = new TCustomControl(form);
