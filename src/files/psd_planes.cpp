@@ -134,6 +134,16 @@ void decode_row_window(const unsigned char* src, size_t packed, unsigned char* d
 psd_plane_rows::psd_plane_rows(c_read_stream& in, const psd_plane& plane)
     : in_(in), plane_(plane), next_offset_(plane.rows_at) {}
 
+size_t psd_plane_rows::read_packed(int first, int count) {
+  for (; next_row_ < first; ++next_row_) next_offset_ += plane_.counts[static_cast<size_t>(next_row_)];
+  size_t total = 0;
+  for (int r = first; r < first + count; ++r) total += plane_.counts[static_cast<size_t>(r)];
+  packed_.resize(total + slack);
+  seek_to(in_, next_offset_);
+  in_.read(packed_.data(), total);
+  return total;
+}
+
 const unsigned char* psd_plane_rows::read(int first, int count) {
   if (first < next_row_ || count < 0 || first + count > plane_.height) throw "error";
   const size_t width = static_cast<size_t>(plane_.width);
@@ -146,12 +156,7 @@ const unsigned char* psd_plane_rows::read(int first, int count) {
     next_row_ = first + count;
     return rows_.data();
   }
-  for (; next_row_ < first; ++next_row_) next_offset_ += plane_.counts[static_cast<size_t>(next_row_)];
-  size_t total = 0;
-  for (int r = first; r < first + count; ++r) total += plane_.counts[static_cast<size_t>(r)];
-  packed_.resize(total + slack);
-  seek_to(in_, next_offset_);
-  in_.read(packed_.data(), total);
+  const size_t total = read_packed(first, count);
   const unsigned char* src = packed_.data();
   for (int r = 0; r < count; ++r) {
     const size_t n = plane_.counts[static_cast<size_t>(first + r)];
@@ -178,12 +183,7 @@ const unsigned char* psd_plane_rows::read(int first, int count, int from, int to
     next_row_ = first + count;
     return rows_.data();
   }
-  for (; next_row_ < first; ++next_row_) next_offset_ += plane_.counts[static_cast<size_t>(next_row_)];
-  size_t total = 0;
-  for (int r = first; r < first + count; ++r) total += plane_.counts[static_cast<size_t>(r)];
-  packed_.resize(total + slack);
-  seek_to(in_, next_offset_);
-  in_.read(packed_.data(), total);
+  const size_t total = read_packed(first, count);
   const unsigned char* src = packed_.data();
   for (int r = 0; r < count; ++r) {
     const size_t n = plane_.counts[static_cast<size_t>(first + r)];

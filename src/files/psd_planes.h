@@ -41,6 +41,9 @@ class psd_plane_rows {
   const unsigned char* read(int first, int count, int from, int to);
 
  private:
+  // Reads the packed bytes of rows [first, first + count) into packed_ and returns their count.
+  size_t read_packed(int first, int count);
+
   c_read_stream& in_;
   const psd_plane& plane_;
   int next_row_ = 0;          // the row that next_offset_ belongs to

@@ -88,20 +88,6 @@ void redraw_outline(c_ctools& t) {
   t.view->RefreshOverlay();
 }
 
-// The rubber band of the line tool from the start point to the end point.
-void draw_guide_line(c_ctools& t) {
-  if (!t.canvas || !t.view) return;
-  const Pos2d a = t.view->PicToScreen(t.start_point.x, t.start_point.y);
-  const Pos2d b = t.view->PicToScreen(t.end_point.x, t.end_point.y);
-  {
-    c_set_pen_mode mode(t.canvas, pmMergePenNot);
-    t.canvas->Brush->SetStyle(bsClear);
-    t.canvas->MoveTo(static_cast<int>(a.x), static_cast<int>(a.y));
-    t.canvas->LineTo(static_cast<int>(b.x), static_cast<int>(b.y));
-  }
-  t.canvas->Brush->SetStyle(bsSolid);
-  t.guide_drawn = 1;
-}
 
 // Creates the tool sub-path when the picture has none.
 SubPath* tool_sub_path(Pic* pic) {
@@ -227,7 +213,7 @@ void c_ctools::line_drag(int x, int y, int /*extra*/) {
   snap_koma_guide(x, y);
   hide_guide_line();
   end_point = to_picture(x, y);
-  draw_guide_line(*this);
+  show_guide_line();
 }
 
 void c_ctools::line_up(int x, int y, int /*extra*/) {

@@ -100,6 +100,20 @@ void c_ctools::hide_guide_line() {
   });
 }
 
+void c_ctools::show_guide_line() {
+  if (!canvas || !view) return;
+  const Pos2d a = view->PicToScreen(start_point.x, start_point.y);
+  const Pos2d b = view->PicToScreen(end_point.x, end_point.y);
+  {
+    c_set_pen_mode mode(canvas, pmMergePenNot);
+    canvas->Brush->SetStyle(bsClear);
+    canvas->MoveTo(static_cast<int>(a.x), static_cast<int>(a.y));
+    canvas->LineTo(static_cast<int>(b.x), static_cast<int>(b.y));
+  }
+  canvas->Brush->SetStyle(bsSolid);
+  guide_drawn = 1;
+}
+
 void c_ctools::hide_guide_ellipse() {
   redraw_to_remove(*this, [this](int l, int t, int r, int b) { canvas->Ellipse(l, t, r, b); });
 }

@@ -170,6 +170,8 @@ class c_ctools {
   // Rubber bands: drawn again in MergePenNot they vanish; each clears guide drawn.
   void hide_guide_rect();
   void hide_guide_line();
+  // Draws the line from the start point to the end point in MergePenNot and sets guide drawn.
+  void show_guide_line();
   void hide_guide_ellipse();
 
   // Brush-type tools: freehand, line, polyline, curve, Bezier, rect2 and the curve ruler.

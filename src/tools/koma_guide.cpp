@@ -26,21 +26,6 @@ void add_guide(CanvasView* view, c_koma_guide_data* guides, const Pos2d& start, 
   guides->recompute_crossings();
 }
 
-// The rubber band of a guide from the start point to the end point, in MergePenNot.
-void draw_rubber_line(c_ctools& t) {
-  if (!t.canvas || !t.view) return;
-  const Pos2d a = t.view->PicToScreen(t.start_point.x, t.start_point.y);
-  const Pos2d b = t.view->PicToScreen(t.end_point.x, t.end_point.y);
-  {
-    c_set_pen_mode mode(t.canvas, pmMergePenNot);
-    t.canvas->Brush->SetStyle(bsClear);
-    t.canvas->MoveTo(static_cast<int>(a.x), static_cast<int>(a.y));
-    t.canvas->LineTo(static_cast<int>(b.x), static_cast<int>(b.y));
-  }
-  t.canvas->Brush->SetStyle(bsSolid);
-  t.guide_drawn = 1;
-}
-
 }  // namespace
 
 c_koma_guide_data::~c_koma_guide_data() { clear(); }
@@ -81,7 +66,7 @@ void c_ctools::koma_guide_drag(int x, int y, int /*extra*/) {
   snap_to_45_degrees(start_x, start_y, ex, ey);
   hide_guide_line();
   end_point = to_picture(ex, ey);
-  draw_rubber_line(*this);
+  show_guide_line();
 }
 
 void c_ctools::koma_guide_up(int x, int y, int /*extra*/) {
