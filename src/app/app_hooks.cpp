@@ -20,6 +20,7 @@
 #include "files/file_ui_hooks.h"
 #include "platform/gui/dialogs/message_box.h"
 #include "platform/gui/dialogs/qv_file_dialogs.h"
+#include "tools/koma_guide.h"
 #include "tools/tool_services.h"
 #include "platform/gui/controls.h"
 #include "platform/input_state.h"
@@ -136,6 +137,9 @@ class app_command_services : public c_command_services {
   }
   void trim_canvas_to_selection(Pic* pic) override {
     if (c_paint_app* a = get_app()) a->trim_canvas_to_selection(pic);
+  }
+  void clear_koma_guides() override {
+    if (auto* view = dynamic_cast<CanvasView*>(get_current_pic_view())) paint::clear_koma_guides(view->tools);
   }
 
   std::unique_ptr<c_qv_save_dialog> brush_save;

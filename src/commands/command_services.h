@@ -81,6 +81,8 @@ class c_command_services {
   virtual void layer_eyedropper(bool /*background*/) {}
   // Crops the canvas to the selection's bounds.
   virtual void trim_canvas_to_selection(Pic* /*pic*/) {}
+  // Deletes every comic-panel guide of the current canvas view; nothing without one.
+  virtual void clear_koma_guides() {}
 };
 
 // The installed services; the default object answers for "no application".

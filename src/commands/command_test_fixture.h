@@ -71,6 +71,7 @@ struct fake_app : paint::c_command_services {
   void layer_eyedropper(bool background) override {
     calls.push_back(background ? "layer_eyedropper back" : "layer_eyedropper");
   }
+  void clear_koma_guides() override { calls.push_back("clear_koma_guides"); }
   void trim_canvas_to_selection(paint::Pic* p) override { calls.push_back(named("trim_canvas_to_selection", p)); }
   void set_show_selection(bool flag) override {
     calls.push_back(flag ? "set_show_selection 1" : "set_show_selection 0");

@@ -238,6 +238,9 @@ void exec_option_command(int id) {
     case 0x9083:
       g_brush_stamp = !g_brush_stamp;
       break;
+    case 0x9085:
+      if (current_pic()) command_services().clear_koma_guides();
+      break;
     case 0x9090:
       save_brush_settings();
       break;
@@ -328,6 +331,8 @@ bool is_option_command_enabled(int id) {
       return colors && colors->linked;
     case 0x9060:
       return current_pic() && g_canvas_division != 0;
+    case 0x9085:
+      return current_pic() != nullptr;
     case 0x9019:
     case 0x9029:
     case 0x9068:
@@ -341,8 +346,8 @@ bool is_option_command_enabled(int id) {
     case 0x90E4:
       return has_sse2();
     default:
-      // The tool box width (0x9026, 0x9027), deleting the comic-panel guides (0x9085) and
-      // replaying the drawing record (0x90EC) wait for their operations.
+      // The tool box width (0x9026, 0x9027) and replaying the drawing record (0x90EC) wait for
+      // their operations.
       return false;
   }
 }

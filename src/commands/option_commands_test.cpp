@@ -75,7 +75,7 @@ TEST_F(OptionCommands, EnabledTable) {
       {0x9071, 0, "000000"},  // stroke correction is off
       {0x9052, 0, "000000"},  // no colour manager, nothing linked
       {0x8000, 0, "000000"}, {0x90FF, 0, "000000"}, {0x82FF, 0, "000000"}, {0x9099, 0, "000000"},
-      {0x8901, 0, "111101"},
+      {0x8901, 0, "111101"}, {0x9085, 0, "011101"},
   };
   mgr->set_param(brush, 34, 0);
   for (const enabled_case& c : cases) {
@@ -261,6 +261,14 @@ TEST_F(OptionCommands, LayerEyedroppersNeedAView) {
   app.view = nullptr;
   exec_command(0x9029);
   EXPECT_EQ(app.calls, (std::vector<std::string>{"layer_eyedropper", "layer_eyedropper back"}));
+}
+
+TEST_F(OptionCommands, DeletingTheGuidesGoesToTheCurrentView) {
+  exec_command(0x9085);
+  EXPECT_TRUE(app.calls.empty());
+  enter(cmdtest::plain);
+  exec_command(0x9085);
+  EXPECT_EQ(app.calls, (std::vector<std::string>{"clear_koma_guides"}));
 }
 
 TEST_F(OptionCommands, BrushFileSaveThatFailsSaysSo) {

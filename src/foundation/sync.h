@@ -63,6 +63,12 @@ class c_mt_event {
     cv_.notify_one();
   }
 
+  // How many waiters sleep now (they watch first, so a waiter just called is not counted yet).
+  int sleeper_count() {
+    std::lock_guard<std::mutex> g(mutex_);
+    return sleepers_.load(std::memory_order_relaxed);
+  }
+
   void release() {
     {
       std::lock_guard<std::mutex> g(mutex_);

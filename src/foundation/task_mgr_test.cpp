@@ -331,9 +331,18 @@ TEST(mt_event, WakeOneAndPulseOneReachSleepers) {
       if (std::chrono::steady_clock::now() > deadline) return false;
     return true;
   };
+  // A waiter that is still watching sees no wake_one (it is for sleepers); on a busy machine the
+  // waiter may need far longer than its watch to fall asleep, so the test waits until it does.
+  auto asleep = [&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (event.sleeper_count() == 0)
+      if (std::chrono::steady_clock::now() > deadline) return false;
+    return true;
+  };
   bool ok = true;
   for (int round = 0; round < 20 && ok; ++round) {
-    std::this_thread::sleep_for(3 * paint::c_mt_event::spin_time);
+    ok = asleep();
+    if (!ok) break;
     if (round % 2 == 0)
       event.pulse_one();
     else
