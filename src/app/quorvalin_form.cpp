@@ -9,7 +9,7 @@
 #include "app/key_routing.h"
 #include "app/menu_form.h"
 #include "app/recorder_link.h"
-#include "commands/brush_submode.h"
+#include "commands/tool_commands.h"
 #include "document/app_services.h"
 #include "document/layer.h"
 #include "document/layer_dib.h"
