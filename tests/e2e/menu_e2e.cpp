@@ -4,7 +4,9 @@
 //   "title X Y"   the screen point of the Layer title in the menu bar, once the window is shown;
 //   "item X Y"    the screen point of the new-layer item, once the Layer list is open;
 //   "layers N"    the picture's layer count, once it has changed or the wait is over.
-// It ends by itself after "layers" (or after three minutes without a change).
+// It ends by itself after "layers": once the count changed, 20 seconds after "item" without a
+// change, or after three minutes. The menus read
+// Japanese (新規ﾚｲﾔｰ), the captions a person of the program's first language clicks.
 
 #include <QMenu>
 #include <QMenuBar>
@@ -21,6 +23,7 @@
 #include "document/pic.h"
 #include "platform/gui/application.h"
 #include "platform/gui/menus.h"
+#include "platform/language.h"
 #include "platform/process_setup.h"
 
 namespace {
@@ -28,6 +31,8 @@ namespace {
 constexpr int kNewLayer = 0x8501;
 constexpr int kPollMs = 50;
 constexpr int kMaxPolls = 180 * 1000 / kPollMs;
+// How long the picture may keep one layer once the list has been seen open.
+constexpr int kPollsAfterItem = 20 * 1000 / kPollMs;
 
 void say(const char* what, QPoint p) {
   std::printf("%s %d %d\n", what, p.x(), p.y());
@@ -46,6 +51,7 @@ struct c_run {
   bool title_said = false;
   bool item_said = false;
   int polls = 0;
+  int item_poll = 0;
 
   void poll() {
     ++polls;
@@ -70,9 +76,11 @@ struct c_run {
       const QRect r = list->actionGeometry(item->action());
       if (r.isEmpty()) return;
       item_said = true;
+      item_poll = polls;
       say("item", list->mapToGlobal(r.center()));
     }
-    if (pic->GetLayerCount() != 1 || polls >= kMaxPolls) finish(nullptr);
+    const bool waited = polls >= kMaxPolls || (item_said && polls - item_poll >= kPollsAfterItem);
+    if (pic->GetLayerCount() != 1 || waited) finish(nullptr);
   }
 
   void finish(const char* fault) {
@@ -87,6 +95,7 @@ struct c_run {
 
 int main(int argc, char** argv) {
   process_setup();
+  g_language_english = 0;
   TApplication app(argc, argv);
   try {
     app.Initialize();
