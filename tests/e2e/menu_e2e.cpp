@@ -49,6 +49,8 @@ TMenuItem* child_with_tag(TMenuItem* parent, int tag) {
 struct c_run {
   paint::Pic* pic = nullptr;
   bool title_said = false;
+  QPoint title_point{-1, -1};
+  int title_polls = 0;
   bool item_said = false;
   int polls = 0;
   int item_poll = 0;
@@ -66,8 +68,17 @@ struct c_run {
       if (!frame->isVisible() || !window || !window->isExposed()) return;
       const QRect r = bar->actionGeometry(layer->action());
       if (r.isEmpty()) return;
+      // Said once the point has held for a quarter second: the window may still be placed from
+      // its saved bounds right after it first shows.
+      const QPoint p = bar->mapToGlobal(r.center());
+      if (p != title_point) {
+        title_point = p;
+        title_polls = 0;
+        return;
+      }
+      if (++title_polls < 5) return;
       title_said = true;
-      say("title", bar->mapToGlobal(r.center()));
+      say("title", p);
     }
     QMenu* list = layer->submenu();
     TMenuItem* item = child_with_tag(layer, kNewLayer);
