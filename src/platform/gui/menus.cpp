@@ -64,7 +64,8 @@ TMenuItem::~TMenuItem() {
 }
 
 void TMenuItem::refresh_text() {
-  QString text = qstr(caption_);
+  // A line's "-" is no text: a style that labels separators would print it.
+  QString text = IsLine() ? QString() : qstr(caption_);
   const AnsiString sc = ShortCutToText(shortcut_);
   if (!sc.IsEmpty()) text += "\t" + qstr(sc).replace("&", "&&");
   action_->setText(text);

@@ -85,6 +85,24 @@ TEST(Menus, OpeningASubMenuRunsItsItemsClickFirst) {
   EXPECT_EQ(file->Items(0)->MenuIndex(), 0);
 }
 
+// A line is drawn as a thin rule: a styled menu would otherwise print its "-" caption on a row
+// as tall as an item's.
+TEST(Menus, ALineIsAThinRuleWithoutItsDash) {
+  TPopupMenu menu(nullptr);
+  add_menu_item(menu.Items(), "a", nullptr);
+  TMenuItem* line = add_menu_item(menu.Items(), "-", nullptr);
+  add_menu_item(menu.Items(), "b", nullptr);
+  QMenu* qmenu = menu.Items()->submenu();
+  QAction* rule = line->action();
+  EXPECT_TRUE(rule->isSeparator());
+  EXPECT_EQ(rule->text(), "");
+  EXPECT_LT(qmenu->actionGeometry(rule).height(), qmenu->actionGeometry(qmenu->actions()[0]).height());
+  line->SetCaption("c");
+  EXPECT_FALSE(rule->isSeparator());
+  EXPECT_EQ(rule->text(), "c");
+  menu.Items()->Clear();
+}
+
 TEST(Menus, ItemsKeepTheirOrderInTheQtMenu) {
   TPopupMenu menu(nullptr);
   add_menu_item(menu.Items(), "a", nullptr);
