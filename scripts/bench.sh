@@ -8,9 +8,10 @@
 #   inside the same iteration), and its ratio to its reference benchmark.
 #
 # Reference rule: a benchmark is a reference when its name contains "memcpy", "reference" or
-# "yardstick" (any case). The reference of any other benchmark is, in the same binary, the
-# reference with the same arguments (the "/..." part of the name) if there is one, else the
-# nearest reference listed before it, else the nearest one after it. References of a matching
+# "yardstick" (any case). The reference of any other benchmark is the reference of the same binary
+# whose name shares the most words with its name (words split at "_", "/", ":" and between digits
+# and letters, any case; "BM", "memcpy", "reference", "yardstick" and "iterations" not counted);
+# of equals, the nearest listed before it, else the nearest after it. References of a matching
 # benchmark always run, whether the filter matches them or not. The ratio is median / median,
 # both from the same process, so a busy machine slows both alike.
 #
@@ -28,22 +29,25 @@ fi
 if [[ -n ${QV_SHARED_TESTDATA:-} ]]; then
   config+=(-DQV_SHARED_TESTDATA="$QV_SHARED_TESTDATA")
 fi
-cmake "${config[@]}" >/dev/null
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+cmake "${config[@]}" >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
 targets=$(cmake --build "$build" --target help | sed -n 's/^\([A-Za-z0-9_]*_bench\):.*/\1/p' | sort -u)
 if [[ -z $targets ]]; then
   echo "bench.sh: no benchmark targets (is Google Benchmark installed?)" >&2
   exit 1
 fi
 # shellcheck disable=SC2086
-cmake --build "$build" -j"${QV_BENCH_JOBS:-3}" --target $targets
+cmake --build "$build" -j"${QV_BENCH_JOBS:-3}" --target $targets >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
 
-exec python3 - "$build/bin" "$filter" "$reps" $targets <<'EOF'
+python3 - "$build/bin" "$filter" "$reps" $targets <<'EOF'
 import json, os, re, statistics, subprocess, sys
 
 bindir, pattern, reps, targets = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4:]
 matcher = re.compile(pattern) if pattern else None
 is_reference = lambda name: re.search(r"memcpy|reference|yardstick", name, re.I) is not None
-args_of = lambda name: name.split("/", 1)[1] if "/" in name else ""
+ignored_words = {"bm", "memcpy", "reference", "yardstick", "iterations"}
+words = lambda name: {w for w in re.findall(r"[0-9]+|[a-z]+", name.lower()) if w not in ignored_words}
 unit_ns = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 skip = {"name", "run_name", "run_type", "repetitions", "repetition_index", "threads", "iterations",
         "real_time", "cpu_time", "time_unit", "family_index", "per_family_instance_index", "label",
@@ -69,14 +73,16 @@ for target in targets:
     def reference_of(name):
         if is_reference(name):
             return None
-        refs = [n for n in names if is_reference(n)]
-        same = [n for n in refs if args_of(n) == args_of(name)]
-        if same:
-            return same[0]
         i = names.index(name)
-        before = [n for n in names[:i] if is_reference(n)]
-        after = [n for n in names[i + 1:] if is_reference(n)]
-        return before[-1] if before else (after[0] if after else None)
+        mine = words(name)
+        # Nearest first: the references before it from the closest back, then those after it.
+        order = [n for n in reversed(names[:i]) if is_reference(n)] + [n for n in names[i + 1:] if is_reference(n)]
+        best, best_score = None, -1
+        for n in order:
+            score = len(mine & words(n))
+            if score > best_score:
+                best, best_score = n, score
+        return best
 
     run = list(chosen)
     for n in chosen:
