@@ -6,22 +6,33 @@
 
 namespace paint {
 
+// Each step's newest value is carried in a register rather than read back from the array it was
+// just stored to (the compiler must assume that x and y overlap, so it cannot forward the value itself): the sweeps are one
+// dependent chain, and a store followed by a load of the same word lengthens every link. The
+// expressions and their order of evaluation are those of the plain statement
+//   v[i + 1] = keep * v[i + 1] + w * v[i] + w * v[i + 2].
 void kernel_sweep_pair(double* v, int first, int last, double w) {
+  if (last < first) return;
   const double keep = 1 - 2 * w;
-  for (int i = last; i >= first; --i) v[i + 1] = keep * v[i + 1] + w * v[i] + w * v[i + 2];
-  for (int i = first; i <= last; ++i) v[i + 1] = keep * v[i + 1] + w * v[i] + w * v[i + 2];
+  double next = v[last + 2];
+  for (int i = last; i >= first; --i) next = v[i + 1] = keep * v[i + 1] + w * v[i] + w * next;
+  double prev = v[first];
+  for (int i = first; i <= last; ++i) prev = v[i + 1] = keep * v[i + 1] + w * prev + w * v[i + 2];
 }
 
 void kernel_sweep_pair(double* x, double* y, int first, int last, double w) {
   // Two independent chains side by side: the same steps as one sweep on each.
+  if (last < first) return;
   const double keep = 1 - 2 * w;
+  double next_x = x[last + 2], next_y = y[last + 2];
   for (int i = last; i >= first; --i) {
-    x[i + 1] = keep * x[i + 1] + w * x[i] + w * x[i + 2];
-    y[i + 1] = keep * y[i + 1] + w * y[i] + w * y[i + 2];
+    next_x = x[i + 1] = keep * x[i + 1] + w * x[i] + w * next_x;
+    next_y = y[i + 1] = keep * y[i + 1] + w * y[i] + w * next_y;
   }
+  double prev_x = x[first], prev_y = y[first];
   for (int i = first; i <= last; ++i) {
-    x[i + 1] = keep * x[i + 1] + w * x[i] + w * x[i + 2];
-    y[i + 1] = keep * y[i + 1] + w * y[i] + w * y[i + 2];
+    prev_x = x[i + 1] = keep * x[i + 1] + w * prev_x + w * x[i + 2];
+    prev_y = y[i + 1] = keep * y[i + 1] + w * prev_y + w * y[i + 2];
   }
 }
 
@@ -107,9 +118,25 @@ void arc_pull(double ax, double ay, double bx, double by, double& mx, double& my
   pull(ax, ay, bx, by, mx, my, cx, cy, w);
 }
 
+// Each pull's C is the M the step before moved; it is carried in registers, as in the kernel
+// sweeps, instead of being read back from the arrays.
 void arc_pull_sweep_pair(double* x, double* y, int n, double w) {
-  for (int i = n - 4; i >= 0; --i) pull(x[i], y[i], x[i + 1], y[i + 1], x[i + 2], y[i + 2], x[i + 3], y[i + 3], w);
-  for (int i = 0; i <= n - 4; ++i) pull(x[i + 3], y[i + 3], x[i + 2], y[i + 2], x[i + 1], y[i + 1], x[i], y[i], w);
+  if (n < 4) return;
+  double cx = x[n - 1], cy = y[n - 1];
+  for (int i = n - 4; i >= 0; --i) {
+    double mx = x[i + 2], my = y[i + 2];
+    pull(x[i], y[i], x[i + 1], y[i + 1], mx, my, cx, cy, w);
+    x[i + 2] = cx = mx;
+    y[i + 2] = cy = my;
+  }
+  cx = x[0];
+  cy = y[0];
+  for (int i = 0; i <= n - 4; ++i) {
+    double mx = x[i + 1], my = y[i + 1];
+    pull(x[i + 3], y[i + 3], x[i + 2], y[i + 2], mx, my, cx, cy, w);
+    x[i + 1] = cx = mx;
+    y[i + 1] = cy = my;
+  }
 }
 
 }  // namespace paint

@@ -89,13 +89,19 @@ bool c_tablet::is_holding_back() {
   const int size = queue.list.size();
   if (size == 0) return true;
   if (!holding) return false;
+  // A threshold whose count the unread samples pass holds nothing back; the path length is only
+  // summed when some threshold still waits for it.
+  const int unread = size - read_index;
+  bool length_needed = false;
+  for (const c_hosei_data* t : current_table[level].thresholds)
+    if (!(unread - 3 >= t->count)) length_needed = true;
+  if (!length_needed) return false;
   double length = 0;
   for (int i = read_index; i + 1 < size; ++i) {
     const c_packet* a = queue.list[i];
     const c_packet* b = queue.list[i + 1];
     length += std::sqrt((b->x - a->x) * (b->x - a->x) + (b->y - a->y) * (b->y - a->y));
   }
-  const int unread = size - read_index;
   for (const c_hosei_data* t : current_table[level].thresholds)
     if (!(length >= t->length || unread - 3 >= t->count)) return true;
   return false;

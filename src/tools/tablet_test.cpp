@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <numbers>
 #include <random>
@@ -286,6 +288,145 @@ TEST_F(TabletTest, SettledAndTentativeSplitTheQueue) {
   EXPECT_EQ(t.settled.list.size(), 29);
   EXPECT_TRUE(t.tentative.list.empty());
   EXPECT_EQ(t.read_index, 30);
+}
+
+// Random numbers the same on every standard library: mt19937's integers turned into doubles here.
+struct plain_random {
+  std::mt19937 rng;
+  explicit plain_random(unsigned seed) : rng(seed) {}
+  double uniform(double lo, double hi) { return lo + (hi - lo) * (rng() / 4294967296.0); }
+  int below(int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); }
+};
+
+// The strongest correction over a wobbling stroke of random speed (a creeping stretch, a fast one,
+// pressure changing), drained as the view drains: a full pass after every fourth quick pass, then
+// the release. The FNV-1a hash of the bits of every sample's x, y and pressure after each pass
+// and of the settled and tentative counts was recorded from the stabiliser before its sweeps kept
+// their newest values in registers and the hold-back rule skipped the path length it does not
+// need; the passes must give the same bits.
+TEST_F(TabletTest, CorrectedPassesGiveTheRecordedBits) {
+  uint64_t hash = 14695981039346656037ull;
+  auto mix = [&](const void* data, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) hash = (hash ^ b[i]) * 1099511628211ull;
+  };
+  auto mix_queue = [&] {
+    for (const c_packet* p : t.queue.list) {
+      const double v[3] = {p->x, p->y, p->pressure};
+      mix(v, sizeof v);
+    }
+    const int counts[3] = {t.settled.list.size(), t.tentative.list.size(), t.read_index};
+    mix(counts, sizeof counts);
+  };
+  plain_random r(51);
+  for (const int strength : {8, 5, 2}) {
+    t.begin();
+    t.configure(10, strength, true);
+    t.holding = 1;
+    double x = 100, y = 100, heading = 0;
+    for (int i = 0; i < 400; ++i) {
+      const double speed = i < 150 ? 0.05 : r.uniform(0.5, 6);
+      heading += r.uniform(-0.2, 0.2);
+      x += std::cos(heading) * speed + r.uniform(-0.3, 0.3);
+      y += std::sin(heading) * speed + r.uniform(-0.3, 0.3);
+      push(x, y, r.uniform(0, 4096));
+      if (i % 5 == 4)
+        t.collect_settled_and_tentative();
+      else
+        t.correct_whole_queue();
+      mix_queue();
+    }
+    t.holding = 0;
+    t.collect_settled_and_tentative();
+    mix_queue();
+  }
+  EXPECT_EQ(hash, 11761311137969123805ull);
+}
+
+// The hold-back rule: held while some threshold has neither its path length nor more than its
+// count + 3 samples unread, whatever the level, table, read position and path.
+TEST_F(TabletTest, HoldBackFollowsEveryThreshold) {
+  plain_random r(7);
+  for (int round = 0; round < 300; ++round) {
+    t.begin();
+    t.configure(1 + r.below(10), 8, r.below(2) == 1);
+    t.holding = 1;
+    const int n = 1 + r.below(90);
+    const double step = r.uniform(0, 8);
+    for (int i = 0; i < n; ++i) push(r.uniform(-1, 1) + i * step, r.uniform(-1, 1));
+    t.read_index = r.below(n + 1);
+    double length = 0;
+    for (int i = t.read_index; i + 1 < n; ++i)
+      length += std::hypot(t.queue.list[i + 1]->x - t.queue.list[i]->x, t.queue.list[i + 1]->y - t.queue.list[i]->y);
+    const int unread = n - t.read_index;
+    bool held = false;
+    for (const c_hosei_data* h : t.current_table[t.get_level()].thresholds)
+      if (!(length >= h->length + 1e-9 * (1 + length) || unread - 3 >= h->count)) held = true;
+    bool edge = false;  // a length within rounding of a threshold decides either way
+    for (const c_hosei_data* h : t.current_table[t.get_level()].thresholds)
+      if (std::fabs(length - h->length) <= 1e-9 * (1 + length) && unread - 3 < h->count) edge = true;
+    if (!edge) {
+      EXPECT_EQ(t.is_holding_back(), held) << "round " << round;
+    }
+  }
+}
+
+// The kernel sweeps as first written, one plain statement a step: the reference of the sweeps that
+// carry their newest value in a register.
+void plain_kernel_sweep_pair(double* v, int first, int last, double w) {
+  const double keep = 1 - 2 * w;
+  for (int i = last; i >= first; --i) v[i + 1] = keep * v[i + 1] + w * v[i] + w * v[i + 2];
+  for (int i = first; i <= last; ++i) v[i + 1] = keep * v[i + 1] + w * v[i] + w * v[i + 2];
+}
+
+TEST(StrokeSmoothing, KernelSweepsGiveThePlainStatementsBits) {
+  plain_random r(3);
+  for (int round = 0; round < 500; ++round) {
+    const int n = 1 + r.below(100);
+    const int first = r.below(n), last = first - 1 + r.below(n - first + 1) - 2;  // may be < first
+    const double weights[] = {0.01, 0.05, 0.25, r.uniform(0, 0.5), 0.3 * 15 * 0.0002};
+    const double w = weights[r.below(5)];
+    std::vector<double> x(static_cast<size_t>(n)), y(x.size());
+    for (size_t i = 0; i < x.size(); ++i) x[i] = r.uniform(-1e4, 1e4), y[i] = r.uniform(0, 4096);
+    std::vector<double> px = x, py = y, one = x;
+    plain_kernel_sweep_pair(px.data(), first, last, w);
+    plain_kernel_sweep_pair(py.data(), first, last, w);
+    kernel_sweep_pair(x.data(), y.data(), first, last, w);
+    kernel_sweep_pair(one.data(), first, last, w);
+    ASSERT_EQ(std::memcmp(x.data(), px.data(), x.size() * sizeof(double)), 0) << "round " << round;
+    ASSERT_EQ(std::memcmp(y.data(), py.data(), y.size() * sizeof(double)), 0) << "round " << round;
+    ASSERT_EQ(std::memcmp(one.data(), px.data(), x.size() * sizeof(double)), 0) << "round " << round;
+  }
+}
+
+// The arc-pull sweeps as first written, reading every sample from the arrays.
+void plain_arc_pull_sweep_pair(double* x, double* y, int n, double w) {
+  for (int i = n - 4; i >= 0; --i) arc_pull(x[i], y[i], x[i + 1], y[i + 1], x[i + 2], y[i + 2], x[i + 3], y[i + 3], w);
+  for (int i = 0; i <= n - 4; ++i) arc_pull(x[i + 3], y[i + 3], x[i + 2], y[i + 2], x[i + 1], y[i + 1], x[i], y[i], w);
+}
+
+TEST(StrokeSmoothing, ArcPullSweepsGiveThePlainStatementsBits) {
+  plain_random r(5);
+  int moved = 0;
+  for (int round = 0; round < 500; ++round) {
+    const int n = 1 + r.below(90);
+    const double w = r.below(2) ? 1.08 * 0.3 * 0.3 * 0.3 * 0.3 : r.uniform(0, 1.1);
+    std::vector<double> x(static_cast<size_t>(n)), y(x.size());
+    double heading = r.uniform(0, 6.3), bend = r.uniform(-0.3, 0.3);
+    for (size_t i = 0; i < x.size(); ++i) {
+      heading += bend + r.uniform(-0.05, 0.05);
+      x[i] = (i ? x[i - 1] : 0) + std::cos(heading) * r.uniform(0.05, 5);
+      y[i] = (i ? y[i - 1] : 0) + std::sin(heading) * r.uniform(0.05, 5);
+    }
+    const std::vector<double> before = x;
+    std::vector<double> px = x, py = y;
+    plain_arc_pull_sweep_pair(px.data(), py.data(), n, w);
+    arc_pull_sweep_pair(x.data(), y.data(), n, w);
+    for (size_t i = 0; i < x.size(); ++i) moved += x[i] != before[i] ? 1 : 0;
+    ASSERT_EQ(std::memcmp(x.data(), px.data(), x.size() * sizeof(double)), 0) << "round " << round;
+    ASSERT_EQ(std::memcmp(y.data(), py.data(), y.size() * sizeof(double)), 0) << "round " << round;
+  }
+  EXPECT_GT(moved, 2000);  // the bends were gentle enough for many pulls
 }
 
 TEST(StrokeSmoothing, KernelKeepsCollinearMiddleOnItsLine) {

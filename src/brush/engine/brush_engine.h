@@ -179,8 +179,9 @@ class BrushEngine : public CBrushEngine {
   uint8_t final_pass = 0;
   // Set while the manager's brush has a tip that could not be read: dabs draw nothing.
   bool tip_unreadable = false;
-  // One picture row of gradient colours (blue, green, red words) and coverages; they exist only
-  // while a gradient runs.
+  // One picture row of gradient colours (blue, green, red and an unused fourth word, so that the
+  // kernels take their vector forms) and coverages; they exist only while a gradient runs.
+  static constexpr int gradient_color_stride = 4;
   std::unique_ptr<uint16_t[]> gradient_colors;
   std::unique_ptr<uint16_t[]> gradient_coverage;
 

@@ -125,10 +125,11 @@ void BrushEngine::GradientRowFill(int from, int to, const gradient_color& color)
   from = std::max(0, from);
   to = std::min(to, gradient_width());
   for (int x = from; x < to; ++x) {
-    uint16_t* c = gradient_colors.get() + static_cast<size_t>(x) * 3;
+    uint16_t* c = gradient_colors.get() + static_cast<size_t>(x) * gradient_color_stride;
     c[0] = color.blue;
     c[1] = color.green;
     c[2] = color.red;
+    c[3] = 0;
     gradient_coverage[static_cast<size_t>(x)] = color.alpha;
   }
 }
@@ -165,9 +166,11 @@ void BrushEngine::GradientRowLerp(int64_t xs, const gradient_color& start, int64
   uint16_t* coverage = gradient_coverage.get();
   for (int x = first; x < last; ++x) {
     const gradient_color c = color_of(value);
-    colours[x * 3] = c.blue;
-    colours[x * 3 + 1] = c.green;
-    colours[x * 3 + 2] = c.red;
+    uint16_t* out = colours + static_cast<size_t>(x) * gradient_color_stride;
+    out[0] = c.blue;
+    out[1] = c.green;
+    out[2] = c.red;
+    out[3] = 0;
     coverage[x] = c.alpha;
     run.advance(value);
   }
@@ -188,8 +191,8 @@ void BrushEngine::CombineGradientRow(int y, int from, int to, span_kernel kernel
       coverage[x] = static_cast<uint16_t>((uint32_t{coverage[x]} * sel[x]) >> 8);
   c_span span;
   InitSpan(span, colors()->drawing_color());
-  span.source = gradient_colors.get() + static_cast<size_t>(from) * 3;
-  span.source_stride = 3;
+  span.source = gradient_colors.get() + static_cast<size_t>(from) * gradient_color_stride;
+  span.source_stride = gradient_color_stride;
   span.coverage = coverage + from;
   span.dest = paper.buffer->row(y) + from;
   span.mask = sel ? sel + from : nullptr;
@@ -213,7 +216,7 @@ Pic* gradient_picture(Pic* pic, double x0, double y0, double x1, double y1) {
 struct gradient_rows {
   gradient_rows(BrushEngine& e, int width) : engine(e) {
     const size_t n = static_cast<size_t>(std::max(width, 1));
-    engine.gradient_colors = std::make_unique<uint16_t[]>(n * 3);
+    engine.gradient_colors = std::make_unique<uint16_t[]>(n * BrushEngine::gradient_color_stride);
     engine.gradient_coverage = std::make_unique<uint16_t[]>(n);
   }
   ~gradient_rows() {
@@ -327,7 +330,8 @@ void BrushEngine::RadialGradient(double x0, double y0, double x1, double y1) {
   uint16_t* coverage = gradient_coverage.get();
   auto shade = [&](int x, double f) {
     const double g = 1 - f;
-    uint16_t* c = colours + static_cast<size_t>(x) * 3;
+    uint16_t* c = colours + static_cast<size_t>(x) * gradient_color_stride;
+    c[3] = 0;
     c[0] = static_cast<uint16_t>(start.blue * g + end.blue * f);
     c[1] = static_cast<uint16_t>(start.green * g + end.green * f);
     c[2] = static_cast<uint16_t>(start.red * g + end.red * f);

@@ -4,9 +4,12 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "brush/fill/fill_test_support.h"
 #include "brush/kernels/dab_kernels.h"
+#include "brush/kernels/dab_simd.h"
 #include "foundation/config_globals.h"
 
 namespace {
@@ -43,11 +46,11 @@ struct gradient : filltest::fixture {
   }
   // The row buffers as a gradient has them, for the row-level entry points.
   void open_rows() {
-    engine->gradient_colors = std::make_unique<uint16_t[]>(static_cast<size_t>(pic->width) * 3);
+    engine->gradient_colors = std::make_unique<uint16_t[]>(static_cast<size_t>(pic->width) * paint::BrushEngine::gradient_color_stride);
     engine->gradient_coverage = std::make_unique<uint16_t[]>(static_cast<size_t>(pic->width));
   }
   words entry(int x) const {
-    const uint16_t* c = engine->gradient_colors.get() + x * 3;
+    const uint16_t* c = engine->gradient_colors.get() + x * paint::BrushEngine::gradient_color_stride;
     return {c[2], c[1], c[0], engine->gradient_coverage[static_cast<size_t>(x)]};
   }
 };
@@ -287,6 +290,50 @@ TEST_F(gradient, a_selection_scales_the_coverage) {
   EXPECT_EQ(at(20, 0), (words{full, 0, 0, 32640}));  // 65280 x 128 >> 8
   EXPECT_EQ(at(30, 0).a, 0);
   engine->EndPaint();
+}
+
+// The vector kernels the gradient rows now reach give the bytes of the plain statements: random
+// colours, opacities, kernels, fades, selections and drags (two gradients, the second over the
+// first), painted once with the plain statements and once with the widest forms.
+TEST_F(gradient, random_gradients_match_the_plain_kernels) {
+  std::mt19937 rng(51);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto coord = [&](int hi) { return std::uniform_real_distribution<double>(-60, hi + 60)(rng); };
+  const int best = paint::dab_simd::best_dab_kernel_level();
+  for (int round = 0; round < 24; ++round) {
+    const int w = pick(1, 150), h = pick(1, 90);
+    const uint32_t drawing = static_cast<uint32_t>(pick(0, 0xffffff)), background = static_cast<uint32_t>(pick(0, 0xffffff));
+    scoped_setting<int> opacity(g_gradation_opacity, pick(0, 256));
+    scoped_setting<int> kernel(g_setting_10704, pick(1, 3));
+    scoped_setting<int> fade(g_setting_10703, pick(0, 1) * 2);
+    const int sx = pick(0, w - 1), sy = pick(0, h - 1), sw = pick(1, w - sx), sh = pick(1, h - sy);
+    const bool selected = pick(0, 1);
+    std::vector<unsigned char> mask(static_cast<size_t>(sw) * sh);
+    for (unsigned char& m : mask) m = static_cast<unsigned char>(pick(0, 255));
+    double ends[2][4];
+    for (auto& e : ends) e[0] = coord(w), e[1] = coord(h), e[2] = coord(w), e[3] = coord(h);
+    const bool radial[2] = {pick(0, 1) == 1, pick(0, 1) == 1};
+    std::vector<words> painted[2];
+    for (int form = 0; form < 2; ++form) {
+      scoped_setting<int> level(g_dab_kernel_level, form == 0 ? 0 : best);
+      start(w, h, drawing, background);
+      if (selected) {
+        for (int j = 0; j < sh; ++j)
+          for (int i = 0; i < sw; ++i) pic->work->selection->row(sy + j)[sx + i] = mask[static_cast<size_t>(j * sw + i)];
+        pic->has_selection = 1;
+      }
+      for (int g = 0; g < 2; ++g) {
+        if (radial[g])
+          engine->RadialGradient(ends[g][0], ends[g][1], ends[g][2], ends[g][3]);
+        else
+          engine->LinearGradient(ends[g][0], ends[g][1], ends[g][2], ends[g][3]);
+      }
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) painted[form].push_back(at(x, y));
+      engine->EndPaint();
+    }
+    ASSERT_EQ(painted[0], painted[1]) << "round " << round;
+  }
 }
 
 TEST(gradient_kernel, follows_the_kernel_setting) {
