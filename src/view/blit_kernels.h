@@ -110,6 +110,15 @@ void bilinear_run_avx2(unsigned char* out, const source_rows& src, int64_t u, in
                        const weight_vectors& wv);
 bool avx2_usable();
 
+// Supersampled pixels along a run with AVX2: pixel k's first sample lies at (u, v) moved on by k
+// pixel steps, its n x n samples (n even, at most 8) one sub step apart, and the pixel is the mean
+// of their bilinear samples, as sample_sums makes it (shift = log2(n x n)). Pixels with a sample
+// outside indexes [0, width - 2] x [1, height - 2] of the finer image (outside it, or on its top
+// row, where an eight-byte read could pass the end of the DIB) are left as they are and their bits
+// set in the result; count is at most 32.
+uint32_t supersample_run_avx2(unsigned char* out, const source_rows& fine, int64_t u, int64_t v, const steps& sub,
+                              const steps& pixel, int count, int n, int shift, const weight_vectors& wv);
+
 // The run one pixel at a time with SSE2 (or plainly where there is no SSE2).
 inline void bilinear_run_sse2(unsigned char* out, const source_rows& src, int64_t u, int64_t v, const steps& s,
                               int count, const weight_vectors& wv) {

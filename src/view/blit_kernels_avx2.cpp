@@ -4,6 +4,8 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+
 #include "view/blit_kernels.h"
 
 namespace paint::blit {
@@ -127,6 +129,81 @@ QV_AVX2 void nearest_run_avx2(unsigned char* out, const source_rows& src, int64_
   if (k < count) nearest_run_plain(out, src, u + k * s.cx, v + k * s.cy, s, count - k);
 }
 
+namespace {
+
+// The run for n samples a side, known when compiled, so that the sample loops unroll.
+template <int n>
+QV_AVX2 uint32_t supersample_run_n(unsigned char* out, const source_rows& fine, int64_t u, int64_t v,
+                                   const steps& sub, const steps& pixel, int count, int shift,
+                                   const weight_vectors& wv) {
+  const unsigned char* const top = fine.top;
+  const int64_t stride = fine.stride, cx = sub.cx, cy = sub.cy, rx = sub.rx, ry = sub.ry;
+  const int64_t max_i = fine.width - 2, max_j = fine.height - 2;
+  const int64_t last = n - 1;
+  const __m128i* const keep = wv.keep;
+  const __m128i* const take = wv.take;
+  const __m128i* const columns = wv.columns;
+  const __m256i zero = _mm256_setzero_si256(), bias = _mm256_set1_epi16(static_cast<short>(0x8000));
+  const __m128i mean_shift = _mm_cvtsi32_si128(shift);
+  uint32_t undone = 0;
+  for (int k = 0; k < count; ++k, u += pixel.cx, v += pixel.cy, out += 3) {
+    // The samples lie on a grid, so the corner ones bound them all.
+    const int64_t ua = u >> 16, ub = (u + last * cx) >> 16, uc = (u + last * rx) >> 16,
+                  ud = (u + last * (cx + rx)) >> 16;
+    const int64_t va = v >> 16, vb = (v + last * cy) >> 16, vc = (v + last * ry) >> 16,
+                  vd = (v + last * (cy + ry)) >> 16;
+    if (std::min({ua, ub, uc, ud}) < 0 || std::max({ua, ub, uc, ud}) > max_i || std::min({va, vb, vc, vd}) < 1 ||
+        std::max({va, vb, vc, vd}) > max_j) {
+      undone |= 1u << k;
+      continue;
+    }
+    __m256i sums = zero;
+    for (int l = 0; l < n; ++l) {
+      int64_t su = u + l * rx, sv = v + l * ry;
+      for (int t = 0; t < n; t += 2, su += 2 * cx, sv += 2 * cy) {
+        const int64_t su1 = su + cx, sv1 = sv + cy;
+        const unsigned xa = static_cast<unsigned>((su >> 8) & 255), ya = static_cast<unsigned>((sv >> 8) & 255);
+        const unsigned xb = static_cast<unsigned>((su1 >> 8) & 255), yb = static_cast<unsigned>((sv1 >> 8) & 255);
+        const unsigned char* pa = top - (sv >> 16) * stride + (su >> 16) * 3;
+        const unsigned char* pb = top - (sv1 >> 16) * stride + (su1 >> 16) * 3;
+        const __m256i upper = _mm256_unpacklo_epi8(both(eight_bytes(pa), eight_bytes(pb)), zero);
+        const __m256i lower = _mm256_unpacklo_epi8(both(eight_bytes(pa - stride), eight_bytes(pb - stride)), zero);
+        const __m256i rows = _mm256_add_epi16(_mm256_mullo_epi16(upper, both(keep[ya], keep[yb])),
+                                              _mm256_mullo_epi16(lower, both(take[ya], take[yb])));
+        const __m256i weights = both(columns[xa], columns[xb]);
+        const __m256i lo = _mm256_mullo_epi16(rows, weights), hi = _mm256_mulhi_epu16(rows, weights);
+        const __m256i lo_sum = _mm256_add_epi16(lo, _mm256_srli_si256(lo, 6));
+        const __m256i hi_sum = _mm256_add_epi16(hi, _mm256_srli_si256(hi, 6));
+        const __m256i carry = _mm256_cmpgt_epi16(_mm256_xor_si256(lo, bias), _mm256_xor_si256(lo_sum, bias));
+        sums = _mm256_add_epi16(sums, _mm256_sub_epi16(hi_sum, carry));
+      }
+    }
+    const __m128i total = _mm_add_epi16(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    const __m128i mean = _mm_srl_epi16(total, mean_shift);
+    const uint32_t bytes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(mean, mean)));
+    if (k + 1 < count)
+      std::memcpy(out, &bytes, 4);  // the fourth byte belongs to the next pixel, written after
+    else
+      put3(out, bytes);
+  }
+  return undone;
+}
+
+}  // namespace
+
+QV_AVX2 uint32_t supersample_run_avx2(unsigned char* out, const source_rows& fine, int64_t u, int64_t v,
+                                      const steps& sub, const steps& pixel, int count, int n, int shift,
+                                      const weight_vectors& wv) {
+  const uint32_t all = count >= 32 ? ~0u : (1u << count) - 1;
+  if (fine.width < 2 || fine.height < 2) return all;
+  switch (n) {
+    case 2: return supersample_run_n<2>(out, fine, u, v, sub, pixel, count, shift, wv);
+    case 4: return supersample_run_n<4>(out, fine, u, v, sub, pixel, count, shift, wv);
+    case 8: return supersample_run_n<8>(out, fine, u, v, sub, pixel, count, shift, wv);
+    default: return all;
+  }
+}
+
 bool avx2_usable() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2");
@@ -141,6 +218,11 @@ void bilinear_run_avx2(unsigned char* out, const source_rows& src, int64_t u, in
 
 void nearest_run_avx2(unsigned char* out, const source_rows& src, int64_t u, int64_t v, const steps& s, int count) {
   nearest_run_plain(out, src, u, v, s, count);
+}
+
+uint32_t supersample_run_avx2(unsigned char*, const source_rows&, int64_t, int64_t, const steps&, const steps&,
+                              int count, int, int, const weight_vectors&) {
+  return count >= 32 ? ~0u : (1u << count) - 1;
 }
 
 bool avx2_usable() { return false; }

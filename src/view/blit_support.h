@@ -271,6 +271,14 @@ class mask_reader {
     if (x < x_lo_ || x > x_hi_ || y < y_lo_ || y > y_hi_) return 0;
     return data_[y * stride_ + x];
   }
+  // Whether every mask position in [x0, x1] x [y0, y1] lies inside the bitmap (none when there is
+  // no mask), so that direct() may read them without the test.
+  bool covers(int64_t x0, int64_t y0, int64_t x1, int64_t y1) const {
+    return x0 >= x_lo_ && x1 <= x_hi_ && y0 >= y_lo_ && y1 <= y_hi_;
+  }
+  // The address of mask position (0, 0); rows lie stride() apart.
+  const unsigned char* origin() const { return data_; }
+  int64_t stride() const { return stride_; }
 
  private:
   const unsigned char* data_ = nullptr;
@@ -311,6 +319,7 @@ struct quad_weights {
 // (scale > 1 for a finer source, whose pixels are smaller than those of the source).
 inline int mask_bilinear(const mask_reader& mask, int64_t i, int64_t j, int64_t factor, int64_t scale,
                          const quad_weights& w) {
+  // The per-pixel form, kept for sources whose scale is not a power of two.
   const int64_t x0 = floor_div((i - 1) * factor, scale), y0 = floor_div((j - 1) * factor, scale);
   const int64_t x1 = floor_div(i * factor, scale), y1 = floor_div(j * factor, scale);
   const uint32_t m = static_cast<uint32_t>(mask.at(x0, y0) >> 1) * w.w00 +
@@ -318,6 +327,25 @@ inline int mask_bilinear(const mask_reader& mask, int64_t i, int64_t j, int64_t 
                      static_cast<uint32_t>(mask.at(x0, y1) >> 1) * w.w01 +
                      static_cast<uint32_t>(mask.at(x1, y1) >> 1) * w.w11;
   return static_cast<int>(m >> 16);
+}
+
+// The same for a finer source of 2^scale_shift times the source's size: the division is a shift.
+inline int mask_bilinear_pow2(const mask_reader& mask, int64_t i, int64_t j, int64_t factor, int scale_shift,
+                              const quad_weights& w) {
+  const int64_t x0 = ((i - 1) * factor) >> scale_shift, y0 = ((j - 1) * factor) >> scale_shift;
+  const int64_t x1 = (i * factor) >> scale_shift, y1 = (j * factor) >> scale_shift;
+  const uint32_t m = static_cast<uint32_t>(mask.at(x0, y0) >> 1) * w.w00 +
+                     static_cast<uint32_t>(mask.at(x1, y0) >> 1) * w.w10 +
+                     static_cast<uint32_t>(mask.at(x0, y1) >> 1) * w.w01 +
+                     static_cast<uint32_t>(mask.at(x1, y1) >> 1) * w.w11;
+  return static_cast<int>(m >> 16);
+}
+
+// tint_bilinear without the signed division: 256 p + (t - p) m is never negative for m < 256, so
+// the quotient is the shifted sum.
+inline void tint_bilinear_fast(unsigned char* px, const tint_colour& tint, int m) {
+  for (int c = 0; c < 3; ++c)
+    px[c] = static_cast<unsigned char>(static_cast<uint32_t>((tint.t[c] - px[c]) * m + 256 * px[c]) >> 8);
 }
 
 }  // namespace paint::blit

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "view/blit_kernels.h"
 #include "view/view_blits.h"
 
@@ -75,6 +79,86 @@ void blt_dib_nn(c_dib24* target, c_dib24* source, mask_window* mask, double angl
 
 namespace {
 
+// Moves count pixels toward the tint, pixel k by m[k] / 256 of the difference (m[k] below 256):
+// t m + p (256 - m) is at most 255 x 256, so sixteen-bit lanes hold it, and the quotient by 256
+// is the tint_bilinear one, the sum never being negative. Sixteen pixels at a time with SSE2.
+void tint_by(unsigned char* out, const int* m, int count, const tint_colour& colour) {
+  int k = 0;
+#if defined(__SSE2__)
+  // Three vectors of sixteen bytes hold sixteen pixels; the tint's bytes repeat every three.
+  alignas(16) uint16_t pattern[3][16];
+  for (int v = 0; v < 3; ++v)
+    for (int b = 0; b < 16; ++b) pattern[v][b] = static_cast<uint16_t>(colour.t[(v * 16 + b) % 3]);
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+  for (; k + 16 <= count; k += 16) {
+    alignas(16) unsigned char spread[48];
+    for (int i = 0; i < 16; ++i)
+      spread[3 * i] = spread[3 * i + 1] = spread[3 * i + 2] = static_cast<unsigned char>(m[k + i]);
+    for (int v = 0; v < 3; ++v) {
+      unsigned char* o = out + 3 * k + 16 * v;
+      const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(o));
+      const __m128i mm = _mm_load_si128(reinterpret_cast<const __m128i*>(spread + 16 * v));
+      __m128i halves[2];
+      for (int hh = 0; hh < 2; ++hh) {
+        const __m128i p16 = hh ? _mm_unpackhi_epi8(px, zero) : _mm_unpacklo_epi8(px, zero);
+        const __m128i m16 = hh ? _mm_unpackhi_epi8(mm, zero) : _mm_unpacklo_epi8(mm, zero);
+        const __m128i t16 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern[v] + 8 * hh));
+        const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(t16, m16), _mm_mullo_epi16(p16, _mm_sub_epi16(full, m16)));
+        halves[hh] = _mm_srli_epi16(sum, 8);
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(halves[0], halves[1]));
+    }
+  }
+#endif
+  for (; k < count; ++k)
+    if (m[k]) tint_bilinear_fast(out + 3 * k, colour, m[k]);
+}
+
+// Tints a run of bilinear samples starting at (u, v) by the mask under each. Where the whole run's
+// mask reads lie inside the mask's bitmap they are made straight from its rows, a step of factor
+// mask pixels per source pixel; four equal values need no weights, as the weights always sum to
+// 255 x 255. The amounts of up to 32 pixels are gathered first and then applied together.
+void tint_bilinear_run(unsigned char* out, int64_t u, int64_t v, const steps& s, int count, const uint32_t* weights,
+                       const mask_reader& masks, int64_t f, const tint_colour& colour) {
+  const int64_t i_a = u >> 16, i_b = (u + (count - 1) * s.cx) >> 16;
+  const int64_t j_a = v >> 16, j_b = (v + (count - 1) * s.cy) >> 16;
+  if (!masks.covers((std::min(i_a, i_b) - 1) * f, (std::min(j_a, j_b) - 1) * f, std::max(i_a, i_b) * f,
+                    std::max(j_a, j_b) * f)) {
+    for (int k = 0; k < count; ++k, u += s.cx, v += s.cy) {
+      const quad_weights q(weights[(u >> 8) & 255], weights[(v >> 8) & 255]);
+      tint_bilinear(out + k * 3, colour, mask_bilinear(masks, u >> 16, v >> 16, f, 1, q));
+    }
+    return;
+  }
+  const unsigned char* const base = masks.origin();
+  const int64_t down = f * masks.stride();
+  constexpr int chunk = 32;
+  int amounts[chunk];
+  for (int start = 0; start < count; start += chunk, out += 3 * chunk) {
+    const int n = std::min(chunk, count - start);
+    uint32_t any = 0;
+    for (int k = 0; k < n; ++k, u += s.cx, v += s.cy) {
+      const unsigned char* m0 = base + ((v >> 16) - 1) * down + ((u >> 16) - 1) * f;
+      const uint32_t a = m0[0] >> 1, b = m0[f] >> 1, c = m0[down] >> 1, d = m0[down + f] >> 1;
+      uint32_t m;
+      if (a == b && b == c && c == d) {
+        m = a * 65025;
+      } else {
+        const quad_weights q(weights[(u >> 8) & 255], weights[(v >> 8) & 255]);
+        m = a * q.w00 + b * q.w10 + c * q.w01 + d * q.w11;
+      }
+      amounts[k] = static_cast<int>(m >> 16);
+      any |= m;
+    }
+    if (any >> 24) {
+      // A weight table with weights above 255: amounts beyond what the vector form takes.
+      for (int k = 0; k < n; ++k) tint_bilinear(out + 3 * k, colour, amounts[k]);
+    } else if (any >> 16) {
+      tint_by(out, amounts, n, colour);
+    }
+  }
+}
+
 template <bool tinted>
 void bilinear_rows(c_dib24& target, const source_rows& src, const walk& g, const uint32_t* weights,
                    const mask_reader& masks, int64_t f) {
@@ -84,11 +168,7 @@ void bilinear_rows(c_dib24& target, const source_rows& src, const walk& g, const
   for_each_run(target, g.c, s, g.u, g.v, src.width - 2, src.height - 2, {&src, true},
                [&](unsigned char* out, int64_t uu, int64_t vv, int count) {
                  bilinear_run(out, src, uu, vv, s, count, wv);
-                 if constexpr (tinted)
-                   for (int k = 0; k < count; ++k, uu += s.cx, vv += s.cy) {
-                     const quad_weights q(weights[(uu >> 8) & 255], weights[(vv >> 8) & 255]);
-                     tint_bilinear(out + k * 3, colour, mask_bilinear(masks, uu >> 16, vv >> 16, f, 1, q));
-                   }
+                 if constexpr (tinted) tint_bilinear_run(out, uu, vv, s, count, weights, masks, f, colour);
                });
 }
 

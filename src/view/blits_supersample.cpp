@@ -2,6 +2,8 @@
 // from a finer image of the same picture (g times the source's size), averaged. Each pixel's sums
 // live in registers, so any destination width works.
 
+#include <bit>
+
 #include "view/blit_kernels.h"
 #include "view/view_blits.h"
 
@@ -14,7 +16,8 @@ namespace {
 struct supersampling {
   int n;      // samples per side
   int shift;  // log2(n * n)
-  int g;      // finer pixels per source pixel; 0 to tell from the widths
+  int g;      // finer pixels per source pixel (a power of two); 0 to tell from the widths
+  int g_shift = 0;  // log2(g)
 };
 
 // One destination pixel whose first sub-sample lies at (u, v): the mean of the n x n samples, a
@@ -39,15 +42,33 @@ void supersample_pixel(unsigned char* out, const source_rows& fine, int64_t u, i
       sums.add(fine.pixel(i, j), fine.stride, j == 0, ix, iy);
       if constexpr (tinted)
         if (l == ss.n - 1 && k == ss.n - 1)
-          m = mask_bilinear(masks, i, j, f, ss.g, quad_weights(weights[ix], weights[iy]));
+          m = mask_bilinear_pow2(masks, i, j, f, ss.g_shift, quad_weights(weights[ix], weights[iy]));
     }
   }
   sums.store(out, ss.shift);
   if constexpr (tinted) tint_bilinear(out, colour, m);
 }
 
+// Asks the caches for the finer image's rows under count pixels from (u, v) on: the first sample of
+// each of a pixel's sample rows and the row under the last. Addresses are formed as integers and a
+// prefetch never faults, so positions outside the image do no harm.
+void prefetch_pixels(const source_rows& fine, int64_t u, int64_t v, const steps& sub, const steps& pixel, int count,
+                     int n) {
+  const uintptr_t top = reinterpret_cast<uintptr_t>(fine.top), stride = static_cast<uintptr_t>(fine.stride);
+  for (int k = 0; k < count; ++k, u += pixel.cx, v += pixel.cy) {
+    uintptr_t p = 0;
+    for (int l = 0; l < n; ++l) {
+      const int64_t su = u + l * sub.rx, sv = v + l * sub.ry;
+      p = top - static_cast<uintptr_t>(sv >> 16) * stride + static_cast<uintptr_t>((su >> 16) * 3);
+      prefetch_line(p);
+    }
+    prefetch_line(p - stride);
+  }
+}
+
 // The rectangle in strips of 32 columns, each top to bottom, which keeps the source rows under a
-// strip few and cached.
+// strip few and cached; the rows a few pixel rows ahead are fetched ahead, as the processor cannot
+// guess a slanted walk.
 template <bool tinted>
 void supersample_rows(c_dib24& target, const source_rows& fine, const clip& c, const steps& sub,
                       const steps& pixel, int64_t u, int64_t v, const uint32_t* weights,
@@ -55,15 +76,33 @@ void supersample_rows(c_dib24& target, const source_rows& fine, const clip& c, c
   constexpr int strip = 32;
   const tint_colour colour = current_tint();
   const weight_vectors& wv = vectors_for(weights);
+  static const bool wide = avx2_usable();
+  constexpr int lead = 8;
+  const bool rotated = pixel.cy != 0 || pixel.rx != 0;
+  const int64_t last = ss.n - 1;
   const int n = c.columns();
   for (int x = 0; x < n; x += strip) {
     const int count = std::min(strip, n - x);
+    const uint32_t all = count >= 32 ? ~0u : (1u << count) - 1;
     int64_t ru = sat_add(u, sat_mul(x, pixel.cx)), rv = sat_add(v, sat_mul(x, pixel.cy));
     for (int row = c.y0; row < c.y1; ++row, ru = sat_add(ru, pixel.rx), rv = sat_add(rv, pixel.ry)) {
       unsigned char* out = target.pixel_address(c.x0 + x, row);
+      if (rotated && row + lead < c.y1)
+        prefetch_pixels(fine, ru + lead * pixel.rx, rv + lead * pixel.ry, sub, pixel, count, ss.n);
+      // The vector form draws the pixels whose samples all lie well inside; the rest go one by one.
+      const uint32_t undone = wide ? supersample_run_avx2(out, fine, ru, rv, sub, pixel, count, ss.n, ss.shift, wv) : all;
+      if (!tinted && undone == 0) continue;
       int64_t pu = ru, pv = rv;
-      for (int k = 0; k < count; ++k, pu = sat_add(pu, pixel.cx), pv = sat_add(pv, pixel.cy))
-        supersample_pixel<tinted>(out + k * 3, fine, pu, pv, sub, weights, wv, masks, f, ss, colour);
+      for (int k = 0; k < count; ++k, pu = sat_add(pu, pixel.cx), pv = sat_add(pv, pixel.cy)) {
+        if (undone >> k & 1) {
+          supersample_pixel<tinted>(out + k * 3, fine, pu, pv, sub, weights, wv, masks, f, ss, colour);
+        } else if constexpr (tinted) {
+          // Tinted by the mask under the last sample, which lies inside.
+          const int64_t su = pu + last * sub.rx + last * sub.cx, sv = pv + last * sub.ry + last * sub.cy;
+          const quad_weights q(weights[(su >> 8) & 255], weights[(sv >> 8) & 255]);
+          tint_bilinear(out + k * 3, colour, mask_bilinear_pow2(masks, su >> 16, sv >> 16, f, ss.g_shift, q));
+        }
+      }
     }
   }
 }
@@ -79,6 +118,7 @@ void supersample(c_dib24* target, c_dib24* source, mask_window* mask, double ang
     return;
   }
   if (ss.g == 0) ss.g = source && finer->width == source->width ? 1 : 2;
+  ss.g_shift = std::countr_zero(static_cast<unsigned>(ss.g));
   report_tall(*target);
   const clip c = clip_to(*target, sx, sy, w, h);
   if (c.empty()) return;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -558,3 +559,160 @@ TEST(view_blits, TheViewDrawsThroughTheInstalledBlits) {
 }
 
 }  // namespace
+
+// The tinted and supersampled blits against their earlier per-pixel forms, kept here: every pixel
+// walked on its own, each mask read through the bounds test and a floor division, each sub-sample
+// through the plain sums. Both must give the same bytes on random pictures, masks, angles, zooms,
+// mirrors and clipped rectangles, exact zooms and edges included.
+namespace earlier {
+
+using namespace paint::blit;
+
+// The tint of a bilinear blit over an untinted one: each pixel inside the source moved by the mask
+// under its sample.
+void tint_bilinear_blit(c_dib24& t, const c_dib24& source, const c_bitmap_shift<unsigned char>* mask, double angle,
+                        double step, const uint32_t* weights, double x, double y, int sx, int sy, int w, int h,
+                        unsigned char hm, unsigned char vm, uint32_t factor) {
+  walk g;
+  if (!begin_walk(t, angle, step, x, y, 0.5 * step + 0.5, sx, sy, w, h, hm, vm, g)) return;
+  const source_rows src(source);
+  const mask_reader masks(mask);
+  const int64_t f = mask_factor(factor);
+  const tint_colour colour = paint::blit::current_tint();
+  const int n = g.c.columns();
+  int64_t u = g.u, v = g.v;
+  for (int row = g.c.y0; row < g.c.y1; ++row, u = sat_add(u, g.s.rx), v = sat_add(v, g.s.ry)) {
+    int k0, k1;
+    inside_run(u, v, g.s, n, src.width - 2, src.height - 2, k0, k1);
+    for (int k = k0; k < k1; ++k) {
+      const int64_t uu = u + k * g.s.cx, vv = v + k * g.s.cy;
+      const quad_weights q(weights[(uu >> 8) & 255], weights[(vv >> 8) & 255]);
+      tint_bilinear(t.pixel_address(g.c.x0 + k, row), colour, mask_bilinear(masks, uu >> 16, vv >> 16, f, 1, q));
+    }
+  }
+}
+
+// The supersampled blit, one pixel at a time.
+void supersample_blit(c_dib24& target, const c_dib24& finer, const c_bitmap_shift<unsigned char>* mask,
+                      double angle, double step, const uint32_t* weights, double x, double y, int sx, int sy, int w,
+                      int h, unsigned char hm, unsigned char vm, uint32_t factor, bool tinted, int n, int shift,
+                      int g) {
+  const clip c = clip_to(target, sx, sy, w, h);
+  if (c.empty()) return;
+  const steps sub = steps_for(angle, step * g / n, hm, vm);
+  const steps pixel{sub.cx * n, sub.cy * n, sub.rx * n, sub.ry * n};
+  const double centre = (n - 1) / 2.0 / 65536.0;
+  int64_t u = fixed(g * x + 0.5 - centre * static_cast<double>(sub.cx + sub.rx));
+  int64_t v = fixed(g * y + 0.5 - centre * static_cast<double>(sub.cy + sub.ry));
+  advance(u, v, pixel, c);
+  const source_rows fine(finer);
+  const mask_reader masks(tinted ? mask : nullptr);
+  const int64_t f = mask_factor(factor);
+  const tint_colour colour = paint::blit::current_tint();
+  const weight_vectors& wv = vectors_for(weights);
+  const uint64_t max_i = static_cast<uint64_t>(fine.width) - 2, max_j = static_cast<uint64_t>(fine.height) - 2;
+  const bool too_small = fine.width < 2 || fine.height < 2;
+  int64_t ru = u, rv = v;
+  for (int row = c.y0; row < c.y1; ++row, ru = sat_add(ru, pixel.rx), rv = sat_add(rv, pixel.ry)) {
+    int64_t pu = ru, pv = rv;
+    for (int col = c.x0; col < c.x1; ++col, pu = sat_add(pu, pixel.cx), pv = sat_add(pv, pixel.cy)) {
+      sample_sums sums(wv);
+      int m = 0;
+      for (int l = 0; l < n; ++l) {
+        int64_t su = pu + l * sub.rx, sv = pv + l * sub.ry;
+        for (int k = 0; k < n; ++k, su += sub.cx, sv += sub.cy) {
+          const int64_t i = su >> 16, j = sv >> 16;
+          if (too_small || static_cast<uint64_t>(i) > max_i || static_cast<uint64_t>(j) > max_j) {
+            sums.add_grey();
+            continue;
+          }
+          const unsigned ix = static_cast<unsigned>((su >> 8) & 255), iy = static_cast<unsigned>((sv >> 8) & 255);
+          sums.add(fine.pixel(i, j), fine.stride, j == 0, ix, iy);
+          if (tinted && l == n - 1 && k == n - 1)
+            m = mask_bilinear(masks, i, j, f, g, quad_weights(weights[ix], weights[iy]));
+        }
+      }
+      unsigned char* out = target.pixel_address(col, row);
+      sums.store(out, shift);
+      if (tinted) tint_bilinear(out, colour, m);
+    }
+  }
+}
+
+}  // namespace earlier
+
+TEST(view_blits, TintedAndSupersampledGiveTheEarlierBytes) {
+  uint64_t seed = 0x9E3779B97F4A7C15ull;
+  auto next = [&] {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    return seed;
+  };
+  auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * static_cast<double>(next() % 1000001) / 1e6; };
+  g_selection_tint_red = 230, g_selection_tint_green = 40, g_selection_tint_blue = 90;
+  struct zoom {
+    double angle, step;
+  };
+  for (int trial = 0; trial < 240; ++trial) {
+    // A picture of pw x ph at the source's factor, its source and the finer images.
+    const uint32_t factor = 1u << (next() % 4);
+    const int sw = 3 + static_cast<int>(next() % 40), sh = 3 + static_cast<int>(next() % 30);
+    const int pw = sw * static_cast<int>(factor), ph = sh * static_cast<int>(factor);
+    auto noise = [&](int, int) { return bgr{int(next() & 255), int(next() & 255), int(next() & 255)}; };
+    auto source = framed(sw, sh, noise);
+    auto finer2 = framed(2 * sw, 2 * sh, noise);
+    auto finer4 = framed(4 * sw, 4 * sh, noise);
+    auto finer8 = framed(8 * sw, 8 * sh, noise);
+    // The mask over the picture with a margin: blocks unselected, fully selected and random.
+    const int margin = 1 + static_cast<int>(next() % 3);
+    auto* bits = new c_bitmap<unsigned char>(pw + 2 * margin, ph + 2 * margin);
+    c_bitmap_shift<unsigned char> mask{bits, margin, margin, pw, ph, true};
+    for (int y = 0; y < static_cast<int>(bits->height); ++y)
+      for (int x = 0; x < static_cast<int>(bits->width); ++x) {
+        const int kind = static_cast<int>(((x / 5) * 7 + (y / 4) * 3 + trial) % 4);
+        bits->data[static_cast<size_t>(y) * bits->width + x] =
+            static_cast<unsigned char>(kind == 0 ? 0 : kind == 1 ? 255 : kind == 2 ? 1 : next() & 255);
+      }
+    uint32_t weights[256];
+    build_weight_table(uniform(0.1, 4), weights);
+    // Exact zooms unrotated, quarter turns, and random ones.
+    const zoom zooms[] = {{0, 1}, {0, 0.5}, {0, 2}, {pi / 2, 1}, {pi, 0.25}, {pi / 6, 0.5}};
+    const zoom z = trial % 3 == 0 ? zooms[next() % 6] : zoom{uniform(-pi, pi), uniform(0.05, 3)};
+    const double x = uniform(-8, sw + 4), y = uniform(-8, sh + 4);
+    // A rectangle partly off the target now and then.
+    const int tw = 1 + static_cast<int>(next() % 80), th = 1 + static_cast<int>(next() % 60);
+    const int sx = static_cast<int>(next() % 30) - 10, sy = static_cast<int>(next() % 30) - 10;
+    const int w = 1 + static_cast<int>(next() % 90), h = 1 + static_cast<int>(next() % 70);
+    const unsigned char hm = next() % 4 == 0, vm = next() % 4 == 0;
+    const std::string where = "trial " + std::to_string(trial);
+
+    // Bilinear with the tint.
+    auto a = target(tw, th), b = target(tw, th);
+    paint::blt_dib_aa(a.get(), source.get(), &mask, z.angle, z.step, weights, x, y, sx, sy, w, h, hm, vm, factor, 1);
+    paint::blt_dib_aa(b.get(), source.get(), nullptr, z.angle, z.step, weights, x, y, sx, sy, w, h, hm, vm, factor, 0);
+    earlier::tint_bilinear_blit(*b, *source, &mask, z.angle, z.step, weights, x, y, sx, sy, w, h, hm, vm, factor);
+    for (int r = 0; r < th; ++r) ASSERT_EQ(blue_row(*a, r), blue_row(*b, r)) << where << " bilinear tint, row " << r;
+    ASSERT_EQ(std::memcmp(a->bits, b->bits, static_cast<size_t>(a->stride) * th), 0) << where << " bilinear tint";
+
+    // Supersampled, with and without the tint: 2 x 2 from the source itself and from twice its size,
+    // 4 x 4, and 8 x 8 (4 x 4 when tinted).
+    struct form {
+      c_dib24* finer;
+      int n, shift, g, which;
+    };
+    for (unsigned char tint : {0, 1}) {
+      const form forms[] = {{source.get(), 2, 2, 1, 2},
+                            {finer2.get(), 2, 2, 2, 2},
+                            {finer4.get(), 4, 4, 4, 4},
+                            {finer8.get(), tint ? 4 : 8, tint ? 4 : 6, 8, 8}};
+      for (const form& fm : forms) {
+        auto p = target(tw, th), q = target(tw, th);
+        auto blit = fm.which == 2 ? paint::blt_dib_aa_2 : fm.which == 4 ? paint::blt_dib_aa_4 : paint::blt_dib_aa_8;
+        blit(p.get(), source.get(), &mask, z.angle, z.step, weights, x, y, sx, sy, w, h, hm, vm, factor, tint, fm.finer);
+        earlier::supersample_blit(*q, *fm.finer, &mask, z.angle, z.step, weights, x, y, sx, sy, w, h, hm, vm, factor,
+                                  tint != 0, fm.n, fm.shift, fm.g);
+        ASSERT_EQ(std::memcmp(p->bits, q->bits, static_cast<size_t>(p->stride) * th), 0)
+            << where << " supersampled " << fm.n << " from g " << fm.g << " tint " << int(tint);
+      }
+    }
+  }
+}
