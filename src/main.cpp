@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <vector>
 
 #include "app/startup.h"
 #include "platform/gui/application.h"
@@ -17,6 +18,9 @@ int main(int argc, char** argv) {
     app.ShowMainForm = false;
     TMainForm* form = nullptr;
     app.CreateForm(form);
+    std::vector<AnsiString> pictures;
+    for (int i = 1; i < argc; ++i) pictures.emplace_back(argv[i]);
+    paint::open_start_pictures(pictures);
     // The first idle pass comes once start-up is over and the loop waits for events; scripts
     // that drive the program wait for this line.
     TIdleEvent idle = app.OnIdle;

@@ -3,6 +3,7 @@
 #include "app/active_view.h"
 #include "app/app.h"
 #include "app/color_mgr.h"
+#include "app/recorder_link.h"
 #include "app/tool_links.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_services.h"
@@ -204,6 +205,9 @@ struct app_hooks::installed {
         new_view(new_document_view, [](Pic* pic) { return new c_view(pic); }),
         view_cursor(view_set_cursor, [](c_view* v, int id) {
           if (v) v->set_cursor(id);
+        }),
+        stroke_end(stroke_ended, [] {
+          if (recorder_link_active()) notify_recorder();
         }) {}
 
   c_paint_app* app;
@@ -233,6 +237,7 @@ struct app_hooks::installed {
   hook_scope<decltype(view_canvas)> view_pic_view;
   hook_scope<decltype(new_document_view)> new_view;
   hook_scope<decltype(view_set_cursor)> view_cursor;
+  hook_scope<decltype(stroke_ended)> stroke_end;
 };
 
 app_hooks::app_hooks(c_paint_app* app) : hooks(std::make_unique<installed>(app)) {

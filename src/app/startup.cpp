@@ -7,6 +7,7 @@
 #include "app/app_resource.h"
 #include "app/color_mgr.h"
 #include "app/idle_loop.h"
+#include "app/quorvalin_form.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/library/brush_mgr.h"
 #include "document/compose/blend_plugin.h"
@@ -20,6 +21,8 @@
 #include "foundation/task_mgr.h"
 #include "foundation/tool_kinds.h"
 #include "platform/gui/application.h"
+#include "platform/gui/dialogs/message_box.h"
+#include "platform/language.h"
 #include "platform/gui/timer.h"
 #include "tools/tool_data.h"
 
@@ -209,6 +212,7 @@ void TMainForm::FormCreate() {
   auto app = std::make_unique<paint::c_paint_app>();
   app->init();
   app.release();
+  paint::create_start_windows();
   OnCloseQuery = [this](TObject*, bool& can_close) { FormCloseQuery(can_close); };
   if (Application) {
     Application->OnIdle = [this](TObject* sender, bool& done) { AppIdle(sender, done); };
@@ -226,6 +230,8 @@ void TMainForm::FormDestroy() {
     Application->OnActivate = nullptr;
     Application->OnDeactivate = nullptr;
   }
+  // The windows go before the views they hold.
+  paint::destroy_main_windows();
   delete paint::get_app();
   recent_paths.reset();
   dump_object_counts();
@@ -240,3 +246,22 @@ void TMainForm::AppIdle(TObject*, bool& done) {
 }
 
 void TMainForm::AppMessage(MSG& msg, bool& handled) { paint::app_message(msg, handled); }
+
+namespace paint {
+
+void open_start_pictures(const std::vector<AnsiString>& paths) {
+  c_paint_app* app = get_app();
+  if (!app) return;
+  if (TQuorvalinForm* first = main_form_at(0)) set_current_main_form(first);
+  for (const AnsiString& path : paths) {
+    try {
+      if (!app->open_file(path))
+        app_message_box(AnsiString(tr("Cannot open ", "開けません: ")) + path, MB_OK | MB_ICONWARNING);
+    } catch (...) {
+      // A picture that cannot be read is reported; the rest still open.
+      if (Application) Application->HandleException(Application);
+    }
+  }
+}
+
+}  // namespace paint

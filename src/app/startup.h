@@ -14,6 +14,7 @@
 // settings store is written near the end, after the exit sound.
 
 #include <memory>
+#include <vector>
 
 #include "platform/gui/forms.h"
 #include "platform/text_list.h"
@@ -41,6 +42,10 @@ TMainForm* get_main_form();
 namespace paint {
 
 class c_tool_data;
+
+// Opens the pictures named on the command line into window 0's strip; one that cannot be opened
+// is reported and the others still open.
+void open_start_pictures(const std::vector<AnsiString>& paths);
 
 // The tool a start-up selects: "n10001" of the main settings (default 2) when they exist, else
 // the tool in force.

@@ -282,6 +282,7 @@ void BrushEngine::EndPaint() {
   drop_tentative_tiles();
   pic_ = nullptr;
   pic->EndPaint();
+  stroke_ended();
 }
 
 void BrushEngine::FinishStroke() {

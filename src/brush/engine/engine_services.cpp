@@ -42,6 +42,7 @@ hook<paint_view_state(Pic*)> get_paint_view_state([](Pic* pic) {
 });
 
 hook<int()> get_brush_mode([] { return 1; });
+hook<void()> stroke_ended([] {});
 
 int g_canvas_division = 0;
 bool g_brush_stamp = false;

@@ -68,6 +68,10 @@ extern hook<paint_view_state(Pic* pic)> get_paint_view_state;
 // Freehand without tools.
 extern hook<int()> get_brush_mode;
 
+// Told after every stroke has ended and the picture closed its painting; nobody listens by
+// default (the application forwards it to a screen recorder while one is linked).
+extern hook<void()> stroke_ended;
+
 // Switches of the brush menu, not saved: the canvas division (0 none, 1 "div 2x2", 2 "div 4x4",
 // 3 "div 4x4B") and the stamp switch (the first dab of a stroke is placed at once).
 extern int g_canvas_division;

@@ -1,0 +1,427 @@
+#include "app/quorvalin_form.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "commands/quor_menu.h"
+#include "app/key_routing.h"
+#include "app/menu_form.h"
+#include "app/recorder_link.h"
+#include "commands/brush_submode.h"
+#include "document/app_services.h"
+#include "document/layer.h"
+#include "document/layer_dib.h"
+#include "document/pic.h"
+#include "document/selection/alpha_channels.h"
+#include "document/tiles/tile_copy.h"
+#include "document/undo/undo_paint.h"
+#include "foundation/app_services.h"
+#include "foundation/config_file.h"
+#include "foundation/config_globals.h"
+#include "foundation/dib.h"
+#include "foundation/pasted_image_record.h"
+#include "platform/gui/application.h"
+#include "platform/gui/drop_files.h"
+#include "platform/gui/foreign_windows.h"
+#include "platform/gui/menus.h"
+#include "platform/gui/win_messages.h"
+#include "view/canvas_view.h"
+#include "view/doc_view.h"
+
+namespace paint {
+
+namespace {
+
+constexpr UINT config_refresh_message = 0x9001;
+
+CanvasView* current_canvas() { return dynamic_cast<CanvasView*>(get_current_pic_view()); }
+
+AnsiString key_of(int window, const char* field) { return "qvform[" + std::to_string(window) + "]." + field; }
+AnsiString bounds_key_of(int window, const char* field) {
+  return "main_form[" + std::to_string(window) + "]." + field;
+}
+
+// The view over a pasted record: the header, the pixels after it, and the record when owned.
+struct s_image {
+  explicit s_image(unsigned char* record) : header(record), owned(record), pixels(record + 272) {}
+  ~s_image() { delete[] owned; }
+  s_image(const s_image&) = delete;
+  s_image& operator=(const s_image&) = delete;
+  size_t size = 0;
+  unsigned char* header;
+  unsigned char* owned;
+  unsigned char* pixels;
+};
+
+}  // namespace
+
+// --- pasting another program's image ---
+
+bool paste_image_record(Pic* pic, const void* data, size_t size) {
+  if (!pic || !data) return false;
+  Layer* layer = pic->GetCurrentLayer();
+  // Only a raster layer has image tiles to take the pixels.
+  if (!layer || layer->IsFolder() || !pic->GetCurrentCLayer()) return false;
+  pasted_image_record record;
+  AnsiString error;
+  if (!read_pasted_image_record(data, size, record, error)) return false;
+  if (record.width <= 0 || record.height <= 0) return false;
+  s_image image(static_cast<unsigned char*>(const_cast<void*>(data)));
+  image.size = static_cast<size_t>(record.width) * record.height * 4;
+  c_dib32b dib;
+  if (!dib.create(record.width, record.height)) {
+    image.owned = nullptr;
+    return false;
+  }
+  const int w = std::min(record.width, dib.width), h = std::min(record.height, std::abs(dib.height));
+  for (int y = 0; y < h; ++y)
+    std::memcpy(dib.pixel_address(0, y), record.pixels + static_cast<size_t>(record.width) * 4 * y,
+                static_cast<size_t>(w) * 4);
+  image.owned = nullptr;  // the record stays the sender's
+
+  // One undo step: the record keeps a copy of every tile the pixels reach before they are written.
+  const int x1 = std::min(w, pic->width), y1 = std::min(h, pic->height);
+  if (x1 <= 0 || y1 <= 0) return false;
+  auto undo = std::make_unique<UndoPaintData>(pic->tile_mgr, pic->tiles_x, pic->tiles_y);
+  undo->layer = layer;
+  for (int r = 0; r <= (y1 - 1) / 64; ++r)
+    for (int c = 0; c <= (x1 - 1) / 64; ++c) {
+      tile4* tile = layer->GetImageTile(c, r);
+      tile4* slot = undo->image_copies->get(c, r);
+      slot->set_kind_color(tile->kind_color());
+      copy_tile_into(*undo->image_copies, slot, tile);
+      undo->image_marks->Set(c, r, 1);
+    }
+  layer_from_dib32(layer, 0, 0, dib.width, std::abs(dib.height), dib, 0, 0, true);
+  pic->PushUndo(undo.release());
+  pic->InvalidateLayer(pic->GetCurrentCLayer());
+  pic->SetCurrentCLayer(pic->GetCurrentCLayer());
+  return true;
+}
+
+// --- what both main windows do with keys, wheel, drops and the pen ---
+
+void main_window_key_down(WORD key, TShiftState shift) {
+  route_key_down(key, shift);
+  if (CanvasView* view = current_canvas()) view->KeyDown(key);
+}
+
+void main_window_key_up(WORD key, TShiftState shift) {
+  route_key_up(key, shift & 0xFF);
+  if (CanvasView* view = current_canvas()) view->KeyUp(key);
+}
+
+void main_window_wheel(TWinControl* window, WPARAM wp, LPARAM lp) {
+  CanvasView* view = current_canvas();
+  if (!view) return;
+  const TPoint p = window->ScreenToClient(TPoint(GET_X_LPARAM(lp), GET_Y_LPARAM(lp)));
+  view->Wheel(p.x, p.y, static_cast<int16_t>(HIWORD(wp)));
+}
+
+void main_window_drop(TWinControl* window, WPARAM wp) {
+  if (window->HandleAllocated()) window->SetFocus();
+  auto drop = reinterpret_cast<HDROP>(wp);
+  std::vector<AnsiString> names;
+  const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    // The whole path, however long: its length first.
+    std::string name(DragQueryFileA(drop, i, nullptr, 0), '\0');
+    DragQueryFileA(drop, i, name.data(), static_cast<UINT>(name.size() + 1));
+    names.push_back(name);
+  }
+  DragFinish(drop);
+  c_paint_app* app = get_app();
+  if (!app) return;
+  for (const AnsiString& name : names) {
+    try {
+      app->open_file(name);
+    } catch (...) {
+      if (Application) Application->HandleException(window);
+      return;
+    }
+  }
+}
+
+void main_window_proximity(LPARAM lp) {
+  if (CanvasView* view = current_canvas()) view->pen_near = LOWORD(static_cast<uintptr_t>(lp)) != 0;
+}
+
+namespace {
+void forget_main_form(TQuorvalinForm* form);
+}  // namespace
+
+// --- the document window ---
+
+void TQuorvalinForm::c_idle_handler2::on_idle(int, bool&) {
+  if (owner) static_cast<TQuorvalinForm*>(owner)->IdleRefresh();
+}
+
+TQuorvalinForm::TQuorvalinForm(TComponent* owner) : TForm(owner) {
+  MainMenu1 = new TMainMenu(this);
+  SetClientWidth(648);
+  SetClientHeight(428);
+  SetCaption("Quorvalin");
+  OnCreate = [this](TObject*) { FormCreate(); };
+  OnDestroy = [this](TObject*) { FormDestroy(); };
+  OnActivate = [this](TObject*) { FormActivate(); };
+  OnKeyDown = [this](TObject*, WORD& key, TShiftState shift) { FormKeyDown(key, shift); };
+  OnKeyUp = [this](TObject*, WORD& key, TShiftState shift) { FormKeyUp(key, shift); };
+  OnCloseQuery = [this](TObject*, bool& can_close) { FormCloseQuery(can_close); };
+  OnClose = [this](TObject*, TCloseAction& action) { FormClose(action); };
+}
+
+TQuorvalinForm::~TQuorvalinForm() {
+  // The frame takes every widget inside it when it goes; the views' controls must be out first.
+  if (pages) pages->ReleaseControls();
+  forget_main_form(this);
+}
+
+void TQuorvalinForm::FormCreate() {
+  canvas_in_main = g_doc_window_menu ? 1 : 0;
+  live = 1;
+  pages = new TQVPages(this);
+  pages->SetParent(this);
+  pages->SetAlign(alClient);
+  idle_handler.owner = this;
+  DragAcceptFiles(this, TRUE);
+}
+
+void TQuorvalinForm::FormDestroy() {
+  if (c_config_file* layout = get_layout_config()) SaveBounds(layout);
+  if (c_paint_app* app = get_app()) app->idle_handlers.remove(&idle_handler);
+}
+
+void TQuorvalinForm::RegisterIdle() {
+  idle_handler.kind = 3;
+  c_paint_app* app = get_app();
+  if (!app) return;
+  // The handler may have joined the list when it was made: it runs once a pass.
+  app->idle_handlers.remove(&idle_handler);
+  app->idle_handlers.push_back(&idle_handler);
+}
+
+void TQuorvalinForm::CreateMenu() {
+  if (!g_doc_window_menu || menu) return;
+  menu = std::make_unique<TQuorMenu>();
+  // Windows after the first carry the menu without the window-wide parts.
+  menu->Build(this, MainMenu1, window_key != 0);
+  SetMenu(MainMenu1);
+}
+
+void TQuorvalinForm::LoadAutoBounds() {
+  if (c_config_file* layout = get_layout_config()) {
+    SetLeft(layout->get_int(key_of(window_key, "left"), Left()));
+    SetTop(layout->get_int(key_of(window_key, "top"), Top()));
+    SetWidth(layout->get_int(key_of(window_key, "width"), Width()));
+    SetHeight(layout->get_int(key_of(window_key, "height"), Height()));
+    if (pages) pages->LoadLayout(layout, window_key);
+  }
+  bounds_changed = 0;
+}
+
+void TQuorvalinForm::SaveAutoBounds() {
+  if (!live) return;
+  c_config_file* layout = get_layout_config();
+  if (!layout) return;
+  layout->set_int(key_of(window_key, "left"), Left());
+  layout->set_int(key_of(window_key, "top"), Top());
+  layout->set_int(key_of(window_key, "width"), Width());
+  layout->set_int(key_of(window_key, "height"), Height());
+  if (pages) pages->SaveLayout(layout, window_key);
+}
+
+void TQuorvalinForm::SaveBounds(c_config_file* file) {
+  if (!live || !file) return;
+  file->set_int(bounds_key_of(window_key, "form_left"), Left());
+  file->set_int(bounds_key_of(window_key, "form_top"), Top());
+  file->set_int(bounds_key_of(window_key, "form_width"), Width());
+  file->set_int(bounds_key_of(window_key, "form_height"), Height());
+  if (pages) pages->SaveLayout(file, window_key);
+}
+
+void TQuorvalinForm::LoadBounds(c_config_file* file) {
+  if (!file) return;
+  SetLeft(file->get_int(bounds_key_of(window_key, "form_left"), Left()));
+  SetTop(file->get_int(bounds_key_of(window_key, "form_top"), Top()));
+  SetWidth(file->get_int(bounds_key_of(window_key, "form_width"), Width()));
+  SetHeight(file->get_int(bounds_key_of(window_key, "form_height"), Height()));
+  if (pages) pages->LoadLayout(file, window_key);
+}
+
+TQVTab* TQuorvalinForm::FindTab(c_view* view) { return pages ? pages->FindTab(view) : nullptr; }
+
+TQVTab* TQuorvalinForm::FindTabOfPic(CPicture* pic) {
+  if (!pages || !pic) return nullptr;
+  for (auto& tab : pages->tabs)
+    if (tab->view && c_view::get_pic(tab->view) == pic) return tab.get();
+  return nullptr;
+}
+
+void TQuorvalinForm::ShowAutoHidden() {
+  if (pages) pages->ShowAutoHidden();
+}
+
+void TQuorvalinForm::HideAutoHidden() {
+  if (pages) pages->HideAutoHidden();
+}
+
+void TQuorvalinForm::FormActivate() { set_current_main_form(this); }
+
+void TQuorvalinForm::FormKeyDown(WORD& key, TShiftState shift) { main_window_key_down(key, shift); }
+
+void TQuorvalinForm::FormKeyUp(WORD& key, TShiftState shift) { main_window_key_up(key, shift); }
+
+// Nothing asks to save from here until the window manager that knows which pictures each window
+// shows exists.
+void TQuorvalinForm::FormCloseQuery(bool&) {}
+
+void TQuorvalinForm::FormClose(TCloseAction&) {
+  // Closing the window that stands for the application closes them all.
+  if (canvas_in_main && window_key == 0 && Application) Application->Terminate();
+}
+
+void TQuorvalinForm::IdleRefresh() {
+  if (!live) return;
+  if (bounds_changed) {
+    SaveAutoBounds();
+    bounds_changed = 0;
+  }
+  c_view* view = pages ? pages->current_view : nullptr;
+  AnsiString title = "Quorvalin";
+  if (view) {
+    Pic* pic = c_view::get_pic(view);
+    Layer* layer = pic ? pic->GetCurrentLayer() : nullptr;
+    title = get_pic_title(pic, true) + "  (" + (layer ? layer->name : AnsiString()) + ") - Quorvalin";
+  }
+  if (Pic* current = get_current_pic(); current && current->command_scope)
+    title += "  " + brush_submode_caption(current->current_command) + " " +
+             brush_submode_hint(current->current_command);
+  CanvasView* canvas = view ? view->canvas_view() : nullptr;
+  if (canvas && !canvas->pick_text.empty()) title += " " + canvas->pick_text;
+  if (canvas && canvas->ui_mode) title = canvas->ui_mode->get_hint();
+  if (title != Caption()) SetCaption(title);
+}
+
+void TQuorvalinForm::WndProc(TMessage& msg) {
+  switch (msg.Msg) {
+    case WM_ERASEBKGND:
+      if (get_current_pic_view()) {
+        msg.Result = 1;
+        return;
+      }
+      break;
+    case WM_WINDOWPOSCHANGED: bounds_changed = 1; break;
+    case WM_COPYDATA:
+      if (auto* record = reinterpret_cast<const COPYDATASTRUCT*>(msg.LParam))
+        paste_image_record(get_current_pic(), record->lpData, record->cbData);
+      break;
+    case WM_GETDLGCODE: msg.Result |= DLGC_WANTARROWS | DLGC_WANTTAB; return;
+    case WM_SYSCOMMAND:
+      if (msg.WParam == SC_MINIMIZE && canvas_in_main && window_key == 0) {
+        if (Application) Application->Minimize();
+        return;
+      }
+      break;
+    case WM_MOUSEWHEEL:
+      main_window_wheel(this, msg.WParam, msg.LParam);
+      return;
+    case WM_DROPFILES:
+      set_current_main_form(this);
+      main_window_drop(this, msg.WParam);
+      return;
+    case WT_PACKET: msg.Result = 1; return;
+    case WT_PROXIMITY: main_window_proximity(msg.LParam); break;
+    case config_refresh_message: return;
+    case recorder_link_on_message: recorder_link_start(); break;
+    case recorder_link_off_message: recorder_link_stop(); break;
+    default: break;
+  }
+  TForm::WndProc(msg);
+}
+
+// --- the windows while no window manager keeps them ---
+
+namespace {
+
+struct main_windows {
+  std::vector<TQuorvalinForm*> forms;
+  TQuorvalinForm* current = nullptr;
+  std::unique_ptr<hook_scope<decltype(attach_view)>> attach;
+  std::unique_ptr<hook_scope<decltype(idle_participants::delete_view)>> forget;
+};
+
+main_windows& windows() {
+  static main_windows w;
+  return w;
+}
+
+void forget_main_form(TQuorvalinForm* form) {
+  main_windows& w = windows();
+  std::erase(w.forms, form);
+  if (w.current == form) w.current = w.forms.empty() ? nullptr : w.forms.front();
+}
+
+void install_view_placing() {
+  main_windows& w = windows();
+  if (w.attach) return;
+  w.attach = std::make_unique<hook_scope<decltype(attach_view)>>(attach_view, [](c_view* view) {
+    if (TQuorvalinForm* form = current_main_form(); form && form->pages) form->pages->AddView(view);
+  });
+  w.forget = std::make_unique<hook_scope<decltype(idle_participants::delete_view)>>(
+      idle_hooks().delete_view, [](c_view* view) {
+        for (TQuorvalinForm* form : windows().forms)
+          if (form->pages) form->pages->ForgetView(view);
+        // A closed view can still be the active one; nothing may reach it once it is gone.
+        if (c_paint_app* app = get_app(); app && get_active_view() == view) app->set_active_view(nullptr);
+        delete view;
+      });
+}
+
+}  // namespace
+
+TQuorvalinForm* create_main_form(int key) {
+  auto* form = create_object<TQuorvalinForm>(Application);
+  form->window_key = key;
+  form->CreateMenu();
+  windows().forms.push_back(form);
+  if (!windows().current) windows().current = form;
+  install_view_placing();
+  form->LoadAutoBounds();
+  form->Show();
+  form->RegisterIdle();
+  return form;
+}
+
+int main_form_count() { return static_cast<int>(windows().forms.size()); }
+
+TQuorvalinForm* main_form_at(int index) {
+  if (index < 0 || index >= main_form_count()) return nullptr;
+  return windows().forms[static_cast<size_t>(index)];
+}
+
+TQuorvalinForm* current_main_form() { return windows().current; }
+
+void set_current_main_form(TQuorvalinForm* form) {
+  for (TQuorvalinForm* f : windows().forms)
+    if (f == form) windows().current = form;
+}
+
+void create_start_windows() {
+  create_main_form(0);
+  if (!g_doc_window_menu) create_menu_form();
+}
+
+void destroy_main_windows() {
+  destroy_menu_form();
+  main_windows& w = windows();
+  std::vector<TQuorvalinForm*> forms;
+  forms.swap(w.forms);
+  w.current = nullptr;
+  for (TQuorvalinForm* form : forms) form->Free();
+  w.forget.reset();
+  w.attach.reset();
+}
+
+}  // namespace paint

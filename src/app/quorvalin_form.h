@@ -1,0 +1,101 @@
+#pragma once
+// The document window: a top-level window holding a page strip of document views. It takes the
+// files dropped on it, wheel turns and pen proximity for the current view, images sent by other
+// programs and the recorder's link messages; it routes keys to the key routers and the current
+// view, keeps its bounds in the layout file (rewritten at the first idle pass after a move) and
+// refreshes its title from its idle handler.
+//
+// The current view of the message and key handling is the application's (it need not belong to
+// this window); the title follows the strip's own current view. With setting 30580 on, window 0
+// carries the main menu and stands for the application: minimising it minimises every window and
+// closing it closes them all.
+
+#include <cstdint>
+#include <memory>
+
+#include "app/idle_loop.h"
+#include "app/qv_pages.h"
+#include "platform/gui/forms.h"
+
+class TMainMenu;
+namespace paint {
+
+class TQuorMenu;
+
+class CPicture;
+class Pic;
+class c_config_file;
+
+class TQuorvalinForm : public TForm {
+ public:
+  explicit TQuorvalinForm(TComponent* owner);
+  ~TQuorvalinForm() override;
+
+  class c_idle_handler2 : public c_idle_handler {
+   public:
+    c_idle_handler2() : c_idle_handler(nullptr, 3) {}
+    void on_idle(int budget, bool& done) override;
+  };
+
+  void FormCreate();
+  void FormDestroy();
+  void FormActivate();
+  void FormKeyDown(WORD& key, TShiftState shift);
+  void FormKeyUp(WORD& key, TShiftState shift);
+  void FormCloseQuery(bool& can_close);
+  void FormClose(TCloseAction& action);
+
+  void RegisterIdle();
+  void CreateMenu();
+  void LoadAutoBounds();
+  void SaveAutoBounds();
+  void SaveBounds(c_config_file* file);
+  void LoadBounds(c_config_file* file);
+  TQVTab* FindTab(c_view* view);
+  TQVTab* FindTabOfPic(CPicture* pic);
+  void ShowAutoHidden();
+  void HideAutoHidden();
+  void IdleRefresh();
+
+  void WndProc(TMessage& msg) override;
+
+  TMainMenu* MainMenu1 = nullptr;
+  TQVPages* pages = nullptr;
+  std::unique_ptr<TQuorMenu> menu;  // the main menu's builder, while this window carries the menu
+  int window_key = 0;
+  uint8_t bounds_changed = 0;
+  uint8_t canvas_in_main = 0;
+  c_idle_handler2 idle_handler;
+  uint8_t live = 0;
+};
+
+// Writes a record another program sent (the data of WM_COPYDATA: width at bytes 4-7, height at
+// 8-11, from byte 272 rows of blue, green, red, alpha top to bottom) into the current layer of
+// the picture at (0, 0), alpha included, as one undo step. False, changing nothing, without a
+// raster layer, for an empty record or one the reader refuses.
+bool paste_image_record(Pic* pic, const void* data, size_t size);
+
+// Keys and shift states of both main windows: the key routers, then the current view.
+void main_window_key_down(WORD key, TShiftState shift);
+void main_window_key_up(WORD key, TShiftState shift);
+// The wheel turn of WM_MOUSEWHEEL for the current view, in the window's client coordinates.
+void main_window_wheel(TWinControl* window, WPARAM wp, LPARAM lp);
+// Opens the dropped files in the order of the drop; the first reader that throws ends it and its
+// error is reported.
+void main_window_drop(TWinControl* window, WPARAM wp);
+// WT_PROXIMITY: the current view's pen-in-proximity flag from the low word of lParam.
+void main_window_proximity(LPARAM lp);
+
+// The document windows while no window manager keeps them: created in key order, the one last
+// activated is current, and views shown from now on go into the current window's strip.
+TQuorvalinForm* create_main_form(int key);
+int main_form_count();
+TQuorvalinForm* main_form_at(int index);
+TQuorvalinForm* current_main_form();
+void set_current_main_form(TQuorvalinForm* form);
+// The windows of a start: window 0, and the menu-bar window when setting 30580 is off.
+void create_start_windows();
+// Frees every document window and the menu-bar window (before the views go).
+void destroy_main_windows();
+
+}  // namespace paint
