@@ -23,6 +23,9 @@
 #include "foundation/dib.h"
 #include "foundation/pasted_image_record.h"
 #include "platform/gui/application.h"
+#include "platform/gui/dialogs/message_box.h"
+#include "platform/gui/dialogs/qv_file_dialogs.h"
+#include "platform/language.h"
 #include "platform/gui/drop_files.h"
 #include "platform/gui/foreign_windows.h"
 #include "platform/gui/menus.h"
@@ -163,6 +166,9 @@ TQuorvalinForm::TQuorvalinForm(TComponent* owner) : TForm(owner) {
   SetClientWidth(648);
   SetClientHeight(428);
   SetCaption("Quorvalin");
+  // Keys typed while the canvas (or any other child) has the focus go through the window's key
+  // routing first, so the shortcuts work wherever the last click went.
+  KeyPreview = true;
   OnCreate = [this](TObject*) { FormCreate(); };
   OnDestroy = [this](TObject*) { FormDestroy(); };
   OnActivate = [this](TObject*) { FormActivate(); };
@@ -273,9 +279,19 @@ void TQuorvalinForm::FormKeyDown(WORD& key, TShiftState shift) { main_window_key
 
 void TQuorvalinForm::FormKeyUp(WORD& key, TShiftState shift) { main_window_key_up(key, shift); }
 
-// Nothing asks to save from here until the window manager that knows which pictures each window
-// shows exists.
-void TQuorvalinForm::FormCloseQuery(bool&) {}
+// Whether closing this window quits is the window's own copy of setting 30580, taken when it was
+// made; the close below reads the same copy, so a change of the setting at run time can neither
+// drop other windows' pictures unasked nor skip the prompts of the real quit.
+void TQuorvalinForm::FormCloseQuery(bool& can_close) {
+  if (c_config_file* layout = get_layout_config())
+    for (int i = 0; i < main_form_count(); ++i) main_form_at(i)->SaveBounds(layout);
+  bool ok = true;
+  if (!canvas_in_main || window_key != 0)
+    confirm_save_main_form(this, ok);
+  else
+    confirm_save_all(ok);
+  if (!ok) can_close = false;
+}
 
 void TQuorvalinForm::FormClose(TCloseAction&) {
   // Closing the window that stands for the application closes them all.
@@ -284,6 +300,7 @@ void TQuorvalinForm::FormClose(TCloseAction&) {
 
 void TQuorvalinForm::IdleRefresh() {
   if (!live) return;
+  if (pages) pages->ShowActivePage();
   if (bounds_changed) {
     SaveAutoBounds();
     bounds_changed = 0;
@@ -411,6 +428,75 @@ void set_current_main_form(TQuorvalinForm* form) {
 void create_start_windows() {
   create_main_form(0);
   if (!g_doc_window_menu) create_menu_form();
+}
+
+namespace {
+bool g_save_prompts_done = false;
+}  // namespace
+
+bool save_prompts_done() { return g_save_prompts_done; }
+void reset_save_prompts_done() { g_save_prompts_done = false; }
+
+void confirm_save(Pic* pic, bool& ok) {
+  if (!pic || pic_is_saved(pic)) return;
+  const AnsiString title = get_pic_title(pic, true);
+  const AnsiString text = g_language_english ? "Save changes to \"" + title + "\" before closing?"
+                                             : title + " は更新されています。保存しますか？";
+  int answer = IDCANCEL;
+  {
+    c_modal_topmost topmost;
+    answer = message_box_hook(text, "Quorvalin", MB_YESNOCANCEL | MB_ICONWARNING);
+  }
+  if (answer == IDYES) {
+    c_paint_app* app = get_app();
+    if (!app || !app->save_picture(pic)) ok = false;
+  } else if (answer != IDNO) {
+    ok = false;
+  }
+}
+
+namespace {
+int count_tabs_of(TQVPages* pages, CPicture* pic) {
+  int n = 0;
+  for (auto& tab : pages->tabs)
+    if (tab->view && c_view::get_pic(tab->view) == pic) ++n;
+  return n;
+}
+}  // namespace
+
+void confirm_save_main_form(TQuorvalinForm* form, bool& ok) {
+  if (!form || !form->pages) return;
+  std::vector<Pic*> pics;
+  for (auto& tab : form->pages->tabs) {
+    Pic* pic = tab->view ? c_view::get_pic(tab->view) : nullptr;
+    if (!pic || std::find(pics.begin(), pics.end(), pic) != pics.end()) continue;
+    int everywhere = 0;
+    for (TQuorvalinForm* f : windows().forms)
+      if (f->pages) everywhere += count_tabs_of(f->pages, pic);
+    if (count_tabs_of(form->pages, pic) == everywhere) pics.push_back(pic);
+  }
+  for (Pic* pic : pics) {
+    if (!ok) return;
+    if (!pic_is_saved(pic))
+      if (TQVTab* tab = form->FindTabOfPic(pic)) form->pages->ActivateTab(tab, false);
+    confirm_save(pic, ok);
+  }
+}
+
+void confirm_save_all(bool& ok) {
+  if (g_save_prompts_done) return;
+  c_paint_app* app = get_app();
+  if (!app) return;
+  for (int i = 0; i < app->pictures.size() && ok; ++i) {
+    Pic* pic = dynamic_cast<Pic*>(app->pictures[i]);
+    if (!pic) continue;
+    TQVTab* tab = nullptr;
+    for (TQuorvalinForm* f : windows().forms)
+      if (!tab) tab = f->FindTabOfPic(pic);
+    if (tab && !pic_is_saved(pic)) tab->pages->ActivateTab(tab, false);
+    confirm_save(pic, ok);
+  }
+  if (ok) g_save_prompts_done = true;
 }
 
 void destroy_main_windows() {

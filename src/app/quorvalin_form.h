@@ -98,4 +98,19 @@ void create_start_windows();
 // Frees every document window and the menu-bar window (before the views go).
 void destroy_main_windows();
 
+// --- save prompts before closing ---
+
+// Asks to save a modified picture ("Quorvalin", Yes / No / Cancel): Yes saves (save-as without a
+// file), and a failed or cancelled save clears ok; No leaves ok; Cancel clears ok.
+void confirm_save(Pic* pic, bool& ok);
+// The prompts for the pictures shown only in this window, in tab order, each one's tab activated
+// first; stops at the first cleared ok.
+void confirm_save_main_form(TQuorvalinForm* form, bool& ok);
+// The quit-time prompts over every picture, each one's first tab activated first; stops at the
+// first cleared ok. Once they have all been answered without Cancel, later calls ask nothing.
+void confirm_save_all(bool& ok);
+// Whether the quit-time prompts have run to their end.
+bool save_prompts_done();
+void reset_save_prompts_done();
+
 }  // namespace paint
