@@ -9,7 +9,9 @@
 #include "app/key_routing.h"
 #include "app/menu_form.h"
 #include "app/recorder_link.h"
+#include "commands/block_handlers.h"
 #include "commands/brush_submode.h"
+#include "panels/parked_controls.h"
 #include "document/app_services.h"
 #include "document/layer.h"
 #include "document/layer_dib.h"
@@ -364,9 +366,12 @@ namespace {
 
 struct main_windows {
   std::vector<TQuorvalinForm*> forms;
+  std::vector<TQuorvalinForm*> hidden;
   TQuorvalinForm* current = nullptr;
   std::unique_ptr<hook_scope<decltype(attach_view)>> attach;
   std::unique_ptr<hook_scope<decltype(idle_participants::delete_view)>> forget;
+  std::unique_ptr<hook_scope<decltype(idle_participants::ui_purge)>> purge;
+  std::unique_ptr<hook_scope<decltype(close_current_view_command)>> close_command;
 };
 
 main_windows& windows() {
@@ -377,6 +382,7 @@ main_windows& windows() {
 void forget_main_form(TQuorvalinForm* form) {
   main_windows& w = windows();
   std::erase(w.forms, form);
+  std::erase(w.hidden, form);
   if (w.current == form) w.current = w.forms.empty() ? nullptr : w.forms.front();
 }
 
@@ -394,6 +400,10 @@ void install_view_placing() {
         if (c_paint_app* app = get_app(); app && get_active_view() == view) app->set_active_view(nullptr);
         delete view;
       });
+  w.purge = std::make_unique<hook_scope<decltype(idle_participants::ui_purge)>>(
+      idle_hooks().ui_purge, [](int, bool&) { purge_main_windows(); });
+  w.close_command = std::make_unique<hook_scope<decltype(close_current_view_command)>>(
+      close_current_view_command, [] { close_view_with_prompt(get_active_view()); });
 }
 
 }  // namespace
@@ -499,6 +509,58 @@ void confirm_save_all(bool& ok) {
   if (ok) g_save_prompts_done = true;
 }
 
+void close_view_with_prompt(c_view* view) {
+  if (!view) return;
+  c_paint_app* app = get_app();
+  Pic* pic = c_view::get_pic(view);
+  bool ok = true;
+  if (app && pic) {
+    int views_of_pic = 0;
+    for (int i = 0; i < app->views.size(); ++i)
+      if (c_view::get_pic(app->views[i]) == pic) ++views_of_pic;
+    if (views_of_pic == 1) confirm_save(pic, ok);
+  }
+  if (!ok) return;
+  TQuorvalinForm* form = nullptr;
+  for (TQuorvalinForm* f : windows().forms)
+    if (!form && f->FindTab(view)) form = f;
+  if (!form) return;
+  form->pages->CloseTab(form->FindTab(view));
+  if (form->pages->tabs.empty() && (!g_doc_window_menu || form->window_key != 0)) hide_main_form(form);
+  if (app) app->close_view(view);
+}
+
+void hide_main_form(TQuorvalinForm* form) {
+  main_windows& w = windows();
+  if (std::find(w.forms.begin(), w.forms.end(), form) == w.forms.end()) return;
+  std::erase(w.forms, form);
+  w.hidden.push_back(form);
+  form->Hide();
+  form->live = 0;
+  if (w.current == form) w.current = nullptr;
+}
+
+void purge_main_windows() {
+  purge_parked_controls();
+  main_windows& w = windows();
+  while (!w.hidden.empty()) {
+    TQuorvalinForm* form = w.hidden.back();
+    w.hidden.pop_back();
+    form->Free();
+  }
+}
+
+int hidden_main_form_count() { return static_cast<int>(windows().hidden.size()); }
+
+void c_am_close_tab::run() {
+  if (!tab) return;
+  if (tab->view) {
+    close_view_with_prompt(tab->view);
+  } else if (tab->pages) {
+    tab->pages->CloseTab(tab);
+  }
+}
+
 void destroy_main_windows() {
   destroy_menu_form();
   main_windows& w = windows();
@@ -506,6 +568,9 @@ void destroy_main_windows() {
   forms.swap(w.forms);
   w.current = nullptr;
   for (TQuorvalinForm* form : forms) form->Free();
+  purge_main_windows();
+  w.close_command.reset();
+  w.purge.reset();
   w.forget.reset();
   w.attach.reset();
 }

@@ -22,6 +22,7 @@
 #include "app/menu_form.h"
 #include "app/recorder_link.h"
 #include "app/startup.h"
+#include "commands/block_handlers.h"
 #include "brush/engine/engine_services.h"
 #include "document/cmd_scope.h"
 #include "document/layer.h"
@@ -740,6 +741,72 @@ TEST_F(PageStripTest, ClosingAWindowReadsItsOwnCopyOfTheCanvasInMainWindowSettin
   asked.clear();
   second->FormCloseQuery(can_close);
   EXPECT_EQ(asked, (std::vector<AnsiString>{"(名前はまだない。 2) w=16 h=16 72dpi は更新されています。保存しますか？"}));
+}
+
+TEST_F(PageStripTest, ClosingViewsPromptsAtThePicturesLastViewAndRetiresEmptiedWindowsButTheFirst) {
+  layout_.set_int("main_form[0].start", -1);
+  layout_.set_int("main_form[1].start", -1);
+  TQuorvalinForm* first = create_main_form(0);
+  TQuorvalinForm* second = create_main_form(1);
+  Pic* pic = modified_picture(16, 16);
+  ASSERT_NE(pic, nullptr);
+  c_view* in_first = get_active_view();
+  set_current_main_form(second);
+  app.show_picture(pic);
+  c_view* in_second = get_active_view();
+  ASSERT_NE(in_second, in_first);
+  ASSERT_EQ(second->pages->CountViewTabs(), 1);
+  std::vector<AnsiString> asked;
+  hook_scope<decltype(message_box_hook)> prompts(message_box_hook, [&](const AnsiString& text, const AnsiString&, UINT) {
+    asked.push_back(text);
+    return IDNO;
+  });
+
+  // The picture is still shown in window 0: no prompt. Window 1 is emptied: retired, then
+  // destroyed by the next idle pass.
+  close_view_with_prompt(in_second);
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(main_form_count(), 1);
+  EXPECT_EQ(hidden_main_form_count(), 1);
+  EXPECT_FALSE(second->Visible());
+  EXPECT_EQ(second->live, 0);
+  bool done = true;
+  app.idle(done);
+  EXPECT_EQ(hidden_main_form_count(), 0);
+
+  // Its last view prompts; window 0 stays open, empty.
+  close_view_with_prompt(in_first);
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_EQ(main_form_count(), 1);
+  EXPECT_EQ(hidden_main_form_count(), 0);
+  EXPECT_EQ(first->pages->tabs.size(), 0u);
+  EXPECT_EQ(app.views.size(), 0);
+}
+
+TEST_F(PageStripTest, TheCloseCommandAndTheTabMessageCloseThroughThePrompt) {
+  layout_.set_int("main_form[0].start", -1);
+  TQuorvalinForm* form = create_main_form(0);
+  ASSERT_NE(modified_picture(16, 16), nullptr);
+  ASSERT_NE(modified_picture(16, 16), nullptr);
+  int answer = IDCANCEL;
+  int asked = 0;
+  hook_scope<decltype(message_box_hook)> prompts(message_box_hook, [&](const AnsiString&, const AnsiString&, UINT) {
+    ++asked;
+    return answer;
+  });
+  close_current_view_command();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(form->pages->CountViewTabs(), 2) << "Cancel keeps the view";
+  answer = IDNO;
+  close_current_view_command();
+  EXPECT_EQ(form->pages->CountViewTabs(), 1);
+  // A tab's close button posts its closing; the next idle pass runs it.
+  post_app_message(new c_am_close_tab(form->pages->tabs[0].get()));
+  EXPECT_EQ(form->pages->CountViewTabs(), 1);
+  bool done = true;
+  app.idle(done);
+  EXPECT_EQ(form->pages->CountViewTabs(), 0);
+  EXPECT_EQ(asked, 3);
 }
 }  // namespace
 }  // namespace paint
