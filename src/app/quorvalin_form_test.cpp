@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -153,6 +154,24 @@ TEST_F(MainWindowTest, TheTitleNamesThePictureItsLayerAndWhatIsPending) {
   pic->file_name.clear();
   EXPECT_EQ(get_pic_title(pic, false), "(untitled 1) w=800 h=600 72dpi");
   EXPECT_EQ(get_pic_title(nullptr, true), "");
+}
+
+TEST_F(MainWindowTest, TheIdlePassRefreshesEachWindowOnceAndClosingASecondWindowOnlyHidesIt) {
+  TQuorvalinForm* first = create_main_form(0);
+  TQuorvalinForm* second = create_main_form(1);
+  EXPECT_EQ(std::count(app.idle_handlers.begin(), app.idle_handlers.end(), &first->idle_handler), 1);
+  first->RegisterIdle();
+  EXPECT_EQ(std::count(app.idle_handlers.begin(), app.idle_handlers.end(), &first->idle_handler), 1);
+  ASSERT_NE(app.new_picture(30, 20, 72, ""), nullptr);
+  first->SetCaption("stale");
+  bool done = true;
+  app.idle(done);
+  EXPECT_EQ(first->Caption(), "(名前はまだない。 1) w=30 h=20 72dpi  (レイヤー1) - Quorvalin");
+
+  second->Close();
+  EXPECT_FALSE(second->Visible());
+  EXPECT_FALSE(Application && Application->Terminated());
+  EXPECT_TRUE(first->Visible());
 }
 
 TEST_F(MainWindowTest, TheCaptionIsSetOnlyWhenItChanges) {
@@ -319,15 +338,42 @@ TEST_F(MainWindowTest, StartPicturesOpenInTheFirstWindowAndThoseThatFailAreRepor
   EXPECT_EQ(second->pages->CountViewTabs(), 0);
 }
 
+TEST_F(MainWindowTest, TabsAreFoundByViewAndByPictureAndADropOnTheMenuBarOpensInTheCurrentWindow) {
+  qvtest::scratch_dir dir;
+  TQuorvalinForm* first = create_main_form(0);
+  TQuorvalinForm* second = create_main_form(1);
+  Pic* a = app.new_picture(16, 16, 72, "");
+  c_view* view_a = get_active_view();
+  set_current_main_form(second);
+  Pic* b = app.new_picture(16, 16, 72, "");
+  c_view* view_b = get_active_view();
+  ASSERT_NE(first->FindTab(view_a), nullptr);
+  EXPECT_EQ(first->FindTab(view_a)->view, view_a);
+  EXPECT_EQ(first->FindTab(view_b), nullptr);
+  EXPECT_EQ(second->FindTabOfPic(b), second->FindTab(view_b));
+  EXPECT_EQ(second->FindTabOfPic(a), nullptr);
+  EXPECT_EQ(first->FindTab(nullptr), nullptr);
+
+  ASSERT_TRUE(app.save_file(a, dir.file("a.psd")));
+  app.close_view(view_a);
+  TMenuForm* bar = create_menu_form();
+  drop_on(bar, {dir.file("a.psd")});
+  ASSERT_EQ(app.views.size(), 2);
+  EXPECT_EQ(second->FindTab(app.views.back()), second->pages->active_tab) << "the current window took it";
+  EXPECT_EQ(second->pages->current_view, app.views.back());
+}
+
 TEST_F(MainWindowTest, WheelProximityAndKeysReachTheCurrentView) {
   TQuorvalinForm* form = create_main_form(0);
   // Without a view: nothing happens, proximity is still passed on.
   form->Perform(WT_PROXIMITY, 0, 1);
+  EXPECT_EQ(form->Perform(0x9001, 0, 0), 0);
   form->Perform(WM_MOUSEWHEEL, static_cast<WPARAM>(120) << 16, 0);
 
   ASSERT_NE(app.new_picture(64, 64, 72, ""), nullptr);
   spy_view* spy = spy_on_active_view();
   ASSERT_NE(spy, nullptr);
+  EXPECT_EQ(form->Perform(WM_ERASEBKGND, 0, 0), 1) << "the view covers the window: no erasing";
 
   // A wheel turn over a child that does not take it comes up to the window.
   auto* child = new TCustomControl(form);
@@ -488,10 +534,6 @@ TEST_F(MainWindowTest, TheRecorderIsToldOfStrokeEndsOnlyWhileLinked) {
   EXPECT_EQ(transport.log.size(), 2u) << "nothing after the link is off";
 }
 
-}  // namespace
-}  // namespace paint
-namespace paint {
-namespace {
 TEST_F(MainWindowTest, AViewOutlivesTheWindowThatHeldIt) {
   create_main_form(0);
   ASSERT_NE(app.new_picture(64, 64, 72, ""), nullptr);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "brush/engine/engine_services.h"
 #include "brush/engine/engine_test_fixture.h"
 #include "document/paint/paint_test_fixture.h"
 #include "brush/kernels/dab_kernels.h"
@@ -142,6 +143,18 @@ TEST_F(brush_engine, SetUpBindsTheTypeToTheBrushAndItsKernel) {
   EXPECT_EQ(probe->kernel, paint::kernel_screen);
   engine->EndPaint();
   EXPECT_EQ(engine->picture(), nullptr);
+}
+
+TEST_F(brush_engine, EveryStrokeEndIsToldOnceThePictureHasClosedItsPainting) {
+  make_with_probe();
+  std::vector<bool> open_when_told;
+  hook_scope<decltype(paint::stroke_ended)> told{paint::stroke_ended,
+                                                  [&] { open_when_told.push_back(pic->paint_record != nullptr); }};
+  stroke({{{10, 10, 1}}, {{20, 20, 1}}});
+  stroke({{{30, 10, 1}}, {{40, 20, 1}}});
+  EXPECT_EQ(open_when_told, (std::vector<bool>{false, false}));
+  engine->EndPaint();  // no stroke open: nothing to tell
+  EXPECT_EQ(open_when_told.size(), 2u);
 }
 
 TEST_F(brush_engine, StrokeSerialsRunFromOneTo254) {
