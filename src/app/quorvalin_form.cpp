@@ -372,6 +372,7 @@ struct main_windows {
   std::unique_ptr<hook_scope<decltype(idle_participants::delete_view)>> forget;
   std::unique_ptr<hook_scope<decltype(idle_participants::ui_purge)>> purge;
   std::unique_ptr<hook_scope<decltype(close_current_view_command)>> close_command;
+  std::unique_ptr<hook_scope<decltype(set_view_cursor)>> cursor;
 };
 
 main_windows& windows() {
@@ -404,6 +405,14 @@ void install_view_placing() {
       idle_hooks().ui_purge, [](int, bool&) { purge_main_windows(); });
   w.close_command = std::make_unique<hook_scope<decltype(close_current_view_command)>>(
       close_current_view_command, [] { close_view_with_prompt(get_active_view()); });
+  // A view's cursor is also its window's, so it shows over the strip's edges too.
+  w.cursor = std::make_unique<hook_scope<decltype(set_view_cursor)>>(set_view_cursor, [](c_view* view, int cursor) {
+    for (TQuorvalinForm* form : windows().forms)
+      if (form->FindTab(view)) {
+        form->SetCursor(static_cast<TCursor>(cursor));
+        return;
+      }
+  });
 }
 
 }  // namespace
@@ -569,6 +578,7 @@ void destroy_main_windows() {
   w.current = nullptr;
   for (TQuorvalinForm* form : forms) form->Free();
   purge_main_windows();
+  w.cursor.reset();
   w.close_command.reset();
   w.purge.reset();
   w.forget.reset();

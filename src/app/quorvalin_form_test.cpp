@@ -850,5 +850,18 @@ TEST_F(PageStripTest, TheCloseCommandAndTheTabMessageCloseThroughThePrompt) {
   EXPECT_EQ(form->pages->CountViewTabs(), 0);
   EXPECT_EQ(asked, 3);
 }
+
+TEST_F(PageStripTest, AViewsCursorIsAlsoTheCursorOfTheWindowHoldingIt) {
+  layout_.set_int("main_form[0].start", -1);
+  layout_.set_int("main_form[1].start", -1);
+  TQuorvalinForm* first = create_main_form(0);
+  TQuorvalinForm* second = create_main_form(1);
+  set_current_main_form(second);
+  ASSERT_NE(app.new_picture(16, 16, 72, ""), nullptr);
+  const TCursor before = first->Cursor();
+  get_active_view()->set_cursor(-21);
+  EXPECT_EQ(second->Cursor(), static_cast<TCursor>(-21));
+  EXPECT_EQ(first->Cursor(), before);
+}
 }  // namespace
 }  // namespace paint
