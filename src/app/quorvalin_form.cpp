@@ -9,7 +9,9 @@
 #include "app/key_routing.h"
 #include "app/menu_form.h"
 #include "app/recorder_link.h"
+#include "commands/block_handlers.h"
 #include "commands/tool_commands.h"
+#include "panels/parked_controls.h"
 #include "document/app_services.h"
 #include "document/layer.h"
 #include "document/layer_dib.h"
@@ -23,6 +25,9 @@
 #include "foundation/dib.h"
 #include "foundation/pasted_image_record.h"
 #include "platform/gui/application.h"
+#include "platform/gui/dialogs/message_box.h"
+#include "platform/gui/dialogs/qv_file_dialogs.h"
+#include "platform/language.h"
 #include "platform/gui/drop_files.h"
 #include "platform/gui/foreign_windows.h"
 #include "platform/gui/menus.h"
@@ -163,6 +168,9 @@ TQuorvalinForm::TQuorvalinForm(TComponent* owner) : TForm(owner) {
   SetClientWidth(648);
   SetClientHeight(428);
   SetCaption("Quorvalin");
+  // Keys typed while the canvas (or any other child) has the focus go through the window's key
+  // routing first, so the shortcuts work wherever the last click went.
+  KeyPreview = true;
   OnCreate = [this](TObject*) { FormCreate(); };
   OnDestroy = [this](TObject*) { FormDestroy(); };
   OnActivate = [this](TObject*) { FormActivate(); };
@@ -273,9 +281,19 @@ void TQuorvalinForm::FormKeyDown(WORD& key, TShiftState shift) { main_window_key
 
 void TQuorvalinForm::FormKeyUp(WORD& key, TShiftState shift) { main_window_key_up(key, shift); }
 
-// Nothing asks to save from here until the window manager that knows which pictures each window
-// shows exists.
-void TQuorvalinForm::FormCloseQuery(bool&) {}
+// Whether closing this window quits is the window's own copy of setting 30580, taken when it was
+// made; the close below reads the same copy, so a change of the setting at run time can neither
+// drop other windows' pictures unasked nor skip the prompts of the real quit.
+void TQuorvalinForm::FormCloseQuery(bool& can_close) {
+  if (c_config_file* layout = get_layout_config())
+    for (int i = 0; i < main_form_count(); ++i) main_form_at(i)->SaveBounds(layout);
+  bool ok = true;
+  if (!canvas_in_main || window_key != 0)
+    confirm_save_main_form(this, ok);
+  else
+    confirm_save_all(ok);
+  if (!ok) can_close = false;
+}
 
 void TQuorvalinForm::FormClose(TCloseAction&) {
   // Closing the window that stands for the application closes them all.
@@ -284,6 +302,7 @@ void TQuorvalinForm::FormClose(TCloseAction&) {
 
 void TQuorvalinForm::IdleRefresh() {
   if (!live) return;
+  if (pages) pages->ShowActivePage();
   if (bounds_changed) {
     SaveAutoBounds();
     bounds_changed = 0;
@@ -347,9 +366,13 @@ namespace {
 
 struct main_windows {
   std::vector<TQuorvalinForm*> forms;
+  std::vector<TQuorvalinForm*> hidden;
   TQuorvalinForm* current = nullptr;
   std::unique_ptr<hook_scope<decltype(attach_view)>> attach;
   std::unique_ptr<hook_scope<decltype(idle_participants::delete_view)>> forget;
+  std::unique_ptr<hook_scope<decltype(idle_participants::ui_purge)>> purge;
+  std::unique_ptr<hook_scope<decltype(close_current_view_command)>> close_command;
+  std::unique_ptr<hook_scope<decltype(set_view_cursor)>> cursor;
 };
 
 main_windows& windows() {
@@ -360,6 +383,7 @@ main_windows& windows() {
 void forget_main_form(TQuorvalinForm* form) {
   main_windows& w = windows();
   std::erase(w.forms, form);
+  std::erase(w.hidden, form);
   if (w.current == form) w.current = w.forms.empty() ? nullptr : w.forms.front();
 }
 
@@ -377,6 +401,18 @@ void install_view_placing() {
         if (c_paint_app* app = get_app(); app && get_active_view() == view) app->set_active_view(nullptr);
         delete view;
       });
+  w.purge = std::make_unique<hook_scope<decltype(idle_participants::ui_purge)>>(
+      idle_hooks().ui_purge, [](int, bool&) { purge_main_windows(); });
+  w.close_command = std::make_unique<hook_scope<decltype(close_current_view_command)>>(
+      close_current_view_command, [] { close_view_with_prompt(get_active_view()); });
+  // A view's cursor is also its window's, so it shows over the strip's edges too.
+  w.cursor = std::make_unique<hook_scope<decltype(set_view_cursor)>>(set_view_cursor, [](c_view* view, int cursor) {
+    for (TQuorvalinForm* form : windows().forms)
+      if (form->FindTab(view)) {
+        form->SetCursor(static_cast<TCursor>(cursor));
+        return;
+      }
+  });
 }
 
 }  // namespace
@@ -413,6 +449,127 @@ void create_start_windows() {
   if (!g_doc_window_menu) create_menu_form();
 }
 
+namespace {
+bool g_save_prompts_done = false;
+}  // namespace
+
+bool save_prompts_done() { return g_save_prompts_done; }
+void reset_save_prompts_done() { g_save_prompts_done = false; }
+
+void confirm_save(Pic* pic, bool& ok) {
+  if (!pic || pic_is_saved(pic)) return;
+  const AnsiString title = get_pic_title(pic, true);
+  const AnsiString text = g_language_english ? "Save changes to \"" + title + "\" before closing?"
+                                             : title + " は更新されています。保存しますか？";
+  int answer = IDCANCEL;
+  {
+    c_modal_topmost topmost;
+    answer = message_box_hook(text, "Quorvalin", MB_YESNOCANCEL | MB_ICONWARNING);
+  }
+  if (answer == IDYES) {
+    c_paint_app* app = get_app();
+    if (!app || !app->save_picture(pic)) ok = false;
+  } else if (answer != IDNO) {
+    ok = false;
+  }
+}
+
+namespace {
+int count_tabs_of(TQVPages* pages, CPicture* pic) {
+  int n = 0;
+  for (auto& tab : pages->tabs)
+    if (tab->view && c_view::get_pic(tab->view) == pic) ++n;
+  return n;
+}
+}  // namespace
+
+void confirm_save_main_form(TQuorvalinForm* form, bool& ok) {
+  if (!form || !form->pages) return;
+  std::vector<Pic*> pics;
+  for (auto& tab : form->pages->tabs) {
+    Pic* pic = tab->view ? c_view::get_pic(tab->view) : nullptr;
+    if (!pic || std::find(pics.begin(), pics.end(), pic) != pics.end()) continue;
+    int everywhere = 0;
+    for (TQuorvalinForm* f : windows().forms)
+      if (f->pages) everywhere += count_tabs_of(f->pages, pic);
+    if (count_tabs_of(form->pages, pic) == everywhere) pics.push_back(pic);
+  }
+  for (Pic* pic : pics) {
+    if (!ok) return;
+    if (!pic_is_saved(pic))
+      if (TQVTab* tab = form->FindTabOfPic(pic)) form->pages->ActivateTab(tab, false);
+    confirm_save(pic, ok);
+  }
+}
+
+void confirm_save_all(bool& ok) {
+  if (g_save_prompts_done) return;
+  c_paint_app* app = get_app();
+  if (!app) return;
+  for (int i = 0; i < app->pictures.size() && ok; ++i) {
+    Pic* pic = dynamic_cast<Pic*>(app->pictures[i]);
+    if (!pic) continue;
+    TQVTab* tab = nullptr;
+    for (TQuorvalinForm* f : windows().forms)
+      if (!tab) tab = f->FindTabOfPic(pic);
+    if (tab && !pic_is_saved(pic)) tab->pages->ActivateTab(tab, false);
+    confirm_save(pic, ok);
+  }
+  if (ok) g_save_prompts_done = true;
+}
+
+void close_view_with_prompt(c_view* view) {
+  if (!view) return;
+  c_paint_app* app = get_app();
+  Pic* pic = c_view::get_pic(view);
+  bool ok = true;
+  if (app && pic) {
+    int views_of_pic = 0;
+    for (int i = 0; i < app->views.size(); ++i)
+      if (c_view::get_pic(app->views[i]) == pic) ++views_of_pic;
+    if (views_of_pic == 1) confirm_save(pic, ok);
+  }
+  if (!ok) return;
+  TQuorvalinForm* form = nullptr;
+  for (TQuorvalinForm* f : windows().forms)
+    if (!form && f->FindTab(view)) form = f;
+  if (!form) return;
+  form->pages->CloseTab(form->FindTab(view));
+  if (form->pages->tabs.empty() && (!g_doc_window_menu || form->window_key != 0)) hide_main_form(form);
+  if (app) app->close_view(view);
+}
+
+void hide_main_form(TQuorvalinForm* form) {
+  main_windows& w = windows();
+  if (std::find(w.forms.begin(), w.forms.end(), form) == w.forms.end()) return;
+  std::erase(w.forms, form);
+  w.hidden.push_back(form);
+  form->Hide();
+  form->live = 0;
+  if (w.current == form) w.current = nullptr;
+}
+
+void purge_main_windows() {
+  purge_parked_controls();
+  main_windows& w = windows();
+  while (!w.hidden.empty()) {
+    TQuorvalinForm* form = w.hidden.back();
+    w.hidden.pop_back();
+    form->Free();
+  }
+}
+
+int hidden_main_form_count() { return static_cast<int>(windows().hidden.size()); }
+
+void c_am_close_tab::run() {
+  if (!tab) return;
+  if (tab->view) {
+    close_view_with_prompt(tab->view);
+  } else if (tab->pages) {
+    tab->pages->CloseTab(tab);
+  }
+}
+
 void destroy_main_windows() {
   destroy_menu_form();
   main_windows& w = windows();
@@ -420,6 +577,10 @@ void destroy_main_windows() {
   forms.swap(w.forms);
   w.current = nullptr;
   for (TQuorvalinForm* form : forms) form->Free();
+  purge_main_windows();
+  w.cursor.reset();
+  w.close_command.reset();
+  w.purge.reset();
   w.forget.reset();
   w.attach.reset();
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/app.h"
 #include "app/idle_loop.h"
 #include "app/qv_pages.h"
 #include "platform/gui/forms.h"
@@ -97,5 +98,39 @@ void set_current_main_form(TQuorvalinForm* form);
 void create_start_windows();
 // Frees every document window and the menu-bar window (before the views go).
 void destroy_main_windows();
+
+// --- save prompts before closing ---
+
+// Asks to save a modified picture ("Quorvalin", Yes / No / Cancel): Yes saves (save-as without a
+// file), and a failed or cancelled save clears ok; No leaves ok; Cancel clears ok.
+void confirm_save(Pic* pic, bool& ok);
+// The prompts for the pictures shown only in this window, in tab order, each one's tab activated
+// first; stops at the first cleared ok.
+void confirm_save_main_form(TQuorvalinForm* form, bool& ok);
+// The quit-time prompts over every picture, each one's first tab activated first; stops at the
+// first cleared ok. Once they have all been answered without Cancel, later calls ask nothing.
+void confirm_save_all(bool& ok);
+// Closes one view with its save prompt (asked only at the picture's last view): its tab leaves its
+// window, a window left without tabs is retired unless it is window 0 while the menu lives in
+// the document windows, and the application closes the view. Cancel leaves everything open.
+void close_view_with_prompt(c_view* view);
+// Retires a window: out of the list, hidden, no longer refreshed or saving its bounds; it is
+// destroyed by the next purge.
+void hide_main_form(TQuorvalinForm* form);
+// Destroys the retired windows and the parked controls (every idle pass).
+void purge_main_windows();
+int hidden_main_form_count();
+
+// Closes a tab early in the next idle pass, outside the handler of the button that asked.
+class c_am_close_tab : public c_app_message {
+ public:
+  explicit c_am_close_tab(TQVTab* tab) : tab(tab) {}
+  void run() override;
+  TQVTab* tab;
+};
+
+// Whether the quit-time prompts have run to their end.
+bool save_prompts_done();
+void reset_save_prompts_done();
 
 }  // namespace paint

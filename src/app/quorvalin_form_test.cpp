@@ -23,6 +23,7 @@
 #include "app/menu_form.h"
 #include "app/recorder_link.h"
 #include "app/startup.h"
+#include "commands/block_handlers.h"
 #include "brush/engine/engine_services.h"
 #include "document/cmd_scope.h"
 #include "document/layer.h"
@@ -31,6 +32,7 @@
 #include "foundation/app_services.h"
 #include "foundation/config_file.h"
 #include "foundation/config_globals.h"
+#include "foundation/memory_status.h"
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs/message_box.h"
 #include "platform/gui/foreign_windows.h"
@@ -39,6 +41,7 @@
 #include "platform/language.h"
 #include "view/canvas_view.h"
 #include "view/doc_view.h"
+#include "widgets/control_bases.h"
 #include "test_support.h"
 
 namespace paint {
@@ -542,5 +545,323 @@ TEST_F(MainWindowTest, AViewOutlivesTheWindowThatHeldIt) {
   delete v;
 }
 
+TEST_F(MainWindowTest, KeysTypedOnTheFocusedCanvasGoThroughTheWindowsKeyRouting) {
+  TQuorvalinForm* form = create_main_form(0);
+  ASSERT_NE(app.new_picture(64, 64, 72, ""), nullptr);
+  spy_view* spy = spy_on_active_view();
+  ASSERT_NE(spy, nullptr);
+  TControl* canvas = get_active_view()->control;
+  ASSERT_EQ(canvas->GetParentForm(), form);
+  // The canvas took the focus with the press that painted; the key arrives at it.
+  canvas->Perform(WM_KEYDOWN, 'S', 1);
+  canvas->Perform(WM_KEYUP, 'S', 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"view down 83", "view up 83"}));
+}
+
+// --- the page strip ---
+
+class PageStripTest : public MainWindowTest {
+ protected:
+  // A new picture whose state is no save's: what a picture with unsaved edits looks like.
+  Pic* modified_picture(int width, int height) {
+    Pic* pic = app.new_picture(width, height, 72, "");
+    if (pic) pic->sentinel_serial = -1;
+    return pic;
+  }
+  c_config_file layout_{701};
+  hook_scope<decltype(layout_config_hook)> layout_scope_{layout_config_hook, [this] { return &layout_; }};
+};
+
+TEST_F(PageStripTest, ClosingTabsHandsOverToTheNeighbourAndTheLastLeavesAnEmptyStrip) {
+  c_config_file* layout = get_layout_config();
+  ASSERT_NE(layout, nullptr);
+  layout->set_int("main_form[0].start", -1);
+  TQuorvalinForm* form = create_main_form(0);
+  TQVPages* pages = form->pages;
+  ASSERT_EQ(pages->tabs.size(), 0u) << "-1 opens no start page";
+  ASSERT_NE(app.new_picture(16, 16, 72, ""), nullptr);
+  ASSERT_NE(app.new_picture(16, 16, 72, ""), nullptr);
+  ASSERT_NE(app.new_picture(16, 16, 72, ""), nullptr);
+  ASSERT_EQ(pages->tabs.size(), 3u);
+  TQVTab* first = pages->tabs[0].get();
+  TQVTab* second = pages->tabs[1].get();
+  TQVTab* third = pages->tabs[2].get();
+  EXPECT_EQ(pages->NeighbourTab(first), second);
+  EXPECT_EQ(pages->NeighbourTab(third), second);
+  EXPECT_EQ(pages->NextTab(third), first);
+
+  // The active last tab of three: the second takes over, its view the active one.
+  ASSERT_EQ(pages->active_tab, third);
+  EXPECT_EQ(pages->CloseTab(third), 2);
+  EXPECT_EQ(pages->active_tab, second);
+  EXPECT_EQ(pages->current_view, second->view);
+  EXPECT_EQ(get_active_view(), second->view);
+  EXPECT_TRUE(second->control->Visible());
+  EXPECT_FALSE(first->control->Visible());
+
+  // The active first tab: the new first takes over.
+  pages->ActivateTab(first, false);
+  EXPECT_EQ(pages->CloseTab(first), 1);
+  EXPECT_EQ(pages->active_tab, second);
+
+  // The only tab: nothing is active, the application has no active view, the strip is erased.
+  EXPECT_EQ(pages->CloseTab(second), 0);
+  EXPECT_EQ(pages->active_tab, nullptr);
+  EXPECT_EQ(pages->current_view, nullptr);
+  EXPECT_EQ(get_active_view(), nullptr);
+  EXPECT_TRUE(pages->erase_background);
+  EXPECT_EQ(pages->closed_tabs.size(), 3u);
+  // Its pixels are the button face.
+  form->Show();
+  pages->Canvas()->SetPixel(5, 5, clRed);
+  pages->Draw();
+  EXPECT_EQ(ColorToRGB(pages->Canvas()->Pixels(5, 5)), ColorToRGB(clBtnFace));
+}
+
+TEST_F(PageStripTest, TheStartPageKeepsTheCurrentViewUntilThatViewsTabCloses) {
+  c_config_file* layout = get_layout_config();
+  layout->set_int("main_form[0].start", -1);
+  TQuorvalinForm* form = create_main_form(0);
+  TQVPages* pages = form->pages;
+  ASSERT_NE(app.new_picture(16, 16, 72, ""), nullptr);
+  c_view* view = get_active_view();
+  TQVTab* view_tab = pages->tabs[0].get();
+  pages->OpenSpecialPage(start_page_id);
+  pages->OpenSpecialPage(start_page_id);
+  ASSERT_EQ(pages->tabs.size(), 2u) << "opening the start page twice gives one tab";
+  EXPECT_EQ(pages->FindPage(start_page_id), 1);
+  EXPECT_EQ(pages->active_tab->page_id, start_page_id);
+  EXPECT_EQ(pages->tabs[1]->caption, "スタート");
+  EXPECT_EQ(pages->current_view, view);
+  EXPECT_EQ(get_active_view(), view) << "picture commands still act on the last picture";
+  EXPECT_FALSE(view_tab->control->Visible());
+
+  // Closing the current view's tab while the page is active clears the current view.
+  EXPECT_EQ(pages->CloseTab(view_tab), 1);
+  EXPECT_EQ(pages->current_view, nullptr);
+  EXPECT_EQ(get_active_view(), nullptr);
+  EXPECT_EQ(pages->active_tab->page_id, start_page_id);
+  pages->OpenSpecialPage(5);
+  EXPECT_EQ(pages->tabs.size(), 1u) << "only the start and layout pages exist";
+}
+
+TEST_F(PageStripTest, TheStoredStartPageIndexOpensTheStartPageLastOrNotAtAll) {
+  c_config_file* layout = get_layout_config();
+  const struct {
+    int stored;
+    int pages;
+  } cases[] = {{5, 1}, {0, 1}, {99, 1}, {-1, 0}, {150, 0}, {100, 0}};
+  int key = 0;
+  for (const auto& c : cases) {
+    layout->set_int("main_form[" + std::to_string(key) + "].start", c.stored);
+    TQuorvalinForm* form = create_main_form(key);
+    EXPECT_EQ(form->pages->FindPage(start_page_id) >= 0 ? 1 : 0, c.pages) << c.stored;
+    ++key;
+  }
+  // With a picture already open the page comes after it, and the stored index is its place.
+  layout->set_int("main_form[0].start", 7);
+  TQuorvalinForm* form = main_form_at(0);
+  ASSERT_NE(app.new_picture(16, 16, 72, ""), nullptr);
+  form->pages->LoadLayout(layout, 0);
+  EXPECT_EQ(form->pages->FindPage(start_page_id), 0) << "already open: no second tab";
+  layout->set_int("main_form[3].start", 2);
+  TQuorvalinForm* plain = main_form_at(3);
+  set_current_main_form(plain);
+  ASSERT_NE(app.new_picture(16, 16, 72, ""), nullptr);
+  plain->pages->LoadLayout(layout, 3);
+  ASSERT_EQ(plain->pages->tabs.size(), 2u);
+  EXPECT_EQ(plain->pages->FindPage(start_page_id), 1) << "the start page opens as the last tab";
+  plain->pages->SaveLayout(layout, 3);
+  EXPECT_EQ(layout->get_int("main_form[3].start", 0), 1);
+}
+
+TEST_F(PageStripTest, AViewTabReadsTitleSizeResolutionUnsavedMarkAndAHighMemoryLoad) {
+  c_config_file* layout = get_layout_config();
+  layout->set_int("main_form[0].start", -1);
+  TQuorvalinForm* form = create_main_form(0);
+  for (int i = 0; i < 2; ++i) app.close_view(app.new_picture(8, 8, 72, "") ? get_active_view() : nullptr);
+  Pic* pic = modified_picture(800, 600);
+  ASSERT_NE(pic, nullptr);
+  ASSERT_EQ(pic->untitled_number, 3);
+  TQVTab* tab = form->pages->FindTab(get_active_view());
+  ASSERT_NE(tab, nullptr);
+  uint32_t load = 80;
+  hook_scope<decltype(memory_status_hook)> memory(memory_status_hook, [&] {
+    c_memory_status status;
+    status.load = load;
+    return status;
+  });
+  EXPECT_EQ(tab_title(tab), "(名前はまだない。 3) w=800 h=600 72dpi");
+  form->pages->ShowActivePage();
+  EXPECT_EQ(tab->caption, "(名前はまだない。 3) w=800 h=600 72dpi * memory_load 80");
+  load = 75;
+  form->pages->ShowActivePage();
+  EXPECT_EQ(tab->caption, "(名前はまだない。 3) w=800 h=600 72dpi *");
+  g_language_english = 1;
+  EXPECT_EQ(tab_title(tab), "(untitled 3) w=800 h=600 72dpi");
+}
+
+// --- save prompts before closing ---
+
+struct prompt_log {
+  std::vector<int> asked;  // the untitled number of the active tab's picture at each prompt
+  std::vector<int> answers;
+  std::vector<AnsiString> texts;
+};
+
+TEST_F(PageStripTest, QuittingAsksForEachModifiedPictureWithItsTabActiveAndStopsAtCancel) {
+  get_layout_config()->set_int("main_form[0].start", -1);
+  TQuorvalinForm* form = create_main_form(0);
+  reset_save_prompts_done();
+  for (int i = 0; i < 3; ++i) ASSERT_NE(modified_picture(16, 16), nullptr);
+  prompt_log p;
+  hook_scope<decltype(message_box_hook)> prompts(message_box_hook, [&](const AnsiString& text, const AnsiString& caption,
+                                                                       UINT flags) {
+    EXPECT_EQ(caption, "Quorvalin");
+    EXPECT_EQ(flags, static_cast<UINT>(MB_YESNOCANCEL | MB_ICONWARNING));
+    TQVTab* active = form->pages->active_tab;
+    p.asked.push_back(active && active->view ? c_view::get_pic(active->view)->untitled_number : -1);
+    p.texts.push_back(text);
+    const int answer = p.answers.empty() ? IDNO : p.answers.front();
+    if (!p.answers.empty()) p.answers.erase(p.answers.begin());
+    return answer;
+  });
+  form->pages->ActivateTab(form->pages->tabs[2].get(), false);
+
+  // No on the first, Cancel on the second: the third is not asked and nothing closes.
+  p.answers = {IDNO, IDCANCEL};
+  bool can_close = true;
+  form->FormCloseQuery(can_close);
+  EXPECT_FALSE(can_close);
+  EXPECT_EQ(p.asked, (std::vector<int>{1, 2}));
+  ASSERT_FALSE(p.texts.empty());
+  EXPECT_EQ(p.texts[0], "(名前はまだない。 1) w=16 h=16 72dpi は更新されています。保存しますか？");
+  EXPECT_FALSE(save_prompts_done());
+
+  // The next quit starts again at the first picture that is still modified; No to all closes.
+  p.asked.clear();
+  can_close = true;
+  form->FormCloseQuery(can_close);
+  EXPECT_TRUE(can_close);
+  EXPECT_EQ(p.asked, (std::vector<int>{1, 2, 3}));
+  EXPECT_TRUE(save_prompts_done());
+  // Answered once: the host form's query during the same quit asks nothing.
+  p.asked.clear();
+  bool ok = true;
+  confirm_save_all(ok);
+  EXPECT_TRUE(p.asked.empty());
+  reset_save_prompts_done();
+}
+
+TEST_F(PageStripTest, ClosingAWindowReadsItsOwnCopyOfTheCanvasInMainWindowSetting) {
+  get_layout_config()->set_int("main_form[0].start", -1);
+  get_layout_config()->set_int("main_form[1].start", -1);
+  TQuorvalinForm* first = create_main_form(0);
+  TQuorvalinForm* second = create_main_form(1);
+  reset_save_prompts_done();
+  ASSERT_NE(modified_picture(16, 16), nullptr);
+  set_current_main_form(second);
+  ASSERT_NE(modified_picture(16, 16), nullptr);
+  ASSERT_EQ(first->pages->CountViewTabs(), 1);
+  ASSERT_EQ(second->pages->CountViewTabs(), 1);
+  std::vector<AnsiString> asked;
+  hook_scope<decltype(message_box_hook)> prompts(message_box_hook, [&](const AnsiString& text, const AnsiString&, UINT) {
+    asked.push_back(text);
+    return IDNO;
+  });
+  // Window 0 was made while the menu lived in the document windows; the setting is changed at
+  // run time. Closing window 0 still quits, so both pictures are asked about.
+  ASSERT_EQ(first->canvas_in_main, 1);
+  g_doc_window_menu = false;
+  bool can_close = true;
+  first->FormCloseQuery(can_close);
+  EXPECT_TRUE(can_close);
+  EXPECT_EQ(asked.size(), 2u) << "the other window's picture was asked about too";
+  reset_save_prompts_done();
+
+  // Window 1 asks only about its own pictures.
+  asked.clear();
+  second->FormCloseQuery(can_close);
+  EXPECT_EQ(asked, (std::vector<AnsiString>{"(名前はまだない。 2) w=16 h=16 72dpi は更新されています。保存しますか？"}));
+}
+
+TEST_F(PageStripTest, ClosingViewsPromptsAtThePicturesLastViewAndRetiresEmptiedWindowsButTheFirst) {
+  layout_.set_int("main_form[0].start", -1);
+  layout_.set_int("main_form[1].start", -1);
+  TQuorvalinForm* first = create_main_form(0);
+  TQuorvalinForm* second = create_main_form(1);
+  Pic* pic = modified_picture(16, 16);
+  ASSERT_NE(pic, nullptr);
+  c_view* in_first = get_active_view();
+  set_current_main_form(second);
+  app.show_picture(pic);
+  c_view* in_second = get_active_view();
+  ASSERT_NE(in_second, in_first);
+  ASSERT_EQ(second->pages->CountViewTabs(), 1);
+  std::vector<AnsiString> asked;
+  hook_scope<decltype(message_box_hook)> prompts(message_box_hook, [&](const AnsiString& text, const AnsiString&, UINT) {
+    asked.push_back(text);
+    return IDNO;
+  });
+
+  // The picture is still shown in window 0: no prompt. Window 1 is emptied: retired, then
+  // destroyed by the next idle pass.
+  close_view_with_prompt(in_second);
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(main_form_count(), 1);
+  EXPECT_EQ(hidden_main_form_count(), 1);
+  EXPECT_FALSE(second->Visible());
+  EXPECT_EQ(second->live, 0);
+  bool done = true;
+  app.idle(done);
+  EXPECT_EQ(hidden_main_form_count(), 0);
+
+  // Its last view prompts; window 0 stays open, empty.
+  close_view_with_prompt(in_first);
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_EQ(main_form_count(), 1);
+  EXPECT_EQ(hidden_main_form_count(), 0);
+  EXPECT_EQ(first->pages->tabs.size(), 0u);
+  EXPECT_EQ(app.views.size(), 0);
+}
+
+TEST_F(PageStripTest, TheCloseCommandAndTheTabMessageCloseThroughThePrompt) {
+  layout_.set_int("main_form[0].start", -1);
+  TQuorvalinForm* form = create_main_form(0);
+  ASSERT_NE(modified_picture(16, 16), nullptr);
+  ASSERT_NE(modified_picture(16, 16), nullptr);
+  int answer = IDCANCEL;
+  int asked = 0;
+  hook_scope<decltype(message_box_hook)> prompts(message_box_hook, [&](const AnsiString&, const AnsiString&, UINT) {
+    ++asked;
+    return answer;
+  });
+  close_current_view_command();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(form->pages->CountViewTabs(), 2) << "Cancel keeps the view";
+  answer = IDNO;
+  close_current_view_command();
+  EXPECT_EQ(form->pages->CountViewTabs(), 1);
+  // A tab's close button posts its closing; the next idle pass runs it.
+  post_app_message(new c_am_close_tab(form->pages->tabs[0].get()));
+  EXPECT_EQ(form->pages->CountViewTabs(), 1);
+  bool done = true;
+  app.idle(done);
+  EXPECT_EQ(form->pages->CountViewTabs(), 0);
+  EXPECT_EQ(asked, 3);
+}
+
+TEST_F(PageStripTest, AViewsCursorIsAlsoTheCursorOfTheWindowHoldingIt) {
+  layout_.set_int("main_form[0].start", -1);
+  layout_.set_int("main_form[1].start", -1);
+  TQuorvalinForm* first = create_main_form(0);
+  TQuorvalinForm* second = create_main_form(1);
+  set_current_main_form(second);
+  ASSERT_NE(app.new_picture(16, 16, 72, ""), nullptr);
+  const TCursor before = first->Cursor();
+  get_active_view()->set_cursor(-21);
+  EXPECT_EQ(second->Cursor(), static_cast<TCursor>(-21));
+  EXPECT_EQ(first->Cursor(), before);
+}
 }  // namespace
 }  // namespace paint

@@ -20,6 +20,7 @@ class TQVPages;
 
 class TQVTab {
  public:
+  ~TQVTab();
   c_view* view = nullptr;       // null for a page tab
   TQVPages* pages = nullptr;
   TControl* control = nullptr;  // the view's window control or the page control
@@ -36,6 +37,23 @@ class TQVPages : public sgui::TWinControl2 {
   // A new view tab, made active; the view becomes the current view (the application is told
   // by whoever shows the view).
   TQVTab* AddView(c_view* view);
+  // A new page tab showing the control (the strip owns it from now on), made active; the
+  // current view stays.
+  TQVTab* AddPage(const AnsiString& caption, TControl* control, int page_id);
+  // Takes the tab out of the strip: an active tab hands over to its neighbour (clearing the
+  // current view when that is a page); a page's control is parked for the next idle purge, a
+  // view's control goes back to its view. Returns the number of tabs left.
+  int CloseTab(TQVTab* tab);
+  // The next tab, or the previous one when the tab is the last; null when it is the only one.
+  TQVTab* NeighbourTab(TQVTab* tab) const;
+  // The next tab, wrapping from the last to the first.
+  TQVTab* NextTab(TQVTab* tab) const;
+  // Index of the first tab with the page id, -1 when none.
+  int FindPage(int page_id) const;
+  // The start page (36224) or the layout page (36225) when it is not open yet; other ids nothing.
+  void OpenSpecialPage(int page_id);
+  // Refreshes the captions and shows the active tab's control (run on every idle pass).
+  void ShowActivePage();
   // A tab becomes the active one (a view tab's view the current view, told to the application);
   // null leaves none. A page tab with clear set also leaves no current view.
   void ActivateTab(TQVTab* tab, bool clear);
@@ -54,12 +72,27 @@ class TQVPages : public sgui::TWinControl2 {
   void SaveLayout(c_config_file* file, int key);
   void LoadLayout(c_config_file* file, int key);
   void Resized() override;
+  void Draw() override;
 
   std::vector<std::unique_ptr<TQVTab>> tabs;
+  // Tabs taken out of the strip: kept until the strip goes.
+  std::vector<std::unique_ptr<TQVTab>> closed_tabs;
+  int tab_visible = 1;
+  unsigned char show_tabs_always = 1;
   TQVTab* active_tab = nullptr;
   c_view* current_view = nullptr;
-  bool revealed = false;
+  bool revealed = true;
 };
+
+constexpr int start_page_id = 36224;
+constexpr int layout_page_id = 36225;
+
+// The title without folder of a view tab's picture; empty for a page tab or a view without one.
+AnsiString tab_title(const TQVTab* tab);
+// What a view tab shows: its title, " *" while the picture has unsaved changes, and
+// " memory_load <n>" while more than 75 percent of the physical memory is in use. A page tab
+// keeps the caption it was given.
+AnsiString tab_caption(const TQVTab* tab);
 
 // The picture's title: "(untitled <n>)" / "(名前はまだない。 <n>)" for an unnamed picture, else its
 // name (after its folder when with_folder is set), then " w=<width> h=<height> <dpi>dpi". Empty

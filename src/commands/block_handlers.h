@@ -2,7 +2,12 @@
 // The execute and enabled handlers of the command blocks. Each handler acts on the current
 // picture or view itself; an id it has no case for is disabled and does nothing.
 
+#include "platform/hook.h"
+
 namespace paint {
+
+// The close command (0x8208): the window manager closes the current view with its save prompt.
+extern hook<void()> close_current_view_command;
 
 void exec_file_command(int id);  // 0x8200-0x82FE
 bool is_file_command_enabled(int id);

@@ -28,7 +28,10 @@ bool visible_current_layer(Pic* pic) { return pic && is_current_layer_visible(pi
 
 }  // namespace
 
+hook<void()> close_current_view_command{[] {}};
+
 void exec_file_command(int id) {
+  if (id == 0x8208) close_current_view_command();
   if (id == 0x8214)
     if (Pic* pic = current_pic(); pic && app().current_pic_view()) app().save_picture(pic);
 }
@@ -38,6 +41,8 @@ bool is_file_command_enabled(int id) {
     case 0x8210:
     case 0x8220:
       return not_busy();
+    case 0x8208:
+      return app().current_pic_view() != nullptr && not_busy();
     case 0x8214:
       return app().current_pic_view() != nullptr;
     default:

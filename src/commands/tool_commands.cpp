@@ -25,8 +25,6 @@ constexpr tool_row k_tool_rows[] = {
     {0x8C32, 10}, {0x8C40, 4},  {0x8C50, 12}, {0x8C51, 16}, {0x8C60, 29},
 };
 
-constexpr int k_polyline_command = 0x8CA3;
-constexpr int k_curve_command = 0x8CA4;
 
 bool view_busy() { return command_services().is_active_view_left_down(); }
 
@@ -52,16 +50,6 @@ void exec_help_command(int id) {
 }
 
 bool is_help_command_enabled(int id) { return id == 0x8E10 ? !view_busy() : true; }
-
-AnsiString brush_submode_caption(int id) {
-  if (id == k_polyline_command) return "連続直線";
-  if (id == k_curve_command) return "曲線";
-  return "";
-}
-
-AnsiString brush_submode_hint(int id) {
-  return id == k_polyline_command || id == k_curve_command ? "Ctrl+クリック 描画" : "";
-}
 
 AnsiString version_box_text() {
   AnsiString text = tr("Quorvalin version 1.0\nCopyright (C) the Quorvalin authors. All rights reserved.",

@@ -1,5 +1,6 @@
 // Writes the seed files of the PSD fuzz target when QV_PSD_SEED_DIR names a folder
-// (scripts/make_psd_seeds.sh); otherwise there is nothing to do.
+// (scripts/make_psd_seeds.sh), and the blank canvas the painting script starts the program on
+// when QV_WHITE_CANVAS names a file (scripts/paint_e2e.sh); otherwise there is nothing to do.
 
 #include <cstdlib>
 
@@ -69,4 +70,21 @@ TEST_F(psd_seeds, WriteFuzzSeeds) {
     EXPECT_EQ(load_error(data), name.find("_cut_") == std::string::npos ? "" : "error") << name;
     qvtest::write_file(AnsiString(folder) + "/" + name, data);
   }
+}
+
+// A 400x300 picture of one opaque white raster layer, written by the program's own PSD writer.
+TEST_F(psd_seeds, WriteWhiteCanvas) {
+  const char* path = std::getenv("QV_WHITE_CANVAS");
+  if (!path) GTEST_SKIP() << "QV_WHITE_CANVAS is not set";
+  paint::Pic pic(&p.mgr, 400, 300);
+  paint::Layer* layer = psdtest::add(pic, "Layer 1");
+  psdtest::paint_rect(*layer->image->image, 0, 0, 400, 300,
+                      [](int, int) { return std::array<int, 4>{255, 255, 255, 255}; });
+  pic.SetCurrentLayer(layer);
+  const std::string data = write(&pic);
+  std::unique_ptr<paint::Pic> back = load(data);
+  ASSERT_EQ(back->GetLayerCount(), 1);
+  EXPECT_EQ(back->width, 400);
+  EXPECT_EQ(back->height, 300);
+  qvtest::write_file(path, data);
 }
