@@ -261,7 +261,9 @@ AnsiString get_control_caption(int control_id) {
   if (control_id >= 2048 && control_id <= 2302) return brush_param_caption(control_id - 2048);
   for (const caption_def& c : captions)
     if (c.id == control_id) return tr(c.en, c.ja);
-  return "@" + int_text(control_id);
+  AnsiString caption = "@";
+  caption += int_text(control_id);
+  return caption;
 }
 
 void config_set_bool(c_config_file* file, const AnsiString& key, bool flag) {
