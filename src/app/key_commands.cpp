@@ -25,6 +25,7 @@
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/message_box_codes.h"
+#include "tools/rotation_centre.h"
 #include "tools/tool_data.h"
 
 namespace paint {
@@ -80,6 +81,7 @@ void c_app0::key_down(int key, int shift) {
 }
 
 void c_app0::key_up(int key, int /*shift*/) {
+  forget_rotation_centre_on_key_release();
   c_tool_data* data = get_tool_data();
   if (!data) return;
   data->key_up(key);

@@ -19,6 +19,7 @@
 #include "platform/file_system.h"
 #include "platform/gui/dialogs/message_box.h"
 #include "test_support.h"
+#include "tools/rotation_centre.h"
 #include "tools/tool_data.h"
 
 namespace paint {
@@ -85,6 +86,23 @@ TEST_F(KeyCommands, ModifierKeysNeverPressARecord) {
     app.key_up(key, 0);
   }
   EXPECT_EQ(get_draw_color(), 0x000001u);
+}
+
+TEST_F(KeyCommands, AKeyReleaseForgetsTheRotationCentreUnlessADragTurnsAboutIt) {
+  c_rotation_centre& centre = rotation_centre();
+  centre = c_rotation_centre();
+  centre.x = 40;
+  centre.y = 50;
+  centre.drag_running = true;
+  tap(65);
+  EXPECT_EQ(centre.x, 40.0);
+  EXPECT_EQ(centre.y, 50.0);
+  centre.drag_running = false;
+  tap(65);
+  EXPECT_EQ(centre.x, 100000.0);
+  EXPECT_EQ(centre.y, 100000.0);
+  EXPECT_FALSE(centre.is_set());
+  centre = c_rotation_centre();
 }
 
 TEST_F(KeyCommands, TemporaryRecordRestoresUnlessPressedWithin300ms) {
