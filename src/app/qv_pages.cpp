@@ -137,7 +137,7 @@ TQVTab* TQVPages::AddView(c_view* view) {
   auto tab = std::make_unique<TQVTab>(this);
   tab->view = view;
   tab->control = view->control;
-  tab->caption = get_pic_title(c_view::get_pic(view), false);
+  tab->caption = tab_caption(tab.get());
   if (tab->control) {
     tab->control->Hide();
     tab->control->SetParent(this);
