@@ -16,6 +16,15 @@
 
 namespace paint {
 
+namespace {
+// A tab whose active state changes is drawn again.
+void mark_active(TQVTab* tab, unsigned char active) {
+  if (tab->active == active) return;
+  tab->active = active;
+  tab->Invalidate();
+}
+}  // namespace
+
 TQVTabs::TQVTabs(TComponent* owner) : sgui::TWinControl2(owner) { erase_background = false; }
 
 void TQVTabs::Draw() {
@@ -145,9 +154,9 @@ TQVTab* TQVPages::AddView(c_view* view) {
   TQVTab* added = tab.get();
   added->SetParent(tab_bar);
   tabs.push_back(std::move(tab));
-  if (active_tab) active_tab->active = 0;
+  if (active_tab) mark_active(active_tab, 0);
   active_tab = added;
-  added->active = 1;
+  mark_active(added, 1);
   current_view = view;
   erase_background = false;
   ArrangeTabs();
@@ -167,9 +176,9 @@ TQVTab* TQVPages::AddPage(const AnsiString& caption, TControl* control, int page
   TQVTab* added = tab.get();
   added->SetParent(tab_bar);
   tabs.push_back(std::move(tab));
-  if (active_tab) active_tab->active = 0;
+  if (active_tab) mark_active(active_tab, 0);
   active_tab = added;
-  added->active = 1;
+  mark_active(added, 1);
   erase_background = false;
   ArrangeTabs();
   Relayout();
@@ -261,11 +270,11 @@ void TQVPages::Draw() {
 }
 
 void TQVPages::ActivateTab(TQVTab* tab, bool clear) {
-  if (active_tab) active_tab->active = 0;
+  if (active_tab) mark_active(active_tab, 0);
   c_paint_app* app = get_app();
   if (tab) {
     active_tab = tab;
-    tab->active = 1;
+    mark_active(tab, 1);
     if (tab->view) {
       current_view = tab->view;
       if (app) app->set_active_view(tab->view);
@@ -278,6 +287,7 @@ void TQVPages::ActivateTab(TQVTab* tab, bool clear) {
     current_view = nullptr;
     if (app) app->set_active_view(nullptr);
   }
+  ShowActivePage();
   Relayout();
 }
 
@@ -311,7 +321,7 @@ void TQVPages::ForgetView(c_view* view) {
     // The tab that took the forgotten one's place, or the one before it at the end.
     TQVTab* next = tabs[std::min(index, tabs.size() - 1)].get();
     active_tab = next;
-    next->active = 1;
+    mark_active(next, 1);
     if (next->view) current_view = next->view;
   }
   ShowActivePage();
