@@ -975,6 +975,25 @@ TEST_F(PageStripTest, ClickingATabActivatesItAndItsCloseBoxClosesItNextPass) {
   EXPECT_EQ(start_tab->Parent(), nullptr) << "a closed tab leaves the bar";
 }
 
+// Two clicks on a view tab's close box before the idle pass: the second close finds the tab
+// already gone and does nothing.
+TEST_F(PageStripTest, ASecondPendingCloseOfAViewTabDoesNothing) {
+  get_layout_config()->set_int("main_form[0].start", -1);
+  TQuorvalinForm* form = create_main_form(0);
+  TQVPages* pages = form->pages;
+  ASSERT_NE(app.new_picture(16, 16, 72, ""), nullptr);
+  ASSERT_NE(app.new_picture(16, 16, 72, ""), nullptr);
+  TQVTab* first = pages->tabs[0].get();
+  for (int i = 0; i < 2; ++i) {
+    first->close_button->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    first->close_button->Perform(WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  }
+  bool done = true;
+  app.idle(done);
+  EXPECT_EQ(pages->CountViewTabs(), 1);
+  EXPECT_EQ(app.views.size(), 1u);
+}
+
 // The active page fills what the tab bar and the visible columns leave.
 TEST_F(PageStripTest, RelayoutGivesTheActivePageWhatTheTabBarAndColumnsLeave) {
   get_layout_config()->set_int("main_form[0].start", -1);
