@@ -33,6 +33,7 @@
 #include "foundation/config_file.h"
 #include "foundation/config_globals.h"
 #include "foundation/memory_status.h"
+#include "panels/panel_column.h"
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs/message_box.h"
 #include "platform/gui/foreign_windows.h"
@@ -863,5 +864,181 @@ TEST_F(PageStripTest, AViewsCursorIsAlsoTheCursorOfTheWindowHoldingIt) {
   EXPECT_EQ(second->Cursor(), static_cast<TCursor>(-21));
   EXPECT_EQ(first->Cursor(), before);
 }
+// The tab bar: the start page's tab is active and the picture's inactive; rows darken downwards,
+// the close box sits at the right end, the columns' buttons frame the tabs.
+TEST_F(PageStripTest, TabsAreDrawnAndArrangedBetweenTheColumnButtons) {
+  get_layout_config()->set_int("main_form[0].start", -1);
+  TQuorvalinForm* form = create_main_form(0);
+  TQVPages* pages = form->pages;
+  form->Show();
+  pages->SetBounds(0, 0, 800, 600);
+  ASSERT_NE(app.new_picture(16, 16, 72, ""), nullptr);
+  pages->OpenSpecialPage(start_page_id);
+  ASSERT_EQ(pages->tabs.size(), 2u);
+  TQVTab* view_tab = pages->tabs[0].get();
+  TQVTab* start_tab = pages->tabs[1].get();
+  pages->ShowActivePage();
+  ASSERT_EQ(start_tab->active, 1);
+  ASSERT_EQ(view_tab->active, 0);
+
+  // Buttons: slots 0 and 2 from the left, 1 and 3 from the right, each 18 square.
+  ASSERT_EQ(pages->columns.size(), 4u);
+  const int left_of[] = {0, 782, 18, 764};
+  for (int slot = 0; slot < 4; ++slot) {
+    EXPECT_EQ(pages->columns[slot]->button->Left(), left_of[slot]) << slot;
+    EXPECT_EQ(pages->columns[slot]->button->Top(), 0) << slot;
+    EXPECT_EQ(pages->columns[slot]->button->Parent(), pages->tab_bar) << slot;
+  }
+  // Tabs follow the left buttons, each its caption's width + 10 + 18 wide, 18 high.
+  TCanvas* bar = pages->tab_bar->Canvas();
+  EXPECT_EQ(view_tab->Left(), 36);
+  EXPECT_EQ(view_tab->Width(), bar->TextWidth(view_tab->caption) + 28);
+  EXPECT_EQ(start_tab->Left(), 36 + view_tab->Width());
+  EXPECT_EQ(start_tab->Width(), bar->TextWidth(start_tab->caption) + 28);
+  EXPECT_EQ(start_tab->Height(), 18);
+  EXPECT_EQ(pages->tab_bar->Height(), 18);
+  // The close box: 10 square, 12 from the right end, 3 from the top.
+  TCloseButton* close = start_tab->close_button;
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(close->Left(), start_tab->Width() - 12);
+  EXPECT_EQ(close->Top(), 3);
+  EXPECT_EQ(close->Width(), 10);
+  EXPECT_EQ(close->Height(), 10);
+
+  // Rows: the active tab from (242, 242, 255) down 2 a row, the inactive from the button face
+  // (224, 224, 224) down 4 a row.
+  struct row {
+    TQVTab* tab;
+    int y;
+    uint32_t rgb;
+  };
+  for (const row& r : {row{start_tab, 0, 0xFFF2F2u}, row{start_tab, 1, 0xFDF0F0u},
+                       row{start_tab, 17, 0xDDD0D0u}, row{view_tab, 0, 0xE0E0E0u},
+                       row{view_tab, 1, 0xDCDCDCu}, row{view_tab, 17, 0x9C9C9Cu}}) {
+    r.tab->Draw();
+    EXPECT_EQ(ColorToRGB(r.tab->Canvas()->Pixels(1, r.y)), r.rgb) << r.y;
+  }
+  // The close box: filled light on the active tab, dark on the inactive; sunken outside, raised
+  // one pixel inside while not pressed.
+  struct px {
+    TCloseButton* button;
+    int x;
+    uint32_t rgb;
+  };
+  TCloseButton* inactive_close = view_tab->close_button;
+  close->Draw();
+  inactive_close->Draw();
+  for (const px& p : {px{close, 5, 0xE6E6E6u}, px{close, 0, 0x141414u}, px{close, 9, 0xF0F0F0u},
+                      px{close, 1, 0xF0F0F0u}, px{close, 8, 0x141414u}, px{inactive_close, 5, 0x969696u}})
+    EXPECT_EQ(ColorToRGB(p.button->Canvas()->Pixels(p.x, 5)), p.rgb) << p.x;
+  close->pressed = true;
+  close->Draw();
+  EXPECT_EQ(ColorToRGB(close->Canvas()->Pixels(1, 5)), 0xE6E6E6u) << "no raised frame while pressed";
+  EXPECT_EQ(ColorToRGB(close->Canvas()->Pixels(0, 5)), 0x141414u);
+  close->pressed = false;
+}
+
+TEST_F(PageStripTest, ClickingATabActivatesItAndItsCloseBoxClosesItNextPass) {
+  get_layout_config()->set_int("main_form[0].start", -1);
+  TQuorvalinForm* form = create_main_form(0);
+  TQVPages* pages = form->pages;
+  form->Show();
+  ASSERT_NE(app.new_picture(16, 16, 72, ""), nullptr);
+  c_view* view = get_active_view();
+  pages->OpenSpecialPage(start_page_id);
+  TQVTab* view_tab = pages->tabs[0].get();
+  TQVTab* start_tab = pages->tabs[1].get();
+  ASSERT_EQ(pages->active_tab, start_tab);
+
+  view_tab->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+  view_tab->Perform(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+  EXPECT_EQ(pages->active_tab, view_tab);
+  EXPECT_EQ(pages->current_view, view);
+  EXPECT_EQ(get_active_view(), view);
+  EXPECT_TRUE(view_tab->control->Visible());
+  EXPECT_FALSE(start_tab->control->Visible());
+
+  start_tab->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+  EXPECT_EQ(pages->active_tab, start_tab);
+  EXPECT_EQ(pages->current_view, view) << "a page keeps the current view";
+
+  // The close box of the start page: nothing happens inside the click, the next pass closes it.
+  TCloseButton* close = start_tab->close_button;
+  close->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  close->Perform(WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  EXPECT_EQ(pages->tabs.size(), 2u);
+  bool done = true;
+  app.idle(done);
+  ASSERT_EQ(pages->tabs.size(), 1u);
+  EXPECT_EQ(pages->FindPage(start_page_id), -1);
+  EXPECT_EQ(pages->active_tab, view_tab);
+  EXPECT_EQ(start_tab->Parent(), nullptr) << "a closed tab leaves the bar";
+}
+
+// Two clicks on a view tab's close box before the idle pass: the second close finds the tab
+// already gone and does nothing.
+TEST_F(PageStripTest, ASecondPendingCloseOfAViewTabDoesNothing) {
+  get_layout_config()->set_int("main_form[0].start", -1);
+  TQuorvalinForm* form = create_main_form(0);
+  TQVPages* pages = form->pages;
+  ASSERT_NE(app.new_picture(16, 16, 72, ""), nullptr);
+  ASSERT_NE(app.new_picture(16, 16, 72, ""), nullptr);
+  TQVTab* first = pages->tabs[0].get();
+  for (int i = 0; i < 2; ++i) {
+    first->close_button->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    first->close_button->Perform(WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  }
+  bool done = true;
+  app.idle(done);
+  EXPECT_EQ(pages->CountViewTabs(), 1);
+  EXPECT_EQ(app.views.size(), 1u);
+}
+
+// The active page fills what the tab bar and the visible columns leave.
+TEST_F(PageStripTest, RelayoutGivesTheActivePageWhatTheTabBarAndColumnsLeave) {
+  get_layout_config()->set_int("main_form[0].start", -1);
+  TQuorvalinForm* form = create_main_form(0);
+  TQVPages* pages = form->pages;
+  form->Show();
+  pages->SetBounds(0, 0, 800, 600);
+  ASSERT_NE(app.new_picture(16, 16, 72, ""), nullptr);
+  TControl* control = pages->active_tab->control;
+  auto bounds = [control] {
+    return std::array<int, 4>{control->Left(), control->Top(), control->Width(), control->Height()};
+  };
+  // Slot 0 on the left, slots 1 and 3 on the right, 150 wide; slot 2 hidden.
+  pages->Relayout();
+  EXPECT_EQ(bounds(), (std::array<int, 4>{150, 18, 350, 582}));
+  EXPECT_TRUE(pages->tab_bar->Visible());
+  EXPECT_EQ(pages->columns[0]->BoundsRect(), TRect(0, 18, 150, 600));
+  EXPECT_EQ(pages->columns[1]->BoundsRect(), TRect(650, 18, 800, 600));
+  EXPECT_EQ(pages->columns[3]->BoundsRect(), TRect(500, 18, 650, 600));
+  EXPECT_FALSE(pages->columns[2]->Visible());
+
+  // A column's button hides it and the page widens.
+  TPanelButton* button = pages->columns[0]->button;
+  button->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+  button->Perform(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+  EXPECT_EQ(bounds(), (std::array<int, 4>{0, 18, 500, 582}));
+
+  // Hidden tool windows: the bar stays (it is set to), the columns go.
+  pages->HideAutoHidden();
+  EXPECT_EQ(bounds(), (std::array<int, 4>{0, 18, 800, 582}));
+  pages->show_tabs_always = 0;
+  pages->Relayout();
+  EXPECT_EQ(bounds(), (std::array<int, 4>{0, 0, 800, 600}));
+  EXPECT_FALSE(pages->tab_bar->Visible());
+  pages->ShowAutoHidden();
+  EXPECT_EQ(bounds(), (std::array<int, 4>{0, 18, 500, 582}));
+
+  // tab_visible 0: never a bar; with the columns off the page has the whole client.
+  pages->tab_visible = 0;
+  for (TQVPanel2* column : pages->columns) column->visible = 0;
+  pages->Relayout();
+  EXPECT_EQ(bounds(), (std::array<int, 4>{0, 0, 800, 600}));
+  EXPECT_FALSE(pages->tab_bar->Visible());
+  for (TQVPanel2* column : pages->columns) EXPECT_FALSE(column->Visible());
+}
+
 }  // namespace
 }  // namespace paint

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ansi_string.h"
+#include "widgets/buttons.h"
 #include "widgets/control_bases.h"
 
 namespace paint {
@@ -17,17 +18,52 @@ class CPicture;
 class c_config_file;
 class c_view;
 class TQVPages;
+class TQVPanel2;
+class TQVTab;
 
-class TQVTab {
+}  // namespace paint
+
+// The cross on a tab: a click closes the tab at the next idle pass, outside this handler.
+class TCloseButton : public TQVButton {
  public:
-  ~TQVTab();
+  explicit TCloseButton(paint::TQVTab* tab);
+  paint::TQVTab* tab;
+  unsigned char drawn_active = 0;  // the tab's active state as last drawn
+  void Draw() override;
+  void Click() override;
+};
+
+namespace paint {
+
+// The bar across the top of the strip holding the tabs and the columns' buttons.
+class TQVTabs : public sgui::TWinControl2 {
+ public:
+  explicit TQVTabs(TComponent* owner);
+  void Draw() override;
+};
+
+class TQVTab : public sgui::TWinControl2 {
+ public:
+  explicit TQVTab(TQVPages* pages);
+  ~TQVTab() override;
   c_view* view = nullptr;       // null for a page tab
   TQVPages* pages = nullptr;
   TControl* control = nullptr;  // the view's window control or the page control
   AnsiString caption;
   unsigned char active = 0;
   int page_id = 0;  // 0 for a view tab
+  TCloseButton* close_button = nullptr;
+  int close_size = 10;
+
+  // Takes the caption from the tab's view, and the active state from the strip.
+  void UpdateCaption();
+  void Draw() override;
+  void Resized() override;
+  void LeftDown(int x, int y, WPARAM keys) override;
 };
+
+constexpr int tab_bar_height = 18;
+constexpr int column_width = 150;
 
 class TQVPages : public sgui::TWinControl2 {
  public:
@@ -63,17 +99,23 @@ class TQVPages : public sgui::TWinControl2 {
   // Drops the view's tab without telling the application; the next tab becomes the active one.
   void ForgetView(c_view* view);
   void Relayout();
+  // Places the columns' buttons and the tabs along the tab bar.
+  void ArrangeTabs();
+  void RelayoutColumns();
   // Hands every tab's control back to its owner (out of this strip) and drops the tabs: what a
   // window does before its widgets go, since the views outlive it.
   void ReleaseControls();
   void ShowAutoHidden();
   void HideAutoHidden();
-  // The strip's own layout keys come with the tab bar; nothing is kept yet.
+  // The columns' keys and "main_form[<key>].tab_visible", ".show_tabs_always", ".start".
   void SaveLayout(c_config_file* file, int key);
   void LoadLayout(c_config_file* file, int key);
   void Resized() override;
   void Draw() override;
 
+  TQVTabs* tab_bar = nullptr;
+  // Slot 0 left, 1 right, 2 left (hidden at first), 3 right.
+  std::vector<TQVPanel2*> columns;
   std::vector<std::unique_ptr<TQVTab>> tabs;
   // Tabs taken out of the strip: kept until the strip goes.
   std::vector<std::unique_ptr<TQVTab>> closed_tabs;
