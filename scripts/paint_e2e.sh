@@ -52,6 +52,7 @@ printf '%s\r\n' \
   'main_form[0].form_left=0' 'main_form[0].form_top=0' \
   'main_form[0].form_width=800' 'main_form[0].form_height=640' \
   'main_form[0].tab_visible=0' 'panel[0,0].visible=0' 'panel[0,1].visible=0' \
+  'panel[0,2].visible=0' 'panel[0,3].visible=0' \
   'panel[1,0].visible=0' 'panel[1,1].visible=0' >"$home/config/layout.cfg"
 
 QUORVALIN_HOME=$home QT_QPA_PLATFORM=xcb "$build/bin/quorvalin" "$canvas" >"$out" 2>"$err" &
