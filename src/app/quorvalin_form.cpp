@@ -387,7 +387,9 @@ void forget_main_form(TQuorvalinForm* form) {
   if (w.current == form) w.current = w.forms.empty() ? nullptr : w.forms.front();
 }
 
-void install_view_placing() {
+}  // namespace
+
+void install_main_window_hooks() {
   main_windows& w = windows();
   if (w.attach) return;
   w.attach = std::make_unique<hook_scope<decltype(attach_view)>>(attach_view, [](c_view* view) {
@@ -415,15 +417,13 @@ void install_view_placing() {
   });
 }
 
-}  // namespace
-
 TQuorvalinForm* create_main_form(int key) {
   auto* form = create_object<TQuorvalinForm>(Application);
   form->window_key = key;
   form->CreateMenu();
   windows().forms.push_back(form);
   if (!windows().current) windows().current = form;
-  install_view_placing();
+  install_main_window_hooks();
   form->LoadAutoBounds();
   form->Show();
   form->RegisterIdle();

@@ -1,0 +1,134 @@
+// The window manager on the offscreen platform: keyed windows, where new views go, the windows
+// of the next start remembered at quit, the next tab and the tab bar switch.
+
+#include "app/ui_mgr.h"
+
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "document/pic.h"
+#include "document/tiles/pool_scope.h"
+#include "foundation/app_services.h"
+#include "foundation/config_file.h"
+#include "foundation/config_globals.h"
+#include "platform/gui/dialogs/message_box.h"
+#include "view/doc_view.h"
+#include "test_support.h"
+
+namespace paint {
+namespace {
+
+class UiMgrTest : public ::testing::Test {
+ protected:
+  UiMgrTest() { g_doc_window_menu = true; }
+  ~UiMgrTest() override {
+    app.set_active_view(nullptr);
+    delete_ui_mgr();
+    for (c_view* v : app.views) idle_hooks().delete_view(v);
+    for (c_view* v : app.dead_views) idle_hooks().delete_view(v);
+    destroy_main_windows();
+    app.views.clear();
+    app.dead_views.clear();
+    pending_form_key = -1;
+    g_doc_window_menu = menu_setting;
+  }
+
+  const bool menu_setting = g_doc_window_menu;
+  tile_pools_scope pools;
+  c_paint_app app;
+  c_config_file layout{701};
+  hook_scope<decltype(layout_config_hook)> file{layout_config_hook, [this] { return &layout; }};
+  hook_scope<decltype(message_box_hook)> box{message_box_hook,
+                                             [](const AnsiString&, const AnsiString&, UINT) { return IDNO; }};
+};
+
+TEST_F(UiMgrTest, ViewsGoToTheCurrentOrThePendingWindowAndTakeRunningNumbers) {
+  create_ui_mgr();
+  c_ui_mgr* mgr = get_ui_mgr();
+  ASSERT_NE(mgr, nullptr);
+  ASSERT_EQ(main_form_count(), 1) << "an empty layout opens window 0 only";
+  TQuorvalinForm* first = current_main_form();
+  EXPECT_EQ(first->window_key, 0);
+  EXPECT_EQ(mgr->free_key(), 1);
+
+  Pic* pic = app.new_picture(64, 48, 72, "");
+  ASSERT_NE(pic, nullptr);
+  c_view* v0 = get_active_view();
+  EXPECT_EQ(v0->number, 0);
+  EXPECT_EQ(mgr->find_main_form_of_view(v0), first);
+
+  // A pending key names a window that does not exist yet: it is made with exactly that key.
+  pending_form_key = 5;
+  app.show_picture(pic);
+  c_view* v1 = get_active_view();
+  EXPECT_EQ(v1->number, 1);
+  EXPECT_EQ(pending_form_key, -1);
+  TQuorvalinForm* fifth = mgr->find_main_form(5);
+  ASSERT_NE(fifth, nullptr);
+  EXPECT_EQ(mgr->find_main_form_of_view(v1), fifth);
+  EXPECT_EQ(current_main_form(), fifth);
+  EXPECT_EQ(mgr->free_key(), 1);
+
+  // A new window takes the lowest free key and the next view.
+  TQuorvalinForm* second = new_main_form();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->window_key, 1);
+  EXPECT_EQ(mgr->free_key(), 2);
+  app.show_picture(pic);
+  EXPECT_EQ(mgr->find_main_form_of_view(get_active_view()), second);
+  EXPECT_EQ(mgr->find_main_form(3), nullptr);
+}
+
+TEST_F(UiMgrTest, QuitRemembersWindowsOneAndTwoHoldingAPageAndTheNextStartMakesThem) {
+  layout.set_int("main_form[2].start", -1);  // no start page of its own in window 2
+  create_ui_mgr();
+  c_ui_mgr* mgr = get_ui_mgr();
+  TQuorvalinForm* one = mgr->create_main_form(-1);
+  TQuorvalinForm* two = mgr->create_main_form(-1);
+  ASSERT_EQ(one->window_key, 1);
+  ASSERT_EQ(two->window_key, 2);
+  one->pages->OpenSpecialPage(36224);
+  app.new_picture(32, 32, 72, "");  // into window 2, the current one: pictures only
+  layout.set_int("main_form[2].visible", 1);
+
+  mgr->close_all();
+  EXPECT_EQ(layout.get_int("main_form[1].visible", -1), 1);
+  EXPECT_EQ(layout.get_int("main_form[2].visible", -1), 0);
+  EXPECT_EQ(main_form_count(), 1) << "window 0 stays while it carries the menu";
+  EXPECT_EQ(hidden_main_form_count(), 2);
+  mgr->purge();
+  EXPECT_EQ(hidden_main_form_count(), 0);
+
+  delete_ui_mgr();
+  destroy_main_windows();
+  create_ui_mgr();
+  ASSERT_EQ(main_form_count(), 2);
+  EXPECT_EQ(main_form_at(0)->window_key, 0);
+  EXPECT_EQ(main_form_at(1)->window_key, 1);
+}
+
+TEST_F(UiMgrTest, NextTabWrapsAndTheTabBarSwitchIsStored) {
+  next_tab();
+  toggle_tab_bar();  // without a manager: nothing
+  layout.set_int("main_form[0].start", -1);  // views only, no start page
+  create_ui_mgr();
+  TQuorvalinForm* form = current_main_form();
+  Pic* pic = app.new_picture(32, 32, 72, "");
+  c_view* a = get_active_view();
+  app.show_picture(pic);
+  c_view* b = get_active_view();
+  ASSERT_NE(a, b);
+  next_tab();
+  EXPECT_EQ(form->pages->current_view, a) << "from the last tab to the first";
+  next_tab();
+  EXPECT_EQ(form->pages->current_view, b);
+
+  EXPECT_TRUE(is_tab_bar_visible(form));
+  toggle_tab_bar();
+  EXPECT_FALSE(is_tab_bar_visible(form));
+  EXPECT_EQ(layout.get_int("main_form[0].form_width", -1), form->Width()) << "the window's layout was stored";
+  EXPECT_TRUE(has_main_form());
+}
+
+}  // namespace
+}  // namespace paint
