@@ -121,12 +121,59 @@ void c_ui_mgr::next_tab() {
   if (TQVTab* next = form->pages->NextTab(form->pages->active_tab)) form->pages->ActivateTab(next, false);
 }
 
+void c_ui_mgr::set_current_main_form(TQuorvalinForm* form) {
+  if (!form || current_main_form() == form) return;
+  paint::set_current_main_form(form);
+  if (current_main_form() != form) return;
+  if (c_paint_app* app = get_app(); app && form->pages) app->set_active_view(form->pages->current_view);
+}
+
+TQVTab* c_ui_mgr::find_tab_of_pic(CPicture* pic) const {
+  for (int i = 0; i < main_form_count(); ++i)
+    if (TQVTab* tab = main_form_at(i)->FindTabOfPic(pic)) return tab;
+  return nullptr;
+}
+
+void c_ui_mgr::hide_main_form(TQuorvalinForm* form) { paint::hide_main_form(form); }
+
+void c_ui_mgr::confirm_save_view(c_view* view, bool& ok) {
+  c_paint_app* app = get_app();
+  Pic* pic = view ? c_view::get_pic(view) : nullptr;
+  if (!app || !pic) return;
+  int views_of_pic = 0;
+  for (int i = 0; i < app->views.size(); ++i)
+    if (c_view::get_pic(app->views[i]) == pic) ++views_of_pic;
+  if (views_of_pic == 1) confirm_save(pic, ok);
+}
+
+void c_ui_mgr::confirm_save(Pic* pic, bool& ok) { paint::confirm_save(pic, ok); }
+
+void c_ui_mgr::confirm_save_main_form(TQuorvalinForm* form, bool& ok) { paint::confirm_save_main_form(form, ok); }
+
+void c_ui_mgr::confirm_save_all(bool& ok) { paint::confirm_save_all(ok); }
+
+void c_ui_mgr::close_view(c_view* view) { close_view_with_prompt(view); }
+
+void c_ui_mgr::close_current_view() { close_view_with_prompt(get_active_view()); }
+
+void c_ui_mgr::show_auto_hidden() {
+  for (int i = 0; i < main_form_count(); ++i)
+    if (TQVPages* pages = main_form_at(i)->pages) pages->ShowAutoHidden();
+}
+
+void c_ui_mgr::hide_auto_hidden() {
+  for (int i = 0; i < main_form_count(); ++i)
+    if (TQVPages* pages = main_form_at(i)->pages) pages->HideAutoHidden();
+}
+
 void c_ui_mgr::save_layout(c_config_file* file) {
   for (int i = 0; i < main_form_count(); ++i) main_form_at(i)->SaveBounds(file);
+  if (MenuForm && file) MenuForm->SaveBoundsTo(file);
 }
 
 void c_ui_mgr::load_layout(c_config_file* file) {
   for (int i = 0; i < main_form_count(); ++i) main_form_at(i)->LoadBounds(file);
+  if (MenuForm && file) MenuForm->LoadBoundsFrom(file);
 }
 
 void c_ui_mgr::purge() { purge_main_windows(); }

@@ -39,6 +39,21 @@ class c_ui_mgr {
   void close_all();
   // Activates the tab after the current view's (wrapping to the first).
   void next_tab();
+  // Makes the window current; a window (not null) that was not current yet tells the application
+  // its strip's current view as the active view.
+  void set_current_main_form(TQuorvalinForm* form);
+  // The first tab over all windows, in order, whose view shows the picture.
+  TQVTab* find_tab_of_pic(CPicture* pic) const;
+  void hide_main_form(TQuorvalinForm* form);
+  // The save prompt of the view's picture, only while this is its last view.
+  void confirm_save_view(c_view* view, bool& ok);
+  void confirm_save(Pic* pic, bool& ok);
+  void confirm_save_main_form(TQuorvalinForm* form, bool& ok);
+  void confirm_save_all(bool& ok);
+  void close_view(c_view* view);
+  void close_current_view();
+  void show_auto_hidden();
+  void hide_auto_hidden();
   void save_layout(c_config_file* file);
   void load_layout(c_config_file* file);
   void purge();

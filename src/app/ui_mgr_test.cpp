@@ -130,5 +130,31 @@ TEST_F(UiMgrTest, NextTabWrapsAndTheTabBarSwitchIsStored) {
   EXPECT_TRUE(has_main_form());
 }
 
+TEST_F(UiMgrTest, MakingAWindowCurrentTellsItsViewAndTheLayoutGoesBothWays) {
+  layout.set_int("main_form[0].start", -1);
+  layout.set_int("main_form[1].start", -1);
+  create_ui_mgr();
+  c_ui_mgr* mgr = get_ui_mgr();
+  TQuorvalinForm* first = current_main_form();
+  Pic* pic = app.new_picture(32, 32, 72, "");
+  c_view* in_first = get_active_view();
+  TQuorvalinForm* second = new_main_form();
+  app.show_picture(pic);
+  c_view* in_second = get_active_view();
+  ASSERT_NE(in_first, in_second);
+
+  mgr->set_current_main_form(first);
+  EXPECT_EQ(current_main_form(), first);
+  EXPECT_EQ(get_active_view(), in_first);
+  EXPECT_EQ(mgr->find_tab_of_pic(pic)->view, in_first) << "the first window's tab comes first";
+
+  second->SetLeft(210);
+  mgr->save_layout(&layout);
+  EXPECT_EQ(layout.get_int("main_form[1].form_left", -1), 210);
+  layout.set_int("main_form[1].form_left", 150);
+  mgr->load_layout(&layout);
+  EXPECT_EQ(second->Left(), 150);
+}
+
 }  // namespace
 }  // namespace paint
