@@ -9,6 +9,7 @@
 #include "app/key_routing.h"
 #include "app/menu_form.h"
 #include "app/recorder_link.h"
+#include "app/ui_mgr.h"
 #include "commands/block_handlers.h"
 #include "commands/tool_commands.h"
 #include "panels/parked_controls.h"
@@ -296,8 +297,15 @@ void TQuorvalinForm::FormCloseQuery(bool& can_close) {
 }
 
 void TQuorvalinForm::FormClose(TCloseAction&) {
-  // Closing the window that stands for the application closes them all.
-  if (canvas_in_main && window_key == 0 && Application) Application->Terminate();
+  // Closing the window that stands for the application closes them all; any other window closes
+  // its tabs and is retired (destroyed by the next purge, not from inside this handler).
+  c_ui_mgr* mgr = get_ui_mgr();
+  if (!canvas_in_main || window_key != 0) {
+    if (mgr) mgr->close_main_form(this);
+    return;
+  }
+  if (mgr) mgr->close_all();
+  if (Application) Application->Terminate();
 }
 
 void TQuorvalinForm::IdleRefresh() {

@@ -156,5 +156,27 @@ TEST_F(UiMgrTest, MakingAWindowCurrentTellsItsViewAndTheLayoutGoesBothWays) {
   EXPECT_EQ(second->Left(), 150);
 }
 
+TEST_F(UiMgrTest, ClosingASecondWindowClosesItsViewsAndRetiresIt) {
+  layout.set_int("main_form[0].start", -1);
+  layout.set_int("main_form[1].start", -1);
+  create_ui_mgr();
+  TQuorvalinForm* first = current_main_form();
+  Pic* pic = app.new_picture(32, 32, 72, "");
+  TQuorvalinForm* second = new_main_form();
+  app.show_picture(pic);
+  c_view* in_second = get_active_view();
+  ASSERT_EQ(app.views.size(), 2);
+
+  second->Close();
+  EXPECT_EQ(main_form_count(), 1);
+  EXPECT_EQ(main_form_at(0), first);
+  EXPECT_EQ(hidden_main_form_count(), 1);
+  EXPECT_EQ(app.views.size(), 1) << "the closed window's view went to the waiting list";
+  EXPECT_EQ(app.dead_views.size(), 1);
+  EXPECT_EQ(app.dead_views[0], in_second);
+  get_ui_mgr()->purge();
+  EXPECT_EQ(hidden_main_form_count(), 0);
+}
+
 }  // namespace
 }  // namespace paint
