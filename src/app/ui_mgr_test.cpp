@@ -178,5 +178,23 @@ TEST_F(UiMgrTest, ClosingASecondWindowClosesItsViewsAndRetiresIt) {
   EXPECT_EQ(hidden_main_form_count(), 0);
 }
 
+TEST_F(UiMgrTest, WithTheMenuInItsOwnWindowTheFirstPictureMakesWindowZero) {
+  g_doc_window_menu = false;
+  create_ui_mgr();
+  EXPECT_EQ(main_form_count(), 0) << "an empty layout file: no document window yet";
+  EXPECT_FALSE(has_main_form());
+  app.new_picture(32, 32, 72, "");
+  ASSERT_EQ(main_form_count(), 1);
+  EXPECT_EQ(main_form_at(0)->window_key, 0);
+  EXPECT_EQ(get_ui_mgr()->find_main_form_of_view(get_active_view()), main_form_at(0));
+  EXPECT_TRUE(main_form_has_page(36224)) << "its strip reads the start key with default 0";
+  delete_ui_mgr();
+  destroy_main_windows();
+
+  layout.set_int("main_form[0].start", 0);
+  create_ui_mgr();
+  EXPECT_EQ(main_form_count(), 1) << "the last run left a start page in window 0";
+}
+
 }  // namespace
 }  // namespace paint
