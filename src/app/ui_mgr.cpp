@@ -220,4 +220,10 @@ void open_special_page(int page_id) {
   if (TQuorvalinForm* form = current_main_form(); form && form->pages) form->pages->OpenSpecialPage(page_id);
 }
 
+void set_main_form_caption(const AnsiString& text) {
+  if (TQuorvalinForm* form = current_main_form()) form->SetCaption(text);
+}
+
+c_view* get_main_form_view(TQuorvalinForm* form) { return form && form->pages ? form->pages->current_view : nullptr; }
+
 }  // namespace paint

@@ -81,5 +81,8 @@ bool is_tab_bar_visible(TQuorvalinForm* form);
 bool has_main_form();
 bool main_form_has_page(int page_id);
 void open_special_page(int page_id);
+void set_main_form_caption(const AnsiString& text);
+// The current view of the window's strip; null without one.
+c_view* get_main_form_view(TQuorvalinForm* form);
 
 }  // namespace paint

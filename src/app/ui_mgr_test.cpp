@@ -128,6 +128,10 @@ TEST_F(UiMgrTest, NextTabWrapsAndTheTabBarSwitchIsStored) {
   EXPECT_FALSE(is_tab_bar_visible(form));
   EXPECT_EQ(layout.get_int("main_form[0].form_width", -1), form->Width()) << "the window's layout was stored";
   EXPECT_TRUE(has_main_form());
+  EXPECT_EQ(get_main_form_view(form), b);
+  EXPECT_EQ(get_main_form_view(nullptr), nullptr);
+  set_main_form_caption("script");
+  EXPECT_EQ(form->Caption(), "script");
 }
 
 TEST_F(UiMgrTest, MakingAWindowCurrentTellsItsViewAndTheLayoutGoesBothWays) {
