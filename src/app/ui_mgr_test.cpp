@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
+#include "app/menu_form.h"
 #include "document/pic.h"
 #include "document/tiles/pool_scope.h"
 #include "foundation/app_services.h"
@@ -198,6 +199,20 @@ TEST_F(UiMgrTest, WithTheMenuInItsOwnWindowTheFirstPictureMakesWindowZero) {
   layout.set_int("main_form[0].start", 0);
   create_ui_mgr();
   EXPECT_EQ(main_form_count(), 1) << "the last run left a start page in window 0";
+
+  // The menu-bar window's close query asks about the modified pictures; Cancel keeps it open.
+  Pic* pic = app.new_picture(16, 16, 72, "");
+  pic->sentinel_serial = -1;
+  int asked = 0;
+  hook_scope<decltype(message_box_hook)> cancel{message_box_hook, [&](const AnsiString&, const AnsiString&, UINT) {
+                                                  ++asked;
+                                                  return IDCANCEL;
+                                                }};
+  ASSERT_NE(MenuForm, nullptr);
+  bool can_close = true;
+  MenuForm->FormCloseQuery(can_close);
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(can_close);
 }
 
 }  // namespace
