@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "commands/quor_menu.h"
 #include "app/quorvalin_form.h"
+#include "app/ui_mgr.h"
 #include "foundation/app_services.h"
 #include "foundation/config_file.h"
 #include "platform/gui/application.h"
@@ -100,9 +101,19 @@ void TMenuForm::FormKeyDown(WORD& key, TShiftState shift) { main_window_key_down
 void TMenuForm::FormKeyUp(WORD& key, TShiftState shift) { main_window_key_up(key, shift); }
 
 // Nothing asks to save from here until the window manager exists.
-void TMenuForm::FormCloseQuery(bool&) {}
+// Closing the menu-bar window quits: the windows' layout is stored, every modified picture is
+// asked about, and Cancel keeps everything open.
+void TMenuForm::FormCloseQuery(bool& can_close) {
+  c_ui_mgr* mgr = get_ui_mgr();
+  if (!mgr) return;
+  mgr->save_layout(get_layout_config());
+  bool ok = true;
+  mgr->confirm_save_all(ok);
+  if (!ok) can_close = false;
+}
 
 void TMenuForm::FormClose(TCloseAction&) {
+  if (c_ui_mgr* mgr = get_ui_mgr()) mgr->close_all();
   if (Application) Application->Terminate();
 }
 

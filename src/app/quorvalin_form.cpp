@@ -9,6 +9,7 @@
 #include "app/key_routing.h"
 #include "app/menu_form.h"
 #include "app/recorder_link.h"
+#include "app/ui_mgr.h"
 #include "commands/block_handlers.h"
 #include "commands/tool_commands.h"
 #include "panels/parked_controls.h"
@@ -296,8 +297,15 @@ void TQuorvalinForm::FormCloseQuery(bool& can_close) {
 }
 
 void TQuorvalinForm::FormClose(TCloseAction&) {
-  // Closing the window that stands for the application closes them all.
-  if (canvas_in_main && window_key == 0 && Application) Application->Terminate();
+  // Closing the window that stands for the application closes them all; any other window closes
+  // its tabs and is retired (destroyed by the next purge, not from inside this handler).
+  c_ui_mgr* mgr = get_ui_mgr();
+  if (!canvas_in_main || window_key != 0) {
+    if (mgr) mgr->close_main_form(this);
+    return;
+  }
+  if (mgr) mgr->close_all();
+  if (Application) Application->Terminate();
 }
 
 void TQuorvalinForm::IdleRefresh() {
@@ -387,7 +395,9 @@ void forget_main_form(TQuorvalinForm* form) {
   if (w.current == form) w.current = w.forms.empty() ? nullptr : w.forms.front();
 }
 
-void install_view_placing() {
+}  // namespace
+
+void install_main_window_hooks() {
   main_windows& w = windows();
   if (w.attach) return;
   w.attach = std::make_unique<hook_scope<decltype(attach_view)>>(attach_view, [](c_view* view) {
@@ -415,15 +425,13 @@ void install_view_placing() {
   });
 }
 
-}  // namespace
-
 TQuorvalinForm* create_main_form(int key) {
   auto* form = create_object<TQuorvalinForm>(Application);
   form->window_key = key;
   form->CreateMenu();
   windows().forms.push_back(form);
   if (!windows().current) windows().current = form;
-  install_view_placing();
+  install_main_window_hooks();
   form->LoadAutoBounds();
   form->Show();
   form->RegisterIdle();

@@ -96,6 +96,9 @@ TQuorvalinForm* current_main_form();
 void set_current_main_form(TQuorvalinForm* form);
 // The windows of a start: window 0, and the menu-bar window when setting 30580 is off.
 void create_start_windows();
+// Installs the window list's view placing, view forgetting, purge, close command and cursor hooks
+// (once; undone by destroy_main_windows).
+void install_main_window_hooks();
 // Frees every document window and the menu-bar window (before the views go).
 void destroy_main_windows();
 

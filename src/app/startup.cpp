@@ -8,6 +8,7 @@
 #include "app/color_mgr.h"
 #include "app/idle_loop.h"
 #include "app/quorvalin_form.h"
+#include "app/ui_mgr.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/library/brush_mgr.h"
 #include "document/compose/blend_plugin.h"
@@ -212,7 +213,7 @@ void TMainForm::FormCreate() {
   auto app = std::make_unique<paint::c_paint_app>();
   app->init();
   app.release();
-  paint::create_start_windows();
+  paint::create_ui_mgr();
   OnCloseQuery = [this](TObject*, bool& can_close) { FormCloseQuery(can_close); };
   if (Application) {
     Application->OnIdle = [this](TObject* sender, bool& done) { AppIdle(sender, done); };
@@ -230,7 +231,8 @@ void TMainForm::FormDestroy() {
     Application->OnActivate = nullptr;
     Application->OnDeactivate = nullptr;
   }
-  // The windows go before the views they hold.
+  // The manager, then the windows, go before the views they hold.
+  paint::delete_ui_mgr();
   paint::destroy_main_windows();
   delete paint::get_app();
   recent_paths.reset();
