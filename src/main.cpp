@@ -6,13 +6,20 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "foundation/config.h"
 #include "platform/gui/application.h"
+#include "platform/gui/screen.h"
+#include "platform/hook.h"
 #include "platform/process_setup.h"
 
 int main(int argc, char** argv) {
   // Before anything can write a file: past the file size limit a write must fail, not kill us.
   process_setup();
   TApplication app(argc, argv);
+  // The settings choose their first layout and some defaults by the size of the screen.
+  hook_scope<decltype(screen_size_hook)> screen_size(screen_size_hook, [] {
+    return c_screen_size{Screen ? Screen->Width() : 0, Screen ? Screen->Height() : 0};
+  });
   try {
     app.Initialize();
     app.ShowMainForm = false;
