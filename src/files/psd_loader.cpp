@@ -40,8 +40,11 @@ constexpr long long min_record_bytes = 34;
 // part inside the canvas is read.
 void check_rect(int32_t top, int32_t left, int32_t bottom, int32_t right) {
   const long long h = static_cast<long long>(bottom) - top, w = static_cast<long long>(right) - left;
-  if (h < 0 || w < 0) throw "error";
-  if (w > 0 && h > static_cast<long long>(image_byte_limit()) / w) throw "error";
+  const long long limit = static_cast<long long>(image_byte_limit());
+  // Each side alone stays within the limit too, so a rectangle of no height cannot carry a width
+  // past what an int holds.
+  if (h < 0 || w < 0 || h > limit || w > limit) throw "error";
+  if (w > 0 && h > limit / w) throw "error";
 }
 
 }  // namespace
