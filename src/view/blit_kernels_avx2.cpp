@@ -29,6 +29,24 @@ QV_AVX2 inline void put3(unsigned char* out, uint32_t bytes) {
   out[2] = static_cast<unsigned char>(bytes >> 16);
 }
 
+// Two bilinear samples side by side, one per 128-bit lane: the weighted sums of their four pixels
+// in 16-bit words (the high halves of the 32-bit products, rounded down), not yet packed.
+QV_AVX2 inline __m256i bilinear_pair(const unsigned char* pa, const unsigned char* pb, int64_t stride,
+                                     const weight_vectors& wv, unsigned xa, unsigned ya, unsigned xb,
+                                     unsigned yb) {
+  const __m256i zero = _mm256_setzero_si256(), bias = _mm256_set1_epi16(static_cast<short>(0x8000));
+  const __m256i upper = _mm256_unpacklo_epi8(both(eight_bytes(pa), eight_bytes(pb)), zero);
+  const __m256i lower = _mm256_unpacklo_epi8(both(eight_bytes(pa - stride), eight_bytes(pb - stride)), zero);
+  const __m256i rows = _mm256_add_epi16(_mm256_mullo_epi16(upper, both(wv.keep[ya], wv.keep[yb])),
+                                        _mm256_mullo_epi16(lower, both(wv.take[ya], wv.take[yb])));
+  const __m256i weights = both(wv.columns[xa], wv.columns[xb]);
+  const __m256i lo = _mm256_mullo_epi16(rows, weights), hi = _mm256_mulhi_epu16(rows, weights);
+  const __m256i lo_sum = _mm256_add_epi16(lo, _mm256_srli_si256(lo, 6));
+  const __m256i hi_sum = _mm256_add_epi16(hi, _mm256_srli_si256(hi, 6));
+  const __m256i carry = _mm256_cmpgt_epi16(_mm256_xor_si256(lo, bias), _mm256_xor_si256(lo_sum, bias));
+  return _mm256_sub_epi16(hi_sum, carry);
+}
+
 // Gathers take 32-bit offsets from the top row, and positions inside the source fit 32 bits while
 // the source is under 32768 pixels a side; larger sources go the narrower ways.
 inline bool gatherable(const source_rows& src) {
@@ -73,10 +91,7 @@ QV_AVX2 void bilinear_run_avx2(unsigned char* out, const source_rows& src, int64
   // Locals, so that the stores through out do not make the compiler read these again.
   const unsigned char* const top = src.top;
   const int64_t stride = src.stride, cx = s.cx, cy = s.cy;
-  const __m128i* const keep = wv.keep;
-  const __m128i* const take = wv.take;
-  const __m128i* const columns = wv.columns;
-  const __m256i zero = _mm256_setzero_si256(), bias = _mm256_set1_epi16(static_cast<short>(0x8000));
+  const __m256i zero = _mm256_setzero_si256();
   int k = 0;
   for (; k + 2 <= count; k += 2, u += 2 * cx, v += 2 * cy, out += 6) {
     const int64_t u1 = u + cx, v1 = v + cy;
@@ -91,16 +106,7 @@ QV_AVX2 void bilinear_run_avx2(unsigned char* out, const source_rows& src, int64
       bilinear_plain(out + 3, pb, stride, wv.table[xb], wv.table[yb]);
       continue;
     }
-    const __m256i upper = _mm256_unpacklo_epi8(both(eight_bytes(pa), eight_bytes(pb)), zero);
-    const __m256i lower = _mm256_unpacklo_epi8(both(eight_bytes(pa - stride), eight_bytes(pb - stride)), zero);
-    const __m256i rows = _mm256_add_epi16(_mm256_mullo_epi16(upper, both(keep[ya], keep[yb])),
-                                          _mm256_mullo_epi16(lower, both(take[ya], take[yb])));
-    const __m256i weights = both(columns[xa], columns[xb]);
-    const __m256i lo = _mm256_mullo_epi16(rows, weights), hi = _mm256_mulhi_epu16(rows, weights);
-    const __m256i lo_sum = _mm256_add_epi16(lo, _mm256_srli_si256(lo, 6));
-    const __m256i hi_sum = _mm256_add_epi16(hi, _mm256_srli_si256(hi, 6));
-    const __m256i carry = _mm256_cmpgt_epi16(_mm256_xor_si256(lo, bias), _mm256_xor_si256(lo_sum, bias));
-    const __m256i packed = _mm256_packus_epi16(_mm256_sub_epi16(hi_sum, carry), zero);
+    const __m256i packed = _mm256_packus_epi16(bilinear_pair(pa, pb, stride, wv, xa, ya, xb, yb), zero);
     const uint32_t a = static_cast<uint32_t>(_mm256_cvtsi256_si32(packed));
     const uint32_t b = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(packed, 1)));
     std::memcpy(out, &a, 4);  // the fourth byte is overwritten by the second pixel
@@ -140,10 +146,7 @@ QV_AVX2 uint32_t supersample_run_n(unsigned char* out, const source_rows& fine, 
   const int64_t stride = fine.stride, cx = sub.cx, cy = sub.cy, rx = sub.rx, ry = sub.ry;
   const int64_t max_i = fine.width - 2, max_j = fine.height - 2;
   const int64_t last = n - 1;
-  const __m128i* const keep = wv.keep;
-  const __m128i* const take = wv.take;
-  const __m128i* const columns = wv.columns;
-  const __m256i zero = _mm256_setzero_si256(), bias = _mm256_set1_epi16(static_cast<short>(0x8000));
+  const __m256i zero = _mm256_setzero_si256();
   const __m128i mean_shift = _mm_cvtsi32_si128(shift);
   uint32_t undone = 0;
   for (int k = 0; k < count; ++k, u += pixel.cx, v += pixel.cy, out += 3) {
@@ -166,16 +169,7 @@ QV_AVX2 uint32_t supersample_run_n(unsigned char* out, const source_rows& fine, 
         const unsigned xb = static_cast<unsigned>((su1 >> 8) & 255), yb = static_cast<unsigned>((sv1 >> 8) & 255);
         const unsigned char* pa = top - (sv >> 16) * stride + (su >> 16) * 3;
         const unsigned char* pb = top - (sv1 >> 16) * stride + (su1 >> 16) * 3;
-        const __m256i upper = _mm256_unpacklo_epi8(both(eight_bytes(pa), eight_bytes(pb)), zero);
-        const __m256i lower = _mm256_unpacklo_epi8(both(eight_bytes(pa - stride), eight_bytes(pb - stride)), zero);
-        const __m256i rows = _mm256_add_epi16(_mm256_mullo_epi16(upper, both(keep[ya], keep[yb])),
-                                              _mm256_mullo_epi16(lower, both(take[ya], take[yb])));
-        const __m256i weights = both(columns[xa], columns[xb]);
-        const __m256i lo = _mm256_mullo_epi16(rows, weights), hi = _mm256_mulhi_epu16(rows, weights);
-        const __m256i lo_sum = _mm256_add_epi16(lo, _mm256_srli_si256(lo, 6));
-        const __m256i hi_sum = _mm256_add_epi16(hi, _mm256_srli_si256(hi, 6));
-        const __m256i carry = _mm256_cmpgt_epi16(_mm256_xor_si256(lo, bias), _mm256_xor_si256(lo_sum, bias));
-        sums = _mm256_add_epi16(sums, _mm256_sub_epi16(hi_sum, carry));
+        sums = _mm256_add_epi16(sums, bilinear_pair(pa, pb, stride, wv, xa, ya, xb, yb));
       }
     }
     const __m128i total = _mm_add_epi16(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
