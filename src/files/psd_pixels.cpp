@@ -33,6 +33,7 @@ void interleave_bgra(unsigned char* out, const unsigned char* blue, const unsign
 }
 
 void extract_channel_plain(unsigned char* out, const unsigned char* pixels, size_t n, int which) {
+  if (n == 0) return;  // an empty run may come with no pixels at all
   pixels += which;
   for (size_t i = 0; i < n; ++i) out[i] = pixels[i * 4];
 }

@@ -122,7 +122,7 @@ class c_bitmap_shift {
 
   c_bitmap_shift(c_bitmap<T>* bm, int l, int t, int w, int h, bool own)
       : bitmap(bm), left(l), top(t),
-        data(bm ? bm->data + static_cast<size_t>(t) * bm->width + l : nullptr),
+        data(bm ? bm->data + static_cast<ptrdiff_t>(t) * static_cast<ptrdiff_t>(bm->width) + l : nullptr),
         width(w), height(h), stride(bm ? static_cast<int32_t>(bm->width) : 0), owns(own) {}
   virtual ~c_bitmap_shift() {
     if (owns && bitmap) delete bitmap;
@@ -131,7 +131,7 @@ class c_bitmap_shift {
   c_bitmap_shift(const c_bitmap_shift&) = delete;
   c_bitmap_shift& operator=(const c_bitmap_shift&) = delete;
 
-  T* row(int y) const { return data + static_cast<size_t>(y) * stride; }
+  T* row(int y) const { return data + static_cast<ptrdiff_t>(y) * stride; }  // y may lie above the view
 
   // First and last rows and columns holding a non-zero element; -1 when there is none.
   int bound_top() const {

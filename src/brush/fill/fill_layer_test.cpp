@@ -193,7 +193,9 @@ TEST_F(fill_layer, allocation_failures_leave_all_or_nothing) {
       pools.mgr.trim();  // every block from the heap, where the failures are
       int calls = 0;
       try {
-        hook_scope fault(alloc_fault, [&](size_t) { return from_then_on ? calls++ >= n : calls++ == n; });
+        hook_scope fault(alloc_fault, [&, from_then_on = from_then_on](size_t) {
+          return from_then_on ? calls++ >= n : calls++ == n;
+        });
         engine->BeginPaint(pic.get(), nullptr, layer_fill);
         engine->FillLayer();
         engine->EndPaint();

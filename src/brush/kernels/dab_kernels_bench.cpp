@@ -182,7 +182,8 @@ const bool registered = [] {
       ->Arg(4)->Arg(7)->Arg(12)->Arg(20);
   const std::pair<coverage_kind, const char*> kinds[] = {
       {coverage_kind::full, "full"}, {coverage_kind::random, "random"}, {coverage_kind::mostly_zero, "mostly_zero"}};
-  for (const auto& [kind, kind_name] : kinds) {
+  for (const auto& [kind_of_cover, kind_name] : kinds) {
+    const coverage_kind kind = kind_of_cover;  // lambdas capture a variable, not a binding
     const std::string suffix = std::string("/") + kind_name + "/4096px";
     for (int i = 0; i <= static_cast<int>(dab_kernel_id::selection_subtract); ++i) {
       const auto id = static_cast<dab_kernel_id>(i);
