@@ -109,7 +109,8 @@ inline bool no_corner_at_b(double ax, double ay, double mx, double my, double bx
   const double vx = mx - bx, vy = my - by;
   const double uu = ux * ux + uy * uy, vv = vx * vx + vy * vy;
   const double dot = ux * vx + uy * vy;
-  if (dot < 0 && in_square_range(uu) && in_square_range(vv) && dot * dot > corner_bound_squared * (uu * vv)) return true;
+  if (dot < 0 && in_square_range(uu) && in_square_range(vv) && dot * dot > corner_bound_squared * (uu * vv))
+    return true;
   return angle_exceeds_cos(ax, ay, mx, my, bx, by, arc_corner_limit, cosines.corner);
 }
 

@@ -472,7 +472,8 @@ struct plain_stabiliser {
     if (!holding) return false;
     double length = 0;
     for (size_t i = read; i + 1 < q.size(); ++i)
-      length += std::sqrt((q[i + 1].x - q[i].x) * (q[i + 1].x - q[i].x) + (q[i + 1].y - q[i].y) * (q[i + 1].y - q[i].y));
+      length += std::sqrt((q[i + 1].x - q[i].x) * (q[i + 1].x - q[i].x) +
+                          (q[i + 1].y - q[i].y) * (q[i + 1].y - q[i].y));
     const int unread = static_cast<int>(q.size()) - read;
     for (const c_hosei_data* t : table[level].thresholds)
       if (!(length >= t->length || unread - 3 >= t->count)) return true;
