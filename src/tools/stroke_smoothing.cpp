@@ -83,10 +83,41 @@ inline bool angle_exceeds_cos(double ax, double ay, double bx, double by, double
 // rounding: the run counts as straight.
 constexpr double min_turn_sine = 1e-6;
 
+// Squared lengths in this range keep their products and the dot products of their vectors clear
+// of overflow and of the inexact subnormals, and their roots clear of underflow.
+constexpr double min_square = 1e-150, max_square = 1e150;
+inline bool in_square_range(double v) { return v >= min_square && v <= max_square; }
+
+// The squared cosine bound of the corner test: cos(limit) minus the margin, squared.
+const double corner_bound_squared = (cosines.corner - decision_margin) * (cosines.corner - decision_margin);
+
+// The bend test at M (from B to C), as angle_exceeds_cos decides it. An angle of more than a right
+// angle between the two directions exceeds the limit (well under a right angle) whichever way
+// angle_between takes it: that needs no root.
+inline bool bend_at_m(double bx, double by, double cx, double cy, double mx, double my) {
+  const double ux = bx - mx, uy = by - my;
+  const double vx = cx - mx, vy = cy - my;
+  if (ux * vx + uy * vy < 0 && in_square_range(ux * ux + uy * uy) && in_square_range(vx * vx + vy * vy)) return true;
+  return angle_exceeds_cos(bx, by, cx, cy, mx, my, arc_corner_limit / 8, cosines.bend);
+}
+
+// The corner test at B (from A to M), as angle_exceeds_cos decides it. Past the limit (beyond a
+// right angle) by the margin means dot < (cos(limit) - margin) |u| |v| with both sides negative,
+// compared squared: no root.
+inline bool no_corner_at_b(double ax, double ay, double mx, double my, double bx, double by) {
+  const double ux = ax - bx, uy = ay - by;
+  const double vx = mx - bx, vy = my - by;
+  const double uu = ux * ux + uy * uy, vv = vx * vx + vy * vy;
+  const double dot = ux * vx + uy * vy;
+  if (dot < 0 && in_square_range(uu) && in_square_range(vv) && dot * dot > corner_bound_squared * (uu * vv))
+    return true;
+  return angle_exceeds_cos(ax, ay, mx, my, bx, by, arc_corner_limit, cosines.corner);
+}
+
 inline void pull(double ax, double ay, double bx, double by, double& mx, double& my, double cx, double cy, double w) {
   // A gentle bend at M (from B to C) and no corner at B (from A to M).
-  if (!angle_exceeds_cos(bx, by, cx, cy, mx, my, arc_corner_limit / 8, cosines.bend)) return;
-  if (!angle_exceeds_cos(ax, ay, mx, my, bx, by, arc_corner_limit, cosines.corner)) return;
+  if (!bend_at_m(bx, by, cx, cy, mx, my)) return;
+  if (!no_corner_at_b(ax, ay, mx, my, bx, by)) return;
 
   // The centre O of the circle through A, B and C, relative to A.
   const double px = bx - ax, py = by - ay;

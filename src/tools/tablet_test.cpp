@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <numbers>
 #include <random>
@@ -12,6 +14,7 @@
 
 #include "foundation/geometry.h"
 #include "tools/stroke_smoothing.h"
+#include "test_support.h"
 
 using namespace paint;
 
@@ -399,10 +402,36 @@ TEST(StrokeSmoothing, KernelSweepsGiveThePlainStatementsBits) {
   }
 }
 
+// The arc pull as first written: both angle tests through angle_exceeds, which takes the lengths'
+// root, then the circle.
+void plain_arc_pull(double ax, double ay, double bx, double by, double& mx, double& my, double cx, double cy,
+                    double w) {
+  if (!angle_exceeds(bx, by, cx, cy, mx, my, arc_corner_limit / 8)) return;
+  if (!angle_exceeds(ax, ay, mx, my, bx, by, arc_corner_limit)) return;
+  const double px = bx - ax, py = by - ay;
+  const double qx = cx - ax, qy = cy - ay;
+  const double cross = px * qy - py * qx;
+  const double p2 = px * px + py * py, q2 = qx * qx + qy * qy;
+  const double bc2 = (cx - bx) * (cx - bx) + (cy - by) * (cy - by);
+  if (!(cross * cross > 1e-6 * 1e-6 * p2 * bc2)) return;
+  const double ox = (qy * p2 - py * q2) / (2 * cross), oy = (px * q2 - qx * p2) / (2 * cross);
+  const double r = std::sqrt(ox * ox + oy * oy);
+  const double dx = mx - ax - ox, dy = my - ay - oy;
+  const double d = std::sqrt(dx * dx + dy * dy);
+  if (!(d > 0 && r > 0)) return;
+  const double ratio = r / d;
+  if (!(ratio > 2.0 / 3 && ratio < 1.5)) return;
+  const double tx = ax + ox + dx * ratio, ty = ay + oy + dy * ratio;
+  mx = (1 - w) * mx + w * tx;
+  my = (1 - w) * my + w * ty;
+}
+
 // The arc-pull sweeps as first written, reading every sample from the arrays.
 void plain_arc_pull_sweep_pair(double* x, double* y, int n, double w) {
-  for (int i = n - 4; i >= 0; --i) arc_pull(x[i], y[i], x[i + 1], y[i + 1], x[i + 2], y[i + 2], x[i + 3], y[i + 3], w);
-  for (int i = 0; i <= n - 4; ++i) arc_pull(x[i + 3], y[i + 3], x[i + 2], y[i + 2], x[i + 1], y[i + 1], x[i], y[i], w);
+  for (int i = n - 4; i >= 0; --i)
+    plain_arc_pull(x[i], y[i], x[i + 1], y[i + 1], x[i + 2], y[i + 2], x[i + 3], y[i + 3], w);
+  for (int i = 0; i <= n - 4; ++i)
+    plain_arc_pull(x[i + 3], y[i + 3], x[i + 2], y[i + 2], x[i + 1], y[i + 1], x[i], y[i], w);
 }
 
 TEST(StrokeSmoothing, ArcPullSweepsGiveThePlainStatementsBits) {
@@ -427,6 +456,223 @@ TEST(StrokeSmoothing, ArcPullSweepsGiveThePlainStatementsBits) {
     ASSERT_EQ(std::memcmp(y.data(), py.data(), y.size() * sizeof(double)), 0) << "round " << round;
   }
   EXPECT_GT(moved, 2000);  // the bends were gentle enough for many pulls
+}
+
+// The corrected way as first written, over plain arrays: the path length summed at every test, the
+// whole unread tail copied out and smoothed with the first forms of the sweeps at every sample.
+// The level tables are the tablet's own.
+struct plain_stabiliser {
+  std::vector<sample> q;
+  int read = 0, level = 9, strength = 8;
+  bool holding = true;
+  const c_hosei* table = nullptr;
+
+  bool holding_back() const {
+    if (q.empty()) return true;
+    if (!holding) return false;
+    double length = 0;
+    for (size_t i = read; i + 1 < q.size(); ++i)
+      length += std::sqrt((q[i + 1].x - q[i].x) * (q[i + 1].x - q[i].x) +
+                          (q[i + 1].y - q[i].y) * (q[i + 1].y - q[i].y));
+    const int unread = static_cast<int>(q.size()) - read;
+    for (const c_hosei_data* t : table[level].thresholds)
+      if (!(length >= t->length || unread - 3 >= t->count)) return true;
+    return false;
+  }
+  void smooth() {
+    static const double arc[] = {0.9, 0.9, 0.95, 1.0, 1.05, 1.06, 1.07, 1.08, 1.08};
+    static const double kernel[] = {1.0, 1.0, 2.0, 4.0, 6.0, 8.0, 10.0, 8.0, 15.0};
+    const bool known = strength >= 0 && strength <= 8;
+    const double s_arc = known ? arc[strength] : 0.9, s_kernel = known ? kernel[strength] : 1.0;
+    const int cycles = known ? strength : 1;
+    const int first = read - 1, n = static_cast<int>(q.size()) - first;
+    std::vector<double> x(n), y(n), p(n);
+    for (int i = 0; i < n; ++i) x[i] = q[first + i].x, y[i] = q[first + i].y, p[i] = q[first + i].pressure;
+    const double w = table[level].weight;
+    for (int c = 0; c < cycles; ++c) {
+      plain_arc_pull_sweep_pair(x.data(), y.data(), n, w * w * w * w * s_arc);
+      for (int k = 0; k < 7; ++k) {
+        plain_kernel_sweep_pair(x.data(), 0, n - 3, w * s_kernel * 0.0002);
+        plain_kernel_sweep_pair(y.data(), 0, n - 3, w * s_kernel * 0.0002);
+      }
+    }
+    for (int k = 0; k < 5; ++k) plain_kernel_sweep_pair(p.data(), std::max(0, n - 4), n - 3, w * 0.05);
+    for (int i = 0; i < n; ++i) q[first + i] = {x[i], y[i], p[i]};
+  }
+  bool next() {
+    if (read == 0) return q.empty() ? false : (++read, true);
+    if (holding_back() || read >= static_cast<int>(q.size())) return false;
+    smooth();
+    ++read;
+    return true;
+  }
+  // The settled and tentative counts of a full pass, or the quick pass when full is false.
+  std::pair<int, int> pass(bool full) {
+    int settled = 0, tentative = 0;
+    const int start = read;
+    while (next()) ++settled;
+    const int kept_read = full ? read : start, kept_level = level;
+    for (level = kept_level - 1; level >= 1; --level)
+      while (next()) ++tentative;
+    tentative += static_cast<int>(q.size()) - read;
+    level = kept_level;
+    read = kept_read;
+    return {full ? settled : 0, full ? tentative : 0};
+  }
+};
+
+// Strokes through the view's feed (a full pass after every fourth quick pass, then the release with
+// the holding flag off), every pass compared with the first form bit for bit: the recorded tablet
+// session as sampled and resampled to 1000 samples a second, and random strokes of every speed
+// from a creeping pen to fast jittery runs, at several levels and strengths.
+TEST_F(TabletTest, CorrectedPassesGiveTheFirstFormsBits) {
+  struct run {
+    std::vector<sample> points;
+    int level, strength;
+  };
+  std::vector<run> runs;
+  {
+    std::ifstream in(qvtest::shared_testdata("strokes/painting30sec.dat").c_str());
+    ASSERT_TRUE(in.good());
+    std::vector<std::vector<std::vector<double>>> stretches;  // t, x, y, p of the pen-down stretches
+    double t, x, y, p;
+    bool was_down = false;
+    while (in >> t >> x >> y >> p) {
+      if (p <= 0) {
+        was_down = false;
+        continue;
+      }
+      if (!was_down) stretches.emplace_back();
+      was_down = true;
+      stretches.back().push_back({t, x, y, p});
+    }
+    ASSERT_GT(stretches.size(), 3u);
+    int taken = 0;
+    for (const auto& st : stretches) {
+      if (st.size() < 2 || taken >= 3) continue;
+      ++taken;
+      run raw{{}, 10, 8}, dense{{}, 10, 8};
+      for (const auto& e : st) raw.points.push_back({e[1], e[2], e[3] * 4096});
+      // 1000 samples a second, linear between the recorded ones, the first 200.
+      size_t k = 0;
+      for (double at = st.front()[0]; at <= st.back()[0] && dense.points.size() < 200; at += 0.001) {
+        while (k + 2 < st.size() && st[k + 1][0] < at) ++k;
+        const double f = std::clamp((at - st[k][0]) / (st[k + 1][0] - st[k][0]), 0.0, 1.0);
+        dense.points.push_back({st[k][1] + (st[k + 1][1] - st[k][1]) * f, st[k][2] + (st[k + 1][2] - st[k][2]) * f,
+                                (st[k][3] + (st[k + 1][3] - st[k][3]) * f) * 4096});
+      }
+      if (raw.points.size() > 150) raw.points.resize(150);
+      runs.push_back(raw);
+      runs.push_back(dense);
+    }
+  }
+  plain_random r(77);
+  for (int i = 0; i < 6; ++i) {
+    run random{{}, 1 + r.below(10), i == 5 ? 11 : r.below(9)};
+    double x = r.uniform(0, 1000), y = r.uniform(0, 1000), heading = r.uniform(0, 6.3);
+    const double speed = i % 3 == 0 ? 0.05 : r.uniform(0.2, 8), jitter = r.uniform(0, 0.5);
+    for (int k = 0; k < 150; ++k) {
+      heading += r.uniform(-0.15, 0.15);
+      x += std::cos(heading) * speed + r.uniform(-jitter, jitter);
+      y += std::sin(heading) * speed + r.uniform(-jitter, jitter);
+      random.points.push_back({x, y, r.uniform(0, 4096)});
+    }
+    runs.push_back(random);
+  }
+
+  int passes = 0;
+  for (size_t ri = 0; ri < runs.size(); ++ri) {
+    const run& rn = runs[ri];
+    t.begin();
+    t.configure(rn.level, rn.strength, true);
+    t.holding = 1;
+    plain_stabiliser ref;
+    ref.level = t.get_level();
+    ref.strength = rn.strength;
+    ref.table = t.current_table;
+    auto same = [&](std::pair<int, int> counts, bool full) {
+      ++passes;
+      if (t.read_index != ref.read) return false;
+      if (full && (t.settled.list.size() != counts.first || t.tentative.list.size() != counts.second)) return false;
+      for (size_t i = 0; i < ref.q.size(); ++i) {
+        const c_packet* p = t.queue.list[static_cast<int>(i)];
+        if (std::memcmp(&p->x, &ref.q[i].x, sizeof(double)) || std::memcmp(&p->y, &ref.q[i].y, sizeof(double)) ||
+            std::memcmp(&p->pressure, &ref.q[i].pressure, sizeof(double)))
+          return false;
+      }
+      return true;
+    };
+    int counter = 0;
+    for (size_t k = 0; k < rn.points.size(); ++k) {
+      push(rn.points[k].x, rn.points[k].y, rn.points[k].pressure);
+      ref.q.push_back(rn.points[k]);
+      const bool full = ++counter > 4;
+      if (full) {
+        counter = 0;
+        t.collect_settled_and_tentative();
+      } else {
+        t.correct_whole_queue();
+      }
+      const std::pair<int, int> counts = ref.pass(full);
+      ASSERT_TRUE(same(counts, full)) << "run " << ri << ", sample " << k;
+    }
+    t.holding = 0;
+    ref.holding = false;
+    t.collect_settled_and_tentative();
+    ASSERT_TRUE(same(ref.pass(true), true)) << "run " << ri << ", release";
+  }
+  EXPECT_GT(passes, 1400);
+}
+
+// The pull's angle tests at their edges: the bend at M and the turn at B within rounding of their
+// limits and of a right angle, around straight runs, at scales where squared lengths overflow or
+// turn subnormal, and with coinciding points. The pull must give the first form's bits.
+TEST(StrokeSmoothing, ArcPullDecidesAsTheFirstFormAtTheEdges) {
+  plain_random r(17);
+  const double pi = std::numbers::pi;
+  const double nudges[] = {0, 1e-15, -1e-15, 1e-9, -1e-9, 1e-6, -1e-6, 3e-6, -3e-6, 1e-3, -1e-3};
+  const double scales[] = {1e-170, 1e-78, 1e-3, 1, 1e3, 1e77, 1e160};
+  // Turns at M between the directions to B and to C, and at B between A and M.
+  const double bends[] = {arc_corner_limit / 8, pi / 2, pi, pi - arc_corner_limit / 8, 0.1};
+  const double corners[] = {arc_corner_limit, pi / 2, pi, 2 * pi - arc_corner_limit, 2.0};
+  int compared = 0, moved = 0;
+  for (int i = 0; i < 60000; ++i) {
+    const double scale = scales[r.below(std::size(scales))];
+    const double heading = r.uniform(-pi, pi);
+    const double at_m = bends[r.below(std::size(bends))] + nudges[r.below(std::size(nudges))];
+    const double at_b = corners[r.below(std::size(corners))] + nudges[r.below(std::size(nudges))];
+    const double side = r.below(2) ? 1 : -1;
+    // B, then M from B along the heading, C from M turned by at_m, A from B turned by at_b.
+    double bx = r.uniform(-2, 2) * scale, by = r.uniform(-2, 2) * scale;
+    const double lbm = r.uniform(0.2, 2) * scale, lmc = r.uniform(0.2, 2) * scale, lba = r.uniform(0.2, 2) * scale;
+    double mx = bx + lbm * std::cos(heading), my = by + lbm * std::sin(heading);
+    const double back = heading + pi;  // from M toward B
+    double cx = mx + lmc * std::cos(back + side * at_m), cy = my + lmc * std::sin(back + side * at_m);
+    double ax = bx + lba * std::cos(heading + side * at_b), ay = by + lba * std::sin(heading + side * at_b);
+    const int edge = r.below(10);
+    if (edge == 3 || edge == 4) {
+      // M moved to the origin and C (or B) brought to a hair from it, keeping its direction.
+      ax -= mx, ay -= my, bx -= mx, by -= my, cx -= mx, cy -= my, mx = my = 0;
+      double& nx = edge == 3 ? cx : bx;
+      double& ny = edge == 3 ? cy : by;
+      const double d = std::hypot(nx, ny);
+      nx = nx / d * 1e-170, ny = ny / d * 1e-170;
+    }
+    if (edge == 0) cx = mx, cy = my;  // C on M
+    if (edge == 1) ax = bx, ay = by;  // A on B
+    if (edge == 2) cx = bx, cy = by;  // C on B
+    const double w = r.below(2) ? 0.5 : 1.08;
+    double nx = mx, ny = my, px = mx, py = my;
+    arc_pull(ax, ay, bx, by, nx, ny, cx, cy, w);
+    plain_arc_pull(ax, ay, bx, by, px, py, cx, cy, w);
+    ++compared;
+    moved += nx != mx ? 1 : 0;
+    ASSERT_EQ(std::memcmp(&nx, &px, sizeof nx), 0) << i << ": " << ax << " " << ay << " " << bx << " " << by << " "
+                                                    << mx << " " << my << " " << cx << " " << cy;
+    ASSERT_EQ(std::memcmp(&ny, &py, sizeof ny), 0) << i;
+  }
+  EXPECT_EQ(compared, 60000);
+  EXPECT_GT(moved, 1000);
 }
 
 TEST(StrokeSmoothing, KernelKeepsCollinearMiddleOnItsLine) {

@@ -5,6 +5,7 @@
 #include <pixman.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -134,6 +135,69 @@ void merge_down_bench(benchmark::State& state, uint32_t key, bool runs) {
 BENCHMARK_CAPTURE(merge_down_bench, normal_64x64, paint::blend_key_normal, false);
 BENCHMARK_CAPTURE(merge_down_bench, normal_64x64_alpha_runs, paint::blend_key_normal, true);
 BENCHMARK_CAPTURE(merge_down_bench, multiply_64x64, paint::blend_key_multiply, false);
+
+// The merge kernel alone over a whole 2048x2048 layer as merging a layer down calls it: 1024
+// blocks of 16 KiB each for the lower, upper and merged pixels, alphas that change every 16
+// pixels (both in 128..255), each block told of the next ones and its pixels streamed to memory.
+// Beside it pixman's OVER of the same pixels as one image, in place (x_pixman: the kernel's time
+// over pixman's), and a memcpy of one layer's bytes (x_memcpy). The picture's bookkeeping of a
+// merge (blocks, undo record, invalidation) is what the layer-operation benchmark adds to this.
+void BM_merge_down_kernel_normal_2048x2048(benchmark::State& state) {
+  constexpr int blocks = 1024, side = 2048;
+  constexpr size_t block_bytes = n * 4, layer_bytes = blocks * block_bytes;
+  auto block_set = [] {
+    std::vector<uint8_t*> set(blocks);
+    for (auto& b : set) b = static_cast<uint8_t*>(std::aligned_alloc(64, block_bytes));
+    return set;
+  };
+  std::vector<uint8_t*> lower = block_set(), upper = block_set(), out = block_set();
+  std::vector<uint32_t> lower_image(layer_bytes / 4), upper_image(layer_bytes / 4);
+  for (int k = 0; k < blocks; ++k)
+    for (size_t i = 0; i < block_bytes; ++i) {
+      const bool alpha = i % 4 == 3;
+      lower[k][i] = static_cast<uint8_t>(alpha ? 128 + (i >> 6) % 128 : 1 + i * 7);
+      upper[k][i] = static_cast<uint8_t>(alpha ? 128 + (i >> 6) % 128 : 2 + i * 7);
+      out[k][i] = 0;
+    }
+  // The blocks as images: block k holds the 64x64 pixels at column k % 32, row k / 32.
+  for (int k = 0; k < blocks; ++k)
+    for (int y = 0; y < 64; ++y) {
+      const size_t at = static_cast<size_t>(k / 32 * 64 + y) * side + static_cast<size_t>(k % 32) * 64;
+      std::memcpy(&lower_image[at], lower[k] + y * 256, 256);
+      std::memcpy(&upper_image[at], upper[k] + y * 256, 256);
+    }
+  pixman_image_t* ps = pixman_image_create_bits(PIXMAN_a8r8g8b8, side, side, upper_image.data(), side * 4);
+  pixman_image_t* pd = pixman_image_create_bits(PIXMAN_a8r8g8b8, side, side, lower_image.data(), side * 4);
+  std::vector<uint8_t> from(layer_bytes, 1), to(layer_bytes);
+  const paint::layer_blend lower_layer, upper_layer;
+  {
+    qvbench::beside b(state);
+    for (auto _ : state) {
+      b.work([&] {
+        for (int k = 0; k < blocks; ++k) {
+          merge_ahead ahead;
+          ahead.stream = true;
+          if (k + 1 < blocks) ahead.lower = lower[k + 1], ahead.upper = upper[k + 1], ahead.out = out[k + 1];
+          merge_down_pixels(out[k], lower[k], upper[k], n, lower_layer, upper_layer, paint::identity_alpha_table(),
+                            true, ahead);
+        }
+      });
+      b.reference("pixman", [&] {
+        pixman_image_composite32(PIXMAN_OP_OVER, ps, nullptr, pd, 0, 0, 0, 0, 0, 0, side, side);
+      });
+      b.reference("memcpy", [&] { std::memcpy(to.data(), from.data(), layer_bytes); });
+    }
+  }
+  pixman_image_unref(ps);
+  pixman_image_unref(pd);
+  uint32_t h = 2166136261u;
+  for (uint8_t* block : out) h = qvbench::fnv1a(block, block_bytes, h);
+  qvbench::label_checksum(state, h);
+  for (auto* set : {&lower, &upper, &out})
+    for (uint8_t* block : *set) std::free(block);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * layer_bytes));
+}
+BENCHMARK(BM_merge_down_kernel_normal_2048x2048)->Unit(benchmark::kMillisecond);
 
 void BM_blend_normal_256_64x64(benchmark::State& state) {
   auto& d = data();

@@ -138,18 +138,19 @@ void hsv_pixels_plain(const c_filter_tables& f, const unsigned char* src, unsign
 // and the two divisions made in single precision on 32-bit lanes. Both divide integers below 2^16
 // by divisors below 256, where the single-precision quotient truncates to the integer one: a
 // quotient that is not whole lies at least 1/255 from the integers, far beyond its rounding.
-namespace avx2 {
-
-using vec = __m256i;
 
 // The tables as the vector form reads them, rebuilt when the filter's tables change: for every
 // hue index what hsv_to_rgb takes from the mapped hue, the weight of the one of q and t its
 // sector uses (bits 0-7: 255 - position for q in even sectors, position for t in odd ones) and
 // the sector (bits 8-10), or bit 14 for a hue outside 0..359, which gives black; and the
 // saturation and value tables in slices of 16 entries, saturation in the low half of each
-// slice and value in the high half, for byte shuffles.
+// slice and value in the high half, for byte shuffles. The 512-bit form reads the hue entries as
+// 16-bit words (padded to six blocks of 64) and the saturation and value tables whole.
 struct wide_tables {
   int32_t hue_info[361];
+  alignas(64) uint16_t hue_words[384];
+  alignas(64) unsigned char saturation[256];
+  alignas(64) unsigned char value[256];
   alignas(32) unsigned char slices[16][32];
   alignas(32) unsigned char slice_starts[16][32];  // 16 k in every byte
   c_filter_tables made_from;
@@ -173,6 +174,9 @@ __attribute__((noinline)) const wide_tables* widened(const c_filter_tables& f) {
     const int position = ((hue * 1092 + 128) >> 8) & 255, sector = hue / 60;
     w.hue_info[i] = (sector % 2 ? position : 255 - position) | sector << 8;
   }
+  for (int i = 0; i < 384; ++i) w.hue_words[i] = static_cast<uint16_t>(i < 361 ? w.hue_info[i] : 0);
+  std::memcpy(w.saturation, f.saturation, sizeof w.saturation);
+  std::memcpy(w.value, f.value, sizeof w.value);
   for (int i = 0; i < 256; ++i) {
     w.slices[i / 16][i % 16] = f.saturation[i];
     w.slices[i / 16][16 + i % 16] = f.value[i];
@@ -185,43 +189,10 @@ __attribute__((noinline)) const wide_tables* widened(const c_filter_tables& f) {
   return &w;
 }
 
-QV_AVX2 inline vec set16(int x) { return _mm256_set1_epi16(static_cast<short>(x)); }
-QV_AVX2 inline vec set32(int x) { return _mm256_set1_epi32(x); }
-QV_AVX2 inline vec select(vec mask, vec yes, vec no) { return _mm256_blendv_epi8(no, yes, mask); }
-QV_AVX2 inline vec widen_lo(vec x) { return _mm256_unpacklo_epi16(x, _mm256_setzero_si256()); }
-QV_AVX2 inline vec widen_hi(vec x) { return _mm256_unpackhi_epi16(x, _mm256_setzero_si256()); }
-QV_AVX2 inline vec quotient(vec n, vec d) {
-  return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), _mm256_cvtepi32_ps(d)));
-}
-QV_AVX2 inline vec gather(const int32_t* table, vec index) {
-  return _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), index, 4);
-}
-// (x x y) >> 8 for x y <= 65025.
-QV_AVX2 inline vec product8(vec x, vec y) { return _mm256_srli_epi16(_mm256_mullo_epi16(x, y), 8); }
-
-// Sixteen pixels as two registers of eight. Their channels and results travel in 16-bit lanes in
-// the order packing two such registers gives (each 128-bit half holds four pixels of the first
-// register, then four of the second), which unpacking the two halves undoes.
-struct sixteen {
-  vec b, g, r;  // the source channels, 16-bit lanes
-};
-
 // Each pixel's bytes gathered by channel within its 128-bit half: four blue, four green, four red,
 // four alpha.
 alignas(32) constexpr char by_channel[32] = {0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
                                             0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15};
-
-QV_AVX2 inline sixteen channels(vec first, vec second) {
-  const vec order = _mm256_load_si256(reinterpret_cast<const vec*>(by_channel));
-  const vec a = _mm256_shuffle_epi8(first, order), b = _mm256_shuffle_epi8(second, order);
-  const vec blue_green = _mm256_unpacklo_epi32(a, b), red_alpha = _mm256_unpackhi_epi32(a, b);
-  const vec zero = _mm256_setzero_si256();
-  sixteen c;
-  c.b = _mm256_unpacklo_epi8(blue_green, zero);
-  c.g = _mm256_unpackhi_epi8(blue_green, zero);
-  c.r = _mm256_unpacklo_epi8(red_alpha, zero);
-  return c;
-}
 
 // For red, green and blue: by sector (0..7), 0xFF where the channel takes the value, then where
 // it takes q or t. Sectors 0..5 give (v, q, p), (t, v, p), (p, v, q), (p, t, v), (q, p, v),
@@ -236,131 +207,35 @@ alignas(32) constexpr char sector_masks[3][2][32] = {
      {0, 0, -1, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0, -1, 0, 0}},
 };
 
-QV_AVX2 inline vec load32(const char* bytes) { return _mm256_load_si256(reinterpret_cast<const vec*>(bytes)); }
-
-QV_AVX2 inline vec by_sector(vec index, const char (&masks)[2][32], vec value, vec x, vec p) {
-  return select(_mm256_shuffle_epi8(load32(masks[0]), index), value,
-                select(_mm256_shuffle_epi8(load32(masks[1]), index), x, p));
-}
-
-// Red, green and blue after the tables, 16-bit lanes.
-QV_AVX2 inline void hsv_map(const sixteen& c, const wide_tables& w, vec& red, vec& green, vec& blue) {
-  const vec zero = _mm256_setzero_si256(), c255 = set16(255), one = set16(1);
-  // To hue, saturation and value (filter_rgb_to_hsv); where the channels are equal, hue and
-  // saturation are 0.
-  const vec max = _mm256_max_epu16(c.r, _mm256_max_epu16(c.g, c.b));
-  const vec min = _mm256_min_epu16(c.r, _mm256_min_epu16(c.g, c.b));
-  const vec d = _mm256_sub_epi16(max, min);
-  const vec grey = _mm256_cmpeq_epi16(d, zero);
-  const vec max_g = _mm256_cmpeq_epi16(max, c.g);
-  const vec max_b = _mm256_andnot_si256(max_g, _mm256_cmpeq_epi16(max, c.b));
-  const vec diff = select(max_g, _mm256_sub_epi16(c.b, c.r),
-                          select(max_b, _mm256_sub_epi16(c.r, c.g), _mm256_sub_epi16(c.g, c.b)));
-  const vec offset = select(max_g, set16(120),
-                            select(max_b, set16(240), _mm256_and_si256(_mm256_cmpgt_epi16(c.b, c.g), set16(360))));
-  const vec sixty = _mm256_mullo_epi16(diff, set16(60));         // |diff x 60| <= 15300
-  const vec scaled_d = _mm256_mullo_epi16(d, c255);               // d x 255 <= 65025, unsigned
-  const vec safe_max = _mm256_or_si256(max, _mm256_and_si256(grey, one));
-  const vec safe_d = _mm256_or_si256(d, _mm256_and_si256(grey, one));
-  const vec sign = _mm256_srai_epi16(sixty, 15);
-  const vec s32[2] = {quotient(widen_lo(scaled_d), widen_lo(safe_max)),
-                      quotient(widen_hi(scaled_d), widen_hi(safe_max))};
-  const vec hq32[2] = {quotient(_mm256_unpacklo_epi16(sixty, sign), widen_lo(safe_d)),
-                       quotient(_mm256_unpackhi_epi16(sixty, sign), widen_hi(safe_d))};
-  vec h = _mm256_add_epi16(_mm256_packs_epi32(hq32[0], hq32[1]), offset);
-  h = _mm256_andnot_si256(_mm256_or_si256(grey, _mm256_cmpeq_epi16(h, set16(360))), h);
-
-  // The tables. Saturation and value are looked up together, the saturations in the low half
-  // of a register and the values in the high half, 16 entries of each table per shuffle: a
-  // shuffle index with its top bit set gives 0, so adding 0x70 with saturation keeps only the
-  // indices inside the current slice.
-  const vec info = _mm256_packs_epi32(gather(w.hue_info, widen_lo(h)), gather(w.hue_info, widen_hi(h)));
-  const vec index8 = _mm256_permute4x64_epi64(
-      _mm256_packus_epi16(_mm256_packs_epi32(s32[0], s32[1]), max), 0xD8);
-  const vec bias = _mm256_set1_epi8(0x70);
-  vec looked_up = zero;
-  for (int k = 0; k < 16; ++k) {
-    const vec slice = _mm256_load_si256(reinterpret_cast<const vec*>(w.slices[k]));
-    const vec start = _mm256_load_si256(reinterpret_cast<const vec*>(w.slice_starts[k]));
-    looked_up = _mm256_or_si256(looked_up, _mm256_shuffle_epi8(slice, _mm256_adds_epu8(_mm256_sub_epi8(index8, start), bias)));
-  }
-  const vec sat = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(looked_up));
-  vec val = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(looked_up, 1));
-
-  // Back to red, green and blue (hsv_to_rgb). A hue outside 0..359 gives black: with the value
-  // taken as 0, every candidate is 0.
-  val = _mm256_andnot_si256(_mm256_cmpgt_epi16(info, set16(0x3FFF)), val);
-  vec sector = _mm256_and_si256(_mm256_srli_epi16(info, 8), set16(7));
-  // p, and q or t as the sector needs: both are (255 - s w >> 8) v >> 8 with the sector's weight.
-  const vec p = product8(_mm256_sub_epi16(c255, sat), val);
-  const vec x = product8(_mm256_sub_epi16(c255, product8(sat, _mm256_and_si256(info, c255))), val);
-  // Each sector takes the value, p, and q (even sectors) or t (odd ones) in its own order; which
-  // channel takes which is looked up by sector, in both bytes of each lane.
-  sector = _mm256_or_si256(sector, _mm256_and_si256(_mm256_cmpeq_epi16(sat, zero), set16(7)));
-  const vec index = _mm256_or_si256(sector, _mm256_slli_epi16(sector, 8));
-  red = by_sector(index, sector_masks[0], val, x, p);
-  green = by_sector(index, sector_masks[1], val, x, p);
-  blue = by_sector(index, sector_masks[2], val, x, p);
-}
-
-// c' + (((c - c') x e + 256) >> 16) with an arithmetic shift, 32-bit lanes.
-QV_AVX2 inline vec by_selection(vec c, vec mapped, vec e) {
-  return _mm256_add_epi32(
-      mapped, _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(c, mapped), e), set32(256)), 16));
-}
-
-QV_AVX2 void hsv_pixels(const c_filter_tables& f, const unsigned char* src, unsigned char* dst, const unsigned char* mask,
-                        size_t stride) {
-  const wide_tables& w = *widened(f);
-  const vec alpha = set32(static_cast<int>(0xFF000000u));
-  for (int y = 0; y < side; ++y) {
-    const unsigned char* m = mask ? mask + static_cast<size_t>(y) * stride : nullptr;
-    for (int x = 0; x < side; x += 16) {
-      const size_t at = (static_cast<size_t>(y) * side + static_cast<size_t>(x)) * 4;
-      vec* d = reinterpret_cast<vec*>(dst + at);
-      const auto* s = reinterpret_cast<const vec*>(src + at);
-      vec mm[2];
-      if (m) {
-        mm[0] = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + x)));
-        mm[1] = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + x + 8)));
-        if (_mm256_testz_si256(_mm256_or_si256(mm[0], mm[1]), _mm256_or_si256(mm[0], mm[1]))) continue;
-      }
-      const sixteen c = channels(_mm256_loadu_si256(s), _mm256_loadu_si256(s + 1));
-      vec red, green, blue;
-      hsv_map(c, w, red, green, blue);
-      if (!m) {
-        const vec blue_green = _mm256_or_si256(blue, _mm256_slli_epi16(green, 8));
-        const vec colour[2] = {_mm256_unpacklo_epi16(blue_green, red), _mm256_unpackhi_epi16(blue_green, red)};
-        for (int i = 0; i < 2; ++i)
-          _mm256_storeu_si256(d + i, _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(d + i), alpha), colour[i]));
-        continue;
-      }
-      const vec source[3][2] = {{widen_lo(c.b), widen_hi(c.b)}, {widen_lo(c.g), widen_hi(c.g)}, {widen_lo(c.r), widen_hi(c.r)}};
-      const vec mapped[3][2] = {{widen_lo(blue), widen_hi(blue)}, {widen_lo(green), widen_hi(green)}, {widen_lo(red), widen_hi(red)}};
-      for (int i = 0; i < 2; ++i) {
-        const vec e = _mm256_mullo_epi32(_mm256_sub_epi32(set32(255), mm[i]), set32(257));
-        const vec b = by_selection(source[0][i], mapped[0][i], e);
-        const vec g = by_selection(source[1][i], mapped[1][i], e);
-        const vec r = by_selection(source[2][i], mapped[2][i], e);
-        const vec low = set32(0xFF);
-        const vec colour = _mm256_or_si256(
-            _mm256_or_si256(_mm256_and_si256(b, low), _mm256_slli_epi32(_mm256_and_si256(g, low), 8)),
-            _mm256_slli_epi32(_mm256_and_si256(r, low), 16));
-        const vec before = _mm256_loadu_si256(d + i);
-        const vec write = _mm256_xor_si256(_mm256_cmpeq_epi32(mm[i], _mm256_setzero_si256()), set32(-1));
-        _mm256_storeu_si256(d + i, select(write, _mm256_or_si256(_mm256_and_si256(before, alpha), colour), before));
-      }
-    }
-  }
-}
-
+namespace avx2 {
+#define QV_HSV_TARGET QV_AVX2
+#define QV_HSV_VBMI 0
+#include "document/paint/filter_hsv_simd.inc"
+#undef QV_HSV_VBMI
+#undef QV_HSV_TARGET
 }  // namespace avx2
+
+namespace vbmi {
+#define QV_HSV_TARGET __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512vbmi")))
+#define QV_HSV_VBMI 1
+#include "document/paint/filter_hsv_simd.inc"
+#undef QV_HSV_VBMI
+#undef QV_HSV_TARGET
+}  // namespace vbmi
+
+bool has_vbmi() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512vbmi");
+}
+const bool vbmi_present = has_vbmi();
 
 }  // namespace
 
 void filter_hsv_pixels(const c_filter_tables& f, const unsigned char* src, unsigned char* dst, const unsigned char* mask,
                        size_t stride) {
-  if (g_blend_kernel_level >= 2)
+  if (g_blend_kernel_level >= 4 && vbmi_present)
+    vbmi::hsv_pixels(f, src, dst, mask, stride);
+  else if (g_blend_kernel_level >= 2)
     avx2::hsv_pixels(f, src, dst, mask, stride);
   else
     hsv_pixels_plain(f, src, dst, mask, stride);

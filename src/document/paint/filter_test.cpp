@@ -308,13 +308,16 @@ TEST_F(FilterOnLayer, ACommitThatRunsOutOfMemoryKeepsTheOriginals) {
 
 namespace {
 
-// Runs body at the plain level and at the widest the processor has.
+// Runs body at the plain level first, then at every vector level the processor has: AVX2 and,
+// where there is more, the widest (AVX-512's permutes for the HSV tables).
 template <typename F>
-void at_plain_and_widest(F&& body) {
-  const int saved = g_blend_kernel_level;
-  for (int level : {0, blend_simd::best_kernel_level()}) {
+void at_every_level(F&& body) {
+  const int saved = g_blend_kernel_level, widest = blend_simd::best_kernel_level();
+  for (int level : {0, 2, widest}) {
+    if (level > widest) continue;
     g_blend_kernel_level = level;
     body(level);
+    if (level == widest) break;
   }
   g_blend_kernel_level = saved;
 }
@@ -357,12 +360,13 @@ TEST(FilterPixels, VectorHsvMatchesThePlainFormForEveryColour) {
       src[i * 4] = static_cast<unsigned char>(c), src[i * 4 + 1] = static_cast<unsigned char>(c >> 8);
       src[i * 4 + 2] = static_cast<unsigned char>(c >> 16), src[i * 4 + 3] = static_cast<unsigned char>(i * 7);
     }
-    at_plain_and_widest([&](int level) {
+    at_every_level([&](int level) {
       bytes& out = level ? wide : plain;
       std::memset(out.data(), 0x5A, out.size());
       filter_hsv_pixels(t, src.data(), out.data(), nullptr, 0);
+      if (level && plain != wide) ADD_FAILURE() << "level " << level << ", colours from " << std::hex << first;
     });
-    if (plain != wide) FAIL() << "colours from " << std::hex << first;
+    if (HasFailure()) return;
   }
 }
 
@@ -376,10 +380,13 @@ TEST(FilterPixels, VectorHsvMatchesThePlainFormUnderASelection) {
     for (size_t i = 0; i < mask.size(); ++i)
       if (mask[i] % 3 == 0) mask[i] = seed % 2 ? 0 : 255;  // runs of unselected or full pixels
     const bytes before = random_bytes(16384, seed + 300);
-    bytes plain = before, wide = before;
-    at_plain_and_widest([&](int level) {
+    bytes plain = before;
+    at_every_level([&](int level) {
+      bytes wide = before;
       filter_hsv_pixels(t, src.data(), level ? wide.data() : plain.data(), mask.data(), mask_stride);
+      if (level) {
+        EXPECT_EQ(plain, wide) << "level " << level << ", seed " << seed;
+      }
     });
-    ASSERT_EQ(plain, wide) << seed;
   }
 }
