@@ -41,7 +41,7 @@ fi
 cmake --build "$build" -j"${QV_BENCH_JOBS:-3}" --target $targets >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
 
 python3 - "$build/bin" "$filter" "$reps" $targets <<'EOF'
-import json, os, re, statistics, subprocess, sys
+import json, os, re, statistics, subprocess, sys, tempfile
 
 bindir, pattern, reps, targets = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4:]
 matcher = re.compile(pattern) if pattern else None
@@ -90,14 +90,26 @@ for target in targets:
         if r and r not in run:
             run.append(r)
     run.sort(key=names.index)
-    exact = "^(" + "|".join(re.escape(n) for n in run) + ")$"
-    out = subprocess.run([binary, "--benchmark_filter=" + exact, "--benchmark_repetitions=%d" % reps,
-                          "--benchmark_format=json"], capture_output=True, text=True)
-    if out.returncode != 0:
-        failed = True
-        sys.stderr.write("%s failed:\n%s\n" % (target, out.stderr[-2000:]))
-        continue
-    entries = [b for b in json.loads(out.stdout)["benchmarks"] if b.get("run_type") == "iteration"]
+    # Escapes for the benchmark library's regular expressions, which refuse Python's "\-".
+    escape = lambda n: re.sub(r"([\\.^$|()\[\]{}*+?])", r"\\\1", n)
+    exact = "^(" + "|".join(escape(n) for n in run) + ")$"
+    # The results go to a file of their own: a benchmark may print to standard output.
+    with tempfile.NamedTemporaryFile(suffix=".json") as results:
+        out = subprocess.run([binary, "--benchmark_filter=" + exact, "--benchmark_repetitions=%d" % reps,
+                              "--benchmark_out=" + results.name, "--benchmark_out_format=json"],
+                             capture_output=True, text=True)
+        if out.returncode != 0:
+            failed = True
+            sys.stderr.write("%s failed:\n%s\n" % (target, out.stderr[-2000:]))
+            continue
+        with open(results.name) as f:
+            text = f.read()
+        try:
+            entries = [b for b in json.loads(text)["benchmarks"] if b.get("run_type") == "iteration"]
+        except ValueError:
+            failed = True
+            sys.stderr.write("%s wrote no results:\n%s\n" % (target, out.stderr[-2000:]))
+            continue
     times, counters, labels, errors = {}, {}, {}, {}
     for b in entries:
         name = b.get("run_name", b["name"])
