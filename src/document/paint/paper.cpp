@@ -37,8 +37,8 @@ c_paper::c_paper(Pic* owner, int width, int height)
   const int w = tiles_x * side, h = tiles_y * side;
   snapshots = std::make_unique<CanvasTile[]>(static_cast<size_t>(tiles_x) * static_cast<size_t>(tiles_y));
   buffer = std::make_unique<be_bitmap>(w, h);
-  auto bits = std::make_unique<c_bitmap<unsigned char>>(static_cast<unsigned>(w + 15), h + 15);
-  std::memset(bits->data, 0, static_cast<size_t>(w + 15) * static_cast<size_t>(h + 15));
+  auto bits = std::make_unique<c_bitmap<unsigned char>>(static_cast<unsigned>(w + 15), h + 15,
+                                                        c_bitmap<unsigned char>::zeroed);
   selection = std::make_unique<c_bitmap_shift<unsigned char>>(bits.get(), 1, 1, w, h, true);
   bits.release();
   states = std::make_unique<c_paper_tiles_info>(tiles_x, tiles_y);
