@@ -99,7 +99,48 @@ gradient_color color_at(const gradient_color& s, const gradient_color& e, long d
   return color_of(f);
 }
 
+// Four columns of a linear band at a time: the 8.8 values of columns x .. x + 3 (each one step on
+// from the one before, so value + k x step), their words clamped as color_of clamps them. 64-bit
+// lanes, as the plain statements' values are.
+struct lerp_lanes {
+  // Each lane's value / 256 within 0 .. 65535; a negative value (whose quotient is 0 or below)
+  // gives 0.
+  QV_AVX2 static __m256i words(__m256i v) {
+    const __m256i negative = _mm256_cmpgt_epi64(_mm256_setzero_si256(), v);
+    const __m256i q = _mm256_srli_epi64(_mm256_andnot_si256(negative, v), 8);
+    const __m256i top = _mm256_set1_epi64x(65535);
+    return _mm256_blendv_epi8(q, top, _mm256_cmpgt_epi64(q, top));
+  }
+
+  // Writes columns x .. while four remain before last; value ends as the value at the column
+  // returned.
+  QV_AVX2 static int run(fixed4& value, const int64_t* step, uint16_t* colours, uint16_t* coverage, int x, int last) {
+    if (x + 4 > last) return x;
+    __m256i v[4], ahead[4];
+    for (int c = 0; c < 4; ++c) {
+      v[c] = _mm256_set_epi64x(value.v[c] + 3 * step[c], value.v[c] + 2 * step[c], value.v[c] + step[c], value.v[c]);
+      ahead[c] = _mm256_set1_epi64x(4 * step[c]);
+    }
+    // The low 16 bits of each 64-bit lane, four to a 64-bit word.
+    const __m256i low_words = _mm256_setr_epi8(0, 1, 8, 9, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                               0, 1, 8, 9, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    for (; x + 4 <= last; x += 4) {
+      const __m256i blue = words(v[0]), green = words(v[1]), red = words(v[2]), alpha = words(v[3]);
+      const __m256i pixel = _mm256_or_si256(_mm256_or_si256(blue, _mm256_slli_epi64(green, 16)), _mm256_slli_epi64(red, 32));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(colours + static_cast<size_t>(x) * BrushEngine::gradient_color_stride), pixel);
+      const __m256i packed = _mm256_shuffle_epi8(alpha, low_words);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(coverage + x),
+                       _mm_unpacklo_epi32(_mm256_castsi256_si128(packed), _mm256_extracti128_si256(packed, 1)));
+      for (int c = 0; c < 4; ++c) v[c] = _mm256_add_epi64(v[c], ahead[c]);
+    }
+    for (int c = 0; c < 4; ++c) value.v[c] = _mm256_extract_epi64(v[c], 0);
+    return x;
+  }
+};
+
 }  // namespace
+
+bool g_gradient_vector = true;
 
 span_kernel gradient_kernel() {
   if (g_setting_10704 == kernel_multiply_setting) return kernel_multiply;
@@ -165,7 +206,9 @@ void BrushEngine::GradientRowLerp(int64_t xs, const gradient_color& start, int64
   GradientRowFill(0, first, color_of(value));
   uint16_t* colours = gradient_colors.get();
   uint16_t* coverage = gradient_coverage.get();
-  for (int x = first; x < last; ++x) {
+  int x = first;
+  if (g_gradient_vector && g_blend_kernel_level >= 2) x = lerp_lanes::run(value, run.step, colours, coverage, x, last);
+  for (; x < last; ++x) {
     const gradient_color c = color_of(value);
     uint16_t* out = colours + static_cast<size_t>(x) * gradient_color_stride;
     out[0] = c.blue;
@@ -343,8 +386,6 @@ struct radial_row {
 };
 
 }  // namespace
-
-bool g_gradient_vector = true;
 
 void BrushEngine::RadialGradient(double x0, double y0, double x1, double y1) {
   Pic* pic = gradient_picture(pic_, x0, y0, x1, y1);

@@ -372,6 +372,47 @@ TEST_F(gradient, random_radial_rows_match_the_plain_statements) {
   }
 }
 
+// Linear band rows worked four columns at a time give the plain statements' words: random band
+// ends inside, across and far outside the row, either way round and of zero width, random colours
+// and alphas, compared entry by entry; then whole diagonal gradients compared pixel by pixel.
+TEST_F(gradient, random_linear_rows_match_the_plain_statements) {
+  std::mt19937 rng(91);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto word = [&] { return static_cast<uint16_t>(pick(0, 65280)); };
+  scoped_setting<int> level(g_blend_kernel_level, blend_simd::best_kernel_level());
+  start(300, 1);
+  open_rows();
+  for (int round = 0; round < 2000; ++round) {
+    const int64_t far = round % 5 == 0 ? 100000000 : 400;
+    const int64_t xs = pick(-static_cast<int>(far), static_cast<int>(far));
+    const int64_t xe = round % 17 == 0 ? xs : pick(-static_cast<int>(far), static_cast<int>(far));
+    const gradient_color a{word(), word(), word(), word()}, b{word(), word(), word(), word()};
+    std::vector<words> rows[2];
+    for (int form = 0; form < 2; ++form) {
+      scoped_setting<bool> vector(paint::g_gradient_vector, form == 1);
+      engine->GradientRowLerp(xs, a, xe, b);
+      for (int x = 0; x < 300; ++x) rows[form].push_back(entry(x));
+    }
+    ASSERT_EQ(rows[0], rows[1]) << "round " << round << " from " << xs << " to " << xe;
+  }
+  engine->EndPaint();
+  for (int round = 0; round < 20; ++round) {
+    const int w = pick(1, 300), h = pick(1, 40);
+    std::uniform_real_distribution<double> across(-50, 350);
+    const double e[4] = {across(rng), across(rng), across(rng), across(rng)};
+    std::vector<words> painted[2];
+    for (int form = 0; form < 2; ++form) {
+      scoped_setting<bool> vector(paint::g_gradient_vector, form == 1);
+      start(w, h, static_cast<uint32_t>(round * 0x123457), static_cast<uint32_t>(round * 0x3456789));
+      engine->LinearGradient(e[0], e[1], e[2], e[3]);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) painted[form].push_back(at(x, y));
+      engine->EndPaint();
+    }
+    ASSERT_EQ(painted[0], painted[1]) << "round " << round;
+  }
+}
+
 TEST(gradient_kernel, follows_the_kernel_setting) {
   const struct {
     int setting;
