@@ -420,6 +420,24 @@ void BrushEngine::RadialGradient(double x0, double y0, double x1, double y1) {
     c[2] = static_cast<uint16_t>(start.red * g + end.red * f);
     coverage[x] = static_cast<uint16_t>(start.alpha * g + end.alpha * f);
   };
+  // A centre on a whole or half pixel makes each row and each column pair mirror images: the
+  // offsets x - x0 and (2 x0 - x) - x0 are exact negatives, so their squares, distances and colours
+  // are the same bits. Such a pair is worked once, and the row buffers of a row serve its mirror
+  // row too (the selection scales the coverage in place, so it is put back in between).
+  const bool vector = g_gradient_vector && g_blend_kernel_level >= 2;
+  auto half_step = [](double v) { return std::fabs(v) < 1e12 && 2 * v == std::floor(2 * v); };
+  const bool mirror_x = g_gradient_vector && half_step(x0), mirror_y = g_gradient_vector && half_step(y0);
+  const int64_t twice_x0 = mirror_x ? static_cast<int64_t>(2 * x0) : 0;
+  const int64_t twice_y0 = mirror_y ? static_cast<int64_t>(2 * y0) : 0;
+  auto in_circle_rows = [&](int64_t i) { return !(i < reach_top || i > reach_bottom); };
+  // The row below the centre that mirrors row i, or -1.
+  auto mirror_row = [&](int i) -> int64_t {
+    if (!mirror_y || !in_circle_rows(i)) return -1;
+    const int64_t m = twice_y0 - i;
+    return m >= top && m < bottom && in_circle_rows(m) ? m : -1;
+  };
+  std::unique_ptr<uint16_t[]> kept_coverage;
+  if (mirror_y) kept_coverage = std::make_unique<uint16_t[]>(static_cast<size_t>(w));
   for (int i = top; i < bottom; ++i) {
     if (i < reach_top || i > reach_bottom) {
       if (end.alpha == 0) continue;
@@ -427,11 +445,12 @@ void BrushEngine::RadialGradient(double x0, double y0, double x1, double y1) {
       CombineGradientRow(i, 0, w, kernel);
       continue;
     }
+    const int64_t below = mirror_row(i);
+    if (below >= 0 && below < i) continue;  // painted with the row it mirrors
     const double dy = i - y0;
     // Outwards from the centre's column to the right, then to the left; past the circle every
     // column is the end colour. Runs of four columns wholly inside go the vector way.
     const radial_row row{x0, dy, radius, start, end, colours, coverage};
-    const bool vector = g_gradient_vector && g_blend_kernel_level >= 2;
     int x = xr;
     if (vector)
       while (x + 4 <= w && row.four(x)) x += 4;
@@ -440,8 +459,18 @@ void BrushEngine::RadialGradient(double x0, double y0, double x1, double y1) {
       if (!(d < radius)) break;
       shade(x, d / radius);
     }
+    const int right_end = x;
     GradientRowFill(x, w, end);
     x = xl;
+    if (mirror_x) {
+      for (; x >= 0; --x) {
+        const int64_t m = twice_x0 - x;
+        if (m < xr || m >= right_end) break;
+        std::memcpy(colours + static_cast<size_t>(x) * gradient_color_stride,
+                    colours + static_cast<size_t>(m) * gradient_color_stride, gradient_color_stride * sizeof(uint16_t));
+        coverage[x] = coverage[m];
+      }
+    }
     if (vector)
       while (x - 3 >= 0 && row.four(x - 3)) x -= 4;
     for (; x >= 0; --x) {
@@ -450,7 +479,14 @@ void BrushEngine::RadialGradient(double x0, double y0, double x1, double y1) {
       shade(x, d / radius);
     }
     GradientRowFill(0, x + 1, end);
-    CombineGradientRow(i, 0, w, kernel);
+    if (below > i) {
+      std::memcpy(kept_coverage.get(), coverage, static_cast<size_t>(w) * sizeof(uint16_t));
+      CombineGradientRow(i, 0, w, kernel);
+      std::memcpy(coverage, kept_coverage.get(), static_cast<size_t>(w) * sizeof(uint16_t));
+      CombineGradientRow(static_cast<int>(below), 0, w, kernel);
+    } else {
+      CombineGradientRow(i, 0, w, kernel);
+    }
   }
 }
 

@@ -337,23 +337,36 @@ TEST_F(gradient, random_gradients_match_the_plain_kernels) {
   }
 }
 
-// Radial rows worked four columns at a time give the words of the plain statements: random
-// centres (on and off the picture, on and between columns), radii from under one column to past
-// the picture, colours, opacities and fades, one gradient over another, compared pixel by pixel.
+// Radial rows worked four columns at a time, and mirrored about a centre on a whole or half pixel,
+// give the words of the plain statements: random centres (on and off the picture, on whole, half
+// and other positions), radii from under one column to past the picture, colours, opacities,
+// fades and selections, one gradient over another, compared pixel by pixel.
 TEST_F(gradient, random_radial_rows_match_the_plain_statements) {
   std::mt19937 rng(77);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
   scoped_setting<int> level(g_blend_kernel_level, blend_simd::best_kernel_level());
-  for (int round = 0; round < 60; ++round) {
-    const int w = pick(1, 300), h = pick(1, 40);
+  for (int round = 0; round < 120; ++round) {
+    const int w = pick(1, 300), h = pick(1, 60);
     const uint32_t drawing = static_cast<uint32_t>(pick(0, 0xffffff)), background = static_cast<uint32_t>(pick(0, 0xffffff));
     scoped_setting<int> opacity(g_gradation_opacity, pick(0, 256));
     scoped_setting<int> fade(g_setting_10703, pick(0, 1) * 2);
+    // Centres on whole pixels, half pixels or anywhere, across and down.
+    auto centre = [&](double lo, double hi) {
+      const double v = real(lo, hi);
+      switch (pick(0, 2)) {
+        case 0: return std::floor(v);
+        case 1: return std::floor(v) + 0.5;
+        default: return v;
+      }
+    };
+    const bool selected = pick(0, 1) == 1;
+    std::vector<unsigned char> mask(static_cast<size_t>(w) * h);
+    for (unsigned char& m : mask) m = static_cast<unsigned char>(pick(0, 255));
     double ends[2][4];
     for (auto& e : ends) {
-      e[0] = pick(0, 3) == 0 ? std::floor(real(-20, w + 20)) : real(-20, w + 20);
-      e[1] = real(-10, h + 10);
+      e[0] = centre(-20, w + 20);
+      e[1] = centre(-10, h + 10);
       const double r = pick(0, 4) == 0 ? real(0.1, 3) : real(1, w * 1.5);
       const double a = real(0, 6.28);
       e[2] = e[0] + r * std::cos(a);
@@ -363,6 +376,11 @@ TEST_F(gradient, random_radial_rows_match_the_plain_statements) {
     for (int form = 0; form < 2; ++form) {
       scoped_setting<bool> vector(paint::g_gradient_vector, form == 1);
       start(w, h, drawing, background);
+      if (selected) {
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) pic->work->selection->row(y)[x] = mask[static_cast<size_t>(y * w + x)];
+        pic->has_selection = 1;
+      }
       for (auto& e : ends) engine->RadialGradient(e[0], e[1], e[2], e[3]);
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) painted[form].push_back(at(x, y));
