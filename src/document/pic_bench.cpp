@@ -1,6 +1,7 @@
-// Creating and destroying a 4096x4096 picture with 10 empty layers, beside a memcpy of the bytes
-// the picture's composite images hold and a fill of as many fresh bytes (its creation writes them
-// white into new memory), and the resident memory one more layer costs.
+// Creating and destroying a 4096x4096 picture with 10 empty layers, beside a memcpy of one layer's
+// bytes in the same rounds, a memcpy of the bytes the picture's composite images hold and a fill
+// of as many fresh bytes (its creation writes them white into new memory), and the resident
+// memory one more layer costs.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -57,17 +58,27 @@ void BM_fill_fresh_composite_bytes_4096x4096(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n));
 }
 
+// Each round also copies one layer's bytes (4096 x 4096 x 4) beside the work and reports the
+// work's time as a multiple of that copy (x_memcpy_layer).
 void BM_pic_create_destroy_4096x4096_10_layers(benchmark::State& state) {
   pools p;
   size_t per_layer = 0;
+  std::vector<char> from(size_t{kSide} * kSide * 4, 1), to(from.size());
+  qvbench::beside timing(state);
   for (auto _ : state) {
-    auto pic = std::make_unique<paint::Pic>(&p.mgr, kSide, kSide);
-    // Later rounds reuse the heap pages the first one freed, so only the first measures growth.
-    size_t before = resident_bytes();
-    for (int i = 0; i < kLayers; ++i) pic->layers->new_layer(i);
-    if (per_layer == 0) per_layer = (resident_bytes() - before) / kLayers;
-    benchmark::DoNotOptimize(pic.get());
-    pic.reset();
+    timing.work([&] {
+      auto pic = std::make_unique<paint::Pic>(&p.mgr, kSide, kSide);
+      // Later rounds reuse the heap pages the first one freed, so only the first measures growth.
+      size_t before = resident_bytes();
+      for (int i = 0; i < kLayers; ++i) pic->layers->new_layer(i);
+      if (per_layer == 0) per_layer = (resident_bytes() - before) / kLayers;
+      benchmark::DoNotOptimize(pic.get());
+      pic.reset();
+    });
+    timing.reference("memcpy_layer", [&] {
+      std::memcpy(to.data(), from.data(), from.size());
+      benchmark::DoNotOptimize(to.data());
+    });
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * composite_bytes()));
   state.counters["resident_bytes_per_layer"] = static_cast<double>(per_layer);

@@ -30,6 +30,15 @@ class c_bitmap {
     if (!buffer) throw qv_bad_alloc();
     data = buffer + w;
   }
+  // Every element 0; a large bitmap's zero pages cost nothing until they are used.
+  struct zeroed_t {};
+  static constexpr zeroed_t zeroed{};
+  c_bitmap(unsigned w, int h, zeroed_t) : width(w), height(h), pitch(static_cast<int>(w)), stride(static_cast<int>(w)) {
+    const size_t rows = static_cast<size_t>(h > 0 ? h : 0) + 1;
+    buffer = static_cast<T*>(task_mem_alloc_zeroed(static_cast<size_t>(w) * rows * sizeof(T)));
+    if (!buffer) throw qv_bad_alloc();
+    data = buffer + w;
+  }
   virtual ~c_bitmap() {
     task_mem_free(buffer);
     buffer = nullptr;

@@ -52,7 +52,7 @@ bool c_dib_section::create(c_dib_layout& layout, int w, int h) {
   layout.bits = nullptr;
   // The platform refuses an empty section and one whose row length does not fit its counters.
   if (w <= 0 || h == 0 || h == INT_MIN || layout.stride == INT_MAX) return false;
-  memory_.reset(static_cast<unsigned char*>(std::calloc(layout.image_bytes(), 1)));
+  memory_.reset(static_cast<unsigned char*>(dib_mem_alloc_zeroed(layout.image_bytes())));
   layout.bits = memory_.get();
   return memory_ != nullptr;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "foundation/task_mem.h"
 #include "platform/bitmap_info.h"
 
 // The layout of pixel memory that may belong to someone else (a DIB on the clipboard, a buffer
@@ -79,7 +80,7 @@ class c_dib_section {
 
  private:
   struct free_deleter {
-    void operator()(unsigned char* p) const { std::free(p); }
+    void operator()(unsigned char* p) const { task_mem_free(p); }
   };
   BITMAPINFO info_{};
   std::unique_ptr<unsigned char, free_deleter> memory_;

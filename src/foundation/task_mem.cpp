@@ -1,6 +1,11 @@
 #include "foundation/task_mem.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
+#include <mutex>
+#include <unordered_map>
 
 #include "foundation/task_mgr.h"
 
@@ -12,12 +17,85 @@ namespace {
 // two lines (the heap's own alignment is 16 bytes).
 constexpr size_t line_aligned_from = 4096, cache_line = 64;
 
-void* allocate(size_t n, bool zeroed) {
-  if (alloc_fault(n)) return nullptr;
+// Blocks of a canvas's size (work surfaces, composite images, tile slabs) get a mapping of their
+// own on a 2 MiB boundary that the system may back with large pages: their first touch then costs
+// one fault per 2 MiB instead of one per 4 KiB, which on a fresh picture is most of its cost.
+// Images that are written whole at once (DIB sections) have their pages made present in one call
+// instead of one fault per page.
+constexpr size_t large_from = size_t{2} << 20, large_page = size_t{2} << 20, small_page = 4096;
+constexpr size_t populated_from = size_t{64} << 10;
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+struct mapped_blocks {
+  std::mutex lock;
+  std::unordered_map<uintptr_t, size_t> lengths;  // start -> mapped length
+};
+
+mapped_blocks& mapped() {
+  static mapped_blocks* blocks = new mapped_blocks;  // outlives every static that frees memory
+  return *blocks;
+}
+
+void* map_pages(size_t n, bool populate) {
+  const size_t length = (n + small_page - 1) & ~(small_page - 1);
+  const size_t align = n >= large_from ? large_page : small_page;
+  const size_t reserve = length + align - small_page;
+  void* region = mmap(nullptr, reserve, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (region == MAP_FAILED) return nullptr;
+  const auto base = reinterpret_cast<uintptr_t>(region);
+  const uintptr_t start = (base + align - 1) & ~(align - 1);
+  if (start > base) munmap(region, start - base);
+  const uintptr_t end = start + length, reserve_end = base + reserve;
+  if (reserve_end > end) munmap(reinterpret_cast<void*>(end), reserve_end - end);
+  void* p = reinterpret_cast<void*>(start);
+  if (align == large_page) madvise(p, length, MADV_HUGEPAGE);
+  // Where the system cannot, the pages come one fault at a time as before.
+  if (populate) madvise(p, length, MADV_POPULATE_WRITE);
+  mapped_blocks& blocks = mapped();
+  try {
+    std::lock_guard<std::mutex> l(blocks.lock);
+    blocks.lengths.emplace(start, length);
+  } catch (...) {
+    munmap(p, length);
+    return nullptr;
+  }
+  return p;
+}
+
+// True when p was a mapping of its own, now unmapped.
+bool unmap_pages(void* p) {
+  const auto start = reinterpret_cast<uintptr_t>(p);
+  if (start & (small_page - 1)) return false;
+  mapped_blocks& blocks = mapped();
+  size_t length;
+  {
+    std::lock_guard<std::mutex> l(blocks.lock);
+    auto it = blocks.lengths.find(start);
+    if (it == blocks.lengths.end()) return false;
+    length = it->second;
+    blocks.lengths.erase(it);
+  }
+  munmap(p, length);
+  return true;
+}
+
+void* allocate_unchecked(size_t n, bool zeroed) {
+  // A fresh mapping reads as zeros.
+  if (n >= large_from) return map_pages(n, false);
   if (zeroed) return std::calloc(n ? n : 1, 1);
   if (n < line_aligned_from) return std::malloc(n ? n : 1);
   void* p = nullptr;
   return posix_memalign(&p, cache_line, n) == 0 ? p : nullptr;
+}
+
+void* allocate(size_t n, bool zeroed) { return alloc_fault(n) ? nullptr : allocate_unchecked(n, zeroed); }
+
+void release(void* p) {
+  if (p && unmap_pages(p)) return;
+  std::free(p);
 }
 
 }  // namespace
@@ -38,11 +116,19 @@ void* task_mem_alloc(size_t n) { return locked_allocate(n, false); }
 
 void* task_mem_alloc_zeroed(size_t n) { return locked_allocate(n, true); }
 
+void* dib_mem_alloc_zeroed(size_t n) {
+  if (paint::c_task_mgr* pool = running_task_mgr()) {
+    paint::c_critical_section::lock l(pool->alloc_lock());
+    return n >= populated_from ? map_pages(n, true) : allocate_unchecked(n, true);
+  }
+  return n >= populated_from ? map_pages(n, true) : allocate_unchecked(n, true);
+}
+
 void task_mem_free(void* p) {
   if (paint::c_task_mgr* pool = running_task_mgr()) {
     paint::c_critical_section::lock l(pool->alloc_lock());
-    std::free(p);
+    release(p);
     return;
   }
-  std::free(p);
+  release(p);
 }

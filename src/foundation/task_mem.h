@@ -24,6 +24,9 @@ void* task_mem_alloc(size_t n);
 // The same with every byte 0; large blocks come as fresh zero pages, untouched until used.
 void* task_mem_alloc_zeroed(size_t n);
 void task_mem_free(void* p);
+// Memory of DIB sections: as task_mem_alloc_zeroed, but outside the test seam below, as the
+// platform's own allocation of a section was. Freed with task_mem_free.
+void* dib_mem_alloc_zeroed(size_t n);
 
 // Test seam: when it returns true for a request of n bytes, the allocation fails as if the
 // machine had no memory left. The default never fails.

@@ -29,6 +29,41 @@ TEST(TaskMem, AnInjectedFailureGivesNull) {
   hook_scope fail(alloc_fault, [](size_t) { return true; });
   EXPECT_EQ(task_mem_alloc(16384), nullptr);
   EXPECT_EQ(task_mem_alloc(24), nullptr);
+  EXPECT_EQ(task_mem_alloc(size_t{4} << 20), nullptr);
+  EXPECT_EQ(task_mem_alloc_zeroed(size_t{4} << 20), nullptr);
+}
+
+// Blocks from 2 MiB on have a mapping of their own on a 2 MiB boundary; zeroed ones read as 0
+// through their last byte, and every one can be written to its end and freed. DIB memory is
+// zeroed at every size and is not subject to injected failures.
+TEST(TaskMem, LargeBlocksStartOnTwoMegabytesAndFreeCleanly) {
+  const size_t mib = size_t{1} << 20;
+  for (size_t n : {2 * mib, 2 * mib + 1, 5 * mib + 4095, 9 * mib}) {
+    SCOPED_TRACE(n);
+    auto* zeroed = static_cast<unsigned char*>(task_mem_alloc_zeroed(n));
+    auto* plain = static_cast<unsigned char*>(task_mem_alloc(n));
+    ASSERT_NE(zeroed, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(zeroed) % (2 * mib), 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(plain) % (2 * mib), 0u);
+    EXPECT_EQ(zeroed[0], 0);
+    EXPECT_EQ(zeroed[n / 2], 0);
+    EXPECT_EQ(zeroed[n - 1], 0);
+    zeroed[n - 1] = 7;
+    plain[0] = plain[n - 1] = 9;
+    task_mem_free(zeroed);
+    task_mem_free(plain);
+  }
+  hook_scope fail(alloc_fault, [](size_t) { return true; });
+  for (size_t n : {size_t{12}, size_t{70000}, 3 * mib}) {
+    SCOPED_TRACE(n);
+    auto* dib = static_cast<unsigned char*>(dib_mem_alloc_zeroed(n));
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(dib[0], 0);
+    EXPECT_EQ(dib[n - 1], 0);
+    dib[n - 1] = 1;
+    task_mem_free(dib);
+  }
 }
 
 }  // namespace

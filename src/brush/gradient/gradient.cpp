@@ -17,6 +17,7 @@
 
 #include "brush/engine/engine_services.h"
 #include "brush/kernels/dab_kernels.h"
+#include "document/compose/blend_simd.h"
 #include "document/paint/paper.h"
 #include "document/pic.h"
 #include "foundation/config_globals.h"
@@ -98,7 +99,48 @@ gradient_color color_at(const gradient_color& s, const gradient_color& e, long d
   return color_of(f);
 }
 
+// Four columns of a linear band at a time: the 8.8 values of columns x .. x + 3 (each one step on
+// from the one before, so value + k x step), their words clamped as color_of clamps them. 64-bit
+// lanes, as the plain statements' values are.
+struct lerp_lanes {
+  // Each lane's value / 256 within 0 .. 65535; a negative value (whose quotient is 0 or below)
+  // gives 0.
+  QV_AVX2 static __m256i words(__m256i v) {
+    const __m256i negative = _mm256_cmpgt_epi64(_mm256_setzero_si256(), v);
+    const __m256i q = _mm256_srli_epi64(_mm256_andnot_si256(negative, v), 8);
+    const __m256i top = _mm256_set1_epi64x(65535);
+    return _mm256_blendv_epi8(q, top, _mm256_cmpgt_epi64(q, top));
+  }
+
+  // Writes columns x .. while four remain before last; value ends as the value at the column
+  // returned.
+  QV_AVX2 static int run(fixed4& value, const int64_t* step, uint16_t* colours, uint16_t* coverage, int x, int last) {
+    if (x + 4 > last) return x;
+    __m256i v[4], ahead[4];
+    for (int c = 0; c < 4; ++c) {
+      v[c] = _mm256_set_epi64x(value.v[c] + 3 * step[c], value.v[c] + 2 * step[c], value.v[c] + step[c], value.v[c]);
+      ahead[c] = _mm256_set1_epi64x(4 * step[c]);
+    }
+    // The low 16 bits of each 64-bit lane, four to a 64-bit word.
+    const __m256i low_words = _mm256_setr_epi8(0, 1, 8, 9, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                               0, 1, 8, 9, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    for (; x + 4 <= last; x += 4) {
+      const __m256i blue = words(v[0]), green = words(v[1]), red = words(v[2]), alpha = words(v[3]);
+      const __m256i pixel = _mm256_or_si256(_mm256_or_si256(blue, _mm256_slli_epi64(green, 16)), _mm256_slli_epi64(red, 32));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(colours + static_cast<size_t>(x) * BrushEngine::gradient_color_stride), pixel);
+      const __m256i packed = _mm256_shuffle_epi8(alpha, low_words);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(coverage + x),
+                       _mm_unpacklo_epi32(_mm256_castsi256_si128(packed), _mm256_extracti128_si256(packed, 1)));
+      for (int c = 0; c < 4; ++c) v[c] = _mm256_add_epi64(v[c], ahead[c]);
+    }
+    for (int c = 0; c < 4; ++c) value.v[c] = _mm256_extract_epi64(v[c], 0);
+    return x;
+  }
+};
+
 }  // namespace
+
+bool g_gradient_vector = true;
 
 span_kernel gradient_kernel() {
   if (g_setting_10704 == kernel_multiply_setting) return kernel_multiply;
@@ -164,7 +206,9 @@ void BrushEngine::GradientRowLerp(int64_t xs, const gradient_color& start, int64
   GradientRowFill(0, first, color_of(value));
   uint16_t* colours = gradient_colors.get();
   uint16_t* coverage = gradient_coverage.get();
-  for (int x = first; x < last; ++x) {
+  int x = first;
+  if (g_gradient_vector && g_blend_kernel_level >= 2) x = lerp_lanes::run(value, run.step, colours, coverage, x, last);
+  for (; x < last; ++x) {
     const gradient_color c = color_of(value);
     uint16_t* out = colours + static_cast<size_t>(x) * gradient_color_stride;
     out[0] = c.blue;
@@ -304,6 +348,45 @@ void BrushEngine::LinearGradient(double x0, double y0, double x1, double y1) {
   }
 }
 
+namespace {
+
+// Four columns of a radial gradient row at a time: the distance of each from the centre, and
+// where all four lie inside the circle their colours and coverages, computed with the same double
+// operations in the same order as the plain statements (no fused multiply-add), so the words are
+// the same. Returns false, writing nothing, when any of the four is not inside.
+struct radial_row {
+  double x0, dy, radius;
+  gradient_color start, end;
+  uint16_t* colours;
+  uint16_t* coverage;
+
+  // a x g + b x f, truncated.
+  QV_AVX2 static __m128i mix(uint16_t a, uint16_t b, __m256d g, __m256d f) {
+    return _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(a), g), _mm256_mul_pd(_mm256_set1_pd(b), f)));
+  }
+
+  QV_AVX2 bool four(int first) const {
+    const __m256d xs = _mm256_set_pd(first + 3, first + 2, first + 1, first);
+    const __m256d t = _mm256_sub_pd(xs, _mm256_set1_pd(x0));
+    const __m256d d = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(t, t), _mm256_set1_pd(dy * dy)));
+    const __m256d r = _mm256_set1_pd(radius);
+    if (_mm256_movemask_pd(_mm256_cmp_pd(d, r, _CMP_LT_OQ)) != 15) return false;
+    const __m256d f = _mm256_div_pd(d, r);
+    const __m256d g = _mm256_sub_pd(_mm256_set1_pd(1.0), f);
+    const __m128i blue = mix(start.blue, end.blue, g, f), green = mix(start.green, end.green, g, f);
+    const __m128i red = mix(start.red, end.red, g, f), alpha = mix(start.alpha, end.alpha, g, f);
+    // Each pixel's words blue, green, red, 0: two 32-bit words, blue | green << 16 and red.
+    const __m128i bg = _mm_or_si128(blue, _mm_slli_epi32(green, 16));
+    auto* out = reinterpret_cast<__m128i*>(colours + static_cast<size_t>(first) * BrushEngine::gradient_color_stride);
+    _mm_storeu_si128(out, _mm_unpacklo_epi32(bg, red));
+    _mm_storeu_si128(out + 1, _mm_unpackhi_epi32(bg, red));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(coverage + first), _mm_packus_epi32(alpha, alpha));
+    return true;
+  }
+};
+
+}  // namespace
+
 void BrushEngine::RadialGradient(double x0, double y0, double x1, double y1) {
   Pic* pic = gradient_picture(pic_, x0, y0, x1, y1);
   if (!pic) return;
@@ -337,6 +420,24 @@ void BrushEngine::RadialGradient(double x0, double y0, double x1, double y1) {
     c[2] = static_cast<uint16_t>(start.red * g + end.red * f);
     coverage[x] = static_cast<uint16_t>(start.alpha * g + end.alpha * f);
   };
+  // A centre on a whole or half pixel makes each row and each column pair mirror images: the
+  // offsets x - x0 and (2 x0 - x) - x0 are exact negatives, so their squares, distances and colours
+  // are the same bits. Such a pair is worked once, and the row buffers of a row serve its mirror
+  // row too (the selection scales the coverage in place, so it is put back in between).
+  const bool vector = g_gradient_vector && g_blend_kernel_level >= 2;
+  auto half_step = [](double v) { return std::fabs(v) < 1e12 && 2 * v == std::floor(2 * v); };
+  const bool mirror_x = g_gradient_vector && half_step(x0), mirror_y = g_gradient_vector && half_step(y0);
+  const int64_t twice_x0 = mirror_x ? static_cast<int64_t>(2 * x0) : 0;
+  const int64_t twice_y0 = mirror_y ? static_cast<int64_t>(2 * y0) : 0;
+  auto in_circle_rows = [&](int64_t i) { return !(i < reach_top || i > reach_bottom); };
+  // The row below the centre that mirrors row i, or -1.
+  auto mirror_row = [&](int i) -> int64_t {
+    if (!mirror_y || !in_circle_rows(i)) return -1;
+    const int64_t m = twice_y0 - i;
+    return m >= top && m < bottom && in_circle_rows(m) ? m : -1;
+  };
+  std::unique_ptr<uint16_t[]> kept_coverage;
+  if (mirror_y) kept_coverage = std::make_unique<uint16_t[]>(static_cast<size_t>(w));
   for (int i = top; i < bottom; ++i) {
     if (i < reach_top || i > reach_bottom) {
       if (end.alpha == 0) continue;
@@ -344,24 +445,48 @@ void BrushEngine::RadialGradient(double x0, double y0, double x1, double y1) {
       CombineGradientRow(i, 0, w, kernel);
       continue;
     }
+    const int64_t below = mirror_row(i);
+    if (below >= 0 && below < i) continue;  // painted with the row it mirrors
     const double dy = i - y0;
     // Outwards from the centre's column to the right, then to the left; past the circle every
-    // column is the end colour.
+    // column is the end colour. Runs of four columns wholly inside go the vector way.
+    const radial_row row{x0, dy, radius, start, end, colours, coverage};
     int x = xr;
+    if (vector)
+      while (x + 4 <= w && row.four(x)) x += 4;
     for (; x < w; ++x) {
       const double d = std::sqrt((x - x0) * (x - x0) + dy * dy);
       if (!(d < radius)) break;
       shade(x, d / radius);
     }
+    const int right_end = x;
     GradientRowFill(x, w, end);
     x = xl;
+    if (mirror_x) {
+      for (; x >= 0; --x) {
+        const int64_t m = twice_x0 - x;
+        if (m < xr || m >= right_end) break;
+        std::memcpy(colours + static_cast<size_t>(x) * gradient_color_stride,
+                    colours + static_cast<size_t>(m) * gradient_color_stride, gradient_color_stride * sizeof(uint16_t));
+        coverage[x] = coverage[m];
+      }
+    }
+    if (vector)
+      while (x - 3 >= 0 && row.four(x - 3)) x -= 4;
     for (; x >= 0; --x) {
       const double d = std::sqrt((x - x0) * (x - x0) + dy * dy);
       if (!(d < radius)) break;
       shade(x, d / radius);
     }
     GradientRowFill(0, x + 1, end);
-    CombineGradientRow(i, 0, w, kernel);
+    if (below > i) {
+      std::memcpy(kept_coverage.get(), coverage, static_cast<size_t>(w) * sizeof(uint16_t));
+      CombineGradientRow(i, 0, w, kernel);
+      std::memcpy(coverage, kept_coverage.get(), static_cast<size_t>(w) * sizeof(uint16_t));
+      CombineGradientRow(static_cast<int>(below), 0, w, kernel);
+    } else {
+      CombineGradientRow(i, 0, w, kernel);
+    }
   }
 }
 

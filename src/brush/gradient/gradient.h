@@ -14,4 +14,9 @@ span_kernel gradient_kernel();
 // x 255.
 void gradient_ends(gradient_color& start, gradient_color& end);
 
+// False: linear bands and radial rows are worked column by column only (the plain statements the
+// vector forms must match, for tests and benchmarks). The vector forms also need the AVX2 blend
+// kernel level.
+extern bool g_gradient_vector;
+
 }  // namespace paint

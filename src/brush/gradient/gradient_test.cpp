@@ -10,6 +10,7 @@
 #include "brush/fill/fill_test_support.h"
 #include "brush/kernels/dab_kernels.h"
 #include "brush/kernels/dab_simd.h"
+#include "document/compose/blend_simd.h"
 #include "foundation/config_globals.h"
 
 namespace {
@@ -328,6 +329,100 @@ TEST_F(gradient, random_gradients_match_the_plain_kernels) {
         else
           engine->LinearGradient(ends[g][0], ends[g][1], ends[g][2], ends[g][3]);
       }
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) painted[form].push_back(at(x, y));
+      engine->EndPaint();
+    }
+    ASSERT_EQ(painted[0], painted[1]) << "round " << round;
+  }
+}
+
+// Radial rows worked four columns at a time, and mirrored about a centre on a whole or half pixel,
+// give the words of the plain statements: random centres (on and off the picture, on whole, half
+// and other positions), radii from under one column to past the picture, colours, opacities,
+// fades and selections, one gradient over another, compared pixel by pixel.
+TEST_F(gradient, random_radial_rows_match_the_plain_statements) {
+  std::mt19937 rng(77);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+  scoped_setting<int> level(g_blend_kernel_level, blend_simd::best_kernel_level());
+  for (int round = 0; round < 120; ++round) {
+    const int w = pick(1, 300), h = pick(1, 60);
+    const uint32_t drawing = static_cast<uint32_t>(pick(0, 0xffffff)), background = static_cast<uint32_t>(pick(0, 0xffffff));
+    scoped_setting<int> opacity(g_gradation_opacity, pick(0, 256));
+    scoped_setting<int> fade(g_setting_10703, pick(0, 1) * 2);
+    // Centres on whole pixels, half pixels or anywhere, across and down.
+    auto centre = [&](double lo, double hi) {
+      const double v = real(lo, hi);
+      switch (pick(0, 2)) {
+        case 0: return std::floor(v);
+        case 1: return std::floor(v) + 0.5;
+        default: return v;
+      }
+    };
+    const bool selected = pick(0, 1) == 1;
+    std::vector<unsigned char> mask(static_cast<size_t>(w) * h);
+    for (unsigned char& m : mask) m = static_cast<unsigned char>(pick(0, 255));
+    double ends[2][4];
+    for (auto& e : ends) {
+      e[0] = centre(-20, w + 20);
+      e[1] = centre(-10, h + 10);
+      const double r = pick(0, 4) == 0 ? real(0.1, 3) : real(1, w * 1.5);
+      const double a = real(0, 6.28);
+      e[2] = e[0] + r * std::cos(a);
+      e[3] = e[1] + r * std::sin(a);
+    }
+    std::vector<words> painted[2];
+    for (int form = 0; form < 2; ++form) {
+      scoped_setting<bool> vector(paint::g_gradient_vector, form == 1);
+      start(w, h, drawing, background);
+      if (selected) {
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) pic->work->selection->row(y)[x] = mask[static_cast<size_t>(y * w + x)];
+        pic->has_selection = 1;
+      }
+      for (auto& e : ends) engine->RadialGradient(e[0], e[1], e[2], e[3]);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) painted[form].push_back(at(x, y));
+      engine->EndPaint();
+    }
+    ASSERT_EQ(painted[0], painted[1]) << "round " << round;
+  }
+}
+
+// Linear band rows worked four columns at a time give the plain statements' words: random band
+// ends inside, across and far outside the row, either way round and of zero width, random colours
+// and alphas, compared entry by entry; then whole diagonal gradients compared pixel by pixel.
+TEST_F(gradient, random_linear_rows_match_the_plain_statements) {
+  std::mt19937 rng(91);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto word = [&] { return static_cast<uint16_t>(pick(0, 65280)); };
+  scoped_setting<int> level(g_blend_kernel_level, blend_simd::best_kernel_level());
+  start(300, 1);
+  open_rows();
+  for (int round = 0; round < 2000; ++round) {
+    const int64_t far = round % 5 == 0 ? 100000000 : 400;
+    const int64_t xs = pick(-static_cast<int>(far), static_cast<int>(far));
+    const int64_t xe = round % 17 == 0 ? xs : pick(-static_cast<int>(far), static_cast<int>(far));
+    const gradient_color a{word(), word(), word(), word()}, b{word(), word(), word(), word()};
+    std::vector<words> rows[2];
+    for (int form = 0; form < 2; ++form) {
+      scoped_setting<bool> vector(paint::g_gradient_vector, form == 1);
+      engine->GradientRowLerp(xs, a, xe, b);
+      for (int x = 0; x < 300; ++x) rows[form].push_back(entry(x));
+    }
+    ASSERT_EQ(rows[0], rows[1]) << "round " << round << " from " << xs << " to " << xe;
+  }
+  engine->EndPaint();
+  for (int round = 0; round < 20; ++round) {
+    const int w = pick(1, 300), h = pick(1, 40);
+    std::uniform_real_distribution<double> across(-50, 350);
+    const double e[4] = {across(rng), across(rng), across(rng), across(rng)};
+    std::vector<words> painted[2];
+    for (int form = 0; form < 2; ++form) {
+      scoped_setting<bool> vector(paint::g_gradient_vector, form == 1);
+      start(w, h, static_cast<uint32_t>(round * 0x123457), static_cast<uint32_t>(round * 0x3456789));
+      engine->LinearGradient(e[0], e[1], e[2], e[3]);
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) painted[form].push_back(at(x, y));
       engine->EndPaint();

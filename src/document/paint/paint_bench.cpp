@@ -2,11 +2,13 @@
 // 640 x 320 picture (prepare, dab, flush, recompose, push), beside a memcpy of the work pixels
 // of those 50 tiles; and the stroke-opacity compositing of one tile (4096 pixels, random pixels and
 // a disc over an opaque tile, each after restoring the stroke by a memcpy), beside that memcpy of
-// its 16 KiB.
+// its 16 KiB. And the first stroke on a fresh picture beside the same stroke painted again.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -118,5 +120,59 @@ void BM_memcpy_tile_16KiB(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 16384));
 }
 BENCHMARK(BM_memcpy_tile_16KiB);
+
+// A stroke of 80 round dabs of 200 pixels, 16 pixels apart along a wave across a 2048 x 2048
+// picture (about 300 tiles), painted on a picture made just before it (untimed), then the same
+// stroke again on that picture beside it: x_later_stroke is the first stroke's time as a multiple
+// of the later one's. Both include the whole painting sequence (prepare, dabs, flush, recompose,
+// the undo record). Every round makes a new picture.
+constexpr int kFreshSide = 2048, kFreshDab = 200, kFreshDabs = 80;
+
+void round_dab(Pic& pic, int cx, int cy, uint16_t red) {
+  const int r = kFreshDab / 2;
+  pic.PrepareRect(cx - r, cy - r, kFreshDab, kFreshDab);
+  auto* buffer = static_cast<be_bitmap*>(pic.GetPaperBuffer());
+  for (int j = std::max(0, cy - r); j < std::min(kFreshSide, cy + r); ++j) {
+    paper_pixel* p = buffer->row(j);
+    const int dy = j - cy;
+    for (int i = std::max(0, cx - r); i < std::min(kFreshSide, cx + r); ++i) {
+      const int dx = i - cx;
+      if (dx * dx + dy * dy >= r * r) continue;
+      p[i].r = red;
+      p[i].g = p[i].b = 0;
+      p[i].a = 0xFF00;
+    }
+  }
+}
+
+void wave_stroke(Pic& pic, uint16_t red) {
+  pic.BeginPaint(nullptr, 2);
+  for (int d = 0; d < kFreshDabs; ++d) {
+    const int x = 300 + d * 16;
+    const int y = 1024 + static_cast<int>(600 * std::sin(d * 0.08));
+    round_dab(pic, x, y, red);
+  }
+  pic.EndPaint();
+}
+
+void BM_first_stroke_on_fresh_picture_2048x2048_80_dabs_200px(benchmark::State& state) {
+  pools p;
+  {
+    qvbench::beside timing(state);
+    for (auto _ : state) {
+      state.PauseTiming();
+      auto pic = std::make_unique<Pic>(&p.mgr, kFreshSide, kFreshSide);
+      pic->SetCurrentLayer(pic->layers->new_layer(0));
+      state.ResumeTiming();
+      timing.work([&] { wave_stroke(*pic, 0x4000); });
+      timing.reference("later_stroke", [&] { wave_stroke(*pic, 0x8000); });
+      state.PauseTiming();
+      pic.reset();
+      state.ResumeTiming();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kFreshDabs);
+}
+BENCHMARK(BM_first_stroke_on_fresh_picture_2048x2048_80_dabs_200px)->Unit(benchmark::kMillisecond);
 
 }  // namespace

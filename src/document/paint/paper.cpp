@@ -37,8 +37,8 @@ c_paper::c_paper(Pic* owner, int width, int height)
   const int w = tiles_x * side, h = tiles_y * side;
   snapshots = std::make_unique<CanvasTile[]>(static_cast<size_t>(tiles_x) * static_cast<size_t>(tiles_y));
   buffer = std::make_unique<be_bitmap>(w, h);
-  auto bits = std::make_unique<c_bitmap<unsigned char>>(static_cast<unsigned>(w + 15), h + 15);
-  std::memset(bits->data, 0, static_cast<size_t>(w + 15) * static_cast<size_t>(h + 15));
+  auto bits = std::make_unique<c_bitmap<unsigned char>>(static_cast<unsigned>(w + 15), h + 15,
+                                                        c_bitmap<unsigned char>::zeroed);
   selection = std::make_unique<c_bitmap_shift<unsigned char>>(bits.get(), 1, 1, w, h, true);
   bits.release();
   states = std::make_unique<c_paper_tiles_info>(tiles_x, tiles_y);
@@ -75,30 +75,8 @@ void c_paper::stamp_tile(int col, int row, int counter) { states->get(col, row).
 void c_paper::load_tile(const tile4* tile, int x, int y) {
   c_tile_r view(tile);
   const unsigned char* src = view.data();
-  for (int j = 0; j < side; ++j) {
-    paper_pixel* p = buffer->row(y + j) + x;
-    if (!src) {
-      for (int i = 0; i < side; ++i) {
-        p[i].a = 0;
-        p[i].b = p[i].g = p[i].r = 0xFFFF;
-        p[i].acc0 = p[i].acc1 = 0;
-      }
-      continue;
-    }
-    const unsigned char* s = src + static_cast<size_t>(j) * side * 4;
-    for (int i = 0; i < side; ++i, s += 4) {
-      if (s[3]) {
-        p[i].a = static_cast<uint16_t>(s[3] << 8);
-        p[i].b = static_cast<uint16_t>(s[0] << 8);
-        p[i].g = static_cast<uint16_t>(s[1] << 8);
-        p[i].r = static_cast<uint16_t>(s[2] << 8);
-      } else {
-        p[i].a = 0;
-        p[i].b = p[i].g = p[i].r = 0xFFFF;
-      }
-      p[i].acc0 = p[i].acc1 = 0;
-    }
-  }
+  for (int j = 0; j < side; ++j)
+    load_colour_row(src ? src + static_cast<size_t>(j) * side * 4 : nullptr, buffer->row(y + j) + x, side);
 }
 
 void c_paper::load_mask_tile(const tile1* tile, int x, int y, int default_value) {

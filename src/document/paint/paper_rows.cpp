@@ -62,7 +62,80 @@ QV_AVX2 int store_colour_avx2(const paper_pixel* p, unsigned char* d, const unsi
   return i;
 }
 
+// Loading four tile pixels (16 bytes) into four work pixels (48 bytes, three vectors): for each
+// output byte of vector k, the tile byte it takes (its word's high byte), the alpha-is-zero flag
+// that whitens it (the colour words) and whether the old byte stays (tag and spare).
+struct load_tables {
+  alignas(16) uint8_t take[3][16] = {};
+  alignas(16) uint8_t white[3][16] = {};
+  alignas(16) uint8_t keep[3][16] = {};
+  alignas(16) uint8_t blank[3][16] = {};
+};
+
+constexpr load_tables make_load_tables() {
+  load_tables t;
+  for (int k = 0; k < 3; ++k)
+    for (int m = 0; m < 16; ++m) {
+      const int q = 16 * k + m, j = q / 12, f = q % 12;
+      // Words a, b, g, r at bytes 0, 2, 4, 6 of the pixel; their high bytes from tile bytes 3, 0, 1, 2.
+      const int from = f == 1 ? 3 : f == 3 ? 0 : f == 5 ? 1 : f == 7 ? 2 : -1;
+      t.take[k][m] = static_cast<uint8_t>(from >= 0 ? 4 * j + from : 0x80);
+      const bool colour = f >= 2 && f <= 7;
+      t.white[k][m] = static_cast<uint8_t>(colour ? 4 * j + 3 : 0x80);
+      t.blank[k][m] = colour ? 0xFF : 0;
+      t.keep[k][m] = f >= 10 ? 0xFF : 0;
+    }
+  return t;
+}
+
+constexpr load_tables load_picks = make_load_tables();
+
+QV_AVX2 int load_colour_avx2(const unsigned char* s, paper_pixel* p, int n) {
+  auto* d = reinterpret_cast<unsigned char*>(p);
+  auto table = [](const uint8_t* t) { return _mm_load_si128(reinterpret_cast<const __m128i*>(t)); };
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    auto* out = reinterpret_cast<__m128i*>(d + static_cast<size_t>(i) * sizeof(paper_pixel));
+    if (!s) {
+      for (int k = 0; k < 3; ++k) {
+        const __m128i kept = _mm_and_si128(_mm_loadu_si128(out + k), table(load_picks.keep[k]));
+        _mm_storeu_si128(out + k, _mm_or_si128(kept, table(load_picks.blank[k])));
+      }
+      continue;
+    }
+    const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + static_cast<size_t>(i) * 4));
+    const __m128i zero = _mm_cmpeq_epi8(src, _mm_setzero_si128());
+    for (int k = 0; k < 3; ++k) {
+      const __m128i kept = _mm_and_si128(_mm_loadu_si128(out + k), table(load_picks.keep[k]));
+      const __m128i words = _mm_shuffle_epi8(src, table(load_picks.take[k]));
+      const __m128i white = _mm_shuffle_epi8(zero, table(load_picks.white[k]));
+      _mm_storeu_si128(out + k, _mm_or_si128(_mm_or_si128(words, white), kept));
+    }
+  }
+  return i;
+}
+
 }  // namespace
+
+void load_colour_row(const unsigned char* s, paper_pixel* p, int n) {
+  const int done = g_blend_kernel_level >= 2 ? load_colour_avx2(s, p, n) : 0;
+  load_colour_row_plain(s ? s + static_cast<size_t>(done) * 4 : nullptr, p + done, n - done);
+}
+
+void load_colour_row_plain(const unsigned char* s, paper_pixel* p, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (!s || !s[4 * i + 3]) {
+      p[i].a = 0;
+      p[i].b = p[i].g = p[i].r = 0xFFFF;
+    } else {
+      p[i].a = static_cast<uint16_t>(s[4 * i + 3] << 8);
+      p[i].b = static_cast<uint16_t>(s[4 * i] << 8);
+      p[i].g = static_cast<uint16_t>(s[4 * i + 1] << 8);
+      p[i].r = static_cast<uint16_t>(s[4 * i + 2] << 8);
+    }
+    p[i].acc0 = p[i].acc1 = 0;
+  }
+}
 
 void store_colour_row(const paper_pixel* p, unsigned char* d, const unsigned char* kept, int n) {
   const int done = g_blend_kernel_level >= 2 ? store_colour_avx2(p, d, kept, n) : 0;

@@ -1,6 +1,6 @@
 #pragma once
-// One row of work pixels into tile bytes: the conversion every stored tile goes through, with a
-// vector form and the plain statements it must match.
+// One row of work pixels into tile bytes and back: the conversions every stored and every loaded
+// tile goes through, each with a vector form and the plain statements it must match.
 
 #include <cstdint>
 
@@ -15,5 +15,14 @@ void store_colour_row(const paper_pixel* p, unsigned char* d, const unsigned cha
 
 // The plain statements: the reference of the vector form and its tail.
 void store_colour_row_plain(const paper_pixel* p, unsigned char* d, const unsigned char* kept, int n);
+
+// The n tile pixels at s (blue, green, red, alpha bytes) into the n work pixels at p: each word the
+// byte << 8, except that a pixel of alpha 0 becomes white (colour words 0xFFFF) with alpha 0; the
+// accumulators 0; tag and spare bytes kept. Null s: every pixel white with alpha 0. Picks the
+// vector form where the blend kernel level allows.
+void load_colour_row(const unsigned char* s, paper_pixel* p, int n);
+
+// The plain statements: the reference of the vector form and its tail.
+void load_colour_row_plain(const unsigned char* s, paper_pixel* p, int n);
 
 }  // namespace paint

@@ -5,7 +5,8 @@
 // says how a full 4-byte block is stored (raw, refused for packing, colour plus alpha, packed).
 // Kind and colour outlive the block, so an empty tile of a one-colour layer still knows the
 // shape of its next block. Inside a grid, the grid's pool hands out and takes back the blocks;
-// a standalone slot frees its block to the heap when it dies.
+// a standalone slot frees its block when it dies. A block may have come from one of a pool's
+// slabs, so tile blocks are freed with tile_block_free, never straight to the heap.
 
 #include <cstdint>
 #include <utility>
@@ -13,6 +14,10 @@
 #include "foundation/task_mem.h"
 
 namespace paint {
+
+// Frees a tile's data block: a block carved from a pool's slab goes back to that slab, any other
+// block to the heap. Null is ignored.
+void tile_block_free(void* p) noexcept;
 
 constexpr unsigned char tile_kind_full = 0;   // one whole pixel per position
 constexpr unsigned char tile_kind_bits = 1;   // one colour, 1-bit mask (bit set = alpha 255)
@@ -34,7 +39,7 @@ class t_tile {
   static constexpr int alpha_size = N * N;     // a kind-2 block
 
   t_tile() = default;
-  virtual ~t_tile() { task_mem_free(data); }
+  virtual ~t_tile() { tile_block_free(data); }
   t_tile(const t_tile&) = delete;
   t_tile& operator=(const t_tile&) = delete;
 
@@ -64,9 +69,9 @@ class t_tile {
     other.set_kind_color(mine);
   }
 
-  // Gives the block back to the heap and leaves the slot empty in mode 0.
+  // Frees the block (tile_block_free) and leaves the slot empty in mode 0.
   void free_block() noexcept {
-    task_mem_free(data);
+    tile_block_free(data);
     data = nullptr;
     size = 0;
     mode = tile_mode_raw;

@@ -159,7 +159,7 @@ void pack_tile(tile4* t) {
   auto* packed = static_cast<unsigned char*>(task_mem_alloc(total));
   if (!packed) throw qv_bad_alloc();
   std::memcpy(packed, code, total);
-  task_mem_free(t->data);
+  tile_block_free(t->data);
   t->data = packed;
   t->size = static_cast<int>(total);
   t->mode = tile_mode_packed;

@@ -215,7 +215,7 @@ void t_utf_tiles<Types>::FreeData() {
   for (const written_tile& w : written_) {
     auto* t = cursor.tiles->get(w.col, w.row);
     if (!tile_has_data(t)) continue;
-    task_mem_free(t->data);
+    tile_block_free(t->data);
     t->data = nullptr;
     t->size = 0;
   }
