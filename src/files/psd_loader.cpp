@@ -425,18 +425,28 @@ std::unique_ptr<Pic> PsdLoader::TakePic() {
   return std::move(pic);
 }
 
-std::unique_ptr<Pic> load_psd(TileMgr* mgr, c_read_stream& in) {
+namespace {
+
+std::unique_ptr<Pic> load_psd_from(TileMgr* mgr, c_read_stream& in, const unsigned char* mapped) {
   const uint32_t start = timeGetTime();
   PsdLoader loader(mgr, &in);
+  loader.mapped = mapped;
   loader.form.SetCaption("読み込み中");
   loader.ReadFile();
   dprint("time:" + int_to_str(static_cast<int>(timeGetTime() - start)));
   return loader.TakePic();
 }
 
+}  // namespace
+
+std::unique_ptr<Pic> load_psd(TileMgr* mgr, c_read_stream& in) { return load_psd_from(mgr, in, nullptr); }
+
 std::unique_ptr<Pic> load_psd_file(TileMgr* mgr, const AnsiString& path) {
   c_read_stream in(new TFileStream(path, fmOpenRead));
-  return load_psd(mgr, in);
+  // The file is read once where it lies; the stream only walks its sections.
+  psd_mapped_file bytes(path.c_str());
+  const bool same = bytes.data() && static_cast<long long>(bytes.size()) == in.remaining();
+  return load_psd_from(mgr, in, same ? bytes.data() : nullptr);
 }
 
 }  // namespace paint

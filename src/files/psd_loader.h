@@ -95,6 +95,12 @@ class PsdLoader {
   std::unique_ptr<Pic> pic;
   PsdForm form;
   int current_layer_index = 0;
+  // The file's bytes when they are mapped into memory (load_psd_file), else null: channel rows
+  // are then decoded where they lie. Must hold the bytes of the stream `in` reads.
+  const unsigned char* mapped = nullptr;
+  // Layer channels are converted row by row straight into the tiles; false takes the earlier
+  // form, a band of 64 decoded rows per channel at a time, which the tests compare it with.
+  bool row_conversion = true;
 
  protected:
   // Charges the tile blocks a conversion is about to allocate against the load's byte limit.
@@ -111,6 +117,7 @@ class PsdLoader {
   // Refuses a width and height whose plane would pass the pixel limit.
   void check_picture_size() const;
   void fill_layer_tiles(psd_record& record);
+  void fill_layer_tiles_banded(psd_record& record);
   void fill_mask_tiles(psd_record& record);
   void fill_channel_tiles(ScTiles& grid, const psd_plane& plane);
   void check_folders();
@@ -118,6 +125,7 @@ class PsdLoader {
   long long decoded_bytes_ = 0, decoded_limit_;
   std::optional<AnsiString> unicode_name_;  // of the record being read
   std::vector<unsigned char> scratch_;      // one tile of a compact kind, or of a mask
+  std::vector<unsigned char> zeros_, opaque_;  // stand-ins for missing planes, one row
 };
 
 // The whole read: returns the picture, which the caller owns. The caller recomposes it.

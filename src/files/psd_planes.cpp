@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "files/psd_io.h"
 
 namespace paint {
@@ -131,16 +136,50 @@ void decode_row_window(const unsigned char* src, size_t packed, unsigned char* d
 
 }  // namespace
 
-psd_plane_rows::psd_plane_rows(c_read_stream& in, const psd_plane& plane)
-    : in_(in), plane_(plane), next_offset_(plane.rows_at) {}
+psd_mapped_file::psd_mapped_file(const char* path) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    const size_t size = static_cast<size_t>(st.st_size);
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t whole = (size + page - 1) / page * page + slack;
+    // Zero pages first, then the file over their start: what lies past the file reads as 0.
+    void* room = mmap(nullptr, whole, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (room != MAP_FAILED) {
+      void* file = mmap(room, size, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0);
+      if (file == room) {
+        data_ = static_cast<unsigned char*>(room);
+        size_ = size;
+        mapped_ = whole;
+      } else {
+        munmap(room, whole);
+      }
+    }
+  }
+  ::close(fd);
+}
+
+psd_mapped_file::~psd_mapped_file() {
+  if (data_) munmap(data_, mapped_);
+}
+
+psd_plane_rows::psd_plane_rows(c_read_stream& in, const psd_plane& plane, const unsigned char* mapped)
+    : in_(in), plane_(plane), next_offset_(plane.rows_at), mapped_(mapped) {}
 
 size_t psd_plane_rows::read_packed(int first, int count) {
   for (; next_row_ < first; ++next_row_) next_offset_ += plane_.counts[static_cast<size_t>(next_row_)];
   size_t total = 0;
   for (int r = first; r < first + count; ++r) total += plane_.counts[static_cast<size_t>(r)];
+  if (mapped_) {
+    // The plane's bytes were checked against the file's size when it was scanned.
+    packed_at_ = mapped_ + next_offset_;
+    return total;
+  }
   packed_.resize(total + slack);
   seek_to(in_, next_offset_);
   in_.read(packed_.data(), total);
+  packed_at_ = packed_.data();
   return total;
 }
 
@@ -157,7 +196,7 @@ const unsigned char* psd_plane_rows::read(int first, int count) {
     return rows_.data();
   }
   const size_t total = read_packed(first, count);
-  const unsigned char* src = packed_.data();
+  const unsigned char* src = packed_at_;
   for (int r = 0; r < count; ++r) {
     const size_t n = plane_.counts[static_cast<size_t>(first + r)];
     decode_row_with_slack(src, n, rows_.data() + width * static_cast<size_t>(r), width);
@@ -184,7 +223,7 @@ const unsigned char* psd_plane_rows::read(int first, int count, int from, int to
     return rows_.data();
   }
   const size_t total = read_packed(first, count);
-  const unsigned char* src = packed_.data();
+  const unsigned char* src = packed_at_;
   for (int r = 0; r < count; ++r) {
     const size_t n = plane_.counts[static_cast<size_t>(first + r)];
     decode_row_window(src, n, rows_.data() + window * static_cast<size_t>(r), static_cast<size_t>(plane_.width),
@@ -193,6 +232,39 @@ const unsigned char* psd_plane_rows::read(int first, int count, int from, int to
   }
   next_row_ = first + count;
   next_offset_ += static_cast<long long>(total);
+  return rows_.data();
+}
+
+void psd_plane_rows::begin_band(int first, int count, int from, int to) {
+  if (first < next_row_ || count < 0 || first + count > plane_.height || from < 0 || to > plane_.width || from > to)
+    throw "error";
+  band_first_ = band_next_ = first;
+  band_end_ = first + count;
+  from_ = from;
+  to_ = to;
+  if (plane_.compression == 0) {
+    read(first, count, from, to);
+    return;
+  }
+  const size_t total = read_packed(first, count);
+  band_src_ = packed_at_;
+  next_row_ = first + count;
+  next_offset_ += static_cast<long long>(total);
+  rows_.resize(static_cast<size_t>(plane_.width) + slack);
+}
+
+const unsigned char* psd_plane_rows::row(int r) {
+  if (r != band_next_ || r >= band_end_) throw "error";
+  ++band_next_;
+  const size_t window = static_cast<size_t>(to_ - from_);
+  if (plane_.compression == 0) return rows_.data() + window * static_cast<size_t>(r - band_first_);
+  const size_t n = plane_.counts[static_cast<size_t>(r)];
+  const size_t width = static_cast<size_t>(plane_.width);
+  if (window == width)
+    decode_row_with_slack(band_src_, n, rows_.data(), width);
+  else
+    decode_row_window(band_src_, n, rows_.data(), width, static_cast<size_t>(from_), static_cast<size_t>(to_));
+  band_src_ += n;
   return rows_.data();
 }
 
