@@ -11,6 +11,7 @@
 #include "files/file_ui_hooks.h"
 #include "files/layer_blend_key.h"
 #include "files/layer_tables.h"
+#include "files/mapped_file.h"
 #include "files/psd_io.h"
 #include "files/psd_layer_name.h"
 #include "files/text_codec.h"
@@ -444,7 +445,7 @@ std::unique_ptr<Pic> load_psd(TileMgr* mgr, c_read_stream& in) { return load_psd
 std::unique_ptr<Pic> load_psd_file(TileMgr* mgr, const AnsiString& path) {
   c_read_stream in(new TFileStream(path, fmOpenRead));
   // The file is read once where it lies; the stream only walks its sections.
-  psd_mapped_file bytes(path.c_str());
+  mapped_file bytes(path.c_str());
   const bool same = bytes.data() && static_cast<long long>(bytes.size()) == in.remaining();
   return load_psd_from(mgr, in, same ? bytes.data() : nullptr);
 }

@@ -3,11 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "files/psd_io.h"
 
 namespace paint {
@@ -135,34 +130,6 @@ void decode_row_window(const unsigned char* src, size_t packed, unsigned char* d
 }
 
 }  // namespace
-
-psd_mapped_file::psd_mapped_file(const char* path) {
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    const size_t size = static_cast<size_t>(st.st_size);
-    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    const size_t whole = (size + page - 1) / page * page + slack;
-    // Zero pages first, then the file over their start: what lies past the file reads as 0.
-    void* room = mmap(nullptr, whole, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (room != MAP_FAILED) {
-      void* file = mmap(room, size, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0);
-      if (file == room) {
-        data_ = static_cast<unsigned char*>(room);
-        size_ = size;
-        mapped_ = whole;
-      } else {
-        munmap(room, whole);
-      }
-    }
-  }
-  ::close(fd);
-}
-
-psd_mapped_file::~psd_mapped_file() {
-  if (data_) munmap(data_, mapped_);
-}
 
 psd_plane_rows::psd_plane_rows(c_read_stream& in, const psd_plane& plane, const unsigned char* mapped)
     : in_(in), plane_(plane), next_offset_(plane.rows_at), mapped_(mapped) {}

@@ -29,23 +29,6 @@ void scan_psd_plane(c_read_stream& in, psd_plane& plane);
 // image), then places each plane's rows after the previous one's. Same checks as above.
 void scan_psd_merged_planes(c_read_stream& in, int compression, std::vector<psd_plane>& planes);
 
-// The bytes of a whole file mapped into memory, with room after them that reads as 0, so that
-// decoders may look a little past the last row. Empty (data() null) when the file cannot be mapped.
-class psd_mapped_file {
- public:
-  static constexpr size_t slack = 4096;
-  explicit psd_mapped_file(const char* path);
-  ~psd_mapped_file();
-  psd_mapped_file(const psd_mapped_file&) = delete;
-  psd_mapped_file& operator=(const psd_mapped_file&) = delete;
-  const unsigned char* data() const { return data_; }
-  size_t size() const { return size_; }
-
- private:
-  unsigned char* data_ = nullptr;
-  size_t size_ = 0, mapped_ = 0;
-};
-
 // Hands out the rows of one plane in increasing order, decoded into a buffer it owns. With the
 // file's bytes mapped (`mapped`, null for none), packed rows are decoded where they lie instead of
 // being read through the stream first.
