@@ -1,5 +1,7 @@
 #include "files/mapped_file.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -33,6 +35,14 @@ mapped_file::mapped_file(const char* path) {
 
 mapped_file::~mapped_file() {
   if (data_) munmap(data_, mapped_);
+}
+
+void mapped_file::release(long long from, long long length) {
+  if (!data_ || from < 0 || length <= 0 || static_cast<size_t>(from) >= size_) return;
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t start = (static_cast<size_t>(from) + page - 1) / page * page;
+  const size_t end = std::min(static_cast<size_t>(from + length), size_) / page * page;
+  if (start < end) madvise(data_ + start, end - start, MADV_DONTNEED);
 }
 
 }  // namespace paint

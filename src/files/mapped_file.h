@@ -15,6 +15,9 @@ class mapped_file {
   mapped_file& operator=(const mapped_file&) = delete;
   const unsigned char* data() const { return data_; }
   size_t size() const { return size_; }
+  // Lets go of the pages wholly inside [from, from + length): bytes that are done with no longer
+  // count as the process's memory. They read the same if they are met again.
+  void release(long long from, long long length);
 
  private:
   unsigned char* data_ = nullptr;

@@ -25,6 +25,7 @@ class c_read_stream;
 
 namespace paint {
 
+class mapped_file;
 class Pic;
 class Layer;
 class TileMgr;
@@ -98,6 +99,8 @@ class PsdLoader {
   // The file's bytes when they are mapped into memory (load_psd_file), else null: channel rows
   // are then decoded where they lie. Must hold the bytes of the stream `in` reads.
   const unsigned char* mapped = nullptr;
+  // The mapping itself, when there is one: a layer's channel data is let go once converted.
+  mapped_file* mapping = nullptr;
   // Layer channels are converted row by row straight into the tiles; false takes the earlier
   // form, a band of 64 decoded rows per channel at a time, which the tests compare it with.
   bool row_conversion = true;
