@@ -129,6 +129,7 @@ class PsdLoader {
   std::optional<AnsiString> unicode_name_;  // of the record being read
   std::vector<unsigned char> scratch_;      // one tile of a compact kind, or of a mask
   std::vector<unsigned char> zeros_, opaque_;  // stand-ins for missing planes, one row
+  std::vector<unsigned char*> blocks_;         // the blocks a band fills
 };
 
 // The whole read: returns the picture, which the caller owns. The caller recomposes it.

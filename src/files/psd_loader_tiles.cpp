@@ -13,6 +13,7 @@
 #include "document/layer_list.h"
 #include "document/pic.h"
 #include "document/tiles/tile_view.h"
+#include "files/block_prefault.h"
 #include "files/psd_io.h"
 #include "files/psd_loader.h"
 #include "files/psd_pixels.h"
@@ -146,7 +147,10 @@ void PsdLoader::fill_layer_tiles(psd_record& record) {
     for (int k = 1; k < 4; ++k)
       if (readers[k]) readers[k]->begin_band(first, count, from, to);
 
+    // The blocks first, made present together; then what the band's rows leave uncovered in
+    // each is cleared, and nothing more.
     targets.clear();
+    blocks_.clear();
     for (int col = first_col; col <= last_col; ++col) {
       const span xs = cover(record.left, record.right, col * side, width);
       const size_t a = static_cast<size_t>(xs.from - x0), b = static_cast<size_t>(xs.to - x0);
@@ -154,22 +158,28 @@ void PsdLoader::fill_layer_tiles(psd_record& record) {
       tile4* tile = grid.get(col, row);
       charge(tile4::full_size);
       grid.mgr()->alloc(tile);
-      unsigned char* out = tile->data;
-      // Only what the band's rows leave uncovered is cleared.
-      const int top = ys.from - row * side, left = xs.from - col * side;
-      const int right = xs.to - col * side;
-      const size_t row_bytes = static_cast<size_t>(side) * 4;
-      if (top > 0) std::memset(out, 0, row_bytes * static_cast<size_t>(top));
+      blocks_.push_back(tile->data);
+      targets.push_back({nullptr, a, b});
+    }
+    prefault_blocks(blocks_.data(), blocks_.size(), tile4::full_size);
+    const int top = ys.from - row * side;
+    const size_t row_bytes = static_cast<size_t>(side) * 4;
+    for (size_t i = 0; i < targets.size(); ++i) {
+      target& t = targets[i];
+      unsigned char* block = blocks_[i];
+      const int left = (x0 + static_cast<int>(t.a)) % side;  // the covered columns' start in the tile
+      const int right = left + static_cast<int>(t.b - t.a);
+      if (top > 0) std::memset(block, 0, row_bytes * static_cast<size_t>(top));
       if (top + count < side)
-        std::memset(out + row_bytes * static_cast<size_t>(top + count), 0,
+        std::memset(block + row_bytes * static_cast<size_t>(top + count), 0,
                     row_bytes * static_cast<size_t>(side - top - count));
       if (left > 0 || right < side)
         for (int r = 0; r < count; ++r) {
-          unsigned char* line = out + row_bytes * static_cast<size_t>(top + r);
+          unsigned char* line = block + row_bytes * static_cast<size_t>(top + r);
           std::memset(line, 0, static_cast<size_t>(left) * 4);
           std::memset(line + static_cast<size_t>(right) * 4, 0, static_cast<size_t>(side - right) * 4);
         }
-      targets.push_back({out + row_bytes * static_cast<size_t>(top) + static_cast<size_t>(left) * 4, a, b});
+      t.out = block + row_bytes * static_cast<size_t>(top) + static_cast<size_t>(left) * 4;
     }
 
     // Row by row: each row of the three colour planes is decoded into a buffer of one row and

@@ -12,6 +12,7 @@
 #include "document/layer_list.h"
 #include "document/pic.h"
 #include "document/tiles/tiles.h"
+#include "files/block_prefault.h"
 #include "foundation/image_codecs.h"
 
 namespace paint {
@@ -103,6 +104,7 @@ std::unique_ptr<Pic> picture_from_png_rows(const unsigned char* data, size_t siz
       pool->alloc(t);
       blocks[static_cast<size_t>(c)] = t->data;
     }
+    prefault_blocks(blocks.data(), blocks.size(), tile4::full_size);
     for (int r = 0; r < rows; ++r) {
       if (!read_row(s.png, row.data())) return nullptr;
       for (int c = 0; c < cols; ++c) {
