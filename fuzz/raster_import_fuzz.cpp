@@ -12,6 +12,7 @@
 #include "document/pic.h"
 #include "document/tiles/pool_scope.h"
 #include "files/raster/image_tiles.h"
+#include "files/raster/jpeg_rows.h"
 #include "files/raster/png_rows.h"
 #include "files/raster/raster_file.h"
 #include "foundation/cx_image.h"
@@ -26,9 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int type : {paint::image_type_bmp, paint::image_type_png, paint::image_type_jpeg}) {
     paint::cx_image img;
     const bool decoded = img.decode(data, size, type);
-    // The row-by-row PNG import takes nothing the whole-image one refuses, and builds the same.
+    // The row-by-row imports take nothing the whole-image one refuses, and build the same.
     std::unique_ptr<paint::Pic> by_rows;
     if (type == paint::image_type_png) by_rows = paint::picture_from_png_rows(data, size);
+    if (type == paint::image_type_jpeg) by_rows = paint::picture_from_jpeg_rows(data, size);
     if (by_rows && !decoded) std::abort();
     if (!decoded) continue;
     auto pic = paint::picture_from_image(img);

@@ -4,7 +4,8 @@
 //     node process; skipped with a message when node or the package is missing
 //     (scripts/bench.sh installs it into a scratch folder of the build);
 //   - a cat of the file, the cost of only reading it;
-//   - for PNG, libpng's plain decode of the same file in a new process of the same binary.
+//   - for PNG and JPEG, libpng's and libjpeg's plain decode of the same file in a new process of
+//     the same binary.
 // The iteration time is what the child measures from its start to the opened picture; the child's
 // peak resident memory (ru_maxrss) is reported beside the bytes of the tile blocks it decoded.
 //
@@ -211,6 +212,20 @@ const std::string& photo_png() {
   return path;
 }
 
+// The same picture saved once as JPEG.
+const std::string& photo_jpeg() {
+  static const std::string path = [] {
+    const fs::path jpeg = scratch() / "photo-4000x3000.jpg";
+    if (!fs::exists(jpeg)) {
+      paint::cx_image img;
+      if (!img.load(photo_png()) || !img.save(jpeg.string() + ".part.jpg")) std::abort();
+      fs::rename(jpeg.string() + ".part.jpg", jpeg);
+    }
+    return jpeg.string();
+  }();
+  return path;
+}
+
 // One open in a new loader process: its own time for the open, or a failed run.
 child_run open_in_child(const char* what, const std::string& path) {
   return run_child({QV_OPEN_CHILD, what, path}, false);
@@ -307,6 +322,39 @@ void BM_import_png_4000x3000_fresh_process(benchmark::State& state) {
   state.counters["peak_per_decoded"] = peak_kb * 1024 / decoded;
 }
 
+void BM_import_jpeg_4000x3000_fresh_process(benchmark::State& state) {
+  const std::string& jpeg = photo_jpeg();
+  double ours = 0, reference = 0, peak_kb = 0;
+  for (auto _ : state) {
+    const child_run run = open_in_child("image", jpeg);
+    const child_run plain = open_in_child("libjpeg", jpeg);
+    if (!run.ok || !plain.ok) {
+      state.SkipWithError("the loader failed");
+      return;
+    }
+    const double ms = field(run.out, "ms");
+    state.SetIterationTime(ms / 1e3);
+    ours += ms;
+    reference += field(plain.out, "ms");
+    peak_kb = std::max(peak_kb, static_cast<double>(run.maxrss_kb));
+  }
+  state.counters["libjpeg_ms"] = reference / static_cast<double>(state.iterations());
+  state.counters["x_libjpeg"] = ours / reference;
+  state.counters["peak_MB"] = peak_kb / 1024;
+}
+
+void BM_reference_libjpeg_decode_4000x3000_fresh_process(benchmark::State& state) {
+  const std::string& jpeg = photo_jpeg();
+  for (auto _ : state) {
+    const child_run plain = open_in_child("libjpeg", jpeg);
+    if (!plain.ok) {
+      state.SkipWithError("the reference failed");
+      return;
+    }
+    state.SetIterationTime(field(plain.out, "ms") / 1e3);
+  }
+}
+
 void BM_reference_libpng_decode_4000x3000_fresh_process(benchmark::State& state) {
   const std::string& png = photo_png();
   for (auto _ : state) {
@@ -328,3 +376,6 @@ BENCHMARK(BM_open_psd_4000x3000_10_layers_fresh_process)
 BENCHMARK(BM_reference_libpng_decode_4000x3000_fresh_process)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_import_png_4000x3000_fresh_process)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_reference_libjpeg_decode_4000x3000_fresh_process)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_import_jpeg_4000x3000_fresh_process)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

@@ -2,6 +2,7 @@
 //   psd     reads a PSD file and composes it, as the open command does
 //   image   imports a PNG, JPEG or BMP file as a one-layer picture, as the open command does
 //   libpng  libpng's plain decode of a PNG file into four-byte pixels (the reference)
+//   libjpeg libjpeg's plain decode of a JPEG file into four-byte pixels (the reference)
 // Prints "ms <time from the start of main to the opened picture> decoded <bytes of tile blocks>"
 // and ends without tearing the picture down, as the open leaves it to the user.
 
@@ -22,7 +23,7 @@
 int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   if (argc != 3) {
-    std::fprintf(stderr, "usage: qv_open_child psd|image|libpng <file>\n");
+    std::fprintf(stderr, "usage: qv_open_child psd|image|libpng|libjpeg <file>\n");
     return 2;
   }
   hook_scope<hook<void(const char*)>> quiet(debug_output_hook, [](const char*) {});
@@ -47,6 +48,11 @@ int main(int argc, char** argv) {
       pic.release();
     } else if (std::strcmp(what, "libpng") == 0) {
       qvref::decoded image = qvref::libpng_decode_bgr(path, 4);
+      stop();
+      decoded = static_cast<size_t>(image.width) * image.height * 4;
+      image.pixels.release();
+    } else if (std::strcmp(what, "libjpeg") == 0) {
+      qvref::decoded image = qvref::libjpeg_decode(path, JCS_EXT_BGRA);
       stop();
       decoded = static_cast<size_t>(image.width) * image.height * 4;
       image.pixels.release();

@@ -2,17 +2,11 @@
 
 #include <png.h>
 
-#include <algorithm>
 #include <csetjmp>
 #include <cstring>
-#include <vector>
 
-#include "document/layer.h"
-#include "document/layer_image.h"
-#include "document/layer_list.h"
 #include "document/pic.h"
-#include "document/tiles/tiles.h"
-#include "files/block_prefault.h"
+#include "files/raster/rows_into_tiles.h"
 #include "foundation/image_codecs.h"
 
 namespace paint {
@@ -71,8 +65,6 @@ struct session {
   ~session() { png_destroy_read_struct(&png, &info, nullptr); }
 };
 
-constexpr int side = 64;
-
 }  // namespace
 
 std::unique_ptr<Pic> picture_from_png_rows(const unsigned char* data, size_t size) {
@@ -89,41 +81,7 @@ std::unique_ptr<Pic> picture_from_png_rows(const unsigned char* data, size_t siz
   if (!image_size_allowed(w32, h32, alpha, refused)) return nullptr;
   const int w = static_cast<int>(w32), h = static_cast<int>(h32);
 
-  auto pic = std::make_unique<Pic>(pool, w, h);
-  Layer* layer = pic->layers->new_layer(0);
-  layer->name = "layer1";
-  Tiles& grid = *layer->image->image;
-  const int cols = (w + side - 1) / side;
-  const size_t row_bytes = static_cast<size_t>(side) * 4;
-  std::vector<unsigned char> row(static_cast<size_t>(w) * 4);
-  std::vector<unsigned char*> blocks(static_cast<size_t>(cols));
-  for (int band = 0; band * side < h; ++band) {
-    const int rows = std::min(side, h - band * side);
-    for (int c = 0; c < cols; ++c) {
-      tile4* t = grid.get(c, band);
-      pool->alloc(t);
-      blocks[static_cast<size_t>(c)] = t->data;
-    }
-    prefault_blocks(blocks.data(), blocks.size(), tile4::full_size);
-    for (int r = 0; r < rows; ++r) {
-      if (!read_row(s.png, row.data())) return nullptr;
-      for (int c = 0; c < cols; ++c) {
-        const int n = std::min(side, w - c * side);
-        unsigned char* out = blocks[static_cast<size_t>(c)] + row_bytes * static_cast<size_t>(r);
-        std::memcpy(out, row.data() + static_cast<size_t>(c) * row_bytes, static_cast<size_t>(n) * 4);
-        // Past the picture's right side a tile is transparent black.
-        if (n < side) std::memset(out + static_cast<size_t>(n) * 4, 0, static_cast<size_t>(side - n) * 4);
-      }
-    }
-    // Below the picture's bottom, the same.
-    if (rows < side)
-      for (int c = 0; c < cols; ++c)
-        std::memset(blocks[static_cast<size_t>(c)] + row_bytes * static_cast<size_t>(rows), 0,
-                    row_bytes * static_cast<size_t>(side - rows));
-  }
-  pic->InvalidateLayer(layer);
-  pic->SetCurrentLayer(layer);
-  return pic;
+  return picture_from_rows(pool, w, h, [&](unsigned char* row) { return read_row(s.png, row); });
 }
 
 }  // namespace paint

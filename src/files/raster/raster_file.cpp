@@ -14,6 +14,7 @@
 #include "files/file_ui_hooks.h"
 #include "files/mapped_file.h"
 #include "files/raster/image_tiles.h"
+#include "files/raster/jpeg_rows.h"
 #include "files/raster/png_rows.h"
 #include "foundation/cx_image.h"
 #include "foundation/dib.h"
@@ -125,12 +126,15 @@ std::unique_ptr<Pic> picture_from_image(const cx_image& image) {
 
 std::unique_ptr<Pic> import_image(const AnsiString& path) {
   if (!file_exists(path)) return nullptr;
-  // PNG rows go straight into the tiles; whatever that way does not take goes the whole-image
-  // way below, which explains a refusal.
-  if (image_type_of(path) == image_type_png) {
+  // PNG and JPEG rows go straight into the tiles; whatever that way does not take goes the
+  // whole-image way below, which explains a refusal.
+  const int type = image_type_of(path);
+  if (type == image_type_png || type == image_type_jpeg) {
     const mapped_file bytes(path.c_str());
     try {
-      if (auto pic = picture_from_png_rows(bytes.data(), bytes.size())) return pic;
+      auto pic = type == image_type_png ? picture_from_png_rows(bytes.data(), bytes.size())
+                                        : picture_from_jpeg_rows(bytes.data(), bytes.size());
+      if (pic) return pic;
     } catch (const std::bad_alloc&) {
     }
   }

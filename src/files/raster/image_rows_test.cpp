@@ -1,6 +1,7 @@
-// PNG import row by row straight into the tiles against the earlier whole-image form: random files
-// of every colour type and depth, interlaced or not, some cut short or damaged, give the same
-// picture (same tiles, same bytes) or the same refusal with the same message.
+// PNG and JPEG import row by row straight into the tiles against the earlier whole-image form:
+// random files of every kind the import takes (PNG of every colour type and depth, interlaced or
+// not; JPEG baseline and progressive, grey, colour and CMYK), some cut short or damaged, give the
+// same picture (same tiles, same bytes) or the same refusal with the same message.
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -19,7 +20,9 @@
 #include "document/pic_test_fixture.h"
 #include "document/tiles/tile_view.h"
 #include "files/file_ui_hooks.h"
+#include "files/raster/jpeg_rows.h"
 #include "files/raster/png_rows.h"
+#include "foundation/codec_reference.h"
 #include "files/raster/raster_file.h"
 
 namespace {
@@ -142,6 +145,49 @@ TEST(PngRows, RandomFilesImportAsTheWholeImageFormImportsThem) {
   EXPECT_GT(pictures, 60);
   EXPECT_GT(refused, 20);
   EXPECT_GT(direct_pictures, 40);
+}
+
+TEST(JpegRows, RandomFilesImportAsTheWholeImageFormImportsThem) {
+  pictest::pools pools;
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("qv-jpeg-rows-" + std::to_string(::getpid()) + ".jpg")).string();
+  int pictures = 0, refused = 0, direct_pictures = 0;
+  for (int seed = 0; seed < 80; ++seed) {
+    std::mt19937 rng(static_cast<unsigned>(seed));
+    const J_COLOR_SPACE spaces[] = {JCS_RGB, JCS_GRAYSCALE, JCS_EXT_BGR, JCS_CMYK};
+    const J_COLOR_SPACE space = spaces[static_cast<size_t>(seed) % std::size(spaces)];
+    const int components = space == JCS_GRAYSCALE ? 1 : space == JCS_CMYK ? 4 : 3;
+    const int w = 1 + static_cast<int>(rng() % 150), h = 1 + static_cast<int>(rng() % 150);
+    std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * components);
+    for (size_t i = 0; i < pixels.size(); ++i)
+      pixels[i] = static_cast<unsigned char>(rng() % 4 ? (i / 7) * 5 : rng());
+    const bool progressive = rng() % 3 == 0;
+    std::string file = qvref::libjpeg_encode(pixels.data(), w, h, space, 50 + static_cast<int>(rng() % 50), progressive);
+    const bool intact = seed % 4 != 3 && seed % 7 != 6;
+    if (intact && space != JCS_CMYK) {
+      auto direct = paint::picture_from_jpeg_rows(reinterpret_cast<const unsigned char*>(file.data()), file.size());
+      ASSERT_NE(direct, nullptr) << "seed " << seed;
+      ++direct_pictures;
+    }
+    if (seed % 4 == 3) file.resize(static_cast<size_t>(rng() % file.size()));  // cut short
+    if (seed % 7 == 6) file[20 + rng() % (file.size() - 20)] ^= 0x21;            // damaged
+    std::ofstream(path, std::ios::binary).write(file.data(), static_cast<std::streamsize>(file.size()));
+
+    imported whole = import_with(path, false);
+    imported rows = import_with(path, true);
+    ASSERT_EQ(!whole.pic, !rows.pic) << "seed " << seed;
+    ASSERT_EQ(whole.messages, rows.messages) << "seed " << seed;
+    if (!whole.pic) {
+      ++refused;
+      continue;
+    }
+    ++pictures;
+    expect_same(*whole.pic, *rows.pic, seed);
+  }
+  std::remove(path.c_str());
+  EXPECT_GT(pictures, 40);
+  EXPECT_GT(refused, 10);
+  EXPECT_GT(direct_pictures, 30);
 }
 
 }  // namespace
