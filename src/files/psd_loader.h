@@ -1,8 +1,8 @@
 #pragma once
 // The PSD reader: 8 bits per channel, RGB or grayscale, raster layers, folders, one user mask per
 // layer, alpha channels, the resolution and the current layer. It builds a new picture section by
-// section and streams: a layer's channel rows are decoded band by band (64 rows) straight into
-// the layer's tiles, so no plane is ever held whole. Every count and offset the file gives is
+// section and streams: a layer's channel rows are decoded straight into the layer's tiles (row
+// by row, or band by band of 64 rows), so no plane is ever held whole. Every count and offset the file gives is
 // checked against what remains of the file and against the limits before anything is allocated
 // for it; a malformed file fails with "error", an unsupported variant with "nop".
 //

@@ -1,7 +1,9 @@
-// The PSD reader's conversion of channel planes into tiles, and the merged image. Planes are
-// decoded one band of 64 rows at a time; a band's rows go straight into the tiles that will keep
-// them, and a tile that would stay empty (transparent, or a mask that masks nothing) is never
-// given a block.
+// The PSD reader's conversion of channel planes into tiles, and the merged image. A layer's
+// transparency is decoded a band of 64 rows at a time, which decides the tiles that keep a block;
+// its colour rows are then decoded one row at a time into a buffer of one row and go at once into
+// those tiles, so every tile byte is written once. A tile that would stay empty (transparent, or a
+// mask that masks nothing) is never given a block. Masks, alpha channels, one-colour layers and
+// the earlier form of the layer conversion (fill_layer_tiles_banded) go a band at a time.
 
 #include <algorithm>
 #include <cstdint>
