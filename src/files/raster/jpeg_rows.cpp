@@ -116,7 +116,7 @@ std::unique_ptr<Pic> picture_from_jpeg_rows(const unsigned char* data, size_t si
   const unsigned long long blocks = ((d.image_width + 7ull) / 8) * ((d.image_height + 7ull) / 8);
   if (!d.arith_code && static_cast<unsigned long long>(size) * 8 < blocks) return nullptr;
   if (!start(&d, &failure)) return nullptr;
-  return picture_from_rows(pool, static_cast<int>(d.output_width), static_cast<int>(d.output_height),
+  return picture_from_rows(pool, static_cast<int>(d.output_width), static_cast<int>(d.output_height), 4,
                            [&](unsigned char* row) { return read_line(&d, &failure, row); });
 }
 

@@ -29,8 +29,8 @@ void read_bytes(png_structp png, png_bytep out, size_t n) {
   in->pos += n;
 }
 
-// The header and the transforms that give every PNG as 8-bit blue, green, red, alpha (255 where
-// the file has none), as the whole-image decoder reads it. False for a damaged header or an
+// The header and the transforms that give every PNG as 8-bit blue, green, red and, where the file
+// has transparency, alpha, as the whole-image decoder reads it. False for a damaged header or an
 // interlaced file.
 bool read_header(png_structp png, png_infop info, png_uint_32* w, png_uint_32* h, bool* alpha) {
   if (setjmp(png_jmpbuf(png))) return false;
@@ -44,10 +44,10 @@ bool read_header(png_structp png, png_infop info, png_uint_32* w, png_uint_32* h
   png_set_strip_16(png);
   png_set_gray_to_rgb(png);
   png_set_bgr(png);
-  if (!*alpha) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
   png_read_update_info(png, info);
-  return png_get_channels(png, info) == 4 && png_get_bit_depth(png, info) == 8 &&
-         png_get_rowbytes(png, info) == static_cast<size_t>(*w) * 4;
+  const int channels = *alpha ? 4 : 3;
+  return png_get_channels(png, info) == channels && png_get_bit_depth(png, info) == 8 &&
+         png_get_rowbytes(png, info) == static_cast<size_t>(*w) * channels;
 }
 
 bool read_row(png_structp png, png_bytep row) {
@@ -81,7 +81,7 @@ std::unique_ptr<Pic> picture_from_png_rows(const unsigned char* data, size_t siz
   if (!image_size_allowed(w32, h32, alpha, refused)) return nullptr;
   const int w = static_cast<int>(w32), h = static_cast<int>(h32);
 
-  return picture_from_rows(pool, w, h, [&](unsigned char* row) { return read_row(s.png, row); });
+  return picture_from_rows(pool, w, h, alpha ? 4 : 3, [&](unsigned char* row) { return read_row(s.png, row); });
 }
 
 }  // namespace paint
