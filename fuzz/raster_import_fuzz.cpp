@@ -12,6 +12,8 @@
 #include "document/pic.h"
 #include "document/tiles/pool_scope.h"
 #include "files/raster/image_tiles.h"
+#include "files/raster/jpeg_rows.h"
+#include "files/raster/png_rows.h"
 #include "files/raster/raster_file.h"
 #include "foundation/cx_image.h"
 #include "one_worker.h"
@@ -24,8 +26,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static paint::tile_pools_scope p;
   for (int type : {paint::image_type_bmp, paint::image_type_png, paint::image_type_jpeg}) {
     paint::cx_image img;
-    if (!img.decode(data, size, type)) continue;
+    const bool decoded = img.decode(data, size, type);
+    // The row-by-row imports take nothing the whole-image one refuses, and build the same.
+    std::unique_ptr<paint::Pic> by_rows;
+    if (type == paint::image_type_png) by_rows = paint::picture_from_png_rows(data, size);
+    if (type == paint::image_type_jpeg) by_rows = paint::picture_from_jpeg_rows(data, size);
+    if (by_rows && !decoded) std::abort();
+    if (!decoded) continue;
     auto pic = paint::picture_from_image(img);
+    if (by_rows) {
+      paint::Layer* a = pic->GetLayer(0);
+      paint::Layer* b = by_rows->GetLayer(0);
+      for (int r = 0; r < pic->tiles_y; ++r)
+        for (int c = 0; c < pic->tiles_x; ++c) {
+          const paint::tile4* ta = a->GetImageTile(c, r);
+          const paint::tile4* tb = b->GetImageTile(c, r);
+          if (!ta->data != !tb->data) std::abort();
+          if (ta->data && std::memcmp(ta->data, tb->data, paint::tile4::full_size)) std::abort();
+        }
+    }
     if (!pic || pic->width != img.width || pic->height != img.height || pic->GetLayerCount() != 1) std::abort();
     paint::cx_image back(img.width, img.height, 24);
     if (!back.create_alpha()) std::abort();

@@ -40,6 +40,13 @@ fi
 # shellcheck disable=SC2086
 cmake --build "$build" -j"${QV_BENCH_JOBS:-3}" --target $targets >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
 
+# The npm reference of the opening benchmarks (ag-psd) goes into a scratch folder of the build, once;
+# without node or npm those benchmarks skip it and say so.
+if command -v node >/dev/null && command -v npm >/dev/null && [[ ! -e $build/agpsd/node_modules/ag-psd/package.json ]]; then
+  npm install --prefix "$build/agpsd" --no-audit --no-fund ag-psd >"$log" 2>&1 ||
+    echo "bench.sh: npm could not install ag-psd; the opening benchmarks skip it" >&2
+fi
+
 python3 - "$build/bin" "$filter" "$reps" $targets <<'EOF'
 import json, os, re, statistics, subprocess, sys, tempfile
 

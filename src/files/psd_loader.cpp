@@ -11,6 +11,7 @@
 #include "files/file_ui_hooks.h"
 #include "files/layer_blend_key.h"
 #include "files/layer_tables.h"
+#include "files/mapped_file.h"
 #include "files/psd_io.h"
 #include "files/psd_layer_name.h"
 #include "files/text_codec.h"
@@ -209,11 +210,13 @@ void PsdLoader::ReadLayers() {
     psd_record& record = records[static_cast<size_t>(i)];
     form.SetLabel(record.layer->name);
     form.Repaint();
+    const long long data_start = in->position();
     ReadChannelData(record);
     const long long next = in->position();
     const uint32_t t0 = timeGetTime();
     FinishLayer(record);
     converting += timeGetTime() - t0;
+    if (mapping) mapping->release(data_start, next - data_start);
     record.channels.clear();
     record.channels.shrink_to_fit();
     seek_to(*in, next);
@@ -425,18 +428,29 @@ std::unique_ptr<Pic> PsdLoader::TakePic() {
   return std::move(pic);
 }
 
-std::unique_ptr<Pic> load_psd(TileMgr* mgr, c_read_stream& in) {
+namespace {
+
+std::unique_ptr<Pic> load_psd_from(TileMgr* mgr, c_read_stream& in, mapped_file* mapping) {
   const uint32_t start = timeGetTime();
   PsdLoader loader(mgr, &in);
+  loader.mapping = mapping;
+  loader.mapped = mapping ? mapping->data() : nullptr;
   loader.form.SetCaption("読み込み中");
   loader.ReadFile();
   dprint("time:" + int_to_str(static_cast<int>(timeGetTime() - start)));
   return loader.TakePic();
 }
 
+}  // namespace
+
+std::unique_ptr<Pic> load_psd(TileMgr* mgr, c_read_stream& in) { return load_psd_from(mgr, in, nullptr); }
+
 std::unique_ptr<Pic> load_psd_file(TileMgr* mgr, const AnsiString& path) {
   c_read_stream in(new TFileStream(path, fmOpenRead));
-  return load_psd(mgr, in);
+  // The file is read once where it lies; the stream only walks its sections.
+  mapped_file bytes(path.c_str());
+  const bool same = bytes.data() && static_cast<long long>(bytes.size()) == in.remaining();
+  return load_psd_from(mgr, in, same ? &bytes : nullptr);
 }
 
 }  // namespace paint

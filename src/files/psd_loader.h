@@ -1,8 +1,8 @@
 #pragma once
 // The PSD reader: 8 bits per channel, RGB or grayscale, raster layers, folders, one user mask per
 // layer, alpha channels, the resolution and the current layer. It builds a new picture section by
-// section and streams: a layer's channel rows are decoded band by band (64 rows) straight into
-// the layer's tiles, so no plane is ever held whole. Every count and offset the file gives is
+// section and streams: a layer's channel rows are decoded straight into the layer's tiles (row
+// by row, or band by band of 64 rows), so no plane is ever held whole. Every count and offset the file gives is
 // checked against what remains of the file and against the limits before anything is allocated
 // for it; a malformed file fails with "error", an unsupported variant with "nop".
 //
@@ -25,6 +25,7 @@ class c_read_stream;
 
 namespace paint {
 
+class mapped_file;
 class Pic;
 class Layer;
 class TileMgr;
@@ -95,6 +96,14 @@ class PsdLoader {
   std::unique_ptr<Pic> pic;
   PsdForm form;
   int current_layer_index = 0;
+  // The file's bytes when they are mapped into memory (load_psd_file), else null: channel rows
+  // are then decoded where they lie. Must hold the bytes of the stream `in` reads.
+  const unsigned char* mapped = nullptr;
+  // The mapping itself, when there is one: a layer's channel data is let go once converted.
+  mapped_file* mapping = nullptr;
+  // Layer channels are converted row by row straight into the tiles; false takes the earlier
+  // form, a band of 64 decoded rows per channel at a time, which the tests compare it with.
+  bool row_conversion = true;
 
  protected:
   // Charges the tile blocks a conversion is about to allocate against the load's byte limit.
@@ -111,6 +120,7 @@ class PsdLoader {
   // Refuses a width and height whose plane would pass the pixel limit.
   void check_picture_size() const;
   void fill_layer_tiles(psd_record& record);
+  void fill_layer_tiles_banded(psd_record& record);
   void fill_mask_tiles(psd_record& record);
   void fill_channel_tiles(ScTiles& grid, const psd_plane& plane);
   void check_folders();
@@ -118,6 +128,8 @@ class PsdLoader {
   long long decoded_bytes_ = 0, decoded_limit_;
   std::optional<AnsiString> unicode_name_;  // of the record being read
   std::vector<unsigned char> scratch_;      // one tile of a compact kind, or of a mask
+  std::vector<unsigned char> zeros_, opaque_;  // stand-ins for missing planes, one row
+  std::vector<unsigned char*> blocks_;         // the blocks a band fills
 };
 
 // The whole read: returns the picture, which the caller owns. The caller recomposes it.

@@ -1,7 +1,9 @@
-// The PSD reader's conversion of channel planes into tiles, and the merged image. Planes are
-// decoded one band of 64 rows at a time; a band's rows go straight into the tiles that will keep
-// them, and a tile that would stay empty (transparent, or a mask that masks nothing) is never
-// given a block.
+// The PSD reader's conversion of channel planes into tiles, and the merged image. A layer's
+// transparency is decoded a band of 64 rows at a time, which decides the tiles that keep a block;
+// its colour rows are then decoded one row at a time into a buffer of one row and go at once into
+// those tiles, so every tile byte is written once. A tile that would stay empty (transparent, or a
+// mask that masks nothing) is never given a block. Masks, alpha channels, one-colour layers and
+// the earlier form of the layer conversion (fill_layer_tiles_banded) go a band at a time.
 
 #include <algorithm>
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include "document/layer_list.h"
 #include "document/pic.h"
 #include "document/tiles/tile_view.h"
+#include "files/block_prefault.h"
 #include "files/psd_io.h"
 #include "files/psd_loader.h"
 #include "files/psd_pixels.h"
@@ -51,7 +54,7 @@ bool any_nonzero(const unsigned char* rows, size_t stride, int count, size_t fro
 
 }  // namespace
 
-void PsdLoader::fill_layer_tiles(psd_record& record) {
+void PsdLoader::fill_layer_tiles_banded(psd_record& record) {
   Layer* layer = record.layer;
   Tiles& grid = *layer->image->image;
   // Only what falls inside the canvas is read: the pixels past it are never shown.
@@ -66,7 +69,7 @@ void PsdLoader::fill_layer_tiles(psd_record& record) {
                                    grayscale ? record.slot(0) : record.slot(2)};
   std::optional<psd_plane_rows> readers[4];
   for (int k = 0; k < 4; ++k)
-    if (slots[k] && !(grayscale && k > 1)) readers[k].emplace(*in, slots[k]->plane);
+    if (slots[k] && !(grayscale && k > 1)) readers[k].emplace(*in, slots[k]->plane, mapped);
   // A missing colour plane reads as 0, a missing transparency plane as 255.
   const std::vector<unsigned char> zeros(stride, 0), opaque(stride, 255);
 
@@ -107,6 +110,97 @@ void PsdLoader::fill_layer_tiles(psd_record& record) {
   }
 }
 
+void PsdLoader::fill_layer_tiles(psd_record& record) {
+  Layer* layer = record.layer;
+  Tiles& grid = *layer->image->image;
+  // Tiles of a one-colour layer take their pixels through a view, a whole tile at a time.
+  if (!row_conversion || grid.get(0, 0)->kind != tile_kind_full) return fill_layer_tiles_banded(record);
+  // Only what falls inside the canvas is read: the pixels past it are never shown.
+  const int x0 = std::max(record.left, 0), x1 = std::min(record.right, width);
+  const int y0 = std::max(record.top, 0), y1 = std::min(record.bottom, height);
+  if (x0 >= x1 || y0 >= y1) return;
+  const int from = x0 - record.left, to = x1 - record.left;
+  const size_t stride = static_cast<size_t>(x1 - x0);
+
+  // Transparency, red, green, blue; grey files take all colours from channel 0.
+  psd_record::channel* slots[4] = {record.slot(-1), record.slot(0), grayscale ? nullptr : record.slot(1),
+                                   grayscale ? nullptr : record.slot(2)};
+  std::optional<psd_plane_rows> readers[4];
+  for (int k = 0; k < 4; ++k)
+    if (slots[k]) readers[k].emplace(*in, slots[k]->plane, mapped);
+  // A missing colour plane reads as 0, a missing transparency plane as 255.
+  zeros_.assign(stride, 0);
+  opaque_.assign(stride, 255);
+
+  const int first_col = x0 / side, last_col = (x1 - 1) / side;
+  struct target {
+    unsigned char* out;  // where the tile's first covered pixel of the band's first row goes
+    size_t a, b;         // its columns within the band's rows
+  };
+  std::vector<target> targets;
+  targets.reserve(static_cast<size_t>(last_col - first_col + 1));
+
+  for (int row = y0 / side; row <= (y1 - 1) / side; ++row) {
+    const span ys = cover(record.top, record.bottom, row * side, height);
+    const int count = ys.to - ys.from, first = ys.from - record.top;
+    // The transparency of the whole band comes first: it decides which tiles keep a block.
+    const unsigned char* alpha_band = nullptr;
+    if (readers[0]) alpha_band = readers[0]->read(first, count, from, to);
+    for (int k = 1; k < 4; ++k)
+      if (readers[k]) readers[k]->begin_band(first, count, from, to);
+
+    // The blocks first, made present together; then what the band's rows leave uncovered in
+    // each is cleared, and nothing more.
+    targets.clear();
+    blocks_.clear();
+    for (int col = first_col; col <= last_col; ++col) {
+      const span xs = cover(record.left, record.right, col * side, width);
+      const size_t a = static_cast<size_t>(xs.from - x0), b = static_cast<size_t>(xs.to - x0);
+      if (alpha_band && !any_nonzero(alpha_band, stride, count, a, b)) continue;
+      tile4* tile = grid.get(col, row);
+      charge(tile4::full_size);
+      grid.mgr()->alloc(tile);
+      blocks_.push_back(tile->data);
+      targets.push_back({nullptr, a, b});
+    }
+    prefault_blocks(blocks_.data(), blocks_.size(), tile4::full_size);
+    const int top = ys.from - row * side;
+    const size_t row_bytes = static_cast<size_t>(side) * 4;
+    for (size_t i = 0; i < targets.size(); ++i) {
+      target& t = targets[i];
+      unsigned char* block = blocks_[i];
+      const int left = (x0 + static_cast<int>(t.a)) % side;  // the covered columns' start in the tile
+      const int right = left + static_cast<int>(t.b - t.a);
+      if (top > 0) std::memset(block, 0, row_bytes * static_cast<size_t>(top));
+      if (top + count < side)
+        std::memset(block + row_bytes * static_cast<size_t>(top + count), 0,
+                    row_bytes * static_cast<size_t>(side - top - count));
+      if (left > 0 || right < side)
+        for (int r = 0; r < count; ++r) {
+          unsigned char* line = block + row_bytes * static_cast<size_t>(top + r);
+          std::memset(line, 0, static_cast<size_t>(left) * 4);
+          std::memset(line + static_cast<size_t>(right) * 4, 0, static_cast<size_t>(side - right) * 4);
+        }
+      t.out = block + row_bytes * static_cast<size_t>(top) + static_cast<size_t>(left) * 4;
+    }
+
+    // Row by row: each row of the three colour planes is decoded into a buffer of one row and
+    // goes at once into the tiles that keep it. Rows of tiles that stay empty are decoded too,
+    // so that a damaged row fails the load wherever it lies.
+    for (int r = 0; r < count; ++r) {
+      const unsigned char* alpha = alpha_band ? alpha_band + stride * static_cast<size_t>(r) : opaque_.data();
+      const unsigned char* colour[3];
+      for (int k = 1; k < 4; ++k) colour[k - 1] = readers[k] ? readers[k]->row(first + r) : nullptr;
+      const unsigned char* red = colour[0] ? colour[0] : zeros_.data();
+      const unsigned char* green = grayscale ? red : colour[1] ? colour[1] : zeros_.data();
+      const unsigned char* blue = grayscale ? red : colour[2] ? colour[2] : zeros_.data();
+      const size_t line = static_cast<size_t>(r) * side * 4;
+      for (const target& t : targets)
+        interleave_bgra(t.out + line, blue + t.a, green + t.a, red + t.a, alpha + t.a, t.b - t.a);
+    }
+  }
+}
+
 unsigned char* PsdLoader::begin_layer_tile(Tiles& grid, tile4* tile) {
   charge(tile4::full_size);
   grid.mgr()->alloc(tile);
@@ -134,7 +228,7 @@ void PsdLoader::fill_mask_tiles(psd_record& record) {
   // The columns of the mask inside the canvas, the only ones read.
   const int x0 = std::max(record.mask_left, 0), x1 = std::min(record.mask_right, width);
   const size_t stride = static_cast<size_t>(std::max(x1 - x0, 0));
-  psd_plane_rows reader(*in, record.slot(-2)->plane);
+  psd_plane_rows reader(*in, record.slot(-2)->plane, mapped);
   scratch_.resize(tile1::full_size);
 
   for (int row = 0; row < pic->tiles_y; ++row) {
@@ -168,7 +262,7 @@ void PsdLoader::fill_mask_tiles(psd_record& record) {
 }
 
 void PsdLoader::fill_channel_tiles(ScTiles& grid, const psd_plane& plane) {
-  psd_plane_rows reader(*in, plane);
+  psd_plane_rows reader(*in, plane, mapped);
   const size_t width = static_cast<size_t>(plane.width);
   for (int row = 0; row < pic->tiles_y; ++row) {
     const int y0 = row * side, count = std::min(side, plane.height - y0);

@@ -131,16 +131,22 @@ void decode_row_window(const unsigned char* src, size_t packed, unsigned char* d
 
 }  // namespace
 
-psd_plane_rows::psd_plane_rows(c_read_stream& in, const psd_plane& plane)
-    : in_(in), plane_(plane), next_offset_(plane.rows_at) {}
+psd_plane_rows::psd_plane_rows(c_read_stream& in, const psd_plane& plane, const unsigned char* mapped)
+    : in_(in), plane_(plane), next_offset_(plane.rows_at), mapped_(mapped) {}
 
 size_t psd_plane_rows::read_packed(int first, int count) {
   for (; next_row_ < first; ++next_row_) next_offset_ += plane_.counts[static_cast<size_t>(next_row_)];
   size_t total = 0;
   for (int r = first; r < first + count; ++r) total += plane_.counts[static_cast<size_t>(r)];
+  if (mapped_) {
+    // The plane's bytes were checked against the file's size when it was scanned.
+    packed_at_ = mapped_ + next_offset_;
+    return total;
+  }
   packed_.resize(total + slack);
   seek_to(in_, next_offset_);
   in_.read(packed_.data(), total);
+  packed_at_ = packed_.data();
   return total;
 }
 
@@ -157,7 +163,7 @@ const unsigned char* psd_plane_rows::read(int first, int count) {
     return rows_.data();
   }
   const size_t total = read_packed(first, count);
-  const unsigned char* src = packed_.data();
+  const unsigned char* src = packed_at_;
   for (int r = 0; r < count; ++r) {
     const size_t n = plane_.counts[static_cast<size_t>(first + r)];
     decode_row_with_slack(src, n, rows_.data() + width * static_cast<size_t>(r), width);
@@ -184,7 +190,7 @@ const unsigned char* psd_plane_rows::read(int first, int count, int from, int to
     return rows_.data();
   }
   const size_t total = read_packed(first, count);
-  const unsigned char* src = packed_.data();
+  const unsigned char* src = packed_at_;
   for (int r = 0; r < count; ++r) {
     const size_t n = plane_.counts[static_cast<size_t>(first + r)];
     decode_row_window(src, n, rows_.data() + window * static_cast<size_t>(r), static_cast<size_t>(plane_.width),
@@ -193,6 +199,39 @@ const unsigned char* psd_plane_rows::read(int first, int count, int from, int to
   }
   next_row_ = first + count;
   next_offset_ += static_cast<long long>(total);
+  return rows_.data();
+}
+
+void psd_plane_rows::begin_band(int first, int count, int from, int to) {
+  if (first < next_row_ || count < 0 || first + count > plane_.height || from < 0 || to > plane_.width || from > to)
+    throw "error";
+  band_first_ = band_next_ = first;
+  band_end_ = first + count;
+  from_ = from;
+  to_ = to;
+  if (plane_.compression == 0) {
+    read(first, count, from, to);
+    return;
+  }
+  const size_t total = read_packed(first, count);
+  band_src_ = packed_at_;
+  next_row_ = first + count;
+  next_offset_ += static_cast<long long>(total);
+  rows_.resize(static_cast<size_t>(plane_.width) + slack);
+}
+
+const unsigned char* psd_plane_rows::row(int r) {
+  if (r != band_next_ || r >= band_end_) throw "error";
+  ++band_next_;
+  const size_t window = static_cast<size_t>(to_ - from_);
+  if (plane_.compression == 0) return rows_.data() + window * static_cast<size_t>(r - band_first_);
+  const size_t n = plane_.counts[static_cast<size_t>(r)];
+  const size_t width = static_cast<size_t>(plane_.width);
+  if (window == width)
+    decode_row_with_slack(band_src_, n, rows_.data(), width);
+  else
+    decode_row_window(band_src_, n, rows_.data(), width, static_cast<size_t>(from_), static_cast<size_t>(to_));
+  band_src_ += n;
   return rows_.data();
 }
 

@@ -29,10 +29,12 @@ void scan_psd_plane(c_read_stream& in, psd_plane& plane);
 // image), then places each plane's rows after the previous one's. Same checks as above.
 void scan_psd_merged_planes(c_read_stream& in, int compression, std::vector<psd_plane>& planes);
 
-// Hands out the rows of one plane in increasing order, decoded into a buffer it owns.
+// Hands out the rows of one plane in increasing order, decoded into a buffer it owns. With the
+// file's bytes mapped (`mapped`, null for none), packed rows are decoded where they lie instead of
+// being read through the stream first.
 class psd_plane_rows {
  public:
-  psd_plane_rows(c_read_stream& in, const psd_plane& plane);
+  psd_plane_rows(c_read_stream& in, const psd_plane& plane, const unsigned char* mapped = nullptr);
   // Rows [first, first + count) of the plane, `width` bytes each, back to back. first must not
   // be below the end of the previous request.
   const unsigned char* read(int first, int count);
@@ -40,8 +42,16 @@ class psd_plane_rows {
   // wider than the window is decoded without holding its whole rows.
   const unsigned char* read(int first, int count, int from, int to);
 
+  // Row by row: begin_band makes rows [first, first + count) ready (their packed bytes read, or
+  // for raw planes the rows cut to [from, to)); row then gives each of them, in increasing order,
+  // cut to the columns [from, to), in a buffer of one row. first must not be below the end of the
+  // previous band. Every row of a band must be taken before the next band.
+  void begin_band(int first, int count, int from, int to);
+  const unsigned char* row(int r);
+
  private:
-  // Reads the packed bytes of rows [first, first + count) into packed_ and returns their count.
+  // Makes the packed bytes of rows [first, first + count) available from packed_at_ on and
+  // returns their count.
   size_t read_packed(int first, int count);
 
   c_read_stream& in_;
@@ -49,6 +59,12 @@ class psd_plane_rows {
   int next_row_ = 0;          // the row that next_offset_ belongs to
   long long next_offset_ = 0;  // file position of that row's bytes
   std::vector<unsigned char> rows_, packed_;
+  const unsigned char* mapped_;
+  const unsigned char* packed_at_ = nullptr;  // the packed bytes of the current rows
+  // The band that begin_band made ready: its rows, window, next row and where its packed bytes
+  // continue.
+  int band_first_ = 0, band_end_ = 0, band_next_ = 0, from_ = 0, to_ = 0;
+  const unsigned char* band_src_ = nullptr;
 };
 
 }  // namespace paint

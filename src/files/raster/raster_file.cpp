@@ -12,7 +12,10 @@
 #include "document/tiles/tile_copy.h"
 #include "document/tiles/tiles.h"
 #include "files/file_ui_hooks.h"
+#include "files/mapped_file.h"
 #include "files/raster/image_tiles.h"
+#include "files/raster/jpeg_rows.h"
+#include "files/raster/png_rows.h"
 #include "foundation/cx_image.h"
 #include "foundation/dib.h"
 #include "foundation/language.h"
@@ -122,6 +125,23 @@ std::unique_ptr<Pic> picture_from_image(const cx_image& image) {
 }
 
 std::unique_ptr<Pic> import_image(const AnsiString& path) {
+  if (!file_exists(path)) return nullptr;
+  // PNG and JPEG rows go straight into the tiles; whatever that way does not take goes the
+  // whole-image way below, which explains a refusal.
+  const int type = image_type_of(path);
+  if (type == image_type_png || type == image_type_jpeg) {
+    const mapped_file bytes(path.c_str());
+    try {
+      auto pic = type == image_type_png ? picture_from_png_rows(bytes.data(), bytes.size())
+                                        : picture_from_jpeg_rows(bytes.data(), bytes.size());
+      if (pic) return pic;
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  return import_image_whole(path);
+}
+
+std::unique_ptr<Pic> import_image_whole(const AnsiString& path) {
   if (!file_exists(path)) return nullptr;
   const char* caption = tr("Open", "開く");
   cx_image image;

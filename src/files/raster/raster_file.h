@@ -23,6 +23,9 @@ class cx_image;
 // path; null after a message when the file cannot be decoded or its picture is too large, which
 // is known before anything of the picture's size is allocated.
 std::unique_ptr<Pic> import_image(const AnsiString& path);
+// The same through the whole decoded image (cx_image) for every type: the earlier form of the PNG
+// import, which the tests compare the row-by-row one with.
+std::unique_ptr<Pic> import_image_whole(const AnsiString& path);
 // The same picture from a decoded image; null without the application's tile pool. Throws
 // qv_bad_alloc when memory runs out.
 std::unique_ptr<Pic> picture_from_image(const cx_image& image);

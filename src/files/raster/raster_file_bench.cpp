@@ -85,6 +85,17 @@ void BM_import_jpeg_4000x3000(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(paint::import_image(world().jpeg));
 }
 
+// The earlier form of both imports: the whole image decoded first, then pasted into the tiles.
+void BM_import_png_4000x3000_whole_image(benchmark::State& state) {
+  world();
+  for (auto _ : state) benchmark::DoNotOptimize(paint::import_image_whole(world().png));
+}
+
+void BM_import_jpeg_4000x3000_whole_image(benchmark::State& state) {
+  world();
+  for (auto _ : state) benchmark::DoNotOptimize(paint::import_image_whole(world().jpeg));
+}
+
 // Saving with the composite current, as it is whenever a view shows the picture.
 void BM_export_png_4000x3000(benchmark::State& state) {
   world();
@@ -200,8 +211,10 @@ void BM_reference_libjpeg_encode_4000x3000(benchmark::State& state) {
 BENCHMARK(BM_reference_libpng_decode_4000x3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_reference_new_picture_4000x3000_one_filled_layer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_import_png_4000x3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_import_png_4000x3000_whole_image)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_reference_libjpeg_decode_4000x3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_import_jpeg_4000x3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_import_jpeg_4000x3000_whole_image)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_reference_libpng_encode_4000x3000_libpng_defaults)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_reference_libpng_encode_4000x3000_same_settings)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_export_png_4000x3000)->Unit(benchmark::kMillisecond);
