@@ -90,7 +90,10 @@ for target in targets:
         if r and r not in run:
             run.append(r)
     run.sort(key=names.index)
-    exact = "^(" + "|".join(re.escape(n) for n in run) + ")$"
+    # Only the special characters escaped: the benchmark library's regular expressions take no
+    # escaped space or comma.
+    special = lambda n: re.sub(r"([][\\^$.|?*+(){}])", r"\\\1", n)
+    exact = "^(" + "|".join(special(n) for n in run) + ")$"
     out = subprocess.run([binary, "--benchmark_filter=" + exact, "--benchmark_repetitions=%d" % reps,
                           "--benchmark_format=json"], capture_output=True, text=True)
     if out.returncode != 0:

@@ -72,6 +72,7 @@ struct weight_vectors {
   __m128i keep[256], take[256], columns[256];
 #endif
   uint32_t table[256];
+  bool small;  // every weight at most 255
 };
 
 // The vectors of a table, kept per thread for the last table asked for.
@@ -104,11 +105,23 @@ inline __m128i bilinear_lanes(const unsigned char* p, int64_t stride, const weig
 #endif
 
 // The nearest run eight pixels at a time and the bilinear run two at a time with AVX2, and whether
-// the processor has it.
+// the processor has it. avx2_chosen() says whether the blits take these forms: when the processor
+// has AVX2, unless narrow_kernels_only(true) asked for the narrower forms (tests do, to compare
+// every form on the same input).
 void nearest_run_avx2(unsigned char* out, const source_rows& src, int64_t u, int64_t v, const steps& s, int count);
 void bilinear_run_avx2(unsigned char* out, const source_rows& src, int64_t u, int64_t v, const steps& s, int count,
                        const weight_vectors& wv);
 bool avx2_usable();
+bool avx2_chosen();
+void narrow_kernels_only(bool narrow);
+
+// The tint of a run of bilinear samples with AVX2, sixteen pixels at a time, the same bytes as
+// tint_bilinear_run's plain form. The caller makes sure that every sample's four mask values and
+// the three bytes after each lie inside the mask's bitmap, that positions inside the source fit 31
+// bits, that mask offsets from origin fit an int, and that the table's weights are at most 255.
+// The mask under sample (i, j) is read at origin + ((j - 1) stride + i - 1) factor.
+void tint_run_avx2(unsigned char* out, int64_t u, int64_t v, const steps& s, int count, const uint32_t* weights,
+                   const unsigned char* origin, int64_t stride, int64_t factor, const tint_colour& colour);
 
 // Supersampled pixels along a run with AVX2: pixel k's first sample lies at (u, v) moved on by k
 // pixel steps, its n x n samples (n even, at most 8) one sub step apart, and the pixel is the mean
@@ -150,8 +163,7 @@ inline void bilinear_run_sse2(unsigned char* out, const source_rows& src, int64_
 // Nearest samples along the steps in the widest form the processor runs.
 inline void nearest_run(unsigned char* out, const source_rows& src, int64_t u, int64_t v, const steps& s,
                         int count) {
-  static const bool wide = avx2_usable();
-  if (wide)
+  if (avx2_chosen())
     nearest_run_avx2(out, src, u, v, s, count);
   else
     nearest_run_plain(out, src, u, v, s, count);
@@ -161,8 +173,7 @@ inline void nearest_run(unsigned char* out, const source_rows& src, int64_t u, i
 // them, once per blit), in the widest form the processor runs.
 inline void bilinear_run(unsigned char* out, const source_rows& src, int64_t u, int64_t v, const steps& s,
                          int count, const weight_vectors& wv) {
-  static const bool wide = avx2_usable();
-  if (wide)
+  if (avx2_chosen())
     bilinear_run_avx2(out, src, u, v, s, count, wv);
   else
     bilinear_run_sse2(out, src, u, v, s, count, wv);

@@ -5,6 +5,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "view/blit_kernels.h"
 
@@ -198,6 +199,119 @@ QV_AVX2 uint32_t supersample_run_avx2(unsigned char* out, const source_rows& fin
   }
 }
 
+namespace {
+
+// The mask amounts of eight bilinear samples from (u, v) on (see tint_run_avx2): the four mask
+// values under each, halved, mixed with the sample's weights, the sum's top bits. Four equal
+// values need no weights, as the weights sum to 255 x 255.
+QV_AVX2 inline __m256i eight_amounts(int64_t u, int64_t v, const steps& s, const uint32_t* weights,
+                                     const unsigned char* origin, __m256i down, __m256i factor, int64_t f,
+                                     int down_bytes) {
+  const eight_positions at(u, v, s);
+  const __m256i one = _mm256_set1_epi32(1), seven_bits = _mm256_set1_epi32(0x7f);
+  const __m256i i = _mm256_sub_epi32(_mm256_srli_epi32(at.uu, 16), one);
+  const __m256i j = _mm256_sub_epi32(_mm256_srli_epi32(at.vv, 16), one);
+  const __m256i offsets = _mm256_add_epi32(_mm256_mullo_epi32(j, down), _mm256_mullo_epi32(i, factor));
+  const int* upper = reinterpret_cast<const int*>(origin);
+  const int* lower = reinterpret_cast<const int*>(origin + down_bytes);
+  const __m256i g0 = _mm256_i32gather_epi32(upper, offsets, 1), g1 = _mm256_i32gather_epi32(lower, offsets, 1);
+  const __m256i a = _mm256_and_si256(_mm256_srli_epi32(g0, 1), seven_bits);
+  const __m256i c = _mm256_and_si256(_mm256_srli_epi32(g1, 1), seven_bits);
+  __m256i b, d;
+  if (f <= 3) {
+    // The right-hand values lie in the same four bytes.
+    const __m128i shift = _mm_cvtsi32_si128(static_cast<int>(8 * f + 1));
+    b = _mm256_and_si256(_mm256_srl_epi32(g0, shift), seven_bits);
+    d = _mm256_and_si256(_mm256_srl_epi32(g1, shift), seven_bits);
+  } else {
+    const int* right = reinterpret_cast<const int*>(origin + f);
+    const int* lower_right = reinterpret_cast<const int*>(origin + down_bytes + f);
+    b = _mm256_and_si256(_mm256_srli_epi32(_mm256_i32gather_epi32(right, offsets, 1), 1), seven_bits);
+    d = _mm256_and_si256(_mm256_srli_epi32(_mm256_i32gather_epi32(lower_right, offsets, 1), 1), seven_bits);
+  }
+  const __m256i equal =
+      _mm256_and_si256(_mm256_cmpeq_epi32(a, b), _mm256_and_si256(_mm256_cmpeq_epi32(a, c), _mm256_cmpeq_epi32(a, d)));
+  __m256i m;
+  if (_mm256_movemask_epi8(equal) == -1) {
+    m = _mm256_mullo_epi32(a, _mm256_set1_epi32(65025));
+  } else {
+    const __m256i byte = _mm256_set1_epi32(255);
+    const int* table = reinterpret_cast<const int*>(weights);
+    const __m256i fx = _mm256_i32gather_epi32(table, _mm256_and_si256(_mm256_srli_epi32(at.uu, 8), byte), 4);
+    const __m256i fy = _mm256_i32gather_epi32(table, _mm256_and_si256(_mm256_srli_epi32(at.vv, 8), byte), 4);
+    const __m256i kx = _mm256_sub_epi32(byte, fx), ky = _mm256_sub_epi32(byte, fy);
+    const __m256i upper_row = _mm256_add_epi32(_mm256_mullo_epi32(a, kx), _mm256_mullo_epi32(b, fx));
+    const __m256i lower_row = _mm256_add_epi32(_mm256_mullo_epi32(c, kx), _mm256_mullo_epi32(d, fx));
+    m = _mm256_add_epi32(_mm256_mullo_epi32(upper_row, ky), _mm256_mullo_epi32(lower_row, fy));
+  }
+  return _mm256_srli_epi32(m, 16);
+}
+
+}  // namespace
+
+QV_AVX2 void tint_run_avx2(unsigned char* out, int64_t u, int64_t v, const steps& s, int count,
+                           const uint32_t* weights, const unsigned char* origin, int64_t stride, int64_t factor,
+                           const tint_colour& colour) {
+  const int down_bytes = static_cast<int>(factor * stride);
+  const __m256i down = _mm256_set1_epi32(down_bytes), f = _mm256_set1_epi32(static_cast<int>(factor));
+  // Sixteen pixels are 48 bytes, three vectors of sixteen: byte b of vector t belongs to pixel
+  // (16 t + b) / 3 and channel (16 t + b) mod 3.
+  __m128i spread[3];
+  __m256i tint[3];
+  for (int t = 0; t < 3; ++t) {
+    alignas(16) char pick[16];
+    alignas(32) int16_t channel[16];
+    for (int b = 0; b < 16; ++b) {
+      pick[b] = static_cast<char>((16 * t + b) / 3);
+      channel[b] = static_cast<int16_t>(colour.t[(16 * t + b) % 3]);
+    }
+    spread[t] = _mm_load_si128(reinterpret_cast<const __m128i*>(pick));
+    tint[t] = _mm256_load_si256(reinterpret_cast<const __m256i*>(channel));
+  }
+  const __m256i full = _mm256_set1_epi16(256);
+  int k = 0;
+  for (; k + 16 <= count; k += 16, out += 48) {
+    const int64_t u0 = u + k * s.cx, v0 = v + k * s.cy;
+    const __m256i low = eight_amounts(u0, v0, s, weights, origin, down, f, factor, down_bytes);
+    const __m256i high = eight_amounts(u0 + 8 * s.cx, v0 + 8 * s.cy, s, weights, origin, down, f, factor, down_bytes);
+    const __m256i both_amounts = _mm256_or_si256(low, high);
+    if (_mm256_testz_si256(both_amounts, both_amounts)) continue;  // nothing selected: the pixels stay
+    // Amounts of at most 127 as sixteen bytes in pixel order.
+    const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(low, high), 0xd8);
+    const __m128i amounts = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+    for (int t = 0; t < 3; ++t) {
+      unsigned char* o = out + 16 * t;
+      const __m256i p = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(o)));
+      const __m256i m = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(amounts, spread[t]));
+      // t m + p (256 - m) is at most 255 x 256: sixteen bits hold it.
+      const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(tint[t], m), _mm256_mullo_epi16(p, _mm256_sub_epi16(full, m)));
+      const __m256i mixed = _mm256_srli_epi16(sum, 8);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                       _mm_packus_epi16(_mm256_castsi256_si128(mixed), _mm256_extracti128_si256(mixed, 1)));
+    }
+  }
+  // The last pixels one at a time.
+  for (; k < count; ++k, out += 3) {
+    const int64_t uu = u + k * s.cx, vv = v + k * s.cy;
+    const unsigned char* m0 = origin + (((vv >> 16) - 1) * stride + (uu >> 16) - 1) * factor;
+    const uint32_t a = m0[0] >> 1, b = m0[factor] >> 1, c = m0[down_bytes] >> 1, d = m0[down_bytes + factor] >> 1;
+    const quad_weights q(weights[(uu >> 8) & 255], weights[(vv >> 8) & 255]);
+    const int m = static_cast<int>((a * q.w00 + b * q.w10 + c * q.w01 + d * q.w11) >> 16);
+    if (m) tint_bilinear_fast(out, colour, m);
+  }
+}
+
+namespace {
+std::atomic<bool> narrow_only{false};
+}
+
+void narrow_kernels_only(bool narrow) { narrow_only.store(narrow, std::memory_order_relaxed); }
+
+bool avx2_chosen() {
+  static const bool has = avx2_usable();
+  return has && !narrow_only.load(std::memory_order_relaxed);
+}
+
 bool avx2_usable() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2");
@@ -219,7 +333,12 @@ uint32_t supersample_run_avx2(unsigned char*, const source_rows&, int64_t, int64
   return count >= 32 ? ~0u : (1u << count) - 1;
 }
 
+void tint_run_avx2(unsigned char*, int64_t, int64_t, const steps&, int, const uint32_t*, const unsigned char*, int64_t,
+                   int64_t, const tint_colour&) {}
+
 bool avx2_usable() { return false; }
+bool avx2_chosen() { return false; }
+void narrow_kernels_only(bool) {}
 
 #endif
 

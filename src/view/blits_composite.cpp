@@ -119,9 +119,15 @@ void tint_by(unsigned char* out, const int* m, int count, const tint_colour& col
 // mask pixels per source pixel; four equal values need no weights, as the weights always sum to
 // 255 x 255. The amounts of up to 32 pixels are gathered first and then applied together.
 void tint_bilinear_run(unsigned char* out, int64_t u, int64_t v, const steps& s, int count, const uint32_t* weights,
-                       const mask_reader& masks, int64_t f, const tint_colour& colour) {
+                       const mask_reader& masks, int64_t f, const tint_colour& colour, bool wide) {
   const int64_t i_a = u >> 16, i_b = (u + (count - 1) * s.cx) >> 16;
   const int64_t j_a = v >> 16, j_b = (v + (count - 1) * s.cy) >> 16;
+  // The vector form reads four mask bytes from each sample's left-hand values on.
+  if (wide && masks.covers((std::min(i_a, i_b) - 1) * f, (std::min(j_a, j_b) - 1) * f, std::max(i_a, i_b) * f + 3,
+                           std::max(j_a, j_b) * f)) {
+    tint_run_avx2(out, u, v, s, count, weights, masks.origin(), masks.stride(), f, colour);
+    return;
+  }
   if (!masks.covers((std::min(i_a, i_b) - 1) * f, (std::min(j_a, j_b) - 1) * f, std::max(i_a, i_b) * f,
                     std::max(j_a, j_b) * f)) {
     for (int k = 0; k < count; ++k, u += s.cx, v += s.cy) {
@@ -165,10 +171,15 @@ void bilinear_rows(c_dib24& target, const source_rows& src, const walk& g, const
   const steps& s = g.s;
   const tint_colour colour = current_tint();
   const weight_vectors& wv = vectors_for(weights);
-  for_each_run(target, g.c, s, g.u, g.v, src.width - 2, src.height - 2, {&src, true},
+  // The vector tint works in 32-bit lanes: positions inside the source, and mask offsets.
+  const bool wide = tinted && avx2_chosen() && wv.small && src.width < 32768 && src.height < 32768 &&
+                    masks.offsets_fit_int(f);
+  fetch_ahead ahead{&src, true};
+  if (tinted && masks.origin()) ahead.mask = masks.origin(), ahead.mask_step = f, ahead.mask_down = f * masks.stride();
+  for_each_run(target, g.c, s, g.u, g.v, src.width - 2, src.height - 2, ahead,
                [&](unsigned char* out, int64_t uu, int64_t vv, int count) {
                  bilinear_run(out, src, uu, vv, s, count, wv);
-                 if constexpr (tinted) tint_bilinear_run(out, uu, vv, s, count, weights, masks, f, colour);
+                 if constexpr (tinted) tint_bilinear_run(out, uu, vv, s, count, weights, masks, f, colour, wide);
                });
 }
 

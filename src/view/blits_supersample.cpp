@@ -76,7 +76,7 @@ void supersample_rows(c_dib24& target, const source_rows& fine, const clip& c, c
   constexpr int strip = 32;
   const tint_colour colour = current_tint();
   const weight_vectors& wv = vectors_for(weights);
-  static const bool wide = avx2_usable();
+  const bool wide = avx2_chosen();
   constexpr int lead = 8;
   const bool rotated = pixel.cy != 0 || pixel.rx != 0;
   const int64_t last = ss.n - 1;

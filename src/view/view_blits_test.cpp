@@ -641,6 +641,12 @@ void supersample_blit(c_dib24& target, const c_dib24& finer, const c_bitmap_shif
 
 }  // namespace earlier
 
+// The blits in their widest forms, or in the narrower ones, while it lives.
+struct kernel_forms {
+  explicit kernel_forms(bool narrow) { paint::blit::narrow_kernels_only(narrow); }
+  ~kernel_forms() { paint::blit::narrow_kernels_only(false); }
+};
+
 TEST(view_blits, TintedAndSupersampledGiveTheEarlierBytes) {
   uint64_t seed = 0x9E3779B97F4A7C15ull;
   auto next = [&] {
@@ -674,6 +680,10 @@ TEST(view_blits, TintedAndSupersampledGiveTheEarlierBytes) {
       }
     uint32_t weights[256];
     build_weight_table(uniform(0.1, 4), weights);
+    // Now and then a table with weights past 255, which the vector forms of the tint leave alone.
+    const bool heavy = trial % 8 == 7;
+    if (heavy)
+      for (int i = 0; i < 256; i += 1 + static_cast<int>(next() % 5)) weights[i] += 256 + static_cast<uint32_t>(next() % 300);
     // Exact zooms unrotated, quarter turns, and random ones.
     const zoom zooms[] = {{0, 1}, {0, 0.5}, {0, 2}, {pi / 2, 1}, {pi, 0.25}, {pi / 6, 0.5}};
     const zoom z = trial % 3 == 0 ? zooms[next() % 6] : zoom{uniform(-pi, pi), uniform(0.05, 3)};
@@ -685,13 +695,21 @@ TEST(view_blits, TintedAndSupersampledGiveTheEarlierBytes) {
     const unsigned char hm = next() % 4 == 0, vm = next() % 4 == 0;
     const std::string where = "trial " + std::to_string(trial);
 
-    // Bilinear with the tint.
-    auto a = target(tw, th), b = target(tw, th);
-    paint::blt_dib_aa(a.get(), source.get(), &mask, z.angle, z.step, weights, x, y, sx, sy, w, h, hm, vm, factor, 1);
-    paint::blt_dib_aa(b.get(), source.get(), nullptr, z.angle, z.step, weights, x, y, sx, sy, w, h, hm, vm, factor, 0);
-    earlier::tint_bilinear_blit(*b, *source, &mask, z.angle, z.step, weights, x, y, sx, sy, w, h, hm, vm, factor);
-    for (int r = 0; r < th; ++r) ASSERT_EQ(blue_row(*a, r), blue_row(*b, r)) << where << " bilinear tint, row " << r;
-    ASSERT_EQ(std::memcmp(a->bits, b->bits, static_cast<size_t>(a->stride) * th), 0) << where << " bilinear tint";
+    // Bilinear with the tint, in the widest form and in the narrower ones.
+    for (bool narrow : {false, true}) {
+      const kernel_forms forms(narrow);
+      const std::string form = narrow ? " narrow" : " widest";
+      auto a = target(tw, th), b = target(tw, th);
+      paint::blt_dib_aa(a.get(), source.get(), &mask, z.angle, z.step, weights, x, y, sx, sy, w, h, hm, vm, factor, 1);
+      paint::blt_dib_aa(b.get(), source.get(), nullptr, z.angle, z.step, weights, x, y, sx, sy, w, h, hm, vm, factor,
+                        0);
+      earlier::tint_bilinear_blit(*b, *source, &mask, z.angle, z.step, weights, x, y, sx, sy, w, h, hm, vm, factor);
+      for (int r = 0; r < th; ++r)
+        ASSERT_EQ(blue_row(*a, r), blue_row(*b, r)) << where << form << " bilinear tint, row " << r;
+      ASSERT_EQ(std::memcmp(a->bits, b->bits, static_cast<size_t>(a->stride) * th), 0) << where << form
+                                                                                         << " bilinear tint";
+    }
+    if (heavy) continue;  // the pixel mixes' vector forms take weights up to 255
 
     // Supersampled, with and without the tint: 2 x 2 from the source itself and from twice its size,
     // 4 x 4, and 8 x 8 (4 x 4 when tinted).
@@ -705,13 +723,19 @@ TEST(view_blits, TintedAndSupersampledGiveTheEarlierBytes) {
                             {finer4.get(), 4, 4, 4, 4},
                             {finer8.get(), tint ? 4 : 8, tint ? 4 : 6, 8, 8}};
       for (const form& fm : forms) {
-        auto p = target(tw, th), q = target(tw, th);
-        auto blit = fm.which == 2 ? paint::blt_dib_aa_2 : fm.which == 4 ? paint::blt_dib_aa_4 : paint::blt_dib_aa_8;
-        blit(p.get(), source.get(), &mask, z.angle, z.step, weights, x, y, sx, sy, w, h, hm, vm, factor, tint, fm.finer);
+        auto q = target(tw, th);
         earlier::supersample_blit(*q, *fm.finer, &mask, z.angle, z.step, weights, x, y, sx, sy, w, h, hm, vm, factor,
                                   tint != 0, fm.n, fm.shift, fm.g);
-        ASSERT_EQ(std::memcmp(p->bits, q->bits, static_cast<size_t>(p->stride) * th), 0)
-            << where << " supersampled " << fm.n << " from g " << fm.g << " tint " << int(tint);
+        auto blit = fm.which == 2 ? paint::blt_dib_aa_2 : fm.which == 4 ? paint::blt_dib_aa_4 : paint::blt_dib_aa_8;
+        for (bool narrow : {false, true}) {
+          const kernel_forms chosen(narrow);
+          auto p = target(tw, th);
+          blit(p.get(), source.get(), &mask, z.angle, z.step, weights, x, y, sx, sy, w, h, hm, vm, factor, tint,
+               fm.finer);
+          ASSERT_EQ(std::memcmp(p->bits, q->bits, static_cast<size_t>(p->stride) * th), 0)
+              << where << " supersampled " << fm.n << " from g " << fm.g << " tint " << int(tint)
+              << (narrow ? " narrow" : " widest");
+        }
       }
     }
   }
