@@ -65,11 +65,11 @@ inline void bilinear_run_plain(unsigned char* out, const source_rows& src, int64
 }
 
 // A weight table as vectors for the mix below, made once per table: for each fraction index, the
-// row weights 255 - w and w in every lane, and the column weights 255 - w in lanes 0-2 and w in
-// lanes 3-5.
+// row weights 255 - w and w in every lane, the column weights 255 - w in lanes 0-2 and w in lanes
+// 3-5, and the column weights as pairs (255 - w, w) in every two lanes.
 struct weight_vectors {
 #if defined(__SSE2__)
-  __m128i keep[256], take[256], columns[256];
+  __m128i keep[256], take[256], columns[256], pairs[256];
 #endif
   uint32_t table[256];
   bool small;  // every weight at most 255

@@ -49,20 +49,19 @@ void supersample_pixel(unsigned char* out, const source_rows& fine, int64_t u, i
   if constexpr (tinted) tint_bilinear(out, colour, m);
 }
 
-// Asks the caches for the finer image's rows under count pixels from (u, v) on: the first sample of
-// each of a pixel's sample rows and the row under the last. Addresses are formed as integers and a
-// prefetch never faults, so positions outside the image do no harm.
+// Asks the caches for the finer image's rows under count pixels from (u, v) on: at the column of a
+// pixel's first sample, every row from its first sample's to the one under its last sample's
+// (the opposite corner), at most n + 1 of them. Addresses are formed as integers and a prefetch
+// never faults, so positions outside the image do no harm.
 void prefetch_pixels(const source_rows& fine, int64_t u, int64_t v, const steps& sub, const steps& pixel, int count,
                      int n) {
   const uintptr_t top = reinterpret_cast<uintptr_t>(fine.top), stride = static_cast<uintptr_t>(fine.stride);
+  const int64_t across = (n - 1) * (sub.ry + sub.cy);
   for (int k = 0; k < count; ++k, u += pixel.cx, v += pixel.cy) {
-    uintptr_t p = 0;
-    for (int l = 0; l < n; ++l) {
-      const int64_t su = u + l * sub.rx, sv = v + l * sub.ry;
-      p = top - static_cast<uintptr_t>(sv >> 16) * stride + static_cast<uintptr_t>((su >> 16) * 3);
-      prefetch_line(p);
-    }
-    prefetch_line(p - stride);
+    const int64_t j0 = v >> 16, j1 = (v + across) >> 16;
+    const int64_t rows = std::min<int64_t>(std::abs(j1 - j0) + 2, n + 1);
+    uintptr_t p = top - static_cast<uintptr_t>(std::min(j0, j1)) * stride + static_cast<uintptr_t>((u >> 16) * 3);
+    for (int64_t r = 0; r < rows; ++r, p -= stride) prefetch_line(p);
   }
 }
 

@@ -30,6 +30,7 @@ const weight_vectors& vectors_for(const uint32_t* weights) {
     v.keep[i] = _mm_set1_epi16(keep);
     v.take[i] = _mm_set1_epi16(w);
     v.columns[i] = _mm_setr_epi16(keep, keep, keep, w, w, w, 0, 0);
+    v.pairs[i] = _mm_setr_epi16(keep, w, keep, w, keep, w, keep, w);
   }
 #endif
   return v;
