@@ -115,13 +115,24 @@ bool avx2_usable();
 bool avx2_chosen();
 void narrow_kernels_only(bool narrow);
 
+// The tint colour laid out for sixteen pixels, 48 bytes in three vectors of sixteen: lane b of
+// vector t holds the tint of channel (16 t + b) mod 3. Made once per blit.
+struct tint_lanes {
+  explicit tint_lanes(const tint_colour& c) : colour(c) {
+    for (int t = 0; t < 3; ++t)
+      for (int b = 0; b < 16; ++b) channel[t][b] = static_cast<int16_t>(c.t[(16 * t + b) % 3]);
+  }
+  tint_colour colour;
+  alignas(32) int16_t channel[3][16];
+};
+
 // The tint of a run of bilinear samples with AVX2, sixteen pixels at a time, the same bytes as
 // tint_bilinear_run's plain form. The caller makes sure that every sample's four mask values and
 // the three bytes after each lie inside the mask's bitmap, that positions inside the source fit 31
 // bits, that mask offsets from origin fit an int, and that the table's weights are at most 255.
 // The mask under sample (i, j) is read at origin + ((j - 1) stride + i - 1) factor.
 void tint_run_avx2(unsigned char* out, int64_t u, int64_t v, const steps& s, int count, const uint32_t* weights,
-                   const unsigned char* origin, int64_t stride, int64_t factor, const tint_colour& colour);
+                   const unsigned char* origin, int64_t stride, int64_t factor, const tint_lanes& tint);
 
 // Supersampled pixels along a run with AVX2: pixel k's first sample lies at (u, v) moved on by k
 // pixel steps, its n x n samples (n even, at most 8) one sub step apart, and the pixel is the mean

@@ -356,23 +356,17 @@ QV_AVX2 inline __m256i eight_amounts(int64_t u, int64_t v, const steps& s, const
 
 QV_AVX2 void tint_run_avx2(unsigned char* out, int64_t u, int64_t v, const steps& s, int count,
                            const uint32_t* weights, const unsigned char* origin, int64_t stride, int64_t factor,
-                           const tint_colour& colour) {
+                           const tint_lanes& lanes) {
   const int down_bytes = static_cast<int>(factor * stride);
   const __m256i down = _mm256_set1_epi32(down_bytes), f = _mm256_set1_epi32(static_cast<int>(factor));
   // Sixteen pixels are 48 bytes, three vectors of sixteen: byte b of vector t belongs to pixel
   // (16 t + b) / 3 and channel (16 t + b) mod 3.
-  __m128i spread[3];
+  const __m128i spread[3] = {_mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5),
+                             _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10),
+                             _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15)};
   __m256i tint[3];
-  for (int t = 0; t < 3; ++t) {
-    alignas(16) char pick[16];
-    alignas(32) int16_t channel[16];
-    for (int b = 0; b < 16; ++b) {
-      pick[b] = static_cast<char>((16 * t + b) / 3);
-      channel[b] = static_cast<int16_t>(colour.t[(16 * t + b) % 3]);
-    }
-    spread[t] = _mm_load_si128(reinterpret_cast<const __m128i*>(pick));
-    tint[t] = _mm256_load_si256(reinterpret_cast<const __m256i*>(channel));
-  }
+  for (int t = 0; t < 3; ++t) tint[t] = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.channel[t]));
+  const tint_colour& colour = lanes.colour;
   const __m256i full = _mm256_set1_epi16(256);
   int k = 0;
   for (; k + 16 <= count; k += 16, out += 48) {
@@ -439,7 +433,7 @@ uint32_t supersample_run_avx2(unsigned char*, const source_rows&, int64_t, int64
 }
 
 void tint_run_avx2(unsigned char*, int64_t, int64_t, const steps&, int, const uint32_t*, const unsigned char*, int64_t,
-                   int64_t, const tint_colour&) {}
+                   int64_t, const tint_lanes&) {}
 
 bool avx2_usable() { return false; }
 bool avx2_chosen() { return false; }

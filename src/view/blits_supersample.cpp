@@ -50,18 +50,18 @@ void supersample_pixel(unsigned char* out, const source_rows& fine, int64_t u, i
 }
 
 // Asks the caches for the finer image's rows under count pixels from (u, v) on: at the column of a
-// pixel's first sample, every row from its first sample's to the one under its last sample's
-// (the opposite corner), at most n + 1 of them. Addresses are formed as integers and a prefetch
-// never faults, so positions outside the image do no harm.
+// pixel's first sample, its row and the row under the opposite corner's. A rotated walk moves
+// on by about a row from pixel to pixel, so the rows in between were asked for by the pixels
+// before. Addresses are formed as integers and a prefetch never faults, so positions outside
+// the image do no harm.
 void prefetch_pixels(const source_rows& fine, int64_t u, int64_t v, const steps& sub, const steps& pixel, int count,
                      int n) {
   const uintptr_t top = reinterpret_cast<uintptr_t>(fine.top), stride = static_cast<uintptr_t>(fine.stride);
   const int64_t across = (n - 1) * (sub.ry + sub.cy);
   for (int k = 0; k < count; ++k, u += pixel.cx, v += pixel.cy) {
-    const int64_t j0 = v >> 16, j1 = (v + across) >> 16;
-    const int64_t rows = std::min<int64_t>(std::abs(j1 - j0) + 2, n + 1);
-    uintptr_t p = top - static_cast<uintptr_t>(std::min(j0, j1)) * stride + static_cast<uintptr_t>((u >> 16) * 3);
-    for (int64_t r = 0; r < rows; ++r, p -= stride) prefetch_line(p);
+    const uintptr_t column = top + static_cast<uintptr_t>((u >> 16) * 3);
+    prefetch_line(column - static_cast<uintptr_t>(v >> 16) * stride);
+    prefetch_line(column - static_cast<uintptr_t>(((v + across) >> 16) + 1) * stride);
   }
 }
 

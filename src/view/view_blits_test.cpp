@@ -678,6 +678,13 @@ TEST(view_blits, TintedAndSupersampledGiveTheEarlierBytes) {
         bits->data[static_cast<size_t>(y) * bits->width + x] =
             static_cast<unsigned char>(kind == 0 ? 0 : kind == 1 ? 255 : kind == 2 ? 1 : next() & 255);
       }
+    // Now and then one value over the whole mask, or over all of it but one place.
+    if (trial % 5 < 2) {
+      const size_t size = static_cast<size_t>(bits->width) * bits->height;
+      const unsigned char even = trial % 10 < 5 ? static_cast<unsigned char>(next() & 255) : 255;
+      std::memset(bits->data, even, size);
+      if (trial % 5 == 1) bits->data[next() % size] = static_cast<unsigned char>(even ^ (1 + next() % 255));
+    }
     uint32_t weights[256];
     build_weight_table(uniform(0.1, 4), weights);
     // Now and then a table with weights past 255, which the vector forms of the tint leave alone.
@@ -736,6 +743,49 @@ TEST(view_blits, TintedAndSupersampledGiveTheEarlierBytes) {
               << where << " supersampled " << fm.n << " from g " << fm.g << " tint " << int(tint)
               << (narrow ? " narrow" : " widest");
         }
+      }
+    }
+  }
+}
+
+// A mask of one value but for one place, for every place in turn: the blit must notice the odd
+// value wherever a sample reads it, at the edges of what the samples read too.
+TEST(view_blits, OneOddMaskValueIsSeenWhereverItLies) {
+  uint64_t seed = 0x243F6A8885A308D3ull;
+  auto next = [&] {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    return seed;
+  };
+  g_selection_tint_red = 10, g_selection_tint_green = 200, g_selection_tint_blue = 250;
+  uint32_t weights[256];
+  build_weight_table(0.7, weights);
+  struct view {
+    uint32_t factor;
+    double angle, step, x, y;
+  };
+  // Views whose samples stay inside the source, and one whose samples reach past it.
+  const view views[] = {{1, 0.4, 0.35, 1.2, 1.1}, {2, -0.3, 0.4, 1.5, 1.0}, {2, pi / 2, 0.3, 2.5, 1.5},
+                        {1, 0.2, 0.7, -1.5, -0.5}};
+  for (const view& vw : views) {
+    const int sw = 6, sh = 5, pw = sw * static_cast<int>(vw.factor), ph = sh * static_cast<int>(vw.factor);
+    auto source = framed(sw, sh, [&](int, int) { return bgr{int(next() & 255), int(next() & 255), int(next() & 255)}; });
+    auto* bits = new c_bitmap<unsigned char>(pw + 2, ph + 2);
+    c_bitmap_shift<unsigned char> mask{bits, 1, 1, pw, ph, true};
+    const size_t size = static_cast<size_t>(bits->width) * bits->height;
+    for (size_t odd = 0; odd < size; ++odd) {
+      std::memset(bits->data, 255, size);
+      bits->data[odd] = 40;
+      for (bool narrow : {false, true}) {
+        const kernel_forms forms(narrow);
+        auto a = target(10, 8), b = target(10, 8);
+        paint::blt_dib_aa(a.get(), source.get(), &mask, vw.angle, vw.step, weights, vw.x, vw.y, 0, 0, 10, 8, 0, 0,
+                          vw.factor, 1);
+        paint::blt_dib_aa(b.get(), source.get(), nullptr, vw.angle, vw.step, weights, vw.x, vw.y, 0, 0, 10, 8, 0, 0,
+                          vw.factor, 0);
+        earlier::tint_bilinear_blit(*b, *source, &mask, vw.angle, vw.step, weights, vw.x, vw.y, 0, 0, 10, 8, 0, 0,
+                                    vw.factor);
+        ASSERT_EQ(std::memcmp(a->bits, b->bits, static_cast<size_t>(a->stride) * 8), 0)
+            << "factor " << vw.factor << " odd place " << odd << (narrow ? " narrow" : " widest");
       }
     }
   }
