@@ -105,15 +105,18 @@ inline __m128i bilinear_lanes(const unsigned char* p, int64_t stride, const weig
 #endif
 
 // The nearest run eight pixels at a time and the bilinear run two at a time with AVX2, and whether
-// the processor has it. avx2_chosen() says whether the blits take these forms: when the processor
-// has AVX2, unless narrow_kernels_only(true) asked for the narrower forms (tests do, to compare
-// every form on the same input).
+// the processor has it (and AVX-512 F and BW). avx2_chosen() and avx512_chosen() say whether the
+// blits take those forms: when the processor has them, unless limit_kernels() asked for narrower
+// forms (tests do, to compare every form on the same input).
 void nearest_run_avx2(unsigned char* out, const source_rows& src, int64_t u, int64_t v, const steps& s, int count);
 void bilinear_run_avx2(unsigned char* out, const source_rows& src, int64_t u, int64_t v, const steps& s, int count,
                        const weight_vectors& wv);
 bool avx2_usable();
 bool avx2_chosen();
-void narrow_kernels_only(bool narrow);
+bool avx512_usable();
+bool avx512_chosen();
+enum class kernel_level { plain, avx2, avx512 };
+void limit_kernels(kernel_level widest);
 
 // The tint colour laid out for sixteen pixels, 48 bytes in three vectors of sixteen: lane b of
 // vector t holds the tint of channel (16 t + b) mod 3. Made once per blit.
@@ -140,6 +143,11 @@ void tint_run_avx2(unsigned char* out, int64_t u, int64_t v, const steps& s, int
 // outside indexes [0, width - 2] x [1, height - 2] of the finer image (outside it, or on its top
 // row, where an eight-byte read could pass the end of the DIB) are left as they are and their bits
 // set in the result; count is at most 32.
+// supersample_run_avx2's runs whose samples all lie inside (as there), with AVX-512 four samples a
+// vector, for tables whose weights are at most 255; false, doing nothing, for the other runs.
+bool supersample_inside_avx512(unsigned char* out, const source_rows& fine, int64_t u, int64_t v, const steps& sub,
+                               const steps& pixel, int count, int n, int shift, const weight_vectors& wv);
+
 uint32_t supersample_run_avx2(unsigned char* out, const source_rows& fine, int64_t u, int64_t v, const steps& sub,
                               const steps& pixel, int count, int n, int shift, const weight_vectors& wv);
 

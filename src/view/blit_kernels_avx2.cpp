@@ -291,8 +291,9 @@ QV_AVX2 uint32_t supersample_run_avx2(unsigned char* out, const source_rows& fin
   const uint32_t all = count >= 32 ? ~0u : (1u << count) - 1;
   if (fine.width < 2 || fine.height < 2) return all;
   // The sums' form takes weights up to 255.
-  const bool inside = !wv.small ? false
-                      : n == 2  ? supersample_inside<2>(out, fine, u, v, sub, pixel, count, shift, wv)
+  const bool inside = !wv.small         ? false
+                      : avx512_chosen() ? supersample_inside_avx512(out, fine, u, v, sub, pixel, count, n, shift, wv)
+                      : n == 2          ? supersample_inside<2>(out, fine, u, v, sub, pixel, count, shift, wv)
                       : n == 4 ? supersample_inside<4>(out, fine, u, v, sub, pixel, count, shift, wv)
                       : n == 8 && supersample_inside<8>(out, fine, u, v, sub, pixel, count, shift, wv);
   if (inside) return 0;
@@ -401,14 +402,19 @@ QV_AVX2 void tint_run_avx2(unsigned char* out, int64_t u, int64_t v, const steps
 }
 
 namespace {
-std::atomic<bool> narrow_only{false};
+std::atomic<kernel_level> widest_allowed{kernel_level::avx512};
 }
 
-void narrow_kernels_only(bool narrow) { narrow_only.store(narrow, std::memory_order_relaxed); }
+void limit_kernels(kernel_level widest) { widest_allowed.store(widest, std::memory_order_relaxed); }
 
 bool avx2_chosen() {
   static const bool has = avx2_usable();
-  return has && !narrow_only.load(std::memory_order_relaxed);
+  return has && widest_allowed.load(std::memory_order_relaxed) >= kernel_level::avx2;
+}
+
+bool avx512_chosen() {
+  static const bool has = avx512_usable();
+  return has && widest_allowed.load(std::memory_order_relaxed) >= kernel_level::avx512;
 }
 
 bool avx2_usable() {
@@ -437,7 +443,8 @@ void tint_run_avx2(unsigned char*, int64_t, int64_t, const steps&, int, const ui
 
 bool avx2_usable() { return false; }
 bool avx2_chosen() { return false; }
-void narrow_kernels_only(bool) {}
+bool avx512_chosen() { return false; }
+void limit_kernels(kernel_level) {}
 
 #endif
 

@@ -641,11 +641,17 @@ void supersample_blit(c_dib24& target, const c_dib24& finer, const c_bitmap_shif
 
 }  // namespace earlier
 
-// The blits in their widest forms, or in the narrower ones, while it lives.
+// The blits in forms no wider than the given ones while it lives; the widest the processor runs,
+// AVX2, and the plain and SSE2 forms.
+using paint::blit::kernel_level;
+const kernel_level every_level[] = {kernel_level::avx512, kernel_level::avx2, kernel_level::plain};
 struct kernel_forms {
-  explicit kernel_forms(bool narrow) { paint::blit::narrow_kernels_only(narrow); }
-  ~kernel_forms() { paint::blit::narrow_kernels_only(false); }
+  explicit kernel_forms(kernel_level widest) { paint::blit::limit_kernels(widest); }
+  ~kernel_forms() { paint::blit::limit_kernels(kernel_level::avx512); }
 };
+std::string level_name(kernel_level level) {
+  return level == kernel_level::avx512 ? " widest" : level == kernel_level::avx2 ? " AVX2" : " narrow";
+}
 
 TEST(view_blits, TintedAndSupersampledGiveTheEarlierBytes) {
   uint64_t seed = 0x9E3779B97F4A7C15ull;
@@ -703,9 +709,9 @@ TEST(view_blits, TintedAndSupersampledGiveTheEarlierBytes) {
     const std::string where = "trial " + std::to_string(trial);
 
     // Bilinear with the tint, in the widest form and in the narrower ones.
-    for (bool narrow : {false, true}) {
-      const kernel_forms forms(narrow);
-      const std::string form = narrow ? " narrow" : " widest";
+    for (kernel_level level : every_level) {
+      const kernel_forms forms(level);
+      const std::string form = level_name(level);
       auto a = target(tw, th), b = target(tw, th);
       paint::blt_dib_aa(a.get(), source.get(), &mask, z.angle, z.step, weights, x, y, sx, sy, w, h, hm, vm, factor, 1);
       paint::blt_dib_aa(b.get(), source.get(), nullptr, z.angle, z.step, weights, x, y, sx, sy, w, h, hm, vm, factor,
@@ -734,14 +740,14 @@ TEST(view_blits, TintedAndSupersampledGiveTheEarlierBytes) {
         earlier::supersample_blit(*q, *fm.finer, &mask, z.angle, z.step, weights, x, y, sx, sy, w, h, hm, vm, factor,
                                   tint != 0, fm.n, fm.shift, fm.g);
         auto blit = fm.which == 2 ? paint::blt_dib_aa_2 : fm.which == 4 ? paint::blt_dib_aa_4 : paint::blt_dib_aa_8;
-        for (bool narrow : {false, true}) {
-          const kernel_forms chosen(narrow);
+        for (kernel_level level : every_level) {
+          const kernel_forms chosen(level);
           auto p = target(tw, th);
           blit(p.get(), source.get(), &mask, z.angle, z.step, weights, x, y, sx, sy, w, h, hm, vm, factor, tint,
                fm.finer);
           ASSERT_EQ(std::memcmp(p->bits, q->bits, static_cast<size_t>(p->stride) * th), 0)
               << where << " supersampled " << fm.n << " from g " << fm.g << " tint " << int(tint)
-              << (narrow ? " narrow" : " widest");
+              << level_name(level);
         }
       }
     }
@@ -775,8 +781,8 @@ TEST(view_blits, OneOddMaskValueIsSeenWhereverItLies) {
     for (size_t odd = 0; odd < size; ++odd) {
       std::memset(bits->data, 255, size);
       bits->data[odd] = 40;
-      for (bool narrow : {false, true}) {
-        const kernel_forms forms(narrow);
+      for (kernel_level level : every_level) {
+        const kernel_forms forms(level);
         auto a = target(10, 8), b = target(10, 8);
         paint::blt_dib_aa(a.get(), source.get(), &mask, vw.angle, vw.step, weights, vw.x, vw.y, 0, 0, 10, 8, 0, 0,
                           vw.factor, 1);
@@ -785,7 +791,7 @@ TEST(view_blits, OneOddMaskValueIsSeenWhereverItLies) {
         earlier::tint_bilinear_blit(*b, *source, &mask, vw.angle, vw.step, weights, vw.x, vw.y, 0, 0, 10, 8, 0, 0,
                                     vw.factor);
         ASSERT_EQ(std::memcmp(a->bits, b->bits, static_cast<size_t>(a->stride) * 8), 0)
-            << "factor " << vw.factor << " odd place " << odd << (narrow ? " narrow" : " widest");
+            << "factor " << vw.factor << " odd place " << odd << level_name(level);
       }
     }
   }
