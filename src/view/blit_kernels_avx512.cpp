@@ -61,18 +61,24 @@ QV_AVX512 inline __m512i bilinear_four(const unsigned char* pa, const unsigned c
   return _mm512_srli_epi32(_mm512_add_epi32(sums, _mm512_set1_epi32(32768 * 255)), 16);
 }
 
-// The four 128-bit lanes' sum.
-QV_AVX512 inline __m128i lanes_sum(__m512i v) {
-  const __m256i half = _mm256_add_epi32(_mm512_castsi512_si256(v), _mm512_extracti64x4_epi64(v, 1));
-  return _mm_add_epi32(_mm256_castsi256_si128(half), _mm256_extracti128_si256(half, 1));
+// The sums of four pixels, one vector each, as four 128-bit lanes: lane p the sum of the lanes of
+// sums[p].
+QV_AVX512 inline __m512i four_lane_sums(const __m512i* sums) {
+  const __m512i a = _mm512_add_epi32(_mm512_shuffle_i32x4(sums[0], sums[1], 0x44),
+                                     _mm512_shuffle_i32x4(sums[0], sums[1], 0xee));
+  const __m512i b = _mm512_add_epi32(_mm512_shuffle_i32x4(sums[2], sums[3], 0x44),
+                                     _mm512_shuffle_i32x4(sums[2], sums[3], 0xee));
+  return _mm512_add_epi32(_mm512_shuffle_i32x4(a, b, 0x88), _mm512_shuffle_i32x4(a, b, 0xdd));
 }
 
+// The run four pixels at a time; see supersample_inside_avx512. The samples lie on a grid, so the
+// corners of the run's first and last pixels bound them all; inside, positions fit 31 bits and
+// the lanes' wrapping arithmetic gives them exactly. Lane s of the four pixels' samples is sample
+// s mod n^2 of pixel s / n^2; addresses and weight places are worked out sixteen at a time.
 template <int n>
 QV_AVX512 bool inside_n(unsigned char* out, const source_rows& fine, int64_t u, int64_t v, const steps& sub,
                         const steps& pixel, int count, int shift, const weight_vectors& wv) {
-  constexpr int per_pixel = n * n;
-  constexpr int pixels_per_group = per_pixel < 16 ? 16 / per_pixel : 1;
-  constexpr int vectors = per_pixel < 16 ? 1 : per_pixel / 16;
+  constexpr int per_pixel = n * n, lanes = 4 * per_pixel, vectors = lanes / 16;
   // Positions inside the image fit 31 bits, and so do offsets from its top row.
   if (fine.width >= 32768 || fine.height >= 32768 || fine.stride * fine.height >= (int64_t{1} << 31)) return false;
   const int64_t last = n - 1;
@@ -85,9 +91,8 @@ QV_AVX512 bool inside_n(unsigned char* out, const source_rows& fine, int64_t u, 
         i_lo = std::min(i_lo, i), i_hi = std::max(i_hi, i), j_lo = std::min(j_lo, j), j_hi = std::max(j_hi, j);
       }
   if (i_lo < 0 || i_hi > fine.width - 2 || j_lo < 1 || j_hi > fine.height - 2) return false;
-  // Lane s of a group: sample s mod n^2 of pixel s / n^2, its offset from the group's first pixel.
-  alignas(64) int32_t du[16 * vectors], dv[16 * vectors];
-  for (int s = 0; s < 16 * vectors; ++s) {
+  alignas(64) int32_t du[lanes], dv[lanes];
+  for (int s = 0; s < lanes; ++s) {
     const int64_t p = s / per_pixel, l = s % per_pixel / n, t = s % n;
     du[s] = static_cast<int32_t>(p * pixel.cx + l * sub.rx + t * sub.cx);
     dv[s] = static_cast<int32_t>(p * pixel.cy + l * sub.ry + t * sub.cy);
@@ -97,11 +102,13 @@ QV_AVX512 bool inside_n(unsigned char* out, const source_rows& fine, int64_t u, 
   const char* const keep = reinterpret_cast<const char*>(wv.keep);
   const __m512i rows = _mm512_set1_epi32(static_cast<int>(stride)), places = _mm512_set1_epi32(0xff0);
   const __m128i mean_shift = _mm_cvtsi32_si128(shift);
-  for (int k = 0; k < count; k += pixels_per_group) {
+  const __m128i three_of_four = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  for (int k = 0; k < count; k += 4) {
+    const int here = std::min(4, count - k);
     const __m512i uk = _mm512_set1_epi32(static_cast<int>(u + k * pixel.cx));
     const __m512i vk = _mm512_set1_epi32(static_cast<int>(v + k * pixel.cy));
-    alignas(64) int32_t offset[16 * vectors];
-    alignas(64) uint32_t fx[16 * vectors], fy[16 * vectors];
+    alignas(64) int32_t offset[lanes];
+    alignas(64) uint32_t fx[lanes], fy[lanes];
     for (int g = 0; g < vectors; ++g) {
       const __m512i uu = _mm512_add_epi32(uk, _mm512_load_si512(du + 16 * g));
       const __m512i vv = _mm512_add_epi32(vk, _mm512_load_si512(dv + 16 * g));
@@ -111,24 +118,30 @@ QV_AVX512 bool inside_n(unsigned char* out, const source_rows& fine, int64_t u, 
       _mm512_store_si512(fx + 16 * g, _mm512_and_si512(_mm512_srli_epi32(uu, 4), places));
       _mm512_store_si512(fy + 16 * g, _mm512_and_si512(_mm512_srli_epi32(vv, 4), places));
     }
-    for (int p = 0; p < pixels_per_group && k + p < count; ++p) {
-      __m512i sums = _mm512_setzero_si512();
+    // Pixels past the run's end keep sums of nought; their positions are never read.
+    __m512i sums[4] = {_mm512_setzero_si512(), _mm512_setzero_si512(), _mm512_setzero_si512(),
+                       _mm512_setzero_si512()};
+    for (int p = 0; p < here; ++p) {
       const int first = p * per_pixel;
 #pragma GCC unroll 16
       for (int s = 0; s < per_pixel; s += 4) {
         const int a = first + s;
-        sums = _mm512_add_epi32(sums, bilinear_four(top + offset[a], top + offset[a + 1], top + offset[a + 2],
-                                                    top + offset[a + 3], stride, keep, fx + a, fy + a));
+        sums[p] = _mm512_add_epi32(sums[p], bilinear_four(top + offset[a], top + offset[a + 1], top + offset[a + 2],
+                                                          top + offset[a + 3], stride, keep, fx + a, fy + a));
       }
-      const __m128i mean = _mm_packus_epi32(_mm_srl_epi32(lanes_sum(sums), mean_shift), _mm_setzero_si128());
-      const uint32_t bytes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(mean, mean)));
-      unsigned char* o = out + 3 * (k + p);
-      if (k + p + 1 < count) {
-        std::memcpy(o, &bytes, 4);  // the fourth byte belongs to the next pixel, written after
-      } else {
-        o[0] = static_cast<unsigned char>(bytes), o[1] = static_cast<unsigned char>(bytes >> 8);
-        o[2] = static_cast<unsigned char>(bytes >> 16);
-      }
+    }
+    // The means, a byte each (at most 255), blue, green and red of each pixel in a row.
+    const __m512i means = _mm512_srl_epi32(four_lane_sums(sums), mean_shift);
+    const __m128i bytes = _mm_shuffle_epi8(_mm512_cvtepi32_epi8(means), three_of_four);
+    unsigned char* o = out + 3 * k;
+    if (here == 4) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(o), bytes);
+      const uint32_t rest = static_cast<uint32_t>(_mm_extract_epi32(bytes, 2));
+      std::memcpy(o + 8, &rest, 4);
+    } else {
+      alignas(16) unsigned char some[16];
+      _mm_store_si128(reinterpret_cast<__m128i*>(some), bytes);
+      std::memcpy(o, some, static_cast<size_t>(3 * here));
     }
   }
   return true;
