@@ -65,13 +65,14 @@ inline void bilinear_run_plain(unsigned char* out, const source_rows& src, int64
 }
 
 // A weight table as vectors for the mix below, made once per table: for each fraction index, the
-// row weights 255 - w and w in every lane, and the column weights 255 - w in lanes 0-2 and w in
-// lanes 3-5.
+// row weights 255 - w and w in every lane, the column weights 255 - w in lanes 0-2 and w in lanes
+// 3-5, and the column weights as pairs (255 - w, w) in every two lanes.
 struct weight_vectors {
 #if defined(__SSE2__)
-  __m128i keep[256], take[256], columns[256];
+  __m128i keep[256], take[256], columns[256], pairs[256];
 #endif
   uint32_t table[256];
+  bool small;  // every weight at most 255
 };
 
 // The vectors of a table, kept per thread for the last table asked for.
@@ -104,11 +105,37 @@ inline __m128i bilinear_lanes(const unsigned char* p, int64_t stride, const weig
 #endif
 
 // The nearest run eight pixels at a time and the bilinear run two at a time with AVX2, and whether
-// the processor has it.
+// the processor has it (and AVX-512 F and BW). avx2_chosen() and avx512_chosen() say whether the
+// blits take those forms: when the processor has them, unless limit_kernels() asked for narrower
+// forms (tests do, to compare every form on the same input).
 void nearest_run_avx2(unsigned char* out, const source_rows& src, int64_t u, int64_t v, const steps& s, int count);
 void bilinear_run_avx2(unsigned char* out, const source_rows& src, int64_t u, int64_t v, const steps& s, int count,
                        const weight_vectors& wv);
 bool avx2_usable();
+bool avx2_chosen();
+bool avx512_usable();
+bool avx512_chosen();
+enum class kernel_level { plain, avx2, avx512 };
+void limit_kernels(kernel_level widest);
+
+// The tint colour laid out for sixteen pixels, 48 bytes in three vectors of sixteen: lane b of
+// vector t holds the tint of channel (16 t + b) mod 3. Made once per blit.
+struct tint_lanes {
+  explicit tint_lanes(const tint_colour& c) : colour(c) {
+    for (int t = 0; t < 3; ++t)
+      for (int b = 0; b < 16; ++b) channel[t][b] = static_cast<int16_t>(c.t[(16 * t + b) % 3]);
+  }
+  tint_colour colour;
+  alignas(32) int16_t channel[3][16];
+};
+
+// The tint of a run of bilinear samples with AVX2, sixteen pixels at a time, the same bytes as
+// tint_bilinear_run's plain form. The caller makes sure that every sample's four mask values and
+// the three bytes after each lie inside the mask's bitmap, that positions inside the source fit 31
+// bits, that mask offsets from origin fit an int, and that the table's weights are at most 255.
+// The mask under sample (i, j) is read at origin + ((j - 1) stride + i - 1) factor.
+void tint_run_avx2(unsigned char* out, int64_t u, int64_t v, const steps& s, int count, const uint32_t* weights,
+                   const unsigned char* origin, int64_t stride, int64_t factor, const tint_lanes& tint);
 
 // Supersampled pixels along a run with AVX2: pixel k's first sample lies at (u, v) moved on by k
 // pixel steps, its n x n samples (n even, at most 8) one sub step apart, and the pixel is the mean
@@ -116,6 +143,11 @@ bool avx2_usable();
 // outside indexes [0, width - 2] x [1, height - 2] of the finer image (outside it, or on its top
 // row, where an eight-byte read could pass the end of the DIB) are left as they are and their bits
 // set in the result; count is at most 32.
+// supersample_run_avx2's runs whose samples all lie inside (as there), with AVX-512 four samples a
+// vector, for tables whose weights are at most 255; false, doing nothing, for the other runs.
+bool supersample_inside_avx512(unsigned char* out, const source_rows& fine, int64_t u, int64_t v, const steps& sub,
+                               const steps& pixel, int count, int n, int shift, const weight_vectors& wv);
+
 uint32_t supersample_run_avx2(unsigned char* out, const source_rows& fine, int64_t u, int64_t v, const steps& sub,
                               const steps& pixel, int count, int n, int shift, const weight_vectors& wv);
 
@@ -150,8 +182,7 @@ inline void bilinear_run_sse2(unsigned char* out, const source_rows& src, int64_
 // Nearest samples along the steps in the widest form the processor runs.
 inline void nearest_run(unsigned char* out, const source_rows& src, int64_t u, int64_t v, const steps& s,
                         int count) {
-  static const bool wide = avx2_usable();
-  if (wide)
+  if (avx2_chosen())
     nearest_run_avx2(out, src, u, v, s, count);
   else
     nearest_run_plain(out, src, u, v, s, count);
@@ -161,8 +192,7 @@ inline void nearest_run(unsigned char* out, const source_rows& src, int64_t u, i
 // them, once per blit), in the widest form the processor runs.
 inline void bilinear_run(unsigned char* out, const source_rows& src, int64_t u, int64_t v, const steps& s,
                          int count, const weight_vectors& wv) {
-  static const bool wide = avx2_usable();
-  if (wide)
+  if (avx2_chosen())
     bilinear_run_avx2(out, src, u, v, s, count, wv);
   else
     bilinear_run_sse2(out, src, u, v, s, count, wv);

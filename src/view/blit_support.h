@@ -178,10 +178,15 @@ struct source_rows {
   int width, height;
 };
 
-// Where the walk fetches ahead: the source, and whether each sample also reads the row under it.
+// Where the walk fetches ahead: the source, and whether each sample also reads the row under it;
+// and the selection mask when the tint reads it too: the address of mask position (0, 0), the mask
+// step per source pixel (factor) and per source row (factor rows). A sample at source pixel (i, j)
+// reads the mask rows (j - 1) factor and j factor from column (i - 1) factor on.
 struct fetch_ahead {
-  const source_rows* src;
-  bool pairs;
+  const source_rows* src = nullptr;
+  bool pairs = false;
+  const unsigned char* mask = nullptr;
+  int64_t mask_step = 0, mask_down = 0;
 };
 
 // Asks the cache for the line holding the byte at address p. Written as an instruction of its own:
@@ -206,14 +211,20 @@ inline void prefetch_samples(const fetch_ahead& ahead, int64_t u, int64_t v, con
     const uintptr_t p = top - static_cast<uintptr_t>(v >> 16) * stride + static_cast<uintptr_t>((u >> 16) * 3);
     prefetch_line(p);
     if (ahead.pairs) prefetch_line(p - stride);
+    if (ahead.mask) {
+      const uintptr_t m = reinterpret_cast<uintptr_t>(ahead.mask) +
+                          static_cast<uintptr_t>(((v >> 16) - 1) * ahead.mask_down + ((u >> 16) - 1) * ahead.mask_step);
+      prefetch_line(m);
+      prefetch_line(m + static_cast<uintptr_t>(ahead.mask_down));
+    }
   }
 }
 
 // Walks the clipped rectangle starting at (u, v) and hands each run of samples whose index lies in
 // [0, max_i] x [0, max_j] to draw(out, u, v, count), having filled the columns outside with grey.
 // A rotated grid is walked in strips of 32 columns, each strip top to bottom, so that the source
-// rows under the strip stay few; the source pixels of the row eight below are fetched ahead, as
-// the processor cannot guess a slanted walk. An unrotated grid is walked row by row.
+// rows under the strip stay few; the source pixels of the row eight below are fetched ahead (and
+// the mask's, when the tint reads it), as the processor cannot guess a slanted walk. An unrotated grid is walked row by row.
 template <typename Draw>
 void for_each_run(c_dib24_base& target, const clip& c, const steps& s, int64_t u, int64_t v, int64_t max_i,
                   int64_t max_j, fetch_ahead ahead, Draw&& draw) {
@@ -275,6 +286,12 @@ class mask_reader {
   // no mask), so that direct() may read them without the test.
   bool covers(int64_t x0, int64_t y0, int64_t x1, int64_t y1) const {
     return x0 >= x_lo_ && x1 <= x_hi_ && y0 >= y_lo_ && y1 <= y_hi_;
+  }
+  // Whether every offset of a mask position from origin(), and factor rows, fit an int.
+  bool offsets_fit_int(int64_t factor) const {
+    constexpr int64_t limit = int64_t{1} << 31;
+    const int64_t rows = y_hi_ - y_lo_ + 1;
+    return data_ && factor < limit / std::max<int64_t>(stride_, 1) && rows * stride_ < limit;
   }
   // The address of mask position (0, 0); rows lie stride() apart.
   const unsigned char* origin() const { return data_; }

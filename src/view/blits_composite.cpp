@@ -1,5 +1,6 @@
 // The plain blits from the composite image or a display cache: one for one, nearest and bilinear.
 
+#include <climits>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -114,14 +115,90 @@ void tint_by(unsigned char* out, const int* m, int count, const tint_colour& col
     if (m[k]) tint_bilinear_fast(out + 3 * k, colour, m[k]);
 }
 
+// Moves count pixels toward the tint by m / 256 of the difference, m below 256: tint_by with one
+// amount for every pixel.
+void tint_evenly(unsigned char* out, int m, int count, const tint_lanes& lanes) {
+  int k = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), keep = _mm_set1_epi16(static_cast<short>(256 - m));
+  const __m128i amount = _mm_set1_epi16(static_cast<short>(m));
+  __m128i tinted[3][2];
+  for (int v = 0; v < 3; ++v)
+    for (int hh = 0; hh < 2; ++hh)
+      tinted[v][hh] = _mm_mullo_epi16(
+          amount, _mm_load_si128(reinterpret_cast<const __m128i*>(lanes.channel[v] + 8 * hh)));
+  for (; k + 16 <= count; k += 16)
+    for (int v = 0; v < 3; ++v) {
+      unsigned char* o = out + 3 * k + 16 * v;
+      const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(o));
+      const __m128i lo = _mm_add_epi16(tinted[v][0], _mm_mullo_epi16(_mm_unpacklo_epi8(px, zero), keep));
+      const __m128i hi = _mm_add_epi16(tinted[v][1], _mm_mullo_epi16(_mm_unpackhi_epi8(px, zero), keep));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)));
+    }
+#endif
+  for (; k < count; ++k) tint_bilinear_fast(out + 3 * k, lanes.colour, m);
+}
+
+// Whether the count bytes from p all equal value.
+bool all_equal(const unsigned char* p, int64_t count, unsigned char value) {
+  int64_t k = 0;
+#if defined(__SSE2__)
+  const __m128i want = _mm_set1_epi8(static_cast<char>(value));
+  for (; k + 16 <= count; k += 16)
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)), want)) != 0xffff)
+      return false;
+#endif
+  for (; k < count; ++k)
+    if (p[k] != value) return false;
+  return true;
+}
+
+// A selection often covers a cell of the view whole, or none of it. When every mask value that
+// the samples of the walk inside the source may read is the same value m (read within the
+// bitmap), each sample's amount is (m / 2) 255^2 >> 16 whatever its weights, as long as they
+// are at most 255 and so sum to 255^2: that amount is returned (0 also without a mask), -1 when
+// the values differ or finding out would read more than a few bytes per pixel.
+int even_amount(const mask_reader& masks, const walk& g, const source_rows& src, int64_t f) {
+  if (!masks.origin()) return 0;  // no mask: nothing selected
+  const int64_t n = g.c.columns() - 1, rows = g.c.y1 - g.c.y0 - 1;
+  int64_t i_lo = INT64_MAX, i_hi = INT64_MIN, j_lo = INT64_MAX, j_hi = INT64_MIN;
+  for (const int64_t k : {int64_t{0}, n})
+    for (const int64_t r : {int64_t{0}, rows}) {
+      const int64_t u = sat_add(sat_add(g.u, sat_mul(k, g.s.cx)), sat_mul(r, g.s.rx));
+      const int64_t v = sat_add(sat_add(g.v, sat_mul(k, g.s.cy)), sat_mul(r, g.s.ry));
+      i_lo = std::min(i_lo, u >> 16), i_hi = std::max(i_hi, u >> 16);
+      j_lo = std::min(j_lo, v >> 16), j_hi = std::max(j_hi, v >> 16);
+    }
+  // Samples outside the source are not tinted.
+  i_lo = std::max<int64_t>(i_lo, 0), i_hi = std::min<int64_t>(i_hi, src.width - 2);
+  j_lo = std::max<int64_t>(j_lo, 0), j_hi = std::min<int64_t>(j_hi, src.height - 2);
+  if (i_lo > i_hi || j_lo > j_hi) return 0;  // nothing to tint
+  const int64_t x0 = (i_lo - 1) * f, x1 = i_hi * f, y0 = (j_lo - 1) * f, y1 = j_hi * f;
+  if (!masks.covers(x0, y0, x1, y1)) return -1;
+  const int64_t read_rows = j_hi - j_lo + 2, width = x1 - x0 + 1;
+  if (read_rows > (int64_t{1} << 20) / width || read_rows * width > 16 * (n + 1) * (rows + 1)) return -1;
+  const unsigned char* row = masks.origin() + y0 * masks.stride() + x0;
+  const unsigned char value = *row;
+  for (int64_t r = 0; r < read_rows; ++r, row += f * masks.stride())
+    if (!all_equal(row, width, value)) return -1;
+  return static_cast<int>((uint32_t{value} >> 1) * 65025 >> 16);
+}
+
 // Tints a run of bilinear samples starting at (u, v) by the mask under each. Where the whole run's
 // mask reads lie inside the mask's bitmap they are made straight from its rows, a step of factor
 // mask pixels per source pixel; four equal values need no weights, as the weights always sum to
 // 255 x 255. The amounts of up to 32 pixels are gathered first and then applied together.
 void tint_bilinear_run(unsigned char* out, int64_t u, int64_t v, const steps& s, int count, const uint32_t* weights,
-                       const mask_reader& masks, int64_t f, const tint_colour& colour) {
+                       const mask_reader& masks, int64_t f, const tint_lanes& lanes, bool wide) {
+  const tint_colour& colour = lanes.colour;
   const int64_t i_a = u >> 16, i_b = (u + (count - 1) * s.cx) >> 16;
   const int64_t j_a = v >> 16, j_b = (v + (count - 1) * s.cy) >> 16;
+  // The vector form reads four mask bytes from each sample's left-hand values on.
+  if (wide && masks.covers((std::min(i_a, i_b) - 1) * f, (std::min(j_a, j_b) - 1) * f, std::max(i_a, i_b) * f + 3,
+                           std::max(j_a, j_b) * f)) {
+    tint_run_avx2(out, u, v, s, count, weights, masks.origin(), masks.stride(), f, lanes);
+    return;
+  }
   if (!masks.covers((std::min(i_a, i_b) - 1) * f, (std::min(j_a, j_b) - 1) * f, std::max(i_a, i_b) * f,
                     std::max(j_a, j_b) * f)) {
     for (int k = 0; k < count; ++k, u += s.cx, v += s.cy) {
@@ -163,12 +240,24 @@ template <bool tinted>
 void bilinear_rows(c_dib24& target, const source_rows& src, const walk& g, const uint32_t* weights,
                    const mask_reader& masks, int64_t f) {
   const steps& s = g.s;
-  const tint_colour colour = current_tint();
+  const tint_lanes lanes(current_tint());
   const weight_vectors& wv = vectors_for(weights);
-  for_each_run(target, g.c, s, g.u, g.v, src.width - 2, src.height - 2, {&src, true},
+  // The vector tint works in 32-bit lanes: positions inside the source, and mask offsets.
+  const bool wide = tinted && avx2_chosen() && wv.small && src.width < 32768 && src.height < 32768 &&
+                    masks.offsets_fit_int(f);
+  const int even = tinted && wv.small ? even_amount(masks, g, src, f) : -1;
+  fetch_ahead ahead{&src, true};
+  if (tinted && even < 0 && masks.origin())
+    ahead.mask = masks.origin(), ahead.mask_step = f, ahead.mask_down = f * masks.stride();
+  for_each_run(target, g.c, s, g.u, g.v, src.width - 2, src.height - 2, ahead,
                [&](unsigned char* out, int64_t uu, int64_t vv, int count) {
                  bilinear_run(out, src, uu, vv, s, count, wv);
-                 if constexpr (tinted) tint_bilinear_run(out, uu, vv, s, count, weights, masks, f, colour);
+                 if constexpr (tinted) {
+                   if (even > 0)
+                     tint_evenly(out, even, count, lanes);
+                   else if (even < 0)
+                     tint_bilinear_run(out, uu, vv, s, count, weights, masks, f, lanes, wide);
+                 }
                });
 }
 

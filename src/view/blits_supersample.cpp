@@ -49,20 +49,19 @@ void supersample_pixel(unsigned char* out, const source_rows& fine, int64_t u, i
   if constexpr (tinted) tint_bilinear(out, colour, m);
 }
 
-// Asks the caches for the finer image's rows under count pixels from (u, v) on: the first sample of
-// each of a pixel's sample rows and the row under the last. Addresses are formed as integers and a
-// prefetch never faults, so positions outside the image do no harm.
+// Asks the caches for the finer image's rows under count pixels from (u, v) on: at the column of a
+// pixel's first sample, its row and the row under the opposite corner's. A rotated walk moves
+// on by about a row from pixel to pixel, so the rows in between were asked for by the pixels
+// before. Addresses are formed as integers and a prefetch never faults, so positions outside
+// the image do no harm.
 void prefetch_pixels(const source_rows& fine, int64_t u, int64_t v, const steps& sub, const steps& pixel, int count,
                      int n) {
   const uintptr_t top = reinterpret_cast<uintptr_t>(fine.top), stride = static_cast<uintptr_t>(fine.stride);
+  const int64_t across = (n - 1) * (sub.ry + sub.cy);
   for (int k = 0; k < count; ++k, u += pixel.cx, v += pixel.cy) {
-    uintptr_t p = 0;
-    for (int l = 0; l < n; ++l) {
-      const int64_t su = u + l * sub.rx, sv = v + l * sub.ry;
-      p = top - static_cast<uintptr_t>(sv >> 16) * stride + static_cast<uintptr_t>((su >> 16) * 3);
-      prefetch_line(p);
-    }
-    prefetch_line(p - stride);
+    const uintptr_t column = top + static_cast<uintptr_t>((u >> 16) * 3);
+    prefetch_line(column - static_cast<uintptr_t>(v >> 16) * stride);
+    prefetch_line(column - static_cast<uintptr_t>(((v + across) >> 16) + 1) * stride);
   }
 }
 
@@ -76,7 +75,7 @@ void supersample_rows(c_dib24& target, const source_rows& fine, const clip& c, c
   constexpr int strip = 32;
   const tint_colour colour = current_tint();
   const weight_vectors& wv = vectors_for(weights);
-  static const bool wide = avx2_usable();
+  const bool wide = avx2_chosen();
   constexpr int lead = 8;
   const bool rotated = pixel.cy != 0 || pixel.rx != 0;
   const int64_t last = ss.n - 1;

@@ -1,5 +1,7 @@
 #include "view/view_blits.h"
 
+#include <algorithm>
+
 #include "document/pic_view.h"
 #include "foundation/config_globals.h"
 #include "view/blit_kernels.h"
@@ -21,12 +23,14 @@ const weight_vectors& vectors_for(const uint32_t* weights) {
   }();
   if (std::memcmp(v.table, weights, sizeof v.table) == 0) return v;
   std::memcpy(v.table, weights, sizeof v.table);
+  v.small = std::all_of(weights, weights + 256, [](uint32_t w) { return w <= 255; });
 #if defined(__SSE2__)
   for (int i = 0; i < 256; ++i) {
     const short w = static_cast<short>(weights[i]), keep = static_cast<short>(255 - weights[i]);
     v.keep[i] = _mm_set1_epi16(keep);
     v.take[i] = _mm_set1_epi16(w);
     v.columns[i] = _mm_setr_epi16(keep, keep, keep, w, w, w, 0, 0);
+    v.pairs[i] = _mm_setr_epi16(keep, w, keep, w, keep, w, keep, w);
   }
 #endif
   return v;

@@ -1,10 +1,12 @@
 // A full 1920 x 1080 view of a 4000 x 3000 picture drawn the way the renderer draws it: one blit
 // per 64 x 64 client cell through the view's blit choice, from the composite or the display cache
 // that the zoom calls for. One thread; a memcpy of the frame's bytes runs beside as the yardstick.
-// The tinted cases show a selection over the left half of the picture.
+// The tinted cases show a selection over the left half of the picture; they and the supersampled
+// ones also report their ratio to the plain bilinear frame timed in the same iterations.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -81,28 +83,60 @@ struct frame_case {
   bool tint;
 };
 
-void frame(benchmark::State& state, frame_case fc) {
-  scene& sc = the_scene();
-  c_pic_view view(nullptr, nullptr, sc.pic.get());
-  view.Resize(client_w, client_h);
-  view.SetView(2000, 1500, fc.zoom, fc.angle_degrees * degrees);
-  view.antialias = fc.antialias ? 1 : 0;
-  view.tool_number = fc.tint ? 5 : 2;
-  const source_choice sc_choice = source_for(fc.zoom, fc.mode);
-  const int mode = sc_choice.finer ? fc.mode : 0;
-  c_dib24* source = sc.image(sc_choice.factor);
-  c_dib24* finer = sc_choice.finer ? sc.image(sc_choice.finer) : nullptr;
-  const double k = 1.0 / sc_choice.factor;
-  for (auto _ : state) {
+// One frame of the case drawn into its own view.
+struct frame_drawer {
+  frame_drawer(scene& sc, const frame_case& fc) : view(nullptr, nullptr, sc.pic.get()) {
+    view.Resize(client_w, client_h);
+    view.SetView(2000, 1500, fc.zoom, fc.angle_degrees * degrees);
+    view.antialias = fc.antialias ? 1 : 0;
+    view.tool_number = fc.tint ? 5 : 2;
+    choice = source_for(fc.zoom, fc.mode);
+    mode = choice.finer ? fc.mode : 0;
+    source = sc.image(choice.factor);
+    finer = choice.finer ? sc.image(choice.finer) : nullptr;
+  }
+  void draw() {
+    const double k = 1.0 / choice.factor;
     for (int y = 0; y < client_h; y += 64)
       for (int x = 0; x < client_w; x += 64) {
         const paint::Pos2d p = view.ScreenToPic(x, y);
         view.BltComposite(source, view.angle, k / view.GetZoom(), p.x * k, p.y * k, x, y, 64, 64,
-                          static_cast<uint32_t>(sc_choice.factor), finer, mode);
+                          static_cast<uint32_t>(choice.factor), finer, mode);
       }
     benchmark::DoNotOptimize(view.picture_buffer()->bits);
     benchmark::ClobberMemory();
   }
+  c_pic_view view;
+  source_choice choice{};
+  int mode = 0;
+  c_dib24* source = nullptr;
+  c_dib24* finer = nullptr;
+};
+
+// The tinted and supersampled cases also draw the plain bilinear frame of the same zoom and angle
+// in every iteration, outside the timing, and report the ratio of the two as x_untinted_bilinear,
+// both timed in the same moments of a busy machine.
+void frame(benchmark::State& state, frame_case fc) {
+  using clock = std::chrono::steady_clock;
+  scene& sc = the_scene();
+  frame_drawer drawer(sc, fc);
+  const bool compared = fc.tint || fc.mode != 0;
+  frame_drawer plain(sc, {fc.zoom, fc.angle_degrees, true, 0, false});
+  clock::duration mine{}, theirs{};
+  for (auto _ : state) {
+    const clock::time_point start = clock::now();
+    drawer.draw();
+    mine += clock::now() - start;
+    if (compared) {
+      state.PauseTiming();
+      const clock::time_point again = clock::now();
+      plain.draw();
+      theirs += clock::now() - again;
+      state.ResumeTiming();
+    }
+  }
+  if (compared && theirs.count() > 0)
+    state.counters["x_untinted_bilinear"] = std::chrono::duration<double>(mine) / std::chrono::duration<double>(theirs);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * client_w * client_h * 3);
 }
 

@@ -641,6 +641,18 @@ void supersample_blit(c_dib24& target, const c_dib24& finer, const c_bitmap_shif
 
 }  // namespace earlier
 
+// The blits in forms no wider than the given ones while it lives; the widest the processor runs,
+// AVX2, and the plain and SSE2 forms.
+using paint::blit::kernel_level;
+const kernel_level every_level[] = {kernel_level::avx512, kernel_level::avx2, kernel_level::plain};
+struct kernel_forms {
+  explicit kernel_forms(kernel_level widest) { paint::blit::limit_kernels(widest); }
+  ~kernel_forms() { paint::blit::limit_kernels(kernel_level::avx512); }
+};
+std::string level_name(kernel_level level) {
+  return level == kernel_level::avx512 ? " widest" : level == kernel_level::avx2 ? " AVX2" : " narrow";
+}
+
 TEST(view_blits, TintedAndSupersampledGiveTheEarlierBytes) {
   uint64_t seed = 0x9E3779B97F4A7C15ull;
   auto next = [&] {
@@ -672,8 +684,19 @@ TEST(view_blits, TintedAndSupersampledGiveTheEarlierBytes) {
         bits->data[static_cast<size_t>(y) * bits->width + x] =
             static_cast<unsigned char>(kind == 0 ? 0 : kind == 1 ? 255 : kind == 2 ? 1 : next() & 255);
       }
+    // Now and then one value over the whole mask, or over all of it but one place.
+    if (trial % 5 < 2) {
+      const size_t size = static_cast<size_t>(bits->width) * bits->height;
+      const unsigned char even = trial % 10 < 5 ? static_cast<unsigned char>(next() & 255) : 255;
+      std::memset(bits->data, even, size);
+      if (trial % 5 == 1) bits->data[next() % size] = static_cast<unsigned char>(even ^ (1 + next() % 255));
+    }
     uint32_t weights[256];
     build_weight_table(uniform(0.1, 4), weights);
+    // Now and then a table with weights past 255, which the vector forms of the tint leave alone.
+    const bool heavy = trial % 8 == 7;
+    if (heavy)
+      for (int i = 0; i < 256; i += 1 + static_cast<int>(next() % 5)) weights[i] += 256 + static_cast<uint32_t>(next() % 300);
     // Exact zooms unrotated, quarter turns, and random ones.
     const zoom zooms[] = {{0, 1}, {0, 0.5}, {0, 2}, {pi / 2, 1}, {pi, 0.25}, {pi / 6, 0.5}};
     const zoom z = trial % 3 == 0 ? zooms[next() % 6] : zoom{uniform(-pi, pi), uniform(0.05, 3)};
@@ -685,13 +708,21 @@ TEST(view_blits, TintedAndSupersampledGiveTheEarlierBytes) {
     const unsigned char hm = next() % 4 == 0, vm = next() % 4 == 0;
     const std::string where = "trial " + std::to_string(trial);
 
-    // Bilinear with the tint.
-    auto a = target(tw, th), b = target(tw, th);
-    paint::blt_dib_aa(a.get(), source.get(), &mask, z.angle, z.step, weights, x, y, sx, sy, w, h, hm, vm, factor, 1);
-    paint::blt_dib_aa(b.get(), source.get(), nullptr, z.angle, z.step, weights, x, y, sx, sy, w, h, hm, vm, factor, 0);
-    earlier::tint_bilinear_blit(*b, *source, &mask, z.angle, z.step, weights, x, y, sx, sy, w, h, hm, vm, factor);
-    for (int r = 0; r < th; ++r) ASSERT_EQ(blue_row(*a, r), blue_row(*b, r)) << where << " bilinear tint, row " << r;
-    ASSERT_EQ(std::memcmp(a->bits, b->bits, static_cast<size_t>(a->stride) * th), 0) << where << " bilinear tint";
+    // Bilinear with the tint, in the widest form and in the narrower ones.
+    for (kernel_level level : every_level) {
+      const kernel_forms forms(level);
+      const std::string form = level_name(level);
+      auto a = target(tw, th), b = target(tw, th);
+      paint::blt_dib_aa(a.get(), source.get(), &mask, z.angle, z.step, weights, x, y, sx, sy, w, h, hm, vm, factor, 1);
+      paint::blt_dib_aa(b.get(), source.get(), nullptr, z.angle, z.step, weights, x, y, sx, sy, w, h, hm, vm, factor,
+                        0);
+      earlier::tint_bilinear_blit(*b, *source, &mask, z.angle, z.step, weights, x, y, sx, sy, w, h, hm, vm, factor);
+      for (int r = 0; r < th; ++r)
+        ASSERT_EQ(blue_row(*a, r), blue_row(*b, r)) << where << form << " bilinear tint, row " << r;
+      ASSERT_EQ(std::memcmp(a->bits, b->bits, static_cast<size_t>(a->stride) * th), 0) << where << form
+                                                                                         << " bilinear tint";
+    }
+    if (heavy) continue;  // the pixel mixes' vector forms take weights up to 255
 
     // Supersampled, with and without the tint: 2 x 2 from the source itself and from twice its size,
     // 4 x 4, and 8 x 8 (4 x 4 when tinted).
@@ -705,13 +736,62 @@ TEST(view_blits, TintedAndSupersampledGiveTheEarlierBytes) {
                             {finer4.get(), 4, 4, 4, 4},
                             {finer8.get(), tint ? 4 : 8, tint ? 4 : 6, 8, 8}};
       for (const form& fm : forms) {
-        auto p = target(tw, th), q = target(tw, th);
-        auto blit = fm.which == 2 ? paint::blt_dib_aa_2 : fm.which == 4 ? paint::blt_dib_aa_4 : paint::blt_dib_aa_8;
-        blit(p.get(), source.get(), &mask, z.angle, z.step, weights, x, y, sx, sy, w, h, hm, vm, factor, tint, fm.finer);
+        auto q = target(tw, th);
         earlier::supersample_blit(*q, *fm.finer, &mask, z.angle, z.step, weights, x, y, sx, sy, w, h, hm, vm, factor,
                                   tint != 0, fm.n, fm.shift, fm.g);
-        ASSERT_EQ(std::memcmp(p->bits, q->bits, static_cast<size_t>(p->stride) * th), 0)
-            << where << " supersampled " << fm.n << " from g " << fm.g << " tint " << int(tint);
+        auto blit = fm.which == 2 ? paint::blt_dib_aa_2 : fm.which == 4 ? paint::blt_dib_aa_4 : paint::blt_dib_aa_8;
+        for (kernel_level level : every_level) {
+          const kernel_forms chosen(level);
+          auto p = target(tw, th);
+          blit(p.get(), source.get(), &mask, z.angle, z.step, weights, x, y, sx, sy, w, h, hm, vm, factor, tint,
+               fm.finer);
+          ASSERT_EQ(std::memcmp(p->bits, q->bits, static_cast<size_t>(p->stride) * th), 0)
+              << where << " supersampled " << fm.n << " from g " << fm.g << " tint " << int(tint)
+              << level_name(level);
+        }
+      }
+    }
+  }
+}
+
+// A mask of one value but for one place, for every place in turn: the blit must notice the odd
+// value wherever a sample reads it, at the edges of what the samples read too.
+TEST(view_blits, OneOddMaskValueIsSeenWhereverItLies) {
+  uint64_t seed = 0x243F6A8885A308D3ull;
+  auto next = [&] {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    return seed;
+  };
+  g_selection_tint_red = 10, g_selection_tint_green = 200, g_selection_tint_blue = 250;
+  uint32_t weights[256];
+  build_weight_table(0.7, weights);
+  struct view {
+    uint32_t factor;
+    double angle, step, x, y;
+  };
+  // Views whose samples stay inside the source, and one whose samples reach past it.
+  const view views[] = {{1, 0.4, 0.35, 1.2, 1.1}, {2, -0.3, 0.4, 1.5, 1.0}, {2, pi / 2, 0.3, 2.5, 1.5},
+                        {1, 0.2, 0.7, -1.5, -0.5}};
+  for (const view& vw : views) {
+    const int sw = 6, sh = 5, pw = sw * static_cast<int>(vw.factor), ph = sh * static_cast<int>(vw.factor);
+    auto source = framed(sw, sh, [&](int, int) { return bgr{int(next() & 255), int(next() & 255), int(next() & 255)}; });
+    auto* bits = new c_bitmap<unsigned char>(pw + 2, ph + 2);
+    c_bitmap_shift<unsigned char> mask{bits, 1, 1, pw, ph, true};
+    const size_t size = static_cast<size_t>(bits->width) * bits->height;
+    for (size_t odd = 0; odd < size; ++odd) {
+      std::memset(bits->data, 255, size);
+      bits->data[odd] = 40;
+      for (kernel_level level : every_level) {
+        const kernel_forms forms(level);
+        auto a = target(10, 8), b = target(10, 8);
+        paint::blt_dib_aa(a.get(), source.get(), &mask, vw.angle, vw.step, weights, vw.x, vw.y, 0, 0, 10, 8, 0, 0,
+                          vw.factor, 1);
+        paint::blt_dib_aa(b.get(), source.get(), nullptr, vw.angle, vw.step, weights, vw.x, vw.y, 0, 0, 10, 8, 0, 0,
+                          vw.factor, 0);
+        earlier::tint_bilinear_blit(*b, *source, &mask, vw.angle, vw.step, weights, vw.x, vw.y, 0, 0, 10, 8, 0, 0,
+                                    vw.factor);
+        ASSERT_EQ(std::memcmp(a->bits, b->bits, static_cast<size_t>(a->stride) * 8), 0)
+            << "factor " << vw.factor << " odd place " << odd << level_name(level);
       }
     }
   }
