@@ -216,11 +216,12 @@ QV_AVX2 bool resample_small_avx2(const resample_job& job, BrushBitmap& out) {
 }
 
 // The reduction of a source of at most 16 elements a side into a tip of at most 16, in 512-bit
-// registers. Down as in the 256-bit form (the source columns in the lanes); across without a
-// product per source column and output element: each output row's sums are multiplied by every
-// source column's two weights at once, and each output column gathers with permutes the products
-// of the source columns that start in it (first weight) and in the column before it (second
-// weight). Every product and wrapping sum of the plain statements, in another order. False
+// registers, one output row at a time. Down: the row's sums (the source columns in the lanes) from
+// the source rows that start in it and the second part of the one before that reaches into it.
+// Across without a product per source column and output element: the row's sums are multiplied
+// by every source column's two weights at once, and each output column gathers with permutes the
+// products of the source columns that start in it (first weight) and in the column before it
+// (second weight). Every product and wrapping sum of the plain statements, in another order. False
 // (nothing written) when the job does not fit, an element would reach past the last cell, or an
 // output column would take more than four source columns (h under 64).
 QV_AVX512 bool resample_small_avx512(const resample_job& job, BrushBitmap& out) {
@@ -232,17 +233,22 @@ QV_AVX512 bool resample_small_avx512(const resample_job& job, BrushBitmap& out) 
   const uint64_t reach = uint64_t{h} * static_cast<uint64_t>(s), end = uint64_t{256} * static_cast<uint64_t>(len);
   if (job.x_start + reach > end || job.y_start + reach > end) return false;
 
-  // Which source columns start in each output column, and their weights.
-  alignas(64) uint32_t first_weight[lanes] = {}, second_weight[lanes] = {};
-  alignas(64) uint32_t starting[most_per_cell][lanes] = {};
-  uint32_t present[most_per_cell] = {};
-  int in_cell[lanes] = {};
-  uint32_t t = job.x_start;
+  // Which source columns start in each output column, and their weights. Cleared store by store:
+  // a loop would become a string operation, slow to start.
+  const __m512i zero = _mm512_setzero_si512();
+  alignas(64) uint32_t first_weight[lanes], second_weight[lanes], starting[most_per_cell][lanes];
+  _mm512_store_si512(first_weight, zero);
+  _mm512_store_si512(second_weight, zero);
+  for (int k = 0; k < most_per_cell; ++k) _mm512_store_si512(starting[k], zero);
+  uint32_t present[most_per_cell] = {0, 0, 0, 0};
+  uint32_t t = job.x_start, last_cell = ~0u;
+  int k = 0;
   for (int i = 0; i < s; ++i, t += h) {
     const uint32_t cell = t >> 8, f = t & 255, a = std::min<uint32_t>(h, 256 - f);
     first_weight[i] = a;
     second_weight[i] = h - a;
-    const int k = in_cell[cell]++;
+    k = cell == last_cell ? k + 1 : 0;
+    last_cell = cell;
     if (k >= most_per_cell) return false;
     starting[k][cell] = static_cast<uint32_t>(i);
     present[k] |= 1u << cell;
@@ -250,37 +256,37 @@ QV_AVX512 bool resample_small_avx512(const resample_job& job, BrushBitmap& out) 
   int per_cell = 0;
   while (per_cell < most_per_cell && present[per_cell] != 0) ++per_cell;
 
-  const __m512i zero = _mm512_setzero_si512();
-  __m512i down[lanes + 1];
-  for (int r = 0; r <= len; ++r) down[r] = zero;
-  const __mmask16 columns = static_cast<__mmask16>((1u << s) - 1);
-  t = job.y_start;
-  for (int m = 0; m < s; ++m, t += h) {
-    const __m512i row = _mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(columns, from->row(m)));
-    const uint32_t cell = t >> 8, f = t & 255, a = std::min<uint32_t>(h, 256 - f);
-    down[cell] = _mm512_add_epi32(down[cell], _mm512_mullo_epi32(row, _mm512_set1_epi32(static_cast<int>(a))));
-    if (h != a)
-      down[cell + 1] =
-          _mm512_add_epi32(down[cell + 1], _mm512_mullo_epi32(row, _mm512_set1_epi32(static_cast<int>(h - a))));
-  }
-
   __m512i from_here[most_per_cell], from_before[most_per_cell];
   __mmask16 here[most_per_cell], before[most_per_cell];
   const __m512i shift_one = _mm512_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14);
-  for (int k = 0; k < per_cell; ++k) {
-    from_here[k] = _mm512_load_si512(starting[k]);
-    from_before[k] = _mm512_permutexvar_epi32(shift_one, from_here[k]);
-    here[k] = static_cast<__mmask16>(present[k]);
-    before[k] = static_cast<__mmask16>(present[k] << 1);
+  for (int j = 0; j < per_cell; ++j) {
+    from_here[j] = _mm512_load_si512(starting[j]);
+    from_before[j] = _mm512_permutexvar_epi32(shift_one, from_here[j]);
+    here[j] = static_cast<__mmask16>(present[j]);
+    before[j] = static_cast<__mmask16>(present[j] << 1);
   }
   const __m512i w_first = _mm512_load_si512(first_weight), w_second = _mm512_load_si512(second_weight);
+  const __mmask16 columns = static_cast<__mmask16>((1u << s) - 1);
   const __mmask16 written = static_cast<__mmask16>((1u << len) - 1);
+
+  __m512i carried = zero;  // the second part of the last source row that started above
+  int m = 0;
+  t = job.y_start;
   for (int y = 0; y < len; ++y) {
-    const __m512i p = _mm512_mullo_epi32(down[y], w_first), q = _mm512_mullo_epi32(down[y], w_second);
+    __m512i down = carried;
+    carried = zero;
+    for (; m < s && (t >> 8) == static_cast<uint32_t>(y); ++m, t += h) {
+      const __m512i row = _mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(columns, from->row(m)));
+      const uint32_t f = t & 255, a = std::min<uint32_t>(h, 256 - f);
+      down = _mm512_add_epi32(down, _mm512_mullo_epi32(row, _mm512_set1_epi32(static_cast<int>(a))));
+      // Only the last row starting here can reach into the next.
+      if (h != a) carried = _mm512_mullo_epi32(row, _mm512_set1_epi32(static_cast<int>(h - a)));
+    }
+    const __m512i p = _mm512_mullo_epi32(down, w_first), q = _mm512_mullo_epi32(down, w_second);
     __m512i sum = zero;
-    for (int k = 0; k < per_cell; ++k) {
-      sum = _mm512_add_epi32(sum, _mm512_maskz_permutexvar_epi32(here[k], from_here[k], p));
-      sum = _mm512_add_epi32(sum, _mm512_maskz_permutexvar_epi32(before[k], from_before[k], q));
+    for (int j = 0; j < per_cell; ++j) {
+      sum = _mm512_add_epi32(sum, _mm512_maskz_permutexvar_epi32(here[j], from_here[j], p));
+      sum = _mm512_add_epi32(sum, _mm512_maskz_permutexvar_epi32(before[j], from_before[j], q));
     }
     _mm256_mask_storeu_epi16(out.row(y), written, _mm512_cvtepi32_epi16(_mm512_srli_epi32(sum, 16)));
   }
