@@ -233,45 +233,49 @@ QV_AVX512 bool resample_small_avx512(const resample_job& job, BrushBitmap& out) 
   const uint64_t reach = uint64_t{h} * static_cast<uint64_t>(s), end = uint64_t{256} * static_cast<uint64_t>(len);
   if (job.x_start + reach > end || job.y_start + reach > end) return false;
 
-  // Which source columns start in each output column, and their weights. Cleared store by store:
-  // a loop would become a string operation, slow to start.
+  // Which source columns start in each output column, and their weights, every lane at once.
+  // Column i starts at x_start + i h; before output column x start c(x) = ceil((256 x - x_start) / h)
+  // of them (at least 0, at most s), worked out in single precision: the quotient of integers under
+  // 2^13 by one of 1 .. 256 is either whole or at least 1/256 from one, far more than its rounding.
   const __m512i zero = _mm512_setzero_si512();
-  alignas(64) uint32_t first_weight[lanes], second_weight[lanes], starting[most_per_cell][lanes];
-  _mm512_store_si512(first_weight, zero);
-  _mm512_store_si512(second_weight, zero);
-  for (int k = 0; k < most_per_cell; ++k) _mm512_store_si512(starting[k], zero);
-  uint32_t present[most_per_cell] = {0, 0, 0, 0};
-  uint32_t t = job.x_start, last_cell = ~0u;
-  int k = 0;
-  for (int i = 0; i < s; ++i, t += h) {
-    const uint32_t cell = t >> 8, f = t & 255, a = std::min<uint32_t>(h, 256 - f);
-    first_weight[i] = a;
-    second_weight[i] = h - a;
-    k = cell == last_cell ? k + 1 : 0;
-    last_cell = cell;
-    if (k >= most_per_cell) return false;
-    starting[k][cell] = static_cast<uint32_t>(i);
-    present[k] |= 1u << cell;
-  }
-  int per_cell = 0;
-  while (per_cell < most_per_cell && present[per_cell] != 0) ++per_cell;
-
+  const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m512i hv = _mm512_set1_epi32(static_cast<int>(h)), start = _mm512_set1_epi32(static_cast<int>(job.x_start));
+  const __m512i sv = _mm512_set1_epi32(s);
+  const __mmask16 columns = static_cast<__mmask16>((1u << s) - 1);
+  const __m512i begins = _mm512_add_epi32(start, _mm512_mullo_epi32(lane, hv));
+  const __m512i first_part = _mm512_min_epu32(
+      hv, _mm512_sub_epi32(_mm512_set1_epi32(256), _mm512_and_si512(begins, _mm512_set1_epi32(255))));
+  const __m512i w_first = _mm512_maskz_mov_epi32(columns, first_part);
+  const __m512i w_second = _mm512_maskz_mov_epi32(columns, _mm512_sub_epi32(hv, first_part));
+  const __m512i cell_start = _mm512_slli_epi32(lane, 8);
+  const __m512i ahead = _mm512_max_epi32(_mm512_sub_epi32(cell_start, start), zero);
+  const __m512 quotient = _mm512_div_ps(_mm512_cvtepi32_ps(_mm512_add_epi32(ahead, _mm512_sub_epi32(hv, _mm512_set1_epi32(1)))),
+                                        _mm512_cvtepi32_ps(hv));
+  const __m512i before_cell = _mm512_min_epi32(
+      _mm512_cvttps_epi32(_mm512_roundscale_ps(quotient, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC)), sv);
+  const __m512i cell_end = _mm512_add_epi32(cell_start, _mm512_set1_epi32(256));
   __m512i from_here[most_per_cell], from_before[most_per_cell];
   __mmask16 here[most_per_cell], before[most_per_cell];
   const __m512i shift_one = _mm512_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14);
-  for (int j = 0; j < per_cell; ++j) {
-    from_here[j] = _mm512_load_si512(starting[j]);
-    from_before[j] = _mm512_permutexvar_epi32(shift_one, from_here[j]);
-    here[j] = static_cast<__mmask16>(present[j]);
-    before[j] = static_cast<__mmask16>(present[j] << 1);
+  int per_cell = 0;
+  for (int k = 0; k <= most_per_cell; ++k) {
+    // Column c(x) + k starts in x when it exists and starts before the next cell.
+    const __m512i i = _mm512_add_epi32(before_cell, _mm512_set1_epi32(k));
+    const __mmask16 in = _mm512_cmplt_epi32_mask(i, sv) &
+                         _mm512_cmplt_epu32_mask(_mm512_add_epi32(start, _mm512_mullo_epi32(i, hv)), cell_end);
+    if (in == 0) break;
+    if (k == most_per_cell) return false;
+    from_here[k] = i;
+    from_before[k] = _mm512_permutexvar_epi32(shift_one, i);
+    here[k] = in;
+    before[k] = static_cast<__mmask16>(in << 1);
+    per_cell = k + 1;
   }
-  const __m512i w_first = _mm512_load_si512(first_weight), w_second = _mm512_load_si512(second_weight);
-  const __mmask16 columns = static_cast<__mmask16>((1u << s) - 1);
   const __mmask16 written = static_cast<__mmask16>((1u << len) - 1);
 
   __m512i carried = zero;  // the second part of the last source row that started above
   int m = 0;
-  t = job.y_start;
+  uint32_t t = job.y_start;
   for (int y = 0; y < len; ++y) {
     __m512i down = carried;
     carried = zero;
