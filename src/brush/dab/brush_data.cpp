@@ -52,6 +52,22 @@ QV_AVX2 void scale_row_avx2(const uint16_t* t, uint16_t* out, int n, uint32_t op
   scale_row_plain(t + j, out + j, n - j, op);
 }
 
+// The same for the first n words of rows 0 .. n - 1 of tip into coverage, thirty-two words a
+// step, the last few of a row under a mask (nothing past them read or written).
+QV_AVX512 void scale_rows_avx512(const BrushBitmap& tip, BrushBitmap& coverage, int n, uint32_t op) {
+  const __m512i m = _mm512_set1_epi16(static_cast<short>(op));
+  const int whole = n - n % 32;
+  const __mmask32 last = static_cast<__mmask32>((uint64_t{1} << (n % 32)) - 1);
+  for (int i = 0; i < n; ++i) {
+    const uint16_t* t = tip.row(i);
+    uint16_t* out = coverage.row(i);
+    for (int j = 0; j < whole; j += 32)
+      _mm512_storeu_si512(out + j, _mm512_mullo_epi16(_mm512_loadu_si512(t + j), m));
+    if (last != 0)
+      _mm512_mask_storeu_epi16(out + whole, last, _mm512_mullo_epi16(_mm512_maskz_loadu_epi16(last, t + whole), m));
+  }
+}
+
 uint32_t param_0_256(const c_brush* brush, int id) {
   return std::min<uint32_t>(static_cast<uint32_t>(brush->slots[id].w0), 256);
 }
@@ -122,7 +138,10 @@ void c_brush_data::build_coverage(BrushBitmap* dab_tip, CPicture* pic, int x0, i
         });
       }
     } else {
-      for (int i = 0; i < n; ++i) scale_row(dab_tip->row(i), coverage.row(i), n, op);
+      if (g_dab_kernel_level >= 3)
+        scale_rows_avx512(*dab_tip, coverage, n, op);
+      else
+        for (int i = 0; i < n; ++i) scale_row(dab_tip->row(i), coverage.row(i), n, op);
     }
   } else {
     const c_paper* paper = pic->GetPaper();

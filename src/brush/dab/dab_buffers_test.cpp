@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <numbers>
 #include <random>
 #include <vector>
 
 #include "brush/dab/brush_color_data.h"
 #include "brush/dab/brush_data.h"
+#include "brush/kernels/dab_simd.h"
 #include "brush/kernels/span.h"
 #include "brush/library/brush_mgr.h"
 #include "brush/settings/brush.h"
@@ -184,6 +186,37 @@ TEST(ScaleRow, WideStepsAgreeWithThePlainStatements) {
   EXPECT_EQ(out[1], 256);
   EXPECT_EQ(out[2], 0);
   EXPECT_EQ(out[3], 11264);  // 76800 past 16 bits
+}
+
+// The untextured coverage of a whole dab at every kernel level against the plain statements: tips
+// of every size up to 70 (rows around the 32-word step), any opacity and 16-bit tip value; the
+// words past the dab in each row stay as they were.
+TEST_F(DabBuffers, CoverageAgreesAtEveryKernelLevel) {
+  std::mt19937 rng(12);
+  const int saved = g_dab_kernel_level;
+  for (int round = 0; round < 300; ++round) {
+    const int n = round < 71 ? round : static_cast<int>(rng() % 71);
+    auto tip = std::make_unique<BrushBitmap>(n);
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) tip->at(x, y) = static_cast<uint16_t>(rng() % 3 == 0 ? rng() : rng() % 256);
+    const int op = round % 5 == 0 ? 256 : static_cast<int>(rng() % 257);
+    std::vector<std::vector<uint16_t>> results;
+    for (int level = 0; level <= dab_simd::best_dab_kernel_level(); ++level) {
+      c_brush_data d(72);
+      for (int y = 0; y < 72; ++y)
+        for (int x = 0; x < 72; ++x) d.coverage.at(x, y) = 0x5A5A;
+      g_dab_kernel_level = level;
+      d.build_coverage(tip.get(), pic.get(), 10, 20, op, &brush, false);
+      g_dab_kernel_level = saved;
+      ASSERT_EQ(d.coverage.size, n);
+      std::vector<uint16_t> words;
+      for (int y = 0; y < 72; ++y)
+        for (int x = 0; x < 72; ++x) words.push_back(d.coverage.at(x, y));
+      results.push_back(words);
+    }
+    for (size_t level = 1; level < results.size(); ++level)
+      ASSERT_EQ(results[level], results[0]) << "size " << n << " opacity " << op << " level " << level;
+  }
 }
 
 TEST(BrushColorData, WindowSitsInTheMiddle) {

@@ -244,7 +244,34 @@ QV_AVX512 inline void normal_groups(c_span* span, uint8_t serial) {
                                count - whole);
 }
 
+// The rows of one dab: the constants once, then every row's groups.
+template <bool Stamp>
+QV_AVX512 inline void normal_dab_rows(const uint16_t* coverage, size_t coverage_stride, paper_pixel* const* rows,
+                                      int column, int row_count, int count, const uint16_t* colour, uint8_t serial) {
+  if (count <= 0) return;
+  const __m512i constant[6] = {c32(colour[0]),      c32(colour[1]),      c32(colour[2]),
+                               c32(colour[0] << 8), c32(colour[1] << 8), c32(colour[2] << 8)};
+  const __m512i value = _mm512_set1_epi8(static_cast<char>(serial));
+  const int whole = count - count % group;
+  for (int r = 0; r < row_count; ++r, coverage += coverage_stride) {
+    paper_pixel* dest = rows[r] + column;
+    for (int i = 0; i < whole; i += group)
+      normal_group<true, Stamp>(coverage + i, &dest[i].a, nullptr, constant, value, group);
+    if (whole < count)
+      normal_group<false, Stamp>(coverage + whole, &dest[whole].a, nullptr, constant, value, count - whole);
+  }
+}
+
 }  // namespace
+
+QV_AVX512 void normal_dab_rows_avx512(const uint16_t* coverage, size_t coverage_stride, paper_pixel* const* rows,
+                                      int column, int row_count, int count, const uint16_t* colour, bool stamp,
+                                      uint8_t serial) {
+  if (stamp)
+    normal_dab_rows<true>(coverage, coverage_stride, rows, column, row_count, count, colour, serial);
+  else
+    normal_dab_rows<false>(coverage, coverage_stride, rows, column, row_count, count, colour, 0);
+}
 
 QV_AVX512 void serial_stamp_avx512(c_span* span, uint8_t serial) {
   const __m512i value = _mm512_set1_epi8(static_cast<char>(serial));

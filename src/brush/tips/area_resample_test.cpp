@@ -112,6 +112,24 @@ TEST(AreaResample, SmallSourcesAgreeWithThePlainStatements) {
   }
 }
 
+// Sources and tips of up to 16 elements a side (the dabs of about 13 pixels and less) take a
+// form in 512-bit registers where there are: every source side, reductions from 1:1 down to thin
+// slivers (below a quarter, more source columns start in one output column than it gathers, and
+// another form takes the job), offsets up to a whole cell, word values that wrap.
+TEST(AreaResample, SourcesUpTo16AgreeWithThePlainStatements) {
+  std::mt19937 rng(21);
+  for (int round = 0; round < 3000; ++round) {
+    const int s = 1 + static_cast<int>(rng() % 16);
+    const auto from = random_tip(rng, s, round % 3 == 0);
+    const double size = round % 9 == 0 ? s : s * (rng() % 10001) / 10000.0;
+    const double fx = round % 7 == 0 ? 1.0 : (rng() % 1001) / 1000.0, fy = round % 11 == 0 ? 1.0 : (rng() % 1001) / 1000.0;
+    resample_job job{from.get(), static_cast<uint32_t>(size * 256 / s), static_cast<uint32_t>(fx * 256),
+                     static_cast<uint32_t>(fy * 256), static_cast<int>(std::ceil(size + std::max(fx, fy)))};
+    ASSERT_NO_FATAL_FAILURE(expect_levels_agree(job));
+    ASSERT_NO_FATAL_FAILURE(expect_levels_agree(job, 40));
+  }
+}
+
 // Enlargements keep the plain statements at every level.
 TEST(AreaResample, EnlargementsTakeThePlainStatements) {
   std::mt19937 rng(5);

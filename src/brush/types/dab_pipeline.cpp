@@ -13,6 +13,8 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_services.h"
 #include "brush/kernels/dab_kernels.h"
+#include "brush/kernels/dab_simd.h"
+#include "brush/kernels/kernels_avx512.h"
 #include "brush/kernels/stroke_tags.h"
 #include "brush/settings/brush.h"
 #include "brush/settings/span_settings.h"
@@ -208,9 +210,23 @@ void c_brush_type::render_rows(c_paper* paper, int left, int top, dab_colour col
               (rows.plan.kernel == kernel_normal || rows.plan.kernel == kernel_normal_stamped || !rows.plan.paint) &&
               rows.mix_mode != 2 && rows.mix_mode != wet_mix_mode;
 
+  // The normal kernel in the span's one colour: every row in one call, which makes its constants
+  // once (for a small dab, the calls and set-up of a span per row cost as much as its pixels).
+  const bool whole_dab = g_dab_kernel_level >= 3 && rows.trim && rows.plan.paint && rows.plan.erase == 0 &&
+                         !rows.plan.stamp &&
+                         (rows.plan.kernel == kernel_normal || rows.plan.kernel == kernel_normal_stamped) &&
+                         tip_data.effect != 1 && rows.proto.source_stride == 0;
+
   c_task_mgr* pool = n >= pooled_dab_size ? get_task_mgr("drawbitmap2") : nullptr;
   const row_split split = split_dab_rows(y1 - y0, x1 - x0, pool ? pool->thread_count() : 0);
   if (split.tasks < 2 || !pool_backoff_.allow()) {
+    if (whole_dab) {
+      normal_dab_rows_avx512(tip_data.coverage.row(y0 - top) + (x0 - left),
+                             static_cast<size_t>(tip_data.coverage.stride), buf.rows + y0, x0, y1 - y0, x1 - x0,
+                             rows.proto.source, rows.plan.kernel == kernel_normal_stamped,
+                             static_cast<uint8_t>(g_stroke_tags.serial));
+      return;
+    }
     alpha_mix_sums sums;
     for (int y = y0; y < y1; ++y) rows.paint_row(y, sums);
     engine->alpha_mix.add(sums);
