@@ -11,7 +11,9 @@
 
 // GCC's AVX-512 headers start some results from an undefined vector, which its optimiser then
 // reports as maybe used uninitialised; every lane of those is written.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace paint::blit {
 
