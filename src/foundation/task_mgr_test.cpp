@@ -23,6 +23,8 @@ class PoolTest : public ::testing::Test {
     destroy_task_mgr();
     count_ = n;
   }
+  // Another test of the same process may have made the pool with the machine's count.
+  void SetUp() override { destroy_task_mgr(); }
   void TearDown() override { destroy_task_mgr(); }
 
   int count_ = 4;
