@@ -1,6 +1,7 @@
 #include "files/mapped_file.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -17,12 +18,22 @@ mapped_file::mapped_file(const char* path) {
     const size_t size = static_cast<size_t>(st.st_size);
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     const size_t whole = (size + page - 1) / page * page + slack;
-    // Zero pages first, then the file over their start: what lies past the file reads as 0.
-    void* room = mmap(nullptr, whole, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // The file is read, not mapped: a mapping of a file another program shortens while we decode
+    // it would end the process on the next touch of a page past the new end. A file that shrinks
+    // under the read gives no bytes here, and its reader meets the short file the ordinary way.
+    void* room = mmap(nullptr, whole, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (room != MAP_FAILED) {
-      void* file = mmap(room, size, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0);
-      if (file == room) {
-        data_ = static_cast<unsigned char*>(room);
+      unsigned char* bytes = static_cast<unsigned char*>(room);
+      size_t got = 0;
+      while (got < size) {
+        const ssize_t n = ::pread(fd, bytes + got, std::min<size_t>(size - got, size_t{1} << 30),
+                                  static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+      }
+      if (got == size) {
+        data_ = bytes;
         size_ = size;
         mapped_ = whole;
       } else {

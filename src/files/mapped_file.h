@@ -4,8 +4,9 @@
 
 namespace paint {
 
-// The bytes of a whole file mapped into memory, with room after them that reads as 0, so that
-// decoders may look a little past the last row. Empty (data() null) when the file cannot be mapped.
+// The bytes of a whole file read into memory of their own, with room after them that reads as 0, so
+// that decoders may look a little past the last row. Empty (data() null) when the file cannot be
+// read whole.
 class mapped_file {
  public:
   static constexpr size_t slack = 4096;
@@ -16,7 +17,7 @@ class mapped_file {
   const unsigned char* data() const { return data_; }
   size_t size() const { return size_; }
   // Lets go of the pages wholly inside [from, from + length): bytes that are done with no longer
-  // count as the process's memory. They read the same if they are met again.
+  // count as the process's memory. They read as 0 afterwards: release only what is never met again.
   void release(long long from, long long length);
 
  private:

@@ -447,7 +447,7 @@ std::unique_ptr<Pic> load_psd(TileMgr* mgr, c_read_stream& in) { return load_psd
 
 std::unique_ptr<Pic> load_psd_file(TileMgr* mgr, const AnsiString& path) {
   c_read_stream in(new TFileStream(path, fmOpenRead));
-  // The file is read once where it lies; the stream only walks its sections.
+  // The file is read into memory once; the stream only walks its sections.
   mapped_file bytes(path.c_str());
   const bool same = bytes.data() && static_cast<long long>(bytes.size()) == in.remaining();
   return load_psd_from(mgr, in, same ? &bytes : nullptr);
