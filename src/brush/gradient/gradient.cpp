@@ -166,14 +166,14 @@ void BrushEngine::GradientRowFill(int from, int to, const gradient_color& color)
   if (!gradient_colors || !gradient_coverage) return;
   from = std::max(0, from);
   to = std::min(to, gradient_width());
-  for (int x = from; x < to; ++x) {
-    uint16_t* c = gradient_colors.get() + static_cast<size_t>(x) * gradient_color_stride;
-    c[0] = color.blue;
-    c[1] = color.green;
-    c[2] = color.red;
-    c[3] = 0;
-    gradient_coverage[static_cast<size_t>(x)] = color.alpha;
-  }
+  if (from >= to) return;
+  // Each entry's four words (blue, green, red, 0) as one 64-bit pattern.
+  const uint16_t words[gradient_color_stride] = {color.blue, color.green, color.red, 0};
+  uint64_t pattern;
+  std::memcpy(&pattern, words, sizeof pattern);
+  uint16_t* c = gradient_colors.get() + static_cast<size_t>(from) * gradient_color_stride;
+  for (int x = from; x < to; ++x, c += gradient_color_stride) std::memcpy(c, &pattern, sizeof pattern);
+  std::fill(gradient_coverage.get() + from, gradient_coverage.get() + to, color.alpha);
 }
 
 void BrushEngine::GradientRowLerp(int64_t xs, const gradient_color& start, int64_t xe,
