@@ -112,6 +112,21 @@ TEST(Dib, FillReplaceAndFrameLines) {
   null_dib.fill(1, 2, 3);
 }
 
+// A grey fill (one byte value) sets every pixel byte and leaves each row's padding as it was,
+// as a fill of any other colour does: 5 pixels are 15 bytes of a 16-byte row.
+TEST(Dib, GreyFillKeepsRowPadding) {
+  c_dib24 dib;
+  ASSERT_TRUE(dib.create(5, 3));
+  for (int y = 0; y < 3; ++y) dib.bits[16 * y + 15] = static_cast<unsigned char>(0xA0 + y);
+  for (int grey : {255, 117, 0}) {
+    dib.fill(static_cast<uint8_t>(grey), static_cast<uint8_t>(grey), static_cast<uint8_t>(grey));
+    for (int y = 0; y < 3; ++y) {
+      for (int i = 0; i < 15; ++i) EXPECT_EQ(dib.bits[16 * y + i], grey) << "row " << y << " byte " << i;
+      EXPECT_EQ(dib.bits[16 * y + 15], 0xA0 + y) << "row " << y;
+    }
+  }
+}
+
 TEST(Dib, ShiftMatchesPixelModel) {
   const int w = 5, h = 4;
   const int shifts[][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {2, -3}, {-4, 3}, {5, 0}, {0, -4}, {0, 0}, {3, 2}};

@@ -166,14 +166,14 @@ void BrushEngine::GradientRowFill(int from, int to, const gradient_color& color)
   if (!gradient_colors || !gradient_coverage) return;
   from = std::max(0, from);
   to = std::min(to, gradient_width());
-  for (int x = from; x < to; ++x) {
-    uint16_t* c = gradient_colors.get() + static_cast<size_t>(x) * gradient_color_stride;
-    c[0] = color.blue;
-    c[1] = color.green;
-    c[2] = color.red;
-    c[3] = 0;
-    gradient_coverage[static_cast<size_t>(x)] = color.alpha;
-  }
+  if (from >= to) return;
+  // Each entry's four words (blue, green, red, 0) as one 64-bit pattern.
+  const uint16_t words[gradient_color_stride] = {color.blue, color.green, color.red, 0};
+  uint64_t pattern;
+  std::memcpy(&pattern, words, sizeof pattern);
+  uint16_t* c = gradient_colors.get() + static_cast<size_t>(from) * gradient_color_stride;
+  for (int x = from; x < to; ++x, c += gradient_color_stride) std::memcpy(c, &pattern, sizeof pattern);
+  std::fill(gradient_coverage.get() + from, gradient_coverage.get() + to, color.alpha);
 }
 
 void BrushEngine::GradientRowLerp(int64_t xs, const gradient_color& start, int64_t xe,
@@ -353,7 +353,7 @@ namespace {
 // Four columns of a radial gradient row at a time: the distance of each from the centre, and
 // where all four lie inside the circle their colours and coverages, computed with the same double
 // operations in the same order as the plain statements (no fused multiply-add), so the words are
-// the same. Returns false, writing nothing, when any of the four is not inside.
+// the same. A run of four with any column not inside is left to the plain statements.
 struct radial_row {
   double x0, dy, radius;
   gradient_color start, end;
@@ -361,27 +361,39 @@ struct radial_row {
   uint16_t* coverage;
 
   // a x g + b x f, truncated.
-  QV_AVX2 static __m128i mix(uint16_t a, uint16_t b, __m256d g, __m256d f) {
-    return _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(a), g), _mm256_mul_pd(_mm256_set1_pd(b), f)));
+  QV_AVX2 static __m128i mix(__m256d a, __m256d b, __m256d g, __m256d f) {
+    return _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(a, g), _mm256_mul_pd(b, f)));
   }
 
-  QV_AVX2 bool four(int first) const {
-    const __m256d xs = _mm256_set_pd(first + 3, first + 2, first + 1, first);
-    const __m256d t = _mm256_sub_pd(xs, _mm256_set1_pd(x0));
-    const __m256d d = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(t, t), _mm256_set1_pd(dy * dy)));
-    const __m256d r = _mm256_set1_pd(radius);
-    if (_mm256_movemask_pd(_mm256_cmp_pd(d, r, _CMP_LT_OQ)) != 15) return false;
-    const __m256d f = _mm256_div_pd(d, r);
-    const __m256d g = _mm256_sub_pd(_mm256_set1_pd(1.0), f);
-    const __m128i blue = mix(start.blue, end.blue, g, f), green = mix(start.green, end.green, g, f);
-    const __m128i red = mix(start.red, end.red, g, f), alpha = mix(start.alpha, end.alpha, g, f);
-    // Each pixel's words blue, green, red, 0: two 32-bit words, blue | green << 16 and red.
-    const __m128i bg = _mm_or_si128(blue, _mm_slli_epi32(green, 16));
-    auto* out = reinterpret_cast<__m128i*>(colours + static_cast<size_t>(first) * BrushEngine::gradient_color_stride);
-    _mm_storeu_si128(out, _mm_unpacklo_epi32(bg, red));
-    _mm_storeu_si128(out + 1, _mm_unpackhi_epi32(bg, red));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(coverage + first), _mm_packus_epi32(alpha, alpha));
-    return true;
+  // Works runs of four columns from x on while all four lie inside the circle: rightwards (step
+  // 4, the run starting at x) or leftwards (step -4, the run ending at x). Returns the first
+  // column not worked.
+  QV_AVX2 int run(int x, int w, int step) const {
+    const __m256d centre = _mm256_set1_pd(x0), dy2 = _mm256_set1_pd(dy * dy), r = _mm256_set1_pd(radius);
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d sb = _mm256_set1_pd(start.blue), eb = _mm256_set1_pd(end.blue);
+    const __m256d sg = _mm256_set1_pd(start.green), eg = _mm256_set1_pd(end.green);
+    const __m256d sr = _mm256_set1_pd(start.red), er = _mm256_set1_pd(end.red);
+    const __m256d sa = _mm256_set1_pd(start.alpha), ea = _mm256_set1_pd(end.alpha);
+    for (;;) {
+      const int first = step > 0 ? x : x - 3;
+      if (first < 0 || first + 4 > w) return x;
+      const __m256d xs = _mm256_set_pd(first + 3, first + 2, first + 1, first);
+      const __m256d t = _mm256_sub_pd(xs, centre);
+      const __m256d d = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(t, t), dy2));
+      if (_mm256_movemask_pd(_mm256_cmp_pd(d, r, _CMP_LT_OQ)) != 15) return x;
+      const __m256d f = _mm256_div_pd(d, r);
+      const __m256d g = _mm256_sub_pd(one, f);
+      const __m128i blue = mix(sb, eb, g, f), green = mix(sg, eg, g, f);
+      const __m128i red = mix(sr, er, g, f), alpha = mix(sa, ea, g, f);
+      // Each pixel's words blue, green, red, 0: two 32-bit words, blue | green << 16 and red.
+      const __m128i bg = _mm_or_si128(blue, _mm_slli_epi32(green, 16));
+      auto* out = reinterpret_cast<__m128i*>(colours + static_cast<size_t>(first) * BrushEngine::gradient_color_stride);
+      _mm_storeu_si128(out, _mm_unpacklo_epi32(bg, red));
+      _mm_storeu_si128(out + 1, _mm_unpackhi_epi32(bg, red));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(coverage + first), _mm_packus_epi32(alpha, alpha));
+      x += step;
+    }
   }
 };
 
@@ -452,8 +464,7 @@ void BrushEngine::RadialGradient(double x0, double y0, double x1, double y1) {
     // column is the end colour. Runs of four columns wholly inside go the vector way.
     const radial_row row{x0, dy, radius, start, end, colours, coverage};
     int x = xr;
-    if (vector)
-      while (x + 4 <= w && row.four(x)) x += 4;
+    if (vector) x = row.run(x, w, 4);
     for (; x < w; ++x) {
       const double d = std::sqrt((x - x0) * (x - x0) + dy * dy);
       if (!(d < radius)) break;
@@ -471,8 +482,7 @@ void BrushEngine::RadialGradient(double x0, double y0, double x1, double y1) {
         coverage[x] = coverage[m];
       }
     }
-    if (vector)
-      while (x - 3 >= 0 && row.four(x - 3)) x -= 4;
+    if (vector) x = row.run(x, w, -4);
     for (; x >= 0; --x) {
       const double d = std::sqrt((x - x0) * (x - x0) + dy * dy);
       if (!(d < radius)) break;
