@@ -83,22 +83,37 @@ QV_AVX512 bool inside_n(unsigned char* out, const source_rows& fine, int64_t u, 
   constexpr int per_pixel = n * n, lanes = 4 * per_pixel, vectors = lanes / 16;
   // Positions inside the image fit 31 bits, and so do offsets from its top row.
   if (fine.width >= 32768 || fine.height >= 32768 || fine.stride * fine.height >= (int64_t{1} << 31)) return false;
-  const int64_t last = n - 1;
-  int64_t i_lo = INT64_MAX, i_hi = INT64_MIN, j_lo = INT64_MAX, j_hi = INT64_MIN;
-  for (const int64_t k : {int64_t{0}, int64_t{count - 1}})
+  // The lanes' offsets and how far a pixel's samples reach from its first, kept per thread for the
+  // last steps, as a blit asks for them run after run.
+  struct grid {
+    int64_t key[6];
+    int64_t u_lo, u_hi, v_lo, v_hi;
+    alignas(64) int32_t du[lanes], dv[lanes];
+  };
+  thread_local grid kept{{INT64_MIN, 0, 0, 0, 0, 0}, 0, 0, 0, 0, {}, {}};
+  const int64_t key[6] = {sub.cx, sub.cy, sub.rx, sub.ry, pixel.cx, pixel.cy};
+  if (!std::equal(key, key + 6, kept.key)) {
+    std::copy(key, key + 6, kept.key);
+    const int64_t last = n - 1;
+    kept.u_lo = kept.v_lo = INT64_MAX, kept.u_hi = kept.v_hi = INT64_MIN;
     for (const int64_t l : {int64_t{0}, last})
       for (const int64_t t : {int64_t{0}, last}) {
-        const int64_t i = (u + k * pixel.cx + l * sub.rx + t * sub.cx) >> 16;
-        const int64_t j = (v + k * pixel.cy + l * sub.ry + t * sub.cy) >> 16;
-        i_lo = std::min(i_lo, i), i_hi = std::max(i_hi, i), j_lo = std::min(j_lo, j), j_hi = std::max(j_hi, j);
+        const int64_t du = l * sub.rx + t * sub.cx, dv = l * sub.ry + t * sub.cy;
+        kept.u_lo = std::min(kept.u_lo, du), kept.u_hi = std::max(kept.u_hi, du);
+        kept.v_lo = std::min(kept.v_lo, dv), kept.v_hi = std::max(kept.v_hi, dv);
       }
-  if (i_lo < 0 || i_hi > fine.width - 2 || j_lo < 1 || j_hi > fine.height - 2) return false;
-  alignas(64) int32_t du[lanes], dv[lanes];
-  for (int s = 0; s < lanes; ++s) {
-    const int64_t p = s / per_pixel, l = s % per_pixel / n, t = s % n;
-    du[s] = static_cast<int32_t>(p * pixel.cx + l * sub.rx + t * sub.cx);
-    dv[s] = static_cast<int32_t>(p * pixel.cy + l * sub.ry + t * sub.cy);
+    for (int s = 0; s < lanes; ++s) {
+      const int64_t p = s / per_pixel, l = s % per_pixel / n, t = s % n;
+      kept.du[s] = static_cast<int32_t>(p * pixel.cx + l * sub.rx + t * sub.cx);
+      kept.dv[s] = static_cast<int32_t>(p * pixel.cy + l * sub.ry + t * sub.cy);
+    }
   }
+  const int64_t u_end = u + (count - 1) * pixel.cx, v_end = v + (count - 1) * pixel.cy;
+  const int64_t i_lo = (std::min(u, u_end) + kept.u_lo) >> 16, i_hi = (std::max(u, u_end) + kept.u_hi) >> 16;
+  const int64_t j_lo = (std::min(v, v_end) + kept.v_lo) >> 16, j_hi = (std::max(v, v_end) + kept.v_hi) >> 16;
+  if (i_lo < 0 || i_hi > fine.width - 2 || j_lo < 1 || j_hi > fine.height - 2) return false;
+  const int32_t* const du = kept.du;
+  const int32_t* const dv = kept.dv;
   const unsigned char* const top = fine.top;
   const int64_t stride = fine.stride;
   const char* const keep = reinterpret_cast<const char*>(wv.keep);
