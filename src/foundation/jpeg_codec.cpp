@@ -12,14 +12,42 @@
 
 #include "foundation/cx_image.h"
 #include "foundation/image_codecs.h"
+#include "foundation/jpeg_source.h"
 #include "foundation/language.h"
 
 namespace paint {
 namespace {
 
-// A progressive file can hold any number of scans, each a pass over the whole picture; more than
-// this is a file made to exhaust the decoder, not a picture.
-constexpr int max_scans = 500;
+void source_init(j_decompress_ptr) {}
+boolean source_end_reached(j_decompress_ptr d) {
+  d->err->msg_code = JERR_INPUT_EOF;
+  (*d->err->error_exit)(reinterpret_cast<j_common_ptr>(d));
+  return FALSE;
+}
+void source_skip(j_decompress_ptr d, long n) {
+  if (n <= 0) return;
+  jpeg_source_mgr* src = d->src;
+  if (static_cast<size_t>(n) > src->bytes_in_buffer) source_end_reached(d);
+  src->next_input_byte += n;
+  src->bytes_in_buffer -= static_cast<size_t>(n);
+}
+void source_term(j_decompress_ptr) {}
+
+}  // namespace
+
+jpeg_source_mgr jpeg_memory_source(const unsigned char* data, size_t size) {
+  jpeg_source_mgr source{};
+  source.next_input_byte = data;
+  source.bytes_in_buffer = size;
+  source.init_source = source_init;
+  source.fill_input_buffer = source_end_reached;
+  source.skip_input_data = source_skip;
+  source.resync_to_restart = jpeg_resync_to_restart;
+  source.term_source = source_term;
+  return source;
+}
+
+namespace {
 
 struct jpeg_failure {
   jpeg_error_mgr mgr;
@@ -42,24 +70,9 @@ void jpeg_warning(j_common_ptr c, int level) {
   if (level < 0 && (c->err->msg_code == JWRN_HIT_MARKER || c->err->msg_code == JWRN_JPEG_EOF)) jpeg_fail(c);
 }
 
-void source_init(j_decompress_ptr) {}
-boolean source_end_reached(j_decompress_ptr d) {
-  d->err->msg_code = JERR_INPUT_EOF;
-  (*d->err->error_exit)(reinterpret_cast<j_common_ptr>(d));
-  return FALSE;
-}
-void source_skip(j_decompress_ptr d, long n) {
-  if (n <= 0) return;
-  jpeg_source_mgr* src = d->src;
-  if (static_cast<size_t>(n) > src->bytes_in_buffer) source_end_reached(d);
-  src->next_input_byte += n;
-  src->bytes_in_buffer -= static_cast<size_t>(n);
-}
-void source_term(j_decompress_ptr) {}
-
 void watch_scans(j_common_ptr c) {
   auto* d = reinterpret_cast<j_decompress_ptr>(c);
-  if (d->is_decompressor && d->global_state > 0 && d->inputctl && d->input_scan_number > max_scans) {
+  if (d->is_decompressor && d->global_state > 0 && d->inputctl && d->input_scan_number > jpeg_max_scans) {
     d->err->msg_code = JERR_BAD_PROGRESSION;
     std::snprintf(reinterpret_cast<jpeg_failure*>(c->err)->message, JMSG_LENGTH_MAX, "%s",
                   tr("too many scans", "スキャンが多すぎます"));
@@ -155,14 +168,7 @@ bool decode_jpeg(const unsigned char* data, size_t size, image_kit& out, AnsiStr
   jpeg_progress_mgr progress{};
   progress.progress_monitor = watch_scans;
   d.progress = &progress;
-  jpeg_source_mgr source{};
-  source.next_input_byte = data;
-  source.bytes_in_buffer = size;
-  source.init_source = source_init;
-  source.fill_input_buffer = source_end_reached;
-  source.skip_input_data = source_skip;
-  source.resync_to_restart = jpeg_resync_to_restart;
-  source.term_source = source_term;
+  jpeg_source_mgr source = jpeg_memory_source(data, size);
   d.src = &source;
 
   if (!jpeg_read_head(&d, &failure)) {

@@ -10,12 +10,10 @@
 #include "files/raster/rows_into_tiles.h"
 #include "foundation/cx_image.h"
 #include "foundation/image_codecs.h"
+#include "foundation/jpeg_source.h"
 
 namespace paint {
 namespace {
-
-// As the whole-image decoder: more scans than this is a file made to exhaust the decoder.
-constexpr int max_scans = 500;
 
 // libjpeg's error hook must not return: it longjmps back into the function that called setjmp,
 // which holds only trivially destructible locals; the picture lives in the caller.
@@ -31,24 +29,9 @@ void warning(j_common_ptr c, int level) {
   if (level < 0 && (c->err->msg_code == JWRN_HIT_MARKER || c->err->msg_code == JWRN_JPEG_EOF)) fail(c);
 }
 
-void source_init(j_decompress_ptr) {}
-boolean source_end_reached(j_decompress_ptr d) {
-  d->err->msg_code = JERR_INPUT_EOF;
-  (*d->err->error_exit)(reinterpret_cast<j_common_ptr>(d));
-  return FALSE;
-}
-void source_skip(j_decompress_ptr d, long n) {
-  if (n <= 0) return;
-  jpeg_source_mgr* src = d->src;
-  if (static_cast<size_t>(n) > src->bytes_in_buffer) source_end_reached(d);
-  src->next_input_byte += n;
-  src->bytes_in_buffer -= static_cast<size_t>(n);
-}
-void source_term(j_decompress_ptr) {}
-
 void watch_scans(j_common_ptr c) {
   auto* d = reinterpret_cast<j_decompress_ptr>(c);
-  if (d->is_decompressor && d->global_state > 0 && d->inputctl && d->input_scan_number > max_scans) fail(c);
+  if (d->is_decompressor && d->global_state > 0 && d->inputctl && d->input_scan_number > jpeg_max_scans) fail(c);
 }
 
 bool create(jpeg_decompress_struct* d, failure_jump* failure) {
@@ -99,14 +82,7 @@ std::unique_ptr<Pic> picture_from_jpeg_rows(const unsigned char* data, size_t si
   jpeg_progress_mgr progress{};
   progress.progress_monitor = watch_scans;
   d.progress = &progress;
-  jpeg_source_mgr source{};
-  source.next_input_byte = data;
-  source.bytes_in_buffer = size;
-  source.init_source = source_init;
-  source.fill_input_buffer = source_end_reached;
-  source.skip_input_data = source_skip;
-  source.resync_to_restart = jpeg_resync_to_restart;
-  source.term_source = source_term;
+  jpeg_source_mgr source = jpeg_memory_source(data, size);
   d.src = &source;
 
   if (!read_head(&d, &failure)) return nullptr;
