@@ -298,12 +298,13 @@ void BM_reference_agpsd_read_psd_4000x3000_10_layers_fresh_process(benchmark::St
   state.SetLabel(input.note);
 }
 
-void BM_import_png_4000x3000_fresh_process(benchmark::State& state) {
-  const std::string& png = photo_png();
+// Our import of a file beside the plain decode of the same file by the library, each in a fresh
+// process every round.
+void import_beside_library(benchmark::State& state, const std::string& file, const std::string& library) {
   double ours = 0, reference = 0, peak_kb = 0, decoded = 0;
   for (auto _ : state) {
-    const child_run run = open_in_child("image", png);
-    const child_run plain = open_in_child("libpng", png);
+    const child_run run = open_in_child("image", file);
+    const child_run plain = open_in_child(library.c_str(), file);
     if (!run.ok || !plain.ok) {
       state.SkipWithError("the loader failed");
       return;
@@ -315,32 +316,18 @@ void BM_import_png_4000x3000_fresh_process(benchmark::State& state) {
     peak_kb = std::max(peak_kb, static_cast<double>(run.maxrss_kb));
     decoded = field(run.out, "decoded");
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["libpng_ms"] = reference / n;
-  state.counters["x_libpng"] = ours / reference;
+  state.counters[library + "_ms"] = reference / static_cast<double>(state.iterations());
+  state.counters["x_" + library] = ours / reference;
   state.counters["peak_MB"] = peak_kb / 1024;
-  state.counters["peak_per_decoded"] = peak_kb * 1024 / decoded;
+  if (decoded > 0) state.counters["peak_per_decoded"] = peak_kb * 1024 / decoded;
+}
+
+void BM_import_png_4000x3000_fresh_process(benchmark::State& state) {
+  import_beside_library(state, photo_png(), "libpng");
 }
 
 void BM_import_jpeg_4000x3000_fresh_process(benchmark::State& state) {
-  const std::string& jpeg = photo_jpeg();
-  double ours = 0, reference = 0, peak_kb = 0;
-  for (auto _ : state) {
-    const child_run run = open_in_child("image", jpeg);
-    const child_run plain = open_in_child("libjpeg", jpeg);
-    if (!run.ok || !plain.ok) {
-      state.SkipWithError("the loader failed");
-      return;
-    }
-    const double ms = field(run.out, "ms");
-    state.SetIterationTime(ms / 1e3);
-    ours += ms;
-    reference += field(plain.out, "ms");
-    peak_kb = std::max(peak_kb, static_cast<double>(run.maxrss_kb));
-  }
-  state.counters["libjpeg_ms"] = reference / static_cast<double>(state.iterations());
-  state.counters["x_libjpeg"] = ours / reference;
-  state.counters["peak_MB"] = peak_kb / 1024;
+  import_beside_library(state, photo_jpeg(), "libjpeg");
 }
 
 void BM_reference_libjpeg_decode_4000x3000_fresh_process(benchmark::State& state) {
