@@ -111,14 +111,16 @@ void walk_dabs(Policy& policy, const walk_area& area, double x0, double y0, doub
         step = next_step;
       }
       spacing = next_spacing;
-      if (constant && !area.unbounded) {
+      // Inside the area the walk steps on (a stroke's segments are short), so the period is
+      // worked out only where it can jump.
+      if (constant && !area.unbounded && (!any || w < w_in || w > w_out)) {
         if (period == 0) find_period();
         if (period > 0) {
           // Jump to the last dab before the area, or past it to the last dab before the end.
           int64_t target = -1;
           if (any && w < w_in) {
             target = index_at(w_in) - 1;
-          } else if (!any || w > w_out) {
+          } else {
             int64_t last = index_at(length);
             while (last > 0 && !(base + static_cast<double>(last) * step < length)) --last;
             target = last;

@@ -211,7 +211,8 @@ bool c_brush_type::draw_segment(double x0, double y0, double p0, double x1, doub
   const bool by_size = brush->prs_bits & 1;
   const double min_size = brush->slots[bp_min_size].d;
   const double r0 = prs_radius(half, by_size ? static_cast<int>(std::clamp(p0, 0.0, 4096.0)) : 4096, min_size, brush->aa);
-  const double r1 = prs_radius(half, by_size ? static_cast<int>(std::clamp(p1_, 0.0, 4096.0)) : 4096, min_size, brush->aa);
+  const double r1 =
+      by_size ? prs_radius(half, static_cast<int>(std::clamp(p1_, 0.0, 4096.0)), min_size, brush->aa) : r0;
   const int left = box_coord(std::min(x0 - r0, x1 - r1) - 3, p->width);
   const int right = box_coord(std::max(x0 + r0, x1 + r1) + 3, p->width);
   const int top = box_coord(std::min(y0 - r0, y1 - r1) - 3, p->height);
@@ -287,7 +288,10 @@ void c_brush_type::spaced_dabs(double x0, double y0, double p0, double x1, doubl
     double p0, p1, length;
     int sp;
     bool prs_spacing, by_size;
-    uint32_t fg[3], bg[3];
+    // Most of a stroke's segments are shorter than the spacing: the colours are asked for at the
+    // segment's first dab.
+    bool coloured = false;
+    uint32_t fg[3] = {}, bg[3] = {};
     double shift = 0;
     double pressure_at(double w) const { return p0 + (p1 - p0) * (w / length) + shift; }
     double radius(double w) { return t->dab_radius_at(pressure_at(w)); }
@@ -307,6 +311,13 @@ void c_brush_type::spaced_dabs(double x0, double y0, double p0, double x1, doubl
       const double q = pressure_at(w);
       t->set_dab_opacity(q);
       const int u = t->engine->prs_tables().value(bp_curve_supplement_back, q);
+      if (!coloured) {
+        const Rgb16 f = color_to_rgb16(BrushEngine::colors()->drawing_color());
+        const Rgb16 b = color_to_rgb16(BrushEngine::colors()->background_color());
+        fg[0] = f.r, fg[1] = f.g, fg[2] = f.b;
+        bg[0] = b.r, bg[1] = b.g, bg[2] = b.b;
+        coloured = true;
+      }
       dab_colour c;
       c.r = static_cast<uint16_t>(mix_colour(fg[0], bg[0], u));
       c.g = static_cast<uint16_t>(mix_colour(fg[1], bg[1], u));
@@ -315,8 +326,6 @@ void c_brush_type::spaced_dabs(double x0, double y0, double p0, double x1, doubl
     }
   };
   Pic* p = pic();
-  const Rgb16 fg = color_to_rgb16(BrushEngine::colors()->drawing_color());
-  const Rgb16 bg = color_to_rgb16(BrushEngine::colors()->background_color());
   policy pol{this,
              p->GetPaper(),
              p0,
@@ -324,9 +333,7 @@ void c_brush_type::spaced_dabs(double x0, double y0, double p0, double x1, doubl
              std::hypot(x1 - x0, y1 - y0),
              trunc_int(brush->slots[bp_spacing].d),
              brush->slots[bp_prs_spacing].w1 != 0,
-             (brush->prs_bits & 1) != 0,
-             {fg.r, fg.g, fg.b},
-             {bg.r, bg.g, bg.b}};
+             (brush->prs_bits & 1) != 0};
   walk_dabs(pol, dab_area(dab_reach()), x0, y0, x1, y1, dist_acc);
 }
 

@@ -9,6 +9,7 @@
 #include "document/layer_image.h"
 #include "document/paint/paint_services.h"
 #include "document/paint/paper.h"
+#include "document/paint/prepare_rect.h"
 #include "document/pic.h"
 #include "document/pic_listener.h"
 #include "document/selection/selection_tiles.h"
@@ -103,7 +104,24 @@ void Pic::for_each_rect_tile(int x, int y, int w, int h, F prepare) {
     }
 }
 
+bool g_prepare_rect_tile_by_tile = false;
+
 void Pic::PrepareRect(int x, int y, int w, int h) {
+  // A stroke prepares the rectangle of every short segment, nearly all of it over tiles this
+  // operation has already painted: those are passed over here, as BeginTilePaint would (it only
+  // stamps them again), while a reference layer's tiles are still checked one by one below.
+  if (!g_prepare_rect_tile_by_tile && layer_kind(paint_kind) && !mask_edit && current_layer &&
+      !GetReferenceLayer()) {
+    const int x0 = std::max(0, std::min(x, width)), y0 = std::max(0, std::min(y, height));
+    const int x1 = std::max(0, std::min(x + w, width)), y1 = std::max(0, std::min(y + h, height));
+    const int c1 = std::min(tiles_x - 1, (x1 - 1) / 64), r1 = std::min(tiles_y - 1, (y1 - 1) / 64);
+    for (int r = y0 / 64; r <= r1; ++r)
+      for (int c = x0 / 64; c <= c1; ++c) {
+        const c_paper_tile_info& s = work->states->get(c, r);
+        if (s.state != paper_painted || s.stamp != operation_counter) BeginTilePaint(c, r);
+      }
+    return;
+  }
   for_each_rect_tile(x, y, w, h, [this](int c, int r) {
     if (layer_kind(paint_kind))
       BeginTilePaint(c, r);
@@ -133,6 +151,11 @@ void Pic::BeginTilePaint(int col, int row) {
   }
   if (col < 0 || row < 0 || col >= tiles_x || row >= tiles_y || !current_layer) return;
   c_paper_tile_info& s = work->states->get(col, row);
+  if (s.state == paper_painted && !g_prepare_rect_tile_by_tile) {
+    // Already loaded and saved by this stroke: the common case, every segment over its tiles.
+    work->stamp_tile(col, row, operation_counter);
+    return;
+  }
   tile4* tile = current_layer->GetImageTile(col, row);
   if (s.state == paper_not_loaded) {
     // In stroke-opacity mode the stroke is painted alone and composited at the flush.
