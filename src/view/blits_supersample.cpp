@@ -2,7 +2,9 @@
 // from a finer image of the same picture (g times the source's size), averaged. Each pixel's sums
 // live in registers, so any destination width works.
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "view/blit_kernels.h"
 #include "view/view_blits.h"
@@ -49,6 +51,19 @@ void supersample_pixel(unsigned char* out, const source_rows& fine, int64_t u, i
   if constexpr (tinted) tint_bilinear(out, colour, m);
 }
 
+// Whether every sample of the pixel whose first sub-sample lies at (u, v) falls outside the finer
+// image, as supersample_pixel tells it. The samples lie on a grid, so their columns and rows run
+// between those of the corner ones: all of them past one side when the corners are.
+inline bool all_outside(const source_rows& fine, int64_t u, int64_t v, const steps& sub, int64_t last) {
+  if (fine.width < 2 || fine.height < 2) return true;
+  const int64_t ua = u >> 16, ub = sat_add(u, last * sub.cx) >> 16, uc = sat_add(u, last * sub.rx) >> 16,
+                ud = sat_add(sat_add(u, last * sub.cx), last * sub.rx) >> 16;
+  const int64_t va = v >> 16, vb = sat_add(v, last * sub.cy) >> 16, vc = sat_add(v, last * sub.ry) >> 16,
+                vd = sat_add(sat_add(v, last * sub.cy), last * sub.ry) >> 16;
+  return std::max({ua, ub, uc, ud}) < 0 || std::min({ua, ub, uc, ud}) > fine.width - 2 ||
+         std::max({va, vb, vc, vd}) < 0 || std::min({va, vb, vc, vd}) > fine.height - 2;
+}
+
 // Asks the caches for the finer image's rows under count pixels from (u, v) on: at the column of a
 // pixel's first sample, its row and the row under the opposite corner's. A rotated walk moves
 // on by about a row from pixel to pixel, so the rows in between were asked for by the pixels
@@ -80,6 +95,13 @@ void supersample_rows(c_dib24& target, const source_rows& fine, const clip& c, c
   const bool rotated = pixel.cy != 0 || pixel.rx != 0;
   const int64_t last = ss.n - 1;
   const int n = c.columns();
+  // A pixel whose samples all lie outside is the mean of n x n border greys, made as there.
+  unsigned char grey[3];
+  {
+    sample_sums sums(wv);
+    for (int s = 0; s < ss.n * ss.n; ++s) sums.add_grey();
+    sums.store(grey, ss.shift);
+  }
   for (int x = 0; x < n; x += strip) {
     const int count = std::min(strip, n - x);
     const uint32_t all = count >= 32 ? ~0u : (1u << count) - 1;
@@ -94,7 +116,13 @@ void supersample_rows(c_dib24& target, const source_rows& fine, const clip& c, c
       int64_t pu = ru, pv = rv;
       for (int k = 0; k < count; ++k, pu = sat_add(pu, pixel.cx), pv = sat_add(pv, pixel.cy)) {
         if (undone >> k & 1) {
-          supersample_pixel<tinted>(out + k * 3, fine, pu, pv, sub, weights, wv, masks, f, ss, colour);
+          if (all_outside(fine, pu, pv, sub, last)) {
+            // Every sample border grey, and no mask read: the tint's amount stays nought.
+            std::memcpy(out + k * 3, grey, 3);
+            if constexpr (tinted) tint_bilinear(out + k * 3, colour, 0);
+          } else {
+            supersample_pixel<tinted>(out + k * 3, fine, pu, pv, sub, weights, wv, masks, f, ss, colour);
+          }
         } else if constexpr (tinted) {
           // Tinted by the mask under the last sample, which lies inside.
           const int64_t su = pu + last * sub.rx + last * sub.cx, sv = pv + last * sub.ry + last * sub.cy;
