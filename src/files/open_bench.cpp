@@ -32,6 +32,7 @@
 
 #include "document/tiles/pool_scope.h"
 #include "files/psd_bench_picture.h"
+#include "files/raster/photo_bench_picture.h"
 #include "files/psd_saver.h"
 #include "foundation/cx_image.h"
 #include "platform/debug_output.h"
@@ -194,16 +195,7 @@ const std::string& photo_png() {
     if (!fs::exists(png)) {
       constexpr int w = 4000, h = 3000;
       paint::cx_image img(w, h, 24);
-      unsigned seed = 1;
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-          seed = seed * 1103515245u + 12345u;
-          const int noise = (seed >> 16) & 7;
-          unsigned char* p = img.pixel_address(x, y);
-          p[0] = static_cast<unsigned char>((x / 16 + noise) & 255);
-          p[1] = static_cast<unsigned char>((y / 12 + noise) & 255);
-          p[2] = static_cast<unsigned char>(((x + y) / 28 + noise) & 255);
-        }
+      qvbench::paint_photo(img, w, h);
       if (!img.save((png.string() + ".part.png"))) std::abort();
       fs::rename(png.string() + ".part.png", png);
     }

@@ -20,6 +20,7 @@
 #include "document/layer_image.h"
 #include "document/layer_list.h"
 #include "document/pic.h"
+#include "files/raster/photo_bench_picture.h"
 #include "files/raster/raster_file.h"
 #include "foundation/codec_reference.h"
 #include "foundation/cx_image.h"
@@ -48,17 +49,9 @@ struct bench_world {
     out_jpeg = (dir / "out.jpg").string();
     paint::cx_image img(pic_w, pic_h, 24);
     bgr.resize(static_cast<size_t>(pic_w) * 3 * pic_h);
-    unsigned seed = 1;
+    qvbench::paint_photo(img, pic_w, pic_h);
     for (int y = 0; y < pic_h; ++y)
-      for (int x = 0; x < pic_w; ++x) {
-        seed = seed * 1103515245u + 12345u;
-        const int noise = (seed >> 16) & 7;
-        unsigned char* p = img.pixel_address(x, y);
-        p[0] = static_cast<unsigned char>((x / 16 + noise) & 255);
-        p[1] = static_cast<unsigned char>((y / 12 + noise) & 255);
-        p[2] = static_cast<unsigned char>(((x + y) / 28 + noise) & 255);
-        std::copy(p, p + 3, &bgr[(static_cast<size_t>(y) * pic_w + x) * 3]);
-      }
+      std::copy(img.pixel_address(0, y), img.pixel_address(0, y) + 3 * pic_w, &bgr[static_cast<size_t>(y) * pic_w * 3]);
     if (!img.save(png) || !img.save(jpeg)) std::abort();
     pic = paint::import_image(png);
     if (!pic) std::abort();
