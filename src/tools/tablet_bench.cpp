@@ -1,6 +1,8 @@
 // The stroke stabiliser's passes at the strongest correction (level 9, strength 8), fed from a
 // real 30-second tablet session resampled to 200 and 1000 samples a second, one drain per sample
-// as the canvas view drains on every drag. The light way over the same input is the yardstick.
+// as the canvas view drains on every drag, and from a creeping pen; beside the creeping pen, the
+// floor its passes cannot go under while they give the same bits. The light way over the same
+// input is the yardstick.
 
 #include <benchmark/benchmark.h>
 
@@ -164,9 +166,11 @@ BENCHMARK(BM_stabiliser_slow_pen_1000hz)->Unit(benchmark::kMillisecond)->Iterati
 //   C - A, squared (mul), summed (add), times the other coordinate (mul), the centre's numerator
 //   (sub), divided (div), M - A - O (sub), squared (mul), summed (add), root (sqrt), the ratio
 //   (div), times the ratio (mul), plus A + O (add), times w (mul), plus (1 - w) M (add);
-// per backward kernel step: w times the value before (mul), plus the rest (add); per forward step:
-// w times the value before (mul), plus (1 - w) M (add), plus the next term (add). A pull that
-// leaves M alone breaks the chain and counts nothing.
+// per backward kernel step: w times the value before (mul), plus the middle and far terms (add); per
+// forward step: w times the value before (mul), plus the middle term (add), plus the far term
+// (add). A pull that leaves M alone breaks the chain and counts nothing, and the operations off
+// the chain (the other coordinate, the angle tests, the hold-back rule, the copies) count nothing
+// either, so the floor is a lower bound of any pass that gives the same bits.
 //
 // The schedule (every pass's smoothings, their tail lengths and how many pulls moved) is taken
 // from a run of the real stabiliser over the same input, untimed, whose smoothings are followed by
