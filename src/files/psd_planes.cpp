@@ -80,6 +80,12 @@ namespace {
 // Room after a decoded or packed buffer for the fixed-size moves below.
 constexpr size_t slack = 144;
 
+// Makes a buffer hold at least n bytes. Buffers only grow: bytes past what a request uses are
+// never read as data, and a buffer shrunk and grown again would be cleared anew each time.
+void grow(std::vector<unsigned char>& buffer, size_t n) {
+  if (buffer.size() < n) buffer.resize(n);
+}
+
 // Decodes exactly `width` bytes from exactly `packed` bytes of PackBits data, else "error". The
 // destination's rows are decoded in order and it and the source have `slack` bytes after them:
 // every packet moves a whole packet's worth of bytes, so the moves have one size and need no call.
@@ -131,8 +137,21 @@ void decode_row_window(const unsigned char* src, size_t packed, unsigned char* d
 
 }  // namespace
 
-psd_plane_rows::psd_plane_rows(c_read_stream& in, const psd_plane& plane, const unsigned char* mapped)
-    : in_(in), plane_(plane), next_offset_(plane.rows_at), mapped_(mapped) {}
+psd_plane_rows::psd_plane_rows(c_read_stream& in, const psd_plane& plane, const unsigned char* mapped,
+                               psd_row_buffers* buffers)
+    : in_(in), plane_(plane), next_offset_(plane.rows_at), mapped_(mapped), borrowed_(buffers) {
+  if (borrowed_) {
+    rows_.swap(borrowed_->rows);
+    packed_.swap(borrowed_->packed);
+  }
+}
+
+psd_plane_rows::~psd_plane_rows() {
+  if (borrowed_) {
+    rows_.swap(borrowed_->rows);
+    packed_.swap(borrowed_->packed);
+  }
+}
 
 size_t psd_plane_rows::read_packed(int first, int count) {
   for (; next_row_ < first; ++next_row_) next_offset_ += plane_.counts[static_cast<size_t>(next_row_)];
@@ -143,7 +162,7 @@ size_t psd_plane_rows::read_packed(int first, int count) {
     packed_at_ = mapped_ + next_offset_;
     return total;
   }
-  packed_.resize(total + slack);
+  grow(packed_, total + slack);
   seek_to(in_, next_offset_);
   in_.read(packed_.data(), total);
   packed_at_ = packed_.data();
@@ -155,7 +174,7 @@ const unsigned char* psd_plane_rows::read(int first, int count) {
   const size_t width = static_cast<size_t>(plane_.width);
   const size_t bytes = width * static_cast<size_t>(count);
   if (bytes == 0) return rows_.data();
-  rows_.resize(bytes + slack);
+  grow(rows_, bytes + slack);
   if (plane_.compression == 0) {
     seek_to(in_, plane_.rows_at + static_cast<long long>(first) * plane_.width);
     in_.read(rows_.data(), bytes);
@@ -180,7 +199,7 @@ const unsigned char* psd_plane_rows::read(int first, int count, int from, int to
     throw "error";
   const size_t window = static_cast<size_t>(to - from);
   const size_t bytes = window * static_cast<size_t>(count);
-  rows_.resize(bytes + slack);
+  grow(rows_, bytes + slack);
   if (plane_.compression == 0) {
     for (int r = 0; r < count; ++r) {
       seek_to(in_, plane_.rows_at + static_cast<long long>(first + r) * plane_.width + from);
@@ -217,7 +236,7 @@ void psd_plane_rows::begin_band(int first, int count, int from, int to) {
   band_src_ = packed_at_;
   next_row_ = first + count;
   next_offset_ += static_cast<long long>(total);
-  rows_.resize(static_cast<size_t>(plane_.width) + slack);
+  grow(rows_, static_cast<size_t>(plane_.width) + slack);
 }
 
 const unsigned char* psd_plane_rows::row(int r) {

@@ -1,8 +1,9 @@
-// The reader converts layer channels row by row straight into the tiles, and decodes a file it
-// opens by path where the file lies in memory. Both must give what the earlier form gives (a band
-// of 64 decoded rows per channel, read through the stream): the same tiles with the same bytes,
-// the same tiles left empty, and the same failure for a damaged file. Random files of every shape
-// the reader takes are loaded all three ways and compared.
+// The reader converts layer channels row by row straight into the tiles, reading a file it opens
+// by path a band at a time; the earlier form of the file read held the whole file in memory and
+// decoded the rows where they lay. Each must give what the banded form gives (a band of 64 decoded
+// rows per channel, read through the stream): the same tiles with the same bytes, the same tiles
+// left empty, and the same failure for a damaged file. Random files of every shape the reader
+// takes are loaded all four ways and compared.
 
 #include <gtest/gtest.h>
 
@@ -184,8 +185,10 @@ TEST_F(PsdRowConversion, RandomFilesLoadAsTheBandedFormLoadsThem) {
 
     outcome banded = attempt([&] { return load_with(file, false); });
     outcome rows = attempt([&] { return load_with(file, true); });
-    outcome mapped = attempt([&] { return paint::load_psd_file(&p.mgr, path); });
+    outcome file_rows = attempt([&] { return paint::load_psd_file(&p.mgr, path); });
+    outcome mapped = attempt([&] { return paint::load_psd_file_in_memory(&p.mgr, path); });
     ASSERT_EQ(banded.error, rows.error) << "seed " << seed;
+    ASSERT_EQ(banded.error, file_rows.error) << "seed " << seed;
     ASSERT_EQ(banded.error, mapped.error) << "seed " << seed;
     if (!banded.error.empty()) {
       ++failed;
@@ -193,6 +196,7 @@ TEST_F(PsdRowConversion, RandomFilesLoadAsTheBandedFormLoadsThem) {
     }
     ++loaded;
     expect_same(*banded.pic, *rows.pic, seed);
+    expect_same(*banded.pic, *file_rows.pic, seed);
     expect_same(*banded.pic, *mapped.pic, seed);
   }
   std::remove(path.c_str());

@@ -62,13 +62,11 @@ void c_dib24_base::fill(uint8_t r, uint8_t g, uint8_t b) {
   if (!bits || width <= 0 || height <= 0) return;
   const size_t row_bytes = static_cast<size_t>(width) * 3, pitch = static_cast<size_t>(stride);
   if (r == g && g == b && stride > 0 && pitch >= row_bytes) {
-    // A grey is one byte value: the whole image in one sweep, which writes fresh memory without
-    // reading it first; the padding at the end of each row keeps its bytes.
-    const size_t pad = pitch - row_bytes, rows = static_cast<size_t>(height);
-    std::vector<unsigned char> pads(pad * rows);
-    for (size_t y = 0; y < rows && pad; ++y) std::memcpy(&pads[y * pad], bits + y * pitch + row_bytes, pad);
-    std::memset(bits, r, pitch * rows);
-    for (size_t y = 0; y < rows && pad; ++y) std::memcpy(bits + y * pitch + row_bytes, &pads[y * pad], pad);
+    // A grey is one byte value: each row in one sweep, in memory order, which writes fresh memory
+    // without reading it first (a read would map it as shared zeros, and the write after it would
+    // fault again) and while the system has just cleared it into the cache; the padding at the
+    // end of each row keeps its bytes.
+    for (size_t y = 0, rows = static_cast<size_t>(height); y < rows; ++y) std::memset(bits + y * pitch, r, row_bytes);
     return;
   }
   unsigned char* first = pixel_address(0, height - 1);  // lowest row in memory

@@ -52,8 +52,14 @@ void* map_pages(size_t n, bool populate) {
   if (reserve_end > end) munmap(reinterpret_cast<void*>(end), reserve_end - end);
   void* p = reinterpret_cast<void*>(start);
   if (align == large_page) madvise(p, length, MADV_HUGEPAGE);
-  // Where the system cannot, the pages come one fault at a time as before.
-  if (populate) madvise(p, length, MADV_POPULATE_WRITE);
+  // Where the system cannot, the pages come one fault at a time as before. Whole large pages are
+  // left to their first write, one fault each: made present here they would be cleared long before
+  // that write, which then meets them out of the cache; only the small pages of the tail are
+  // made present at once.
+  if (populate) {
+    const size_t whole = align == large_page ? length & ~(large_page - 1) : 0;
+    if (length > whole) madvise(static_cast<char*>(p) + whole, length - whole, MADV_POPULATE_WRITE);
+  }
   mapped_blocks& blocks = mapped();
   try {
     std::lock_guard<std::mutex> l(blocks.lock);
