@@ -36,7 +36,7 @@ void c_dib_layout::flip_vertical() {
   }
 }
 
-bool c_dib_section::create(c_dib_layout& layout, int w, int h) {
+bool c_dib_section::create(c_dib_layout& layout, int w, int h, int grey) {
   if (memory_) throw "error";
   BITMAPINFOHEADER& hd = info_.bmiHeader;
   hd = BITMAPINFOHEADER{};
@@ -53,9 +53,24 @@ bool c_dib_section::create(c_dib_layout& layout, int w, int h) {
   layout.bits = nullptr;
   // The platform refuses an empty section and one whose row length does not fit its counters.
   if (w <= 0 || h == 0 || h == INT_MIN || layout.stride == INT_MAX) return false;
-  memory_.reset(static_cast<unsigned char*>(dib_mem_alloc_zeroed(layout.image_bytes())));
+  if (grey < 0) {
+    memory_.reset(static_cast<unsigned char*>(dib_mem_alloc_zeroed(layout.image_bytes())));
+    layout.bits = memory_.get();
+    return memory_ != nullptr;
+  }
+  memory_.reset(static_cast<unsigned char*>(dib_mem_alloc_unset(layout.image_bytes())));
   layout.bits = memory_.get();
-  return memory_ != nullptr;
+  if (!memory_) return false;
+  // Row by row in memory order, so that fresh pages are written while the system has just
+  // cleared them into the cache, and never read first.
+  const size_t pitch = static_cast<size_t>(layout.stride), row_bytes = static_cast<size_t>(w) * layout.bytes_per_pixel;
+  const size_t rows = layout.image_bytes() / pitch;
+  for (size_t y = 0; y < rows; ++y) {
+    unsigned char* row = layout.bits + y * pitch;
+    std::memset(row, grey, row_bytes);
+    if (pitch > row_bytes) std::memset(row + row_bytes, 0, pitch - row_bytes);
+  }
+  return true;
 }
 
 void c_dib24_base::fill(uint8_t r, uint8_t g, uint8_t b) {
