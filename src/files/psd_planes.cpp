@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <immintrin.h>
+
 #include "files/psd_io.h"
 
 namespace paint {
@@ -78,7 +80,7 @@ void scan_psd_merged_planes(c_read_stream& in, int compression, std::vector<psd_
 namespace {
 
 // Room after a decoded or packed buffer for the fixed-size moves below.
-constexpr size_t slack = 144;
+constexpr size_t slack = psd_row_slack;
 
 // Makes a buffer hold at least n bytes. Buffers only grow: bytes past what a request uses are
 // never read as data, and a buffer shrunk and grown again would be cleared anew each time.
@@ -111,6 +113,44 @@ void decode_row_with_slack(const unsigned char* src, size_t packed, unsigned cha
   if (out != width) throw "error";
 }
 
+// decode_row_with_slack with 32-byte moves and no branch between the packet kinds (which follow
+// each other in no order a processor can foresee): every packet loads what a literal would copy,
+// puts the repeated byte over it where the packet repeats, and stores 160 bytes.
+__attribute__((target("avx2"))) void decode_row_wide(const unsigned char* src, size_t packed, unsigned char* dst,
+                                                     size_t width) {
+  size_t in = 0, out = 0;
+  while (in < packed) {
+    const int h = static_cast<signed char>(src[in]);
+    const bool repeat = h < 0;
+    const size_t n = repeat ? static_cast<size_t>(1 - h) : static_cast<size_t>(h) + 1;
+    const size_t used = repeat ? 2 : n + 1;
+    if (in + used > packed || n > width - out) throw "error";
+    const __m256i pick = _mm256_set1_epi8(static_cast<char>(repeat ? -1 : 0));
+    const __m256i same = _mm256_set1_epi8(static_cast<char>(src[in + 1]));
+    const unsigned char* from = src + in + 1;
+    unsigned char* to = dst + out;
+    for (size_t k = 0; k < slack; k += 32) {
+      const __m256i literal = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + k));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + k), _mm256_blendv_epi8(literal, same, pick));
+    }
+    in += used;
+    out += n;
+  }
+  if (out != width) throw "error";
+}
+
+bool wide_rows() {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide;
+}
+
+void decode_row(const unsigned char* src, size_t packed, unsigned char* dst, size_t width) {
+  if (wide_rows())
+    decode_row_wide(src, packed, dst, width);
+  else
+    decode_row_with_slack(src, packed, dst, width);
+}
+
 // Decodes exactly `width` bytes from exactly `packed` bytes of PackBits data, else "error", and
 // keeps only the bytes of columns [from, to), written to dst from its start.
 void decode_row_window(const unsigned char* src, size_t packed, unsigned char* dst, size_t width, size_t from,
@@ -136,6 +176,15 @@ void decode_row_window(const unsigned char* src, size_t packed, unsigned char* d
 }
 
 }  // namespace
+
+void decode_psd_row(const unsigned char* src, size_t packed, unsigned char* dst, size_t width, bool wide) {
+  if (wide && wide_rows())
+    decode_row_wide(src, packed, dst, width);
+  else
+    decode_row_with_slack(src, packed, dst, width);
+}
+
+bool psd_wide_rows() { return wide_rows(); }
 
 psd_plane_rows::psd_plane_rows(c_read_stream& in, const psd_plane& plane, const unsigned char* mapped,
                                psd_row_buffers* buffers)
@@ -185,7 +234,7 @@ const unsigned char* psd_plane_rows::read(int first, int count) {
   const unsigned char* src = packed_at_;
   for (int r = 0; r < count; ++r) {
     const size_t n = plane_.counts[static_cast<size_t>(first + r)];
-    decode_row_with_slack(src, n, rows_.data() + width * static_cast<size_t>(r), width);
+    decode_row(src, n, rows_.data() + width * static_cast<size_t>(r), width);
     src += n;
   }
   next_row_ = first + count;
@@ -247,7 +296,7 @@ const unsigned char* psd_plane_rows::row(int r) {
   const size_t n = plane_.counts[static_cast<size_t>(r)];
   const size_t width = static_cast<size_t>(plane_.width);
   if (window == width)
-    decode_row_with_slack(band_src_, n, rows_.data(), width);
+    decode_row(band_src_, n, rows_.data(), width);
   else
     decode_row_window(band_src_, n, rows_.data(), width, static_cast<size_t>(from_), static_cast<size_t>(to_));
   band_src_ += n;

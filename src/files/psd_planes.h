@@ -29,6 +29,14 @@ void scan_psd_plane(c_read_stream& in, psd_plane& plane);
 // image), then places each plane's rows after the previous one's. Same checks as above.
 void scan_psd_merged_planes(c_read_stream& in, int compression, std::vector<psd_plane>& planes);
 
+// The PackBits row decoders of the plane reader, for tests: exactly `width` bytes from exactly
+// `packed` bytes, else "error"; source and destination need psd_row_slack bytes of room after
+// them, which the decoders may overwrite. `wide` takes the form with 32-byte moves and no branch
+// between the packet kinds, where the processor has them (psd_wide_rows); the reader uses it then.
+constexpr size_t psd_row_slack = 160;
+void decode_psd_row(const unsigned char* src, size_t packed, unsigned char* dst, size_t width, bool wide);
+bool psd_wide_rows();
+
 // The buffers a plane reader reads and decodes into. A reader given them by its owner works in
 // them and hands them back grown, so the planes of the next layer find their pages present
 // instead of each plane faulting in memory of its own.

@@ -8,16 +8,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "document/layer.h"
 #include "document/layer_image.h"
 #include "document/pic.h"
 #include "document/tiles/tile_view.h"
+#include "files/psd_planes.h"
 #include "files/psd_test_support.h"
 
 namespace {
@@ -203,6 +206,54 @@ TEST_F(PsdRowConversion, RandomFilesLoadAsTheBandedFormLoadsThem) {
   // Both kinds of file were met.
   EXPECT_GT(loaded, 150);
   EXPECT_GT(failed, 20);
+}
+
+// The reader's wide row decoder gives the bytes and the failures of the plain one, on random rows
+// of literals and runs and on rows with a header byte flipped, a count too short or too long.
+TEST(PsdRowDecoders, WideRowsDecodeAsPlainRows) {
+  if (!paint::psd_wide_rows()) GTEST_SKIP() << "no 32-byte moves on this processor";
+  std::mt19937 rng(7);
+  int failed = 0;
+  for (int round = 0; round < 4000; ++round) {
+    const size_t width = 1 + rng() % (round % 10 == 0 ? 5000 : 400);
+    std::string row(width, '\0');
+    for (size_t x = 0; x < width;) {
+      const size_t run = 1 + rng() % 200;
+      const bool flat = rng() % 2;
+      const char v = static_cast<char>(rng());
+      for (size_t i = 0; i < run && x < width; ++i, ++x) row[x] = flat ? v : static_cast<char>(rng());
+    }
+    std::string packed = packbits(row);
+    switch (round % 4) {
+      case 1: packed[rng() % packed.size()] ^= static_cast<char>(1 << (rng() % 8)); break;
+      case 2: packed.pop_back(); break;
+      case 3: if (round % 8 == 3) packed += static_cast<char>(rng()); break;
+      default: break;
+    }
+    std::vector<unsigned char> src(packed.begin(), packed.end());
+    src.resize(packed.size() + paint::psd_row_slack, 0x5A);
+    std::vector<unsigned char> plain(width + paint::psd_row_slack), wide(plain.size());
+    std::string plain_error, wide_error;
+    try {
+      paint::decode_psd_row(src.data(), packed.size(), plain.data(), width, false);
+    } catch (const char* e) {
+      plain_error = e;
+    }
+    try {
+      paint::decode_psd_row(src.data(), packed.size(), wide.data(), width, true);
+    } catch (const char* e) {
+      wide_error = e;
+    }
+    ASSERT_EQ(plain_error, wide_error) << "round " << round;
+    if (!plain_error.empty()) {
+      ++failed;
+      continue;
+    }
+    ASSERT_EQ(0, std::memcmp(plain.data(), wide.data(), width)) << "round " << round;
+    if (round % 4 == 0) ASSERT_EQ(0, std::memcmp(plain.data(), row.data(), width)) << "round " << round;
+  }
+  EXPECT_GT(failed, 500);
+  EXPECT_LT(failed, 3000);
 }
 
 // A damaged colour row in a band whose tiles all stay empty (transparency 0 everywhere) still
