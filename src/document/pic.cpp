@@ -104,8 +104,7 @@ void Pic::DiscardTree() {
 
 void Pic::CreateCompositeImages() {
   auto image = std::make_unique<c_dib24>();
-  if (!image->create(width + 3, height + 3)) throw qv_bad_alloc();
-  draw_dib_frame(*image);
+  if (!create_framed_dib(*image, width + 3, height + 3)) throw qv_bad_alloc();
   std::unique_ptr<c_dib_cache> fresh[3];
   for (int i = 0; i < 3; ++i) {
     fresh[i] = std::make_unique<c_dib_cache>(this, width, height, 2 << i);

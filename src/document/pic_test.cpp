@@ -42,6 +42,39 @@ struct recorder : PicListener {
 
 struct PicSizes : fixture {};
 
+// A picture made where a picture of its size was just closed takes that one's image memory back;
+// its composite and reduced copies are still white with the grey frame (and clear row padding), as
+// creating an image and drawing the frame on it gives.
+TEST_F(PicSizes, ImagesOverAClosedPicturesMemoryAreWhiteWithTheFrame) {
+  task_mem_trim();
+  make(300, 250);  // composite rows of 909 bytes and 3 of padding
+  std::memset(pic->composite->bits, 0x3C, pic->composite->image_bytes());
+  for (auto& cache : pic->caches) std::memset(cache->dib.bits, 0x3C, cache->dib.image_bytes());
+  unsigned char* old_bits = pic->composite->bits;
+  pic.reset();
+  make(300, 250);
+  EXPECT_EQ(pic->composite->bits, old_bits);
+  c_dib24 expected;
+  ASSERT_TRUE(expected.create(303, 253));
+  draw_dib_frame(expected);
+  ASSERT_EQ(pic->composite->image_bytes(), expected.image_bytes());
+  EXPECT_EQ(0, std::memcmp(pic->composite->bits, expected.bits, expected.image_bytes()));
+  EXPECT_EQ(pic->composite->bits[909], 0);  // padding of the lowest row
+  const unsigned char* corner = pic->composite->pixel_address(0, 0);
+  EXPECT_EQ(corner[0], 117);
+  EXPECT_EQ(pic->composite->pixel_address(1, 1)[1], 255);
+  for (int i = 0; i < 3; ++i) {
+    const int f = 2 << i;
+    c_dib24 small;
+    ASSERT_TRUE(small.create(300 / f + 3, 250 / f + 3));
+    draw_dib_frame(small);
+    ASSERT_EQ(pic->caches[i]->dib.image_bytes(), small.image_bytes()) << f;
+    EXPECT_EQ(0, std::memcmp(pic->caches[i]->dib.bits, small.bits, small.image_bytes())) << f;
+  }
+  pic.reset();
+  task_mem_trim();
+}
+
 TEST_F(PicSizes, TileCountsRoundUp) {
   struct {
     int w, h, tx, ty;

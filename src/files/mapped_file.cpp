@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/task_mem.h"
+
 namespace paint {
 
 mapped_file::mapped_file(const char* path) {
@@ -21,8 +23,10 @@ mapped_file::mapped_file(const char* path) {
     // The file is read, not mapped: a mapping of a file another program shortens while we decode
     // it would end the process on the next touch of a page past the new end. A file that shrinks
     // under the read gives no bytes here, and its reader meets the short file the ordinary way.
-    void* room = mmap(nullptr, whole, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (room != MAP_FAILED) {
+    // The room is fresh zero pages, large ones for a large file, so that the read costs a fault per
+    // 2 MiB rather than per 4 KiB.
+    void* room = dib_mem_alloc_zeroed(whole);
+    if (room) {
       unsigned char* bytes = static_cast<unsigned char*>(room);
       size_t got = 0;
       while (got < size) {
@@ -37,7 +41,7 @@ mapped_file::mapped_file(const char* path) {
         size_ = size;
         mapped_ = whole;
       } else {
-        munmap(room, whole);
+        task_mem_free(room);
       }
     }
   }
@@ -45,7 +49,7 @@ mapped_file::mapped_file(const char* path) {
 }
 
 mapped_file::~mapped_file() {
-  if (data_) munmap(data_, mapped_);
+  if (data_) task_mem_free(data_);
 }
 
 void mapped_file::release(long long from, long long length) {

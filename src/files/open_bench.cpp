@@ -4,6 +4,9 @@
 //     node process; skipped with a message when node or the package is missing
 //     (scripts/bench.sh installs it into a scratch folder of the build);
 //   - a cat of the file, the cost of only reading it;
+//   - for the PSD, the floor: a new process of the loader's binary that reads the whole file and
+//     writes as many bytes as the open decoded into fresh memory taken as tile blocks are, and
+//     nothing else (x_floor);
 //   - for PNG and JPEG, libpng's and libjpeg's plain decode of the same file in a new process of
 //     the same binary.
 // The iteration time is what the child measures from its start to the opened picture; the child's
@@ -225,7 +228,7 @@ child_run open_in_child(const char* what, const std::string& path) {
 
 void BM_open_psd_4000x3000_10_layers_fresh_process(benchmark::State& state) {
   const psd_input& input = big_psd();
-  double ours = 0, peer_s = 0, cat_ms = 0, process_ms = 0, peak_kb = 0, decoded = 0;
+  double ours = 0, peer_s = 0, cat_ms = 0, process_ms = 0, peak_kb = 0, decoded = 0, floor_ms = 0;
   int peer_runs = 0;
   for (auto _ : state) {
     const child_run cat = run_child({"cat", input.path}, true);
@@ -241,6 +244,12 @@ void BM_open_psd_4000x3000_10_layers_fresh_process(benchmark::State& state) {
     process_ms += run.wall_ms;
     peak_kb = std::max(peak_kb, static_cast<double>(run.maxrss_kb));
     decoded = field(run.out, "decoded");
+    const child_run floor = run_child({QV_OPEN_CHILD, "floor", input.path, std::to_string(static_cast<long long>(decoded))}, false);
+    if (!floor.ok) {
+      state.SkipWithError("the floor reference failed");
+      return;
+    }
+    floor_ms += field(floor.out, "ms");
     if (ag_psd().missing.empty()) {
       const child_run node = run_child({"node", std::string(QV_SHARED_BENCH) + "/agpsd-time.js", "read", input.path},
                                        false, node_env());
@@ -254,6 +263,8 @@ void BM_open_psd_4000x3000_10_layers_fresh_process(benchmark::State& state) {
   const double n = static_cast<double>(state.iterations());
   state.counters["cat_ms"] = cat_ms / n;
   state.counters["x_cat"] = ours / cat_ms;
+  state.counters["floor_ms"] = floor_ms / n;
+  state.counters["x_floor"] = ours / floor_ms;
   state.counters["process_ms"] = process_ms / n;
   state.counters["peak_MB"] = peak_kb / 1024;
   state.counters["decoded_MB"] = decoded / (1 << 20);

@@ -446,8 +446,15 @@ std::unique_ptr<Pic> load_psd_from(TileMgr* mgr, c_read_stream& in, mapped_file*
 std::unique_ptr<Pic> load_psd(TileMgr* mgr, c_read_stream& in) { return load_psd_from(mgr, in, nullptr); }
 
 std::unique_ptr<Pic> load_psd_file(TileMgr* mgr, const AnsiString& path) {
+  // Only the layers' channel data is read, a band of rows at a time into buffers that stay warm;
+  // a copy of the whole file would cost a fresh page of memory for every 4 KiB of it (far more
+  // than reading it) and carry the merged image, which a layered file never decodes.
   c_read_stream in(new TFileStream(path, fmOpenRead));
-  // The file is read into memory once; the stream only walks its sections.
+  return load_psd_from(mgr, in, nullptr);
+}
+
+std::unique_ptr<Pic> load_psd_file_in_memory(TileMgr* mgr, const AnsiString& path) {
+  c_read_stream in(new TFileStream(path, fmOpenRead));
   mapped_file bytes(path.c_str());
   const bool same = bytes.data() && static_cast<long long>(bytes.size()) == in.remaining();
   return load_psd_from(mgr, in, same ? &bytes : nullptr);

@@ -96,7 +96,7 @@ class PsdLoader {
   std::unique_ptr<Pic> pic;
   PsdForm form;
   int current_layer_index = 0;
-  // The file's bytes when they are mapped into memory (load_psd_file), else null: channel rows
+  // The file's bytes when they are held in memory (load_psd_file_in_memory), else null: channel rows
   // are then decoded where they lie. Must hold the bytes of the stream `in` reads.
   const unsigned char* mapped = nullptr;
   // The mapping itself, when there is one: a layer's channel data is let go once converted.
@@ -130,12 +130,20 @@ class PsdLoader {
   std::vector<unsigned char> scratch_;      // one tile of a compact kind, or of a mask
   std::vector<unsigned char> zeros_, opaque_;  // stand-ins for missing planes, one row
   std::vector<unsigned char*> blocks_;         // the blocks a band fills
+  // What the plane readers read and decode into, kept from layer to layer: one for each of the
+  // transparency and colour channels, one for masks and alpha channels.
+  psd_row_buffers row_buffers_[5];
 };
 
 // The whole read: returns the picture, which the caller owns. The caller recomposes it.
 std::unique_ptr<Pic> load_psd(TileMgr* mgr, c_read_stream& in);
 // Opens the file and reads it; the file's open failure passes through as the platform's error.
+// Channel rows are read a band at a time into buffers the readers reuse.
 std::unique_ptr<Pic> load_psd_file(TileMgr* mgr, const AnsiString& path);
+// The same read with the whole file first copied into memory of its own and the rows decoded
+// where they lie there (the earlier form of load_psd_file; tests compare the two). Falls back to
+// the stream when the file cannot be read whole.
+std::unique_ptr<Pic> load_psd_file_in_memory(TileMgr* mgr, const AnsiString& path);
 
 }  // namespace paint
 

@@ -69,7 +69,7 @@ void PsdLoader::fill_layer_tiles_banded(psd_record& record) {
                                    grayscale ? record.slot(0) : record.slot(2)};
   std::optional<psd_plane_rows> readers[4];
   for (int k = 0; k < 4; ++k)
-    if (slots[k] && !(grayscale && k > 1)) readers[k].emplace(*in, slots[k]->plane, mapped);
+    if (slots[k] && !(grayscale && k > 1)) readers[k].emplace(*in, slots[k]->plane, mapped, &row_buffers_[k]);
   // A missing colour plane reads as 0, a missing transparency plane as 255.
   const std::vector<unsigned char> zeros(stride, 0), opaque(stride, 255);
 
@@ -127,7 +127,7 @@ void PsdLoader::fill_layer_tiles(psd_record& record) {
                                    grayscale ? nullptr : record.slot(2)};
   std::optional<psd_plane_rows> readers[4];
   for (int k = 0; k < 4; ++k)
-    if (slots[k]) readers[k].emplace(*in, slots[k]->plane, mapped);
+    if (slots[k]) readers[k].emplace(*in, slots[k]->plane, mapped, &row_buffers_[k]);
   // A missing colour plane reads as 0, a missing transparency plane as 255.
   zeros_.assign(stride, 0);
   opaque_.assign(stride, 255);
@@ -228,7 +228,7 @@ void PsdLoader::fill_mask_tiles(psd_record& record) {
   // The columns of the mask inside the canvas, the only ones read.
   const int x0 = std::max(record.mask_left, 0), x1 = std::min(record.mask_right, width);
   const size_t stride = static_cast<size_t>(std::max(x1 - x0, 0));
-  psd_plane_rows reader(*in, record.slot(-2)->plane, mapped);
+  psd_plane_rows reader(*in, record.slot(-2)->plane, mapped, &row_buffers_[4]);
   scratch_.resize(tile1::full_size);
 
   for (int row = 0; row < pic->tiles_y; ++row) {
@@ -262,7 +262,7 @@ void PsdLoader::fill_mask_tiles(psd_record& record) {
 }
 
 void PsdLoader::fill_channel_tiles(ScTiles& grid, const psd_plane& plane) {
-  psd_plane_rows reader(*in, plane, mapped);
+  psd_plane_rows reader(*in, plane, mapped, &row_buffers_[4]);
   const size_t width = static_cast<size_t>(plane.width);
   for (int row = 0; row < pic->tiles_y; ++row) {
     const int y0 = row * side, count = std::min(side, plane.height - y0);

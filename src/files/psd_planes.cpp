@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <immintrin.h>
+
 #include "files/psd_io.h"
 
 namespace paint {
@@ -78,7 +80,13 @@ void scan_psd_merged_planes(c_read_stream& in, int compression, std::vector<psd_
 namespace {
 
 // Room after a decoded or packed buffer for the fixed-size moves below.
-constexpr size_t slack = 144;
+constexpr size_t slack = psd_row_slack;
+
+// Makes a buffer hold at least n bytes. Buffers only grow: bytes past what a request uses are
+// never read as data, and a buffer shrunk and grown again would be cleared anew each time.
+void grow(std::vector<unsigned char>& buffer, size_t n) {
+  if (buffer.size() < n) buffer.resize(n);
+}
 
 // Decodes exactly `width` bytes from exactly `packed` bytes of PackBits data, else "error". The
 // destination's rows are decoded in order and it and the source have `slack` bytes after them:
@@ -103,6 +111,44 @@ void decode_row_with_slack(const unsigned char* src, size_t packed, unsigned cha
     }
   }
   if (out != width) throw "error";
+}
+
+// decode_row_with_slack with 32-byte moves and no branch between the packet kinds (which follow
+// each other in no order a processor can foresee): every packet loads what a literal would copy,
+// puts the repeated byte over it where the packet repeats, and stores 160 bytes.
+__attribute__((target("avx2"))) void decode_row_wide(const unsigned char* src, size_t packed, unsigned char* dst,
+                                                     size_t width) {
+  size_t in = 0, out = 0;
+  while (in < packed) {
+    const int h = static_cast<signed char>(src[in]);
+    const bool repeat = h < 0;
+    const size_t n = repeat ? static_cast<size_t>(1 - h) : static_cast<size_t>(h) + 1;
+    const size_t used = repeat ? 2 : n + 1;
+    if (in + used > packed || n > width - out) throw "error";
+    const __m256i pick = _mm256_set1_epi8(static_cast<char>(repeat ? -1 : 0));
+    const __m256i same = _mm256_set1_epi8(static_cast<char>(src[in + 1]));
+    const unsigned char* from = src + in + 1;
+    unsigned char* to = dst + out;
+    for (size_t k = 0; k < slack; k += 32) {
+      const __m256i literal = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + k));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + k), _mm256_blendv_epi8(literal, same, pick));
+    }
+    in += used;
+    out += n;
+  }
+  if (out != width) throw "error";
+}
+
+bool wide_rows() {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide;
+}
+
+void decode_row(const unsigned char* src, size_t packed, unsigned char* dst, size_t width) {
+  if (wide_rows())
+    decode_row_wide(src, packed, dst, width);
+  else
+    decode_row_with_slack(src, packed, dst, width);
 }
 
 // Decodes exactly `width` bytes from exactly `packed` bytes of PackBits data, else "error", and
@@ -131,8 +177,30 @@ void decode_row_window(const unsigned char* src, size_t packed, unsigned char* d
 
 }  // namespace
 
-psd_plane_rows::psd_plane_rows(c_read_stream& in, const psd_plane& plane, const unsigned char* mapped)
-    : in_(in), plane_(plane), next_offset_(plane.rows_at), mapped_(mapped) {}
+void decode_psd_row(const unsigned char* src, size_t packed, unsigned char* dst, size_t width, bool wide) {
+  if (wide && wide_rows())
+    decode_row_wide(src, packed, dst, width);
+  else
+    decode_row_with_slack(src, packed, dst, width);
+}
+
+bool psd_wide_rows() { return wide_rows(); }
+
+psd_plane_rows::psd_plane_rows(c_read_stream& in, const psd_plane& plane, const unsigned char* mapped,
+                               psd_row_buffers* buffers)
+    : in_(in), plane_(plane), next_offset_(plane.rows_at), mapped_(mapped), borrowed_(buffers) {
+  if (borrowed_) {
+    rows_.swap(borrowed_->rows);
+    packed_.swap(borrowed_->packed);
+  }
+}
+
+psd_plane_rows::~psd_plane_rows() {
+  if (borrowed_) {
+    rows_.swap(borrowed_->rows);
+    packed_.swap(borrowed_->packed);
+  }
+}
 
 size_t psd_plane_rows::read_packed(int first, int count) {
   for (; next_row_ < first; ++next_row_) next_offset_ += plane_.counts[static_cast<size_t>(next_row_)];
@@ -143,7 +211,7 @@ size_t psd_plane_rows::read_packed(int first, int count) {
     packed_at_ = mapped_ + next_offset_;
     return total;
   }
-  packed_.resize(total + slack);
+  grow(packed_, total + slack);
   seek_to(in_, next_offset_);
   in_.read(packed_.data(), total);
   packed_at_ = packed_.data();
@@ -155,7 +223,7 @@ const unsigned char* psd_plane_rows::read(int first, int count) {
   const size_t width = static_cast<size_t>(plane_.width);
   const size_t bytes = width * static_cast<size_t>(count);
   if (bytes == 0) return rows_.data();
-  rows_.resize(bytes + slack);
+  grow(rows_, bytes + slack);
   if (plane_.compression == 0) {
     seek_to(in_, plane_.rows_at + static_cast<long long>(first) * plane_.width);
     in_.read(rows_.data(), bytes);
@@ -166,7 +234,7 @@ const unsigned char* psd_plane_rows::read(int first, int count) {
   const unsigned char* src = packed_at_;
   for (int r = 0; r < count; ++r) {
     const size_t n = plane_.counts[static_cast<size_t>(first + r)];
-    decode_row_with_slack(src, n, rows_.data() + width * static_cast<size_t>(r), width);
+    decode_row(src, n, rows_.data() + width * static_cast<size_t>(r), width);
     src += n;
   }
   next_row_ = first + count;
@@ -180,7 +248,7 @@ const unsigned char* psd_plane_rows::read(int first, int count, int from, int to
     throw "error";
   const size_t window = static_cast<size_t>(to - from);
   const size_t bytes = window * static_cast<size_t>(count);
-  rows_.resize(bytes + slack);
+  grow(rows_, bytes + slack);
   if (plane_.compression == 0) {
     for (int r = 0; r < count; ++r) {
       seek_to(in_, plane_.rows_at + static_cast<long long>(first + r) * plane_.width + from);
@@ -217,7 +285,7 @@ void psd_plane_rows::begin_band(int first, int count, int from, int to) {
   band_src_ = packed_at_;
   next_row_ = first + count;
   next_offset_ += static_cast<long long>(total);
-  rows_.resize(static_cast<size_t>(plane_.width) + slack);
+  grow(rows_, static_cast<size_t>(plane_.width) + slack);
 }
 
 const unsigned char* psd_plane_rows::row(int r) {
@@ -228,7 +296,7 @@ const unsigned char* psd_plane_rows::row(int r) {
   const size_t n = plane_.counts[static_cast<size_t>(r)];
   const size_t width = static_cast<size_t>(plane_.width);
   if (window == width)
-    decode_row_with_slack(band_src_, n, rows_.data(), width);
+    decode_row(band_src_, n, rows_.data(), width);
   else
     decode_row_window(band_src_, n, rows_.data(), width, static_cast<size_t>(from_), static_cast<size_t>(to_));
   band_src_ += n;

@@ -29,12 +29,31 @@ void scan_psd_plane(c_read_stream& in, psd_plane& plane);
 // image), then places each plane's rows after the previous one's. Same checks as above.
 void scan_psd_merged_planes(c_read_stream& in, int compression, std::vector<psd_plane>& planes);
 
-// Hands out the rows of one plane in increasing order, decoded into a buffer it owns. With the
-// file's bytes mapped (`mapped`, null for none), packed rows are decoded where they lie instead of
-// being read through the stream first.
+// The PackBits row decoders of the plane reader, for tests: exactly `width` bytes from exactly
+// `packed` bytes, else "error"; source and destination need psd_row_slack bytes of room after
+// them, which the decoders may overwrite. `wide` takes the form with 32-byte moves and no branch
+// between the packet kinds, where the processor has them (psd_wide_rows); the reader uses it then.
+constexpr size_t psd_row_slack = 160;
+void decode_psd_row(const unsigned char* src, size_t packed, unsigned char* dst, size_t width, bool wide);
+bool psd_wide_rows();
+
+// The buffers a plane reader reads and decodes into. A reader given them by its owner works in
+// them and hands them back grown, so the planes of the next layer find their pages present
+// instead of each plane faulting in memory of its own.
+struct psd_row_buffers {
+  std::vector<unsigned char> rows, packed;
+};
+
+// Hands out the rows of one plane in increasing order, decoded into a buffer it owns (or borrows,
+// `buffers`, for its life). With the file's bytes mapped (`mapped`, null for none), packed rows are
+// decoded where they lie instead of being read through the stream first.
 class psd_plane_rows {
  public:
-  psd_plane_rows(c_read_stream& in, const psd_plane& plane, const unsigned char* mapped = nullptr);
+  psd_plane_rows(c_read_stream& in, const psd_plane& plane, const unsigned char* mapped = nullptr,
+                 psd_row_buffers* buffers = nullptr);
+  ~psd_plane_rows();
+  psd_plane_rows(const psd_plane_rows&) = delete;
+  psd_plane_rows& operator=(const psd_plane_rows&) = delete;
   // Rows [first, first + count) of the plane, `width` bytes each, back to back. first must not
   // be below the end of the previous request.
   const unsigned char* read(int first, int count);
@@ -60,6 +79,7 @@ class psd_plane_rows {
   long long next_offset_ = 0;  // file position of that row's bytes
   std::vector<unsigned char> rows_, packed_;
   const unsigned char* mapped_;
+  psd_row_buffers* borrowed_;
   const unsigned char* packed_at_ = nullptr;  // the packed bytes of the current rows
   // The band that begin_band made ready: its rows, window, next row and where its packed bytes
   // continue.

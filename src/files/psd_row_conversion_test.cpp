@@ -1,22 +1,26 @@
-// The reader converts layer channels row by row straight into the tiles, and decodes a file it
-// opens by path where the file lies in memory. Both must give what the earlier form gives (a band
-// of 64 decoded rows per channel, read through the stream): the same tiles with the same bytes,
-// the same tiles left empty, and the same failure for a damaged file. Random files of every shape
-// the reader takes are loaded all three ways and compared.
+// The reader converts layer channels row by row straight into the tiles, reading a file it opens
+// by path a band at a time; the earlier form of the file read held the whole file in memory and
+// decoded the rows where they lay. Each must give what the banded form gives (a band of 64 decoded
+// rows per channel, read through the stream): the same tiles with the same bytes, the same tiles
+// left empty, and the same failure for a damaged file. Random files of every shape the reader
+// takes are loaded all four ways and compared.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "document/layer.h"
 #include "document/layer_image.h"
 #include "document/pic.h"
 #include "document/tiles/tile_view.h"
+#include "files/psd_planes.h"
 #include "files/psd_test_support.h"
 
 namespace {
@@ -184,8 +188,10 @@ TEST_F(PsdRowConversion, RandomFilesLoadAsTheBandedFormLoadsThem) {
 
     outcome banded = attempt([&] { return load_with(file, false); });
     outcome rows = attempt([&] { return load_with(file, true); });
-    outcome mapped = attempt([&] { return paint::load_psd_file(&p.mgr, path); });
+    outcome file_rows = attempt([&] { return paint::load_psd_file(&p.mgr, path); });
+    outcome mapped = attempt([&] { return paint::load_psd_file_in_memory(&p.mgr, path); });
     ASSERT_EQ(banded.error, rows.error) << "seed " << seed;
+    ASSERT_EQ(banded.error, file_rows.error) << "seed " << seed;
     ASSERT_EQ(banded.error, mapped.error) << "seed " << seed;
     if (!banded.error.empty()) {
       ++failed;
@@ -193,12 +199,61 @@ TEST_F(PsdRowConversion, RandomFilesLoadAsTheBandedFormLoadsThem) {
     }
     ++loaded;
     expect_same(*banded.pic, *rows.pic, seed);
+    expect_same(*banded.pic, *file_rows.pic, seed);
     expect_same(*banded.pic, *mapped.pic, seed);
   }
   std::remove(path.c_str());
   // Both kinds of file were met.
   EXPECT_GT(loaded, 150);
   EXPECT_GT(failed, 20);
+}
+
+// The reader's wide row decoder gives the bytes and the failures of the plain one, on random rows
+// of literals and runs and on rows with a header byte flipped, a count too short or too long.
+TEST(PsdRowDecoders, WideRowsDecodeAsPlainRows) {
+  if (!paint::psd_wide_rows()) GTEST_SKIP() << "no 32-byte moves on this processor";
+  std::mt19937 rng(7);
+  int failed = 0;
+  for (int round = 0; round < 4000; ++round) {
+    const size_t width = 1 + rng() % (round % 10 == 0 ? 5000 : 400);
+    std::string row(width, '\0');
+    for (size_t x = 0; x < width;) {
+      const size_t run = 1 + rng() % 200;
+      const bool flat = rng() % 2;
+      const char v = static_cast<char>(rng());
+      for (size_t i = 0; i < run && x < width; ++i, ++x) row[x] = flat ? v : static_cast<char>(rng());
+    }
+    std::string packed = packbits(row);
+    switch (round % 4) {
+      case 1: packed[rng() % packed.size()] ^= static_cast<char>(1 << (rng() % 8)); break;
+      case 2: packed.pop_back(); break;
+      case 3: if (round % 8 == 3) packed += static_cast<char>(rng()); break;
+      default: break;
+    }
+    std::vector<unsigned char> src(packed.begin(), packed.end());
+    src.resize(packed.size() + paint::psd_row_slack, 0x5A);
+    std::vector<unsigned char> plain(width + paint::psd_row_slack), wide(plain.size());
+    std::string plain_error, wide_error;
+    try {
+      paint::decode_psd_row(src.data(), packed.size(), plain.data(), width, false);
+    } catch (const char* e) {
+      plain_error = e;
+    }
+    try {
+      paint::decode_psd_row(src.data(), packed.size(), wide.data(), width, true);
+    } catch (const char* e) {
+      wide_error = e;
+    }
+    ASSERT_EQ(plain_error, wide_error) << "round " << round;
+    if (!plain_error.empty()) {
+      ++failed;
+      continue;
+    }
+    ASSERT_EQ(0, std::memcmp(plain.data(), wide.data(), width)) << "round " << round;
+    if (round % 4 == 0) ASSERT_EQ(0, std::memcmp(plain.data(), row.data(), width)) << "round " << round;
+  }
+  EXPECT_GT(failed, 500);
+  EXPECT_LT(failed, 3000);
 }
 
 // A damaged colour row in a band whose tiles all stay empty (transparency 0 everywhere) still

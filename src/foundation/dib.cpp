@@ -36,7 +36,7 @@ void c_dib_layout::flip_vertical() {
   }
 }
 
-bool c_dib_section::create(c_dib_layout& layout, int w, int h) {
+bool c_dib_section::create(c_dib_layout& layout, int w, int h, int grey) {
   if (memory_) throw "error";
   BITMAPINFOHEADER& hd = info_.bmiHeader;
   hd = BITMAPINFOHEADER{};
@@ -53,22 +53,35 @@ bool c_dib_section::create(c_dib_layout& layout, int w, int h) {
   layout.bits = nullptr;
   // The platform refuses an empty section and one whose row length does not fit its counters.
   if (w <= 0 || h == 0 || h == INT_MIN || layout.stride == INT_MAX) return false;
-  memory_.reset(static_cast<unsigned char*>(dib_mem_alloc_zeroed(layout.image_bytes())));
+  if (grey < 0) {
+    memory_.reset(static_cast<unsigned char*>(dib_mem_alloc_zeroed(layout.image_bytes())));
+    layout.bits = memory_.get();
+    return memory_ != nullptr;
+  }
+  memory_.reset(static_cast<unsigned char*>(dib_mem_alloc_unset(layout.image_bytes())));
   layout.bits = memory_.get();
-  return memory_ != nullptr;
+  if (!memory_) return false;
+  // Row by row in memory order, so that fresh pages are written while the system has just
+  // cleared them into the cache, and never read first.
+  const size_t pitch = static_cast<size_t>(layout.stride), row_bytes = static_cast<size_t>(w) * layout.bytes_per_pixel;
+  const size_t rows = layout.image_bytes() / pitch;
+  for (size_t y = 0; y < rows; ++y) {
+    unsigned char* row = layout.bits + y * pitch;
+    std::memset(row, grey, row_bytes);
+    if (pitch > row_bytes) std::memset(row + row_bytes, 0, pitch - row_bytes);
+  }
+  return true;
 }
 
 void c_dib24_base::fill(uint8_t r, uint8_t g, uint8_t b) {
   if (!bits || width <= 0 || height <= 0) return;
   const size_t row_bytes = static_cast<size_t>(width) * 3, pitch = static_cast<size_t>(stride);
   if (r == g && g == b && stride > 0 && pitch >= row_bytes) {
-    // A grey is one byte value: the whole image in one sweep, which writes fresh memory without
-    // reading it first; the padding at the end of each row keeps its bytes.
-    const size_t pad = pitch - row_bytes, rows = static_cast<size_t>(height);
-    std::vector<unsigned char> pads(pad * rows);
-    for (size_t y = 0; y < rows && pad; ++y) std::memcpy(&pads[y * pad], bits + y * pitch + row_bytes, pad);
-    std::memset(bits, r, pitch * rows);
-    for (size_t y = 0; y < rows && pad; ++y) std::memcpy(bits + y * pitch + row_bytes, &pads[y * pad], pad);
+    // A grey is one byte value: each row in one sweep, in memory order, which writes fresh memory
+    // without reading it first (a read would map it as shared zeros, and the write after it would
+    // fault again) and while the system has just cleared it into the cache; the padding at the
+    // end of each row keeps its bytes.
+    for (size_t y = 0, rows = static_cast<size_t>(height); y < rows; ++y) std::memset(bits + y * pitch, r, row_bytes);
     return;
   }
   unsigned char* first = pixel_address(0, height - 1);  // lowest row in memory

@@ -74,7 +74,9 @@ class c_dib24_base : public c_dib_layout {
 class c_dib_section {
  public:
   // Throws "error" when the section exists; false (bits of the layout null) when it cannot be made.
-  bool create(c_dib_layout& layout, int w, int h);
+  // With a grey value 0..255, every pixel byte is that value and the row padding 0, as creating
+  // and filling would leave it, written once into memory that need not be cleared first.
+  bool create(c_dib_layout& layout, int w, int h, int grey = -1);
   bool exists() const { return memory_ != nullptr; }
   BITMAPINFO* info() { return &info_; }
 
@@ -95,6 +97,8 @@ class c_dib24 : public c_dib24_base {
   c_dib24& operator=(const c_dib24&) = delete;
 
   bool create(int w, int h) { return section_.create(*this, w, h); }
+  // Created with every pixel (grey, grey, grey): create and fill in one pass.
+  bool create_grey(int w, int h, uint8_t grey) { return section_.create(*this, w, h, grey); }
   bool has_section() const { return section_.exists(); }
 
  private:

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/dib.h"
+#include "foundation/task_mem.h"
 
 namespace {
 
@@ -125,6 +126,78 @@ TEST(Dib, GreyFillKeepsRowPadding) {
       EXPECT_EQ(dib.bits[16 * y + 15], 0xA0 + y) << "row " << y;
     }
   }
+}
+
+// A grey section is what create and fill leave, also over the memory of a section freed a moment
+// before, whose bytes (padding included) were anything; a zeroed section never takes such memory.
+TEST(Dib, GreySectionOverReusedMemoryIsCreateAndFill) {
+  task_mem_trim();
+  constexpr int w = 301, h = 400;  // rows of 903 bytes and one byte of padding: 361600 bytes
+  unsigned char* first = nullptr;
+  {
+    c_dib24 used;
+    ASSERT_TRUE(used.create_grey(w, h, 117));
+    first = used.bits;
+    std::memset(used.bits, 0xAB, used.image_bytes());
+  }
+  EXPECT_EQ(task_mem_kept_bytes(), 364544u);  // kept whole pages
+  {
+    c_dib24 zeroed;
+    ASSERT_TRUE(zeroed.create(w, h));
+    EXPECT_NE(zeroed.bits, first);
+    for (size_t i = 0; i < zeroed.image_bytes(); ++i) ASSERT_EQ(zeroed.bits[i], 0) << i;
+    EXPECT_EQ(task_mem_kept_bytes(), 364544u);
+  }
+  for (int grey : {255, 117}) {
+    c_dib24 reused, reference;
+    ASSERT_TRUE(reused.create_grey(w, h, static_cast<uint8_t>(grey)));
+    EXPECT_EQ(reused.bits, first);
+    EXPECT_EQ(task_mem_kept_bytes(), 0u);
+    ASSERT_TRUE(reference.create(w, h));
+    reference.fill(static_cast<uint8_t>(grey), static_cast<uint8_t>(grey), static_cast<uint8_t>(grey));
+    ASSERT_EQ(reused.image_bytes(), 361600u);
+    EXPECT_EQ(reused.bits[902], grey);
+    EXPECT_EQ(reused.bits[903], 0);  // padding
+    EXPECT_EQ(0, std::memcmp(reused.bits, reference.bits, reused.image_bytes())) << grey;
+    std::memset(reused.bits, 0xCD, reused.image_bytes());
+  }
+  // Small sections come from the heap, cleared, and are never kept.
+  {
+    c_dib24 small;
+    ASSERT_TRUE(small.create_grey(5, 3, 9));
+    const unsigned char row[16] = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 0};
+    for (int y = 0; y < 3; ++y) EXPECT_EQ(0, std::memcmp(small.bits + 16 * y, row, 16)) << y;
+  }
+  EXPECT_EQ(task_mem_kept_bytes(), 364544u);
+  task_mem_trim();
+  EXPECT_EQ(task_mem_kept_bytes(), 0u);
+}
+
+// Freed sections are kept up to 160 MiB, the oldest let go first; a block over the bound is
+// never kept. The blocks are never written, so they cost no memory.
+TEST(Dib, KeptSectionsStayWithinTheirBound) {
+  task_mem_trim();
+  constexpr size_t mib = size_t{1} << 20;
+  void* a = dib_mem_alloc_unset(64 * mib);
+  void* b = dib_mem_alloc_unset(64 * mib);
+  void* c = dib_mem_alloc_unset(64 * mib);
+  void* huge = dib_mem_alloc_unset(161 * mib);
+  ASSERT_TRUE(a && b && c && huge);
+  task_mem_free(huge);
+  EXPECT_EQ(task_mem_kept_bytes(), 0u);
+  task_mem_free(a);
+  task_mem_free(b);
+  EXPECT_EQ(task_mem_kept_bytes(), 128 * mib);
+  task_mem_free(c);  // a goes back to the system
+  EXPECT_EQ(task_mem_kept_bytes(), 128 * mib);
+  EXPECT_EQ(dib_mem_alloc_unset(64 * mib), c);  // the newest of the same length first
+  void* again = dib_mem_alloc_unset(64 * mib);
+  EXPECT_EQ(again, b);
+  EXPECT_EQ(task_mem_kept_bytes(), 0u);
+  task_mem_free(c);
+  task_mem_free(again);
+  task_mem_trim();
+  EXPECT_EQ(task_mem_kept_bytes(), 0u);
 }
 
 TEST(Dib, ShiftMatchesPixelModel) {

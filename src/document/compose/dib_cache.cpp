@@ -8,7 +8,7 @@ namespace paint {
 
 c_dib_cache::c_dib_cache(Pic* owner, int width, int height, int f)
     : pic(owner), factor(f), counters((width + 63) >> 6, (height + 63) >> 6, -1) {
-  if (dib.create(width / factor + 3, height / factor + 3)) draw_dib_frame(dib);
+  create_framed_dib(dib, width / factor + 3, height / factor + 3);
 }
 
 c_dib_cache::~c_dib_cache() = default;
@@ -82,8 +82,19 @@ void c_dib_cache::update_tile(int col, int row) {
 
 void draw_dib_frame(c_dib24& dib) {
   if (dib.is_null()) return;
-  const uint32_t grey = 0x757575;
   dib.fill(255, 255, 255);
+  draw_dib_frame_lines(dib);
+}
+
+bool create_framed_dib(c_dib24& dib, int w, int h) {
+  if (!dib.create_grey(w, h, 255)) return false;
+  draw_dib_frame_lines(dib);
+  return true;
+}
+
+void draw_dib_frame_lines(c_dib24& dib) {
+  if (dib.is_null()) return;
+  const uint32_t grey = 0x757575;
   fill_dib24_column(dib, 0, grey);
   fill_dib24_column(dib, dib.width - 2, grey);
   fill_dib24_column(dib, dib.width - 1, grey);

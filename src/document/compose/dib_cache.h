@@ -52,5 +52,10 @@ class c_dib_cache {
 // White with grey (117, 117, 117) lines in column 0, the last two columns, row 0 and the last two
 // rows: the frame of the composite image and of its reduced copies.
 void draw_dib_frame(c_dib24& dib);
+// Only the grey lines of the frame.
+void draw_dib_frame_lines(c_dib24& dib);
+// Creates the DIB white with the frame's lines, in one pass over its memory; false when it cannot
+// be made.
+bool create_framed_dib(c_dib24& dib, int w, int h);
 
 }  // namespace paint

@@ -3,14 +3,20 @@
 //   image   imports a PNG, JPEG or BMP file as a one-layer picture, as the open command does
 //   libpng  libpng's plain decode of a PNG file into four-byte pixels (the reference)
 //   libjpeg libjpeg's plain decode of a JPEG file into four-byte pixels (the reference)
+//   floor   the least any open of the file must do (the floor reference): reads the whole file
+//           into a reused buffer and writes <bytes> (given after the file; the decoded bytes of
+//           an open) into fresh memory taken as tile blocks are, 4 MiB slabs
 // Prints "ms <time from the start of main to the opened picture> decoded <bytes of tile blocks>"
 // and ends without tearing the picture down, as the open leaves it to the user.
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "document/pic.h"
 #include "document/tiles/pool_scope.h"
@@ -18,12 +24,37 @@
 #include "files/psd_loader.h"
 #include "files/raster/raster_file.h"
 #include "foundation/codec_reference.h"
+#include "foundation/task_mem.h"
 #include "platform/debug_output.h"
+
+namespace {
+
+// Reads the file through a buffer of 1 MiB and writes `bytes` into fresh slabs; the sum of the
+// bytes read, or -1.
+long long read_and_fill(const char* path, size_t bytes) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  std::vector<unsigned char> buffer(size_t{1} << 20);
+  long long total = 0;
+  ssize_t n;
+  while ((n = ::read(fd, buffer.data(), buffer.size())) > 0) total += n;
+  ::close(fd);
+  if (n < 0) return -1;
+  constexpr size_t slab = size_t{4} << 20;
+  for (size_t done = 0; done < bytes; done += slab) {
+    auto* p = static_cast<unsigned char*>(task_mem_alloc(slab));  // kept to the end, as tiles are
+    if (!p) return -1;
+    std::memset(p, static_cast<int>(done >> 20), std::min(slab, bytes - done));
+  }
+  return total;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: qv_open_child psd|image|libpng|libjpeg <file>\n");
+  if (argc != 3 && !(argc == 4 && std::strcmp(argv[1], "floor") == 0)) {
+    std::fprintf(stderr, "usage: qv_open_child psd|image|libpng|libjpeg <file> | floor <file> <bytes>\n");
     return 2;
   }
   hook_scope<hook<void(const char*)>> quiet(debug_output_hook, [](const char*) {});
@@ -56,6 +87,10 @@ int main(int argc, char** argv) {
       stop();
       decoded = static_cast<size_t>(image.width) * image.height * 4;
       image.pixels.release();
+    } else if (std::strcmp(what, "floor") == 0) {
+      decoded = static_cast<size_t>(std::strtoull(argv[3], nullptr, 10));
+      if (read_and_fill(path, decoded) < 0) return 1;
+      stop();
     } else {
       return 2;
     }
