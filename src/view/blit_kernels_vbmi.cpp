@@ -17,8 +17,11 @@
 
 #include "view/blit_kernels.h"
 
+// GCC's AVX-512 headers start some results from an undefined vector, which its optimiser then
+// reports as used uninitialised; every lane of those is written.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
 namespace paint::blit {
@@ -28,6 +31,7 @@ namespace paint::blit {
 namespace {
 
 #define QV_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni,avx2")))
+#define QV_VBMI_LAMBDA __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni,avx2")))
 
 // The byte permutes' indexes. Sixteen samples make a group (one vector of 32-bit positions); the
 // four vectors q = 0..3 of sample pairs hold its samples 4q .. 4q + 3, sixteen bytes each.
@@ -46,6 +50,9 @@ struct permutes {
   // The fraction indexes of a group's columns (bytes 0-15) and rows (bytes 16-31): byte 1 of each
   // 32-bit position.
   alignas(64) unsigned char fractions[64];
+  // The bytes of four pixels' means from the 16-bit halves of lanes 0 (pixels 0 and 1) and 2 (2 and
+  // 3): blue, green and red of each pixel in a row.
+  alignas(64) unsigned char means[64];
   permutes() {
     const unsigned char side_by_side[16] = {0, 16, 3, 19, 1, 17, 4, 20, 2, 18, 5, 21, 0, 0, 0, 0};
     for (int q = 0; q < 4; ++q)
@@ -58,6 +65,8 @@ struct permutes {
         }
       }
     for (int b = 0; b < 64; ++b) {
+      const int p = b / 3 % 4, c = b % 3;
+      means[b] = static_cast<unsigned char>(32 * (p / 2) + 4 * c + 2 * (p % 2));
       within[b] = side_by_side[b % 16];
       fractions[b] = static_cast<unsigned char>(b < 16 ? 4 * b + 1 : b < 32 ? 64 + 4 * (b - 16) + 1 : 0);
     }
@@ -71,16 +80,6 @@ const permutes& the_permutes() {
 
 // Bytes 4c and 4c + 2 of each sixteen, c = 0..2: the low bytes of the column weight pairs.
 constexpr __mmask64 column_bytes = 0x0555055505550555ull;
-
-// The sums of four pixels, one vector each, as four 128-bit lanes: lane p the sum of the lanes of
-// sums[p].
-QV_VBMI inline __m512i four_lane_sums(const __m512i* sums) {
-  const __m512i a = _mm512_add_epi32(_mm512_shuffle_i32x4(sums[0], sums[1], 0x44),
-                                     _mm512_shuffle_i32x4(sums[0], sums[1], 0xee));
-  const __m512i b = _mm512_add_epi32(_mm512_shuffle_i32x4(sums[2], sums[3], 0x44),
-                                     _mm512_shuffle_i32x4(sums[2], sums[3], 0xee));
-  return _mm512_add_epi32(_mm512_shuffle_i32x4(a, b, 0x88), _mm512_shuffle_i32x4(a, b, 0xdd));
-}
 
 // A window of `rows` rows (up to eight) of sixteen bytes from p on (row r at p - r stride, a row
 // further down the image), rows 0-3 in lanes of a and 4-7 in lanes of b, each byte less 128 (as a
@@ -171,18 +170,17 @@ struct group {
     weight = _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high);
     rest = _mm512_xor_si512(weight, _mm512_set1_epi8(-1));
   }
-  // The sums of the samples of vector q read from the window, their blue, green and red in 32-bit
-  // lanes 0-2 of each 128-bit lane.
+  // The bilinear mixes of the samples of vector q read from the window, not yet shifted down by
+  // 16: their blue, green and red in 32-bit lanes 0-2 of each 128-bit lane.
   template <int rows>
-  QV_VBMI __m512i samples(int q, const window<rows>& win, const permutes& pm) const {
+  QV_VBMI __m512i mixes(int q, const window<rows>& win, const permutes& pm) const {
     const __m512i at = _mm512_add_epi8(_mm512_permutexvar_epi8(_mm512_load_si512(pm.spread[q]), place),
                                        _mm512_load_si512(pm.within));
     const __m512i pairs = win.pick(at);
     const __m512i down = _mm512_permutex2var_epi8(weight, _mm512_load_si512(pm.rows[q]), rest);
     const __m512i across = _mm512_maskz_permutex2var_epi8(column_bytes, weight, _mm512_load_si512(pm.columns[q]), rest);
     const __m512i mixed = _mm512_maddubs_epi16(down, pairs);
-    const __m512i sums = _mm512_dpwssd_epi32(_mm512_set1_epi32(128 * 255 * 255), mixed, across);
-    return _mm512_srli_epi32(sums, 16);
+    return _mm512_dpwssd_epi32(_mm512_set1_epi32(128 * 255 * 255), mixed, across);
   }
   __m512i place, weight, rest;
 };
@@ -193,7 +191,45 @@ QV_VBMI inline window<rows> window_at(const unsigned char* top, int64_t stride, 
   return window<rows>(top - ((pv + g.v_lo) >> 16) * stride + ((pu + g.u_lo) >> 16) * 3, stride);
 }
 
-// The run four pixels at a time; see supersample_window_vbmi.
+// The means of `here` pixels (at most four) from the one whose first sample lies at (u, v) on: a
+// byte each, blue, green and red of each pixel in a row. The samples' mixes are at most 255 and a
+// pixel's sums at most 16 x 255, so the sums of two pixels share 32-bit lanes, the second pixel's
+// in the high halves (its samples' mixes not shifted down but masked, their low bits dropped).
+template <int n, int rows, int here>
+QV_VBMI __attribute__((always_inline)) inline __m128i four_pixels(int64_t u, int64_t v, const steps& pixel,
+                                                                  const unsigned char* top, int64_t stride,
+                                                                  const grid& g, const permutes& pm,
+                                                                  const __m512i* table, __m128i mean_shift) {
+  const __m512i high_halves = _mm512_set1_epi32(static_cast<int>(0xffff0000u));
+  auto keep = [&](int p, __m512i mix) QV_VBMI_LAMBDA {
+    return p % 2 == 0 ? _mm512_srli_epi32(mix, 16) : _mm512_and_si512(mix, high_halves);
+  };
+  __m512i sums[4] = {_mm512_setzero_si512(), _mm512_setzero_si512(), _mm512_setzero_si512(),
+                     _mm512_setzero_si512()};
+  if constexpr (n == 2) {
+    // One group holds the four pixels; positions of pixels past the run's end are never read.
+    const group gr(u, v, g, pm, table);
+    for (int p = 0; p < here; ++p)
+      sums[p] = keep(p, gr.mixes(p, window_at<rows>(top, stride, g, u + p * pixel.cx, v + p * pixel.cy), pm));
+  } else {
+    for (int p = 0; p < here; ++p) {
+      const int64_t pu = u + p * pixel.cx, pv = v + p * pixel.cy;
+      const group gr(pu, pv, g, pm, table);
+      const window<rows> win = window_at<rows>(top, stride, g, pu, pv);
+      sums[p] = _mm512_add_epi32(_mm512_add_epi32(keep(p, gr.mixes(0, win, pm)), keep(p, gr.mixes(1, win, pm))),
+                                 _mm512_add_epi32(keep(p, gr.mixes(2, win, pm)), keep(p, gr.mixes(3, win, pm))));
+    }
+  }
+  // Pixels 0 and 1 share a vector, and 2 and 3; their four lanes summed into lanes 0 and 2.
+  const __m512i first = _mm512_add_epi32(sums[0], sums[1]), second = _mm512_add_epi32(sums[2], sums[3]);
+  const __m512i halves = _mm512_add_epi32(_mm512_shuffle_i32x4(first, second, 0x44),
+                                          _mm512_shuffle_i32x4(first, second, 0xee));
+  const __m512i totals = _mm512_add_epi32(halves, _mm512_shuffle_i32x4(halves, halves, 0xb1));
+  const __m512i means = _mm512_srl_epi16(totals, mean_shift);
+  return _mm512_castsi512_si128(_mm512_permutexvar_epi8(_mm512_load_si512(pm.means), means));
+}
+
+// The run four pixels at a time, and the last one to three; see supersample_window_vbmi.
 template <int n, int rows>
 QV_VBMI void window_run(unsigned char* out, const source_rows& fine, int64_t u, int64_t v, const steps& pixel,
                         int count, int shift, const grid& g, const __m512i* table) {
@@ -201,40 +237,25 @@ QV_VBMI void window_run(unsigned char* out, const source_rows& fine, int64_t u, 
   const unsigned char* const top = fine.top;
   const int64_t stride = fine.stride;
   const __m128i mean_shift = _mm_cvtsi32_si128(shift);
-  const __m128i three_of_four = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-  for (int k = 0; k < count; k += 4) {
-    const int here = std::min(4, count - k);
-    const int64_t uk = u + k * pixel.cx, vk = v + k * pixel.cy;
-    __m512i sums[4] = {_mm512_setzero_si512(), _mm512_setzero_si512(), _mm512_setzero_si512(),
-                       _mm512_setzero_si512()};
-    if constexpr (n == 2) {
-      // One group holds the four pixels; positions of pixels past the run's end are never read.
-      const group gr(uk, vk, g, pm, table);
-      for (int p = 0; p < here; ++p)
-        sums[p] = gr.samples(p, window_at<rows>(top, stride, g, uk + p * pixel.cx, vk + p * pixel.cy), pm);
-    } else {
-      for (int p = 0; p < here; ++p) {
-        const int64_t pu = uk + p * pixel.cx, pv = vk + p * pixel.cy;
-        const group gr(pu, pv, g, pm, table);
-        const window<rows> win = window_at<rows>(top, stride, g, pu, pv);
-        sums[p] = _mm512_add_epi32(_mm512_add_epi32(gr.samples(0, win, pm), gr.samples(1, win, pm)),
-                                   _mm512_add_epi32(gr.samples(2, win, pm), gr.samples(3, win, pm)));
-      }
-    }
-    // The means, a byte each (at most 255), blue, green and red of each pixel in a row.
-    const __m512i means = _mm512_srl_epi32(four_lane_sums(sums), mean_shift);
-    const __m128i bytes = _mm_shuffle_epi8(_mm512_cvtepi32_epi8(means), three_of_four);
+  int k = 0;
+  for (; k + 4 <= count; k += 4) {
+    const __m128i bytes =
+        four_pixels<n, rows, 4>(u + k * pixel.cx, v + k * pixel.cy, pixel, top, stride, g, pm, table, mean_shift);
     unsigned char* o = out + 3 * k;
-    if (here == 4) {
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(o), bytes);
-      const uint32_t last = static_cast<uint32_t>(_mm_extract_epi32(bytes, 2));
-      std::memcpy(o + 8, &last, 4);
-    } else {
-      alignas(16) unsigned char some[16];
-      _mm_store_si128(reinterpret_cast<__m128i*>(some), bytes);
-      std::memcpy(out + 3 * k, some, static_cast<size_t>(3 * here));
-    }
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o), bytes);
+    const uint32_t last = static_cast<uint32_t>(_mm_extract_epi32(bytes, 2));
+    std::memcpy(o + 8, &last, 4);
   }
+  const int here = count - k;
+  if (here == 0) return;
+  const int64_t uk = u + k * pixel.cx, vk = v + k * pixel.cy;
+  const __m128i bytes =
+      here == 1   ? four_pixels<n, rows, 1>(uk, vk, pixel, top, stride, g, pm, table, mean_shift)
+      : here == 2 ? four_pixels<n, rows, 2>(uk, vk, pixel, top, stride, g, pm, table, mean_shift)
+                  : four_pixels<n, rows, 3>(uk, vk, pixel, top, stride, g, pm, table, mean_shift);
+  alignas(16) unsigned char some[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(some), bytes);
+  std::memcpy(out + 3 * k, some, static_cast<size_t>(3 * here));
 }
 
 template <int n>
