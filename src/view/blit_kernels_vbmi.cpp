@@ -4,7 +4,8 @@
 // permute, the two rows' bytes side by side. The weights come out of a byte table by permutes too,
 // sixteen samples at a time. The arithmetic gives the bytes of the other forms:
 //   rows: (255 - wy)(upper - 128) + wy (lower - 128) = row mix - 128 x 255, one multiply-add of
-//         unsigned weights by signed bytes (the two terms never share a sign, so no saturation);
+//         unsigned weights by signed bytes; the weights sum to 255, so the result lies within
+//         255 x [-128, 127] and never saturates;
 //   columns: (255 - wx) r_left + wx r_right, one multiply-add of the row mixes by (255 - wx, wx)
 //         added to 128 x 255 x 255, which makes up for the rows' offset exactly;
 // and each sample's mix shifted down by 16 before the sums, as everywhere.
@@ -31,7 +32,6 @@ namespace paint::blit {
 namespace {
 
 #define QV_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni,avx2")))
-#define QV_VBMI_LAMBDA __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni,avx2")))
 
 // The byte permutes' indexes. Sixteen samples make a group (one vector of 32-bit positions); the
 // four vectors q = 0..3 of sample pairs hold its samples 4q .. 4q + 3, sixteen bytes each.
@@ -201,7 +201,7 @@ QV_VBMI __attribute__((always_inline)) inline __m128i four_pixels(int64_t u, int
                                                                   const grid& g, const permutes& pm,
                                                                   const __m512i* table, __m128i mean_shift) {
   const __m512i high_halves = _mm512_set1_epi32(static_cast<int>(0xffff0000u));
-  auto keep = [&](int p, __m512i mix) QV_VBMI_LAMBDA {
+  auto keep = [&](int p, __m512i mix) QV_VBMI {
     return p % 2 == 0 ? _mm512_srli_epi32(mix, 16) : _mm512_and_si512(mix, high_halves);
   };
   __m512i sums[4] = {_mm512_setzero_si512(), _mm512_setzero_si512(), _mm512_setzero_si512(),
@@ -279,9 +279,9 @@ QV_VBMI bool window_inside(unsigned char* out, const source_rows& fine, int64_t 
   // are taken.
   if (g.columns > 5 || g.rows > 5) return false;
   // The samples lie on a grid, so the corners of the run's first and last pixels bound them all.
-  // Each window must lie inside the image from its second row on: windows read sixteen bytes a row,
-  // which pass the row's end into the row above it in the image, and may reach rows below the
-  // samples' own.
+  // Every window row must be one of rows 1 .. height - 1 of the finer image: a window reads sixteen
+  // bytes a row, which may pass the row's end into the row above it (the next in memory; row 0 is
+  // last), and its rows may reach below the samples' own.
   const int64_t u_end = u + (count - 1) * pixel.cx, v_end = v + (count - 1) * pixel.cy;
   const int64_t i_lo = (std::min(u, u_end) + g.u_lo) >> 16, i_hi = (std::max(u, u_end) + g.u_hi) >> 16;
   const int64_t j_lo = (std::min(v, v_end) + g.v_lo) >> 16, j_hi = (std::max(v, v_end) + g.v_hi) >> 16;
