@@ -72,6 +72,7 @@ struct weight_vectors {
   __m128i keep[256], take[256], columns[256], pairs[256];
 #endif
   uint32_t table[256];
+  alignas(64) unsigned char bytes[256];  // the table as bytes, when small
   bool small;  // every weight at most 255
 };
 
@@ -115,7 +116,10 @@ bool avx2_usable();
 bool avx2_chosen();
 bool avx512_usable();
 bool avx512_chosen();
-enum class kernel_level { plain, avx2, avx512 };
+// And AVX-512 VBMI and VNNI beside F and BW.
+bool vbmi_usable();
+bool vbmi_chosen();
+enum class kernel_level { plain, avx2, avx512, avx512_vbmi };
 void limit_kernels(kernel_level widest);
 
 // The tint colour laid out for sixteen pixels, 48 bytes in three vectors of sixteen: lane b of
@@ -147,6 +151,12 @@ void tint_run_avx2(unsigned char* out, int64_t u, int64_t v, const steps& s, int
 // vector, for tables whose weights are at most 255; false, doing nothing, for the other runs.
 bool supersample_inside_avx512(unsigned char* out, const source_rows& fine, int64_t u, int64_t v, const steps& sub,
                                const steps& pixel, int count, int n, int shift, const weight_vectors& wv);
+
+// The same with AVX-512 VBMI and VNNI for n of 2 and 4, where each pixel's samples fall in a
+// window of at most five pixels by five rows, read once per pixel; false, doing nothing, for the
+// other runs.
+bool supersample_window_vbmi(unsigned char* out, const source_rows& fine, int64_t u, int64_t v, const steps& sub,
+                             const steps& pixel, int count, int n, int shift, const weight_vectors& wv);
 
 uint32_t supersample_run_avx2(unsigned char* out, const source_rows& fine, int64_t u, int64_t v, const steps& sub,
                               const steps& pixel, int count, int n, int shift, const weight_vectors& wv);

@@ -290,13 +290,15 @@ QV_AVX2 uint32_t supersample_run_avx2(unsigned char* out, const source_rows& fin
                                       const weight_vectors& wv) {
   const uint32_t all = count >= 32 ? ~0u : (1u << count) - 1;
   if (fine.width < 2 || fine.height < 2) return all;
-  // The sums' form takes weights up to 255.
-  const bool inside = !wv.small         ? false
-                      : avx512_chosen() ? supersample_inside_avx512(out, fine, u, v, sub, pixel, count, n, shift, wv)
-                      : n == 2          ? supersample_inside<2>(out, fine, u, v, sub, pixel, count, shift, wv)
-                      : n == 4 ? supersample_inside<4>(out, fine, u, v, sub, pixel, count, shift, wv)
-                      : n == 8 && supersample_inside<8>(out, fine, u, v, sub, pixel, count, shift, wv);
-  if (inside) return 0;
+  // The sums' forms take weights up to 255; the widest form that takes the run draws it.
+  if (wv.small) {
+    if (vbmi_chosen() && supersample_window_vbmi(out, fine, u, v, sub, pixel, count, n, shift, wv)) return 0;
+    const bool inside = avx512_chosen() ? supersample_inside_avx512(out, fine, u, v, sub, pixel, count, n, shift, wv)
+                        : n == 2        ? supersample_inside<2>(out, fine, u, v, sub, pixel, count, shift, wv)
+                        : n == 4        ? supersample_inside<4>(out, fine, u, v, sub, pixel, count, shift, wv)
+                        : n == 8 && supersample_inside<8>(out, fine, u, v, sub, pixel, count, shift, wv);
+    if (inside) return 0;
+  }
   switch (n) {
     case 2: return supersample_run_n<2>(out, fine, u, v, sub, pixel, count, shift, wv);
     case 4: return supersample_run_n<4>(out, fine, u, v, sub, pixel, count, shift, wv);
@@ -402,7 +404,7 @@ QV_AVX2 void tint_run_avx2(unsigned char* out, int64_t u, int64_t v, const steps
 }
 
 namespace {
-std::atomic<kernel_level> widest_allowed{kernel_level::avx512};
+std::atomic<kernel_level> widest_allowed{kernel_level::avx512_vbmi};
 }
 
 void limit_kernels(kernel_level widest) { widest_allowed.store(widest, std::memory_order_relaxed); }
@@ -415,6 +417,11 @@ bool avx2_chosen() {
 bool avx512_chosen() {
   static const bool has = avx512_usable();
   return has && widest_allowed.load(std::memory_order_relaxed) >= kernel_level::avx512;
+}
+
+bool vbmi_chosen() {
+  static const bool has = vbmi_usable();
+  return has && widest_allowed.load(std::memory_order_relaxed) >= kernel_level::avx512_vbmi;
 }
 
 bool avx2_usable() {
@@ -444,6 +451,7 @@ void tint_run_avx2(unsigned char*, int64_t, int64_t, const steps&, int, const ui
 bool avx2_usable() { return false; }
 bool avx2_chosen() { return false; }
 bool avx512_chosen() { return false; }
+bool vbmi_chosen() { return false; }
 void limit_kernels(kernel_level) {}
 
 #endif

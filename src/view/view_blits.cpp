@@ -24,6 +24,7 @@ const weight_vectors& vectors_for(const uint32_t* weights) {
   if (std::memcmp(v.table, weights, sizeof v.table) == 0) return v;
   std::memcpy(v.table, weights, sizeof v.table);
   v.small = std::all_of(weights, weights + 256, [](uint32_t w) { return w <= 255; });
+  for (int i = 0; i < 256; ++i) v.bytes[i] = static_cast<unsigned char>(weights[i]);
 #if defined(__SSE2__)
   for (int i = 0; i < 256; ++i) {
     const short w = static_cast<short>(weights[i]), keep = static_cast<short>(255 - weights[i]);

@@ -526,6 +526,71 @@ TEST(view_blits, VectorAndPlainBilinearAgreeOnRandomInput) {
   }
 }
 
+// The supersampled runs' windowed form against the plain mix of every sample and against the
+// per-sample AVX-512 form before it, on random images, weights, angles, mirrors and sub-steps:
+// both sample counts, every window it takes (three to five rows), runs up to the image's edges,
+// and nothing written past the run.
+TEST(view_blits, WindowedSupersamplesGiveThePlainBytes) {
+  using namespace paint::blit;
+  if (!vbmi_usable()) GTEST_SKIP() << "no AVX-512 VBMI and VNNI on this processor";
+  uint64_t seed = 0x6A09E667F3BCC908ull;
+  auto next = [&] {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    return seed;
+  };
+  auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * static_cast<double>(next() % 1000001) / 1e6; };
+  int taken[2][6] = {};  // runs the windowed form drew, by sample count and window rows
+  for (int trial = 0; trial < 4000; ++trial) {
+    const int n = trial % 2 ? 4 : 2, shift = n == 2 ? 2 : 4;
+    const int w = 4 + static_cast<int>(next() % 70), h = 4 + static_cast<int>(next() % 50);
+    auto fine = framed(w, h, [&](int, int) { return bgr{int(next() & 255), int(next() & 255), int(next() & 255)}; });
+    const source_rows rows(*fine);
+    // The view's tables, and any table of byte weights.
+    uint32_t weights[256];
+    build_weight_table(uniform(0.1, 4), weights);
+    if (trial % 4 >= 2)
+      for (uint32_t& x : weights) x = next() & 255;
+    const steps sub = steps_for(uniform(-pi, pi), uniform(0.02, n == 2 ? 2.2 : 1.0), next() % 4 == 0, next() % 4 == 0);
+    const steps pixel{sub.cx * n, sub.cy * n, sub.rx * n, sub.ry * n};
+    // Runs of random length from random places, until one lies inside (most do not).
+    std::vector<unsigned char> a(3 * 32 + 16, 1), b(3 * 32 + 16, 1);
+    int count = 0;
+    int64_t u = 0, v = 0;
+    bool drawn = false;
+    for (int attempt = 0; attempt < 20 && !drawn; ++attempt) {
+      count = 1 + static_cast<int>(next() % 32);
+      u = static_cast<int64_t>(next() % (static_cast<uint64_t>(rows.width) * 65536));
+      v = static_cast<int64_t>(next() % (static_cast<uint64_t>(rows.height) * 65536));
+      drawn = supersample_window_vbmi(a.data(), rows, u, v, sub, pixel, count, n, shift, vectors_for(weights));
+    }
+    if (!drawn) continue;
+    const int64_t last = n - 1;
+    const int64_t reach = std::abs(sub.cy) * last + std::abs(sub.ry) * last;
+    ++taken[n / 4][std::min<int64_t>((reach >> 16) + 3, 5)];
+    const std::string where = "trial " + std::to_string(trial);
+    for (int k = 0; k < count; ++k) {
+      uint32_t sums[3] = {0, 0, 0};
+      for (int l = 0; l < n; ++l)
+        for (int t = 0; t < n; ++t) {
+          const int64_t su = u + k * pixel.cx + l * sub.rx + t * sub.cx;
+          const int64_t sv = v + k * pixel.cy + l * sub.ry + t * sub.cy;
+          unsigned char px[3];
+          bilinear_plain(px, rows.pixel(su >> 16, sv >> 16), rows.stride, weights[(su >> 8) & 255],
+                         weights[(sv >> 8) & 255]);
+          for (int c = 0; c < 3; ++c) sums[c] += px[c];
+        }
+      for (int c = 0; c < 3; ++c) b[3 * static_cast<size_t>(k) + c] = static_cast<unsigned char>(sums[c] >> shift);
+    }
+    ASSERT_EQ(a, b) << where << " n " << n;
+    std::fill(a.begin(), a.end(), 1);
+    ASSERT_TRUE(supersample_inside_avx512(a.data(), rows, u, v, sub, pixel, count, n, shift, vectors_for(weights)))
+        << where;
+    ASSERT_EQ(a, b) << where << " n " << n << " per-sample AVX-512";
+  }
+  for (int n : {0, 1})
+    for (int r = 3; r <= 5; ++r) EXPECT_GT(taken[n][r], 100) << "sample count " << 2 + 2 * n << ", window rows " << r;
+}
+
 TEST(view_blits, TallTargetsAreNotedAndDrawn) {
   std::vector<std::string> lines;
   hook_scope<decltype(debug_output_hook)> out{debug_output_hook, [&](const char* t) { lines.push_back(t); }};
@@ -644,13 +709,17 @@ void supersample_blit(c_dib24& target, const c_dib24& finer, const c_bitmap_shif
 // The blits in forms no wider than the given ones while it lives; the widest the processor runs,
 // AVX2, and the plain and SSE2 forms.
 using paint::blit::kernel_level;
-const kernel_level every_level[] = {kernel_level::avx512, kernel_level::avx2, kernel_level::plain};
+const kernel_level every_level[] = {kernel_level::avx512_vbmi, kernel_level::avx512, kernel_level::avx2,
+                                    kernel_level::plain};
 struct kernel_forms {
   explicit kernel_forms(kernel_level widest) { paint::blit::limit_kernels(widest); }
-  ~kernel_forms() { paint::blit::limit_kernels(kernel_level::avx512); }
+  ~kernel_forms() { paint::blit::limit_kernels(kernel_level::avx512_vbmi); }
 };
 std::string level_name(kernel_level level) {
-  return level == kernel_level::avx512 ? " widest" : level == kernel_level::avx2 ? " AVX2" : " narrow";
+  return level == kernel_level::avx512_vbmi ? " widest"
+         : level == kernel_level::avx512    ? " AVX-512"
+         : level == kernel_level::avx2      ? " AVX2"
+                                            : " narrow";
 }
 
 TEST(view_blits, TintedAndSupersampledGiveTheEarlierBytes) {
