@@ -1,15 +1,16 @@
 // Whole-canvas fills on a 4096x4096 picture, one thread: the layer fill without and with a
 // selection (a centred disc of radius 1536, so about a third of the canvas and three quarters of
-// its tiles), and a diagonal and a radial gradient, beside a memcpy of the layer's bytes (4096 x
-// 4096 x 4) and of the work surface's (4096 x 4096 x 12). Only the fill itself is timed: starting
-// and ending the painting sequence (writing the tiles back, the undo record) is not, except in
-// the whole-edit run, which times BeginPaint, the fill and EndPaint (with the recomposition of the
-// picture's display tiles). The fills run a memcpy of the layer's bytes beside them each round and
-// report their time as a multiple of it (x_memcpy_layer), and label the layer's bytes with a
-// checksum so that a change of the result shows. Two untimed fills go first: the timed ones then
-// blend over opaque paint, as a fill over a painted layer does, and do not pay for the system
-// first mapping the work surface's memory or the tile blocks (the first fill gives the layer its
-// blocks, the second new ones, and the pool keeps the first ones once its record is gone).
+// its tiles), and a diagonal and two radial gradients (centred on a pixel and between pixels),
+// beside a memcpy of the layer's bytes (4096 x 4096 x 4) and of the work surface's (4096 x 4096 x
+// 12). Only the fill itself is timed: starting and ending the painting sequence (writing the tiles
+// back, the undo record) is not, except in the whole-edit run, which times BeginPaint, the fill
+// and EndPaint (with the recomposition of the picture's display tiles). The fills run a memcpy of
+// the layer's bytes beside them each round and report their time as a multiple of it
+// (x_memcpy_layer), and label the layer's bytes with a checksum so that a change of the result
+// shows. Two untimed fills go first: the timed ones then blend over opaque paint, as a fill over a
+// painted layer does, and do not pay for the system first mapping the work surface's memory or
+// the tile blocks (the first fill gives the layer its blocks, the second new ones, and the pool
+// keeps the first ones once its record is gone).
 
 #include <benchmark/benchmark.h>
 
@@ -173,6 +174,13 @@ void BM_radial_gradient_4096(benchmark::State& state) {
   c.run(state, [&] { c.engine->RadialGradient(2048, 2048, 2048, 4000); });
 }
 BENCHMARK(BM_radial_gradient_4096)->Unit(benchmark::kMillisecond);
+
+// The centre where a drag puts it, between pixels: no row or column mirrors another.
+void BM_radial_gradient_4096_fractional_centre(benchmark::State& state) {
+  canvas c;
+  c.run(state, [&] { c.engine->RadialGradient(2047.37, 2048.61, 2093.8, 4000.15); });
+}
+BENCHMARK(BM_radial_gradient_4096_fractional_centre)->Unit(benchmark::kMillisecond);
 
 void BM_memcpy_reference_4096_layer_bytes(benchmark::State& state) {
   qvbench::memcpy_reference(state, size_t{side} * side * 4);

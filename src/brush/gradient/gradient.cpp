@@ -8,8 +8,23 @@
 // bits from the true ends, only the columns inside the picture are visited, and the value where
 // the picture cuts into a band is its count of truncated steps, multiplied out rather than walked.
 // A band of zero width is a hard edge: the start colour before it, the end colour from it on.
+//
+// The vector forms work each row in chunks of columns: a chunk's colours are made in the row
+// buffers and blended into the work surface straight away, while both are in the nearest cache,
+// and the next chunk's work pixels are asked of memory first, so that they arrive while this
+// chunk is computed. Every column gets the value the plain statements give it (the row buffers
+// of the whole row then the blend, kept as the reference), by the same integer or double
+// operations in the same order; the blend kernels work pixel by pixel, so where a row is cut
+// changes nothing.
 
 #include "brush/gradient/gradient.h"
+
+// g++ 12's 512-bit shift intrinsics start from an undefined register, which its flow analysis
+// reports as used uninitialized wherever they are inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +32,7 @@
 
 #include "brush/engine/engine_services.h"
 #include "brush/kernels/dab_kernels.h"
+#include "brush/kernels/dab_simd.h"
 #include "document/compose/blend_simd.h"
 #include "document/paint/paper.h"
 #include "document/pic.h"
@@ -73,6 +89,7 @@ gradient_color color_of(const fixed4& f) {
 // (truncated) and the value at position 0 <= k <= d, k of those steps on, taken in one
 // multiplication rather than k additions.
 struct fixed_run {
+  fixed_run() = default;
   fixed_run(const gradient_color& s, const gradient_color& e, int64_t d) : start(fixed_of(s)) {
     const fixed4 end = fixed_of(e);
     for (int i = 0; i < 4; ++i) step[i] = (end.v[i] - start.v[i]) / d;
@@ -85,8 +102,8 @@ struct fixed_run {
   void advance(fixed4& f) const {
     for (int i = 0; i < 4; ++i) f.v[i] += step[i];
   }
-  fixed4 start;
-  int64_t step[4];
+  fixed4 start{};
+  int64_t step[4]{};
 };
 
 // The colour a fraction t of the way from s to e (t clamped to 0..1), in 8.8 fixed point.
@@ -138,6 +155,157 @@ struct lerp_lanes {
   }
 };
 
+// Sixteen columns of a linear band at a time in 32-bit lanes. Inside a band every value lies
+// between its two ends' (each step is the truncated share of their difference, taken at most d
+// times), so within 0 .. 65280 x 256: the lanes hold them exactly, their words are value >> 8 and
+// color_of's clamp never bites.
+struct lerp_lanes16 {
+  // Writes columns x .. while sixteen remain before last, value being the value at x and step
+  // each channel's step; returns the first column not written.
+  QV_AVX512VL static int run(const fixed4& value, const int64_t* step, uint16_t* colours, uint16_t* coverage, int x,
+                             int last) {
+    if (x + 16 > last) return x;
+    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    __m512i v[4], ahead[4];
+    for (int c = 0; c < 4; ++c) {
+      const __m512i s = _mm512_set1_epi32(static_cast<int32_t>(step[c]));
+      v[c] = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(value.v[c])), _mm512_mullo_epi32(lane, s));
+      ahead[c] = _mm512_slli_epi32(s, 4);
+    }
+    // Pixel k of a register's eight: its blue | green << 16 word pair, then its red (and 0).
+    const __m512i low_pixels = _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    const __m512i high_pixels = _mm512_setr_epi32(8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+    for (; x + 16 <= last; x += 16) {
+      const __m512i blue = _mm512_srli_epi32(v[0], 8), green = _mm512_srli_epi32(v[1], 8);
+      const __m512i red = _mm512_srli_epi32(v[2], 8), alpha = _mm512_srli_epi32(v[3], 8);
+      const __m512i bg = _mm512_or_si512(blue, _mm512_slli_epi32(green, 16));
+      auto* out = colours + static_cast<size_t>(x) * BrushEngine::gradient_color_stride;
+      _mm512_storeu_si512(out, _mm512_permutex2var_epi32(bg, low_pixels, red));
+      _mm512_storeu_si512(out + 32, _mm512_permutex2var_epi32(bg, high_pixels, red));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(coverage + x), _mm512_cvtepi32_epi16(alpha));
+      for (int c = 0; c < 4; ++c) v[c] = _mm512_add_epi32(v[c], ahead[c]);
+    }
+    return x;
+  }
+};
+
+// How the rows are worked: 0 the plain statements over whole rows; else in chunks, 1 with plain
+// statements, 2 with the AVX2 lanes, 3 with the AVX-512 ones.
+int lane_level() {
+  if (!g_gradient_vector) return 0;
+  if (g_blend_kernel_level < 2) return 1;
+  return g_dab_kernel_level >= 3 ? 3 : 2;
+}
+
+// One row of a linear gradient as GradientRowLerp fills it (xs, xe, colours and width as it takes
+// them), for any range of its columns: one colour, a hard edge, or a band from column first to
+// last (clipped to the picture) with the colour before it that the band has at first and the one
+// after it that the band reaches at last.
+struct linear_row {
+  enum class shape { flat, edge, band };
+  linear_row(int64_t xs, const gradient_color& start, int64_t xe, const gradient_color& end, int w) {
+    const gradient_color* cs = &start;
+    const gradient_color* ce = &end;
+    if (xe < xs) {
+      std::swap(xs, xe);
+      std::swap(cs, ce);
+    }
+    before = *cs;
+    if (xs >= w) return;
+    if (xe <= 0) {
+      before = *ce;
+      return;
+    }
+    after = *ce;
+    if (xs == xe) {
+      kind = shape::edge;
+      first = static_cast<int>(xs);
+      return;
+    }
+    kind = shape::band;
+    origin = xs;
+    run = fixed_run(*cs, *ce, xe - xs);
+    first = static_cast<int>(std::max<int64_t>(0, xs));
+    last = static_cast<int>(std::min<int64_t>(w, xe));
+    before = color_of(run.at(first - xs));
+    after = color_of(run.at(last - xs));
+  }
+
+  // The columns [from, to) of the engine's row buffers.
+  void fill(BrushEngine& e, int from, int to, int level) const {
+    if (kind == shape::flat) {
+      e.GradientRowFill(from, to, before);
+      return;
+    }
+    e.GradientRowFill(from, std::min(to, first), before);
+    if (kind == shape::band) {
+      const int b = std::min(to, last);
+      int x = std::max(from, first);
+      if (x < b) {
+        uint16_t* colours = e.gradient_colors.get();
+        uint16_t* coverage = e.gradient_coverage.get();
+        fixed4 value = run.at(x - origin);
+        if (level >= 3) {
+          x = lerp_lanes16::run(value, run.step, colours, coverage, x, b);
+          value = run.at(x - origin);
+        }
+        if (level >= 2) x = lerp_lanes::run(value, run.step, colours, coverage, x, b);
+        for (; x < b; ++x) {
+          const gradient_color c = color_of(value);
+          uint16_t* out = colours + static_cast<size_t>(x) * BrushEngine::gradient_color_stride;
+          out[0] = c.blue;
+          out[1] = c.green;
+          out[2] = c.red;
+          out[3] = 0;
+          coverage[x] = c.alpha;
+          run.advance(value);
+        }
+      }
+    }
+    e.GradientRowFill(std::max(from, kind == shape::band ? last : first), to, after);
+  }
+
+  shape kind = shape::flat;
+  gradient_color before, after;
+  int first = 0, last = 0;  // edge: first is the edge's column
+  int64_t origin = 0;       // band: xs
+  fixed_run run;
+};
+
+// Columns per chunk: the chunk's row-buffer entries and work pixels (10 and 12 bytes a column)
+// stay in the nearest cache between being made and being blended.
+constexpr int chunk_columns = 128;
+
+// The work pixels of columns [from, to) of a row, asked for ahead of their use.
+void fetch_ahead(const paper_pixel* row, int from, int to) {
+  const char* p = reinterpret_cast<const char*>(row + from);
+  const char* end = reinterpret_cast<const char*>(row + to);
+  for (; p < end; p += 64) _mm_prefetch(p, _MM_HINT_T0);
+}
+
+// Works work-surface row y chunk by chunk: fill (from, to) makes the row buffers' entries of the
+// chunk's columns, which are blended at once; the next chunk's work pixels (after the last chunk,
+// the next row's first) are asked for before. Chunks go from the one holding column `centre` to
+// the right end, then from there to the left end (a radial row is worked outwards from its
+// centre).
+template <class Fill>
+void chunked_row(BrushEngine& e, const be_bitmap& buffer, int y, int w, int centre, span_kernel kernel, Fill&& fill) {
+  const int chunks = (w + chunk_columns - 1) / chunk_columns;
+  const int first = std::clamp(centre / chunk_columns, 0, chunks - 1);
+  auto next = [&](int c) { return c >= first ? (c + 1 < chunks ? c + 1 : first - 1) : c - 1; };
+  auto from_of = [](int c) { return c * chunk_columns; };
+  auto to_of = [&](int c) { return std::min(w, c * chunk_columns + chunk_columns); };
+  for (int c = first; c >= 0; c = next(c)) {
+    const int n = next(c);
+    if (n >= 0)
+      fetch_ahead(buffer.row(y), from_of(n), to_of(n));
+    else if (y + 1 < buffer.height)
+      fetch_ahead(buffer.row(y + 1), from_of(first), to_of(first));
+    fill(from_of(c), to_of(c));
+    e.CombineGradientRow(y, from_of(c), to_of(c), kernel);
+  }
+}
+
 }  // namespace
 
 bool g_gradient_vector = true;
@@ -180,6 +348,10 @@ void BrushEngine::GradientRowLerp(int64_t xs, const gradient_color& start, int64
                                   const gradient_color& end) {
   if (!gradient_colors || !gradient_coverage) return;
   const int w = gradient_width();
+  if (const int level = lane_level()) {
+    linear_row(xs, start, xe, end, w).fill(*this, 0, w, level);
+    return;
+  }
   const gradient_color* cs = &start;
   const gradient_color* ce = &end;
   if (xe < xs) {
@@ -206,9 +378,7 @@ void BrushEngine::GradientRowLerp(int64_t xs, const gradient_color& start, int64
   GradientRowFill(0, first, color_of(value));
   uint16_t* colours = gradient_colors.get();
   uint16_t* coverage = gradient_coverage.get();
-  int x = first;
-  if (g_gradient_vector && g_blend_kernel_level >= 2) x = lerp_lanes::run(value, run.step, colours, coverage, x, last);
-  for (; x < last; ++x) {
+  for (int x = first; x < last; ++x) {
     const gradient_color c = color_of(value);
     uint16_t* out = colours + static_cast<size_t>(x) * gradient_color_stride;
     out[0] = c.blue;
@@ -274,6 +444,17 @@ struct gradient_rows {
 
 }  // namespace
 
+namespace {
+
+// A column clamped to lo .. hi from a position that may be far off, infinite or not a number.
+int column_near(double v, int lo, int hi) {
+  if (!(v >= lo)) return lo;
+  if (!(v <= hi)) return hi;
+  return static_cast<int>(std::floor(v));
+}
+
+}  // namespace
+
 void BrushEngine::LinearGradient(double x0, double y0, double x1, double y1) {
   Pic* pic = gradient_picture(pic_, x0, y0, x1, y1);
   if (!pic) return;
@@ -281,16 +462,30 @@ void BrushEngine::LinearGradient(double x0, double y0, double x1, double y1) {
   gradient_color start, end;
   gradient_ends(start, end);
   const span_kernel kernel = gradient_kernel();
+  const int level = lane_level();
   gradient_rows rows(*this, w);
+  // The coverage row a horizontal drag combines into every row, taken before any tile is touched.
+  std::unique_ptr<uint16_t[]> kept(new uint16_t[static_cast<size_t>(w)]);
   pic->PrepareRect(0, 0, w, h);
+  const be_bitmap& buffer = *pic->work->buffer;
+  // Row r in chunks, each filled by fill (from, to), or whole with the plain statements.
+  auto paint_row = [&](int r, auto&& fill) {
+    if (level) {
+      chunked_row(*this, buffer, r, w, 0, kernel, fill);
+    } else {
+      fill(0, w);
+      CombineGradientRow(r, 0, w, kernel);
+    }
+  };
+  auto flat = [&](const gradient_color& c) { return [this, &c](int from, int to) { GradientRowFill(from, to, c); }; };
 
   // The slope of the drag; one too steep for a double is a vertical drag.
   const double m = x0 == x1 ? 0 : (y1 - y0) / (x1 - x0);
   if (x0 == x1 || !std::isfinite(m)) {
     if (!steppable(y0, y1)) {
       for (int r = 0; r < h; ++r) {
-        GradientRowFill(0, w, color_at(start, end, (r - static_cast<long double>(y0)) / (y1 - static_cast<long double>(y0))));
-        CombineGradientRow(r, 0, w, kernel);
+        const gradient_color c = color_at(start, end, (r - static_cast<long double>(y0)) / (y1 - static_cast<long double>(y0)));
+        paint_row(r, flat(c));
       }
       return;
     }
@@ -307,14 +502,14 @@ void BrushEngine::LinearGradient(double x0, double y0, double x1, double y1) {
     fixed4 value = run.at(std::max<int64_t>(0, -ys));
     for (int r = 0; r < h; ++r) {
       if (r < ys) {
-        GradientRowFill(0, w, *cs);
+        paint_row(r, flat(*cs));
       } else if (r >= ye) {
-        GradientRowFill(0, w, *ce);
+        paint_row(r, flat(*ce));
       } else {
-        GradientRowFill(0, w, color_of(value));
+        const gradient_color c = color_of(value);
+        paint_row(r, flat(c));
         run.advance(value);
       }
-      CombineGradientRow(r, 0, w, kernel);
     }
     return;
   }
@@ -324,12 +519,11 @@ void BrushEngine::LinearGradient(double x0, double y0, double x1, double y1) {
       GradientRowLerp(position(x0), start, position(x1), end);
     else
       GradientRowFill(0, w, color_at(start, end, -static_cast<long double>(x0) / (x1 - static_cast<long double>(x0))));
-    std::unique_ptr<uint16_t[]> row(new uint16_t[static_cast<size_t>(w)]);
-    std::memcpy(row.get(), gradient_coverage.get(), static_cast<size_t>(w) * sizeof(uint16_t));
-    for (int r = 0; r < h; ++r) {
-      std::memcpy(gradient_coverage.get(), row.get(), static_cast<size_t>(w) * sizeof(uint16_t));
-      CombineGradientRow(r, 0, w, kernel);
-    }
+    std::memcpy(kept.get(), gradient_coverage.get(), static_cast<size_t>(w) * sizeof(uint16_t));
+    for (int r = 0; r < h; ++r)
+      paint_row(r, [&](int from, int to) {
+        std::memcpy(gradient_coverage.get() + from, kept.get() + from, static_cast<size_t>(to - from) * sizeof(uint16_t));
+      });
     return;
   }
   const long double dx = static_cast<long double>(x1) - x0, dy = static_cast<long double>(y1) - y0;
@@ -338,27 +532,53 @@ void BrushEngine::LinearGradient(double x0, double y0, double x1, double y1) {
     const double xs = x0 - (r - y0) * m;
     const double xe = x1 - (r - y1) * m;
     if (steppable(xs, xe)) {
-      GradientRowLerp(position(xs), start, position(xe), end);
+      if (level) {
+        const linear_row row(position(xs), start, position(xe), end, w);
+        paint_row(r, [&](int from, int to) { row.fill(*this, from, to, level); });
+      } else {
+        paint_row(r, [&](int, int) { GradientRowLerp(position(xs), start, position(xe), end); });
+      }
     } else {
       // A band this wide changes by less than a colour level across any picture: the row takes
       // the colour of its first column, projected onto the drag.
-      GradientRowFill(0, w, color_at(start, end, (-x0 * dx + (r - y0) * dy) / (dx * dx + dy * dy)));
+      const gradient_color c = color_at(start, end, (-x0 * dx + (r - y0) * dy) / (dx * dx + dy * dy));
+      paint_row(r, flat(c));
     }
-    CombineGradientRow(r, 0, w, kernel);
   }
 }
 
 namespace {
 
-// Four columns of a radial gradient row at a time: the distance of each from the centre, and
-// where all four lie inside the circle their colours and coverages, computed with the same double
-// operations in the same order as the plain statements (no fused multiply-add), so the words are
-// the same. A run of four with any column not inside is left to the plain statements.
+// A radial gradient's colours for the columns of one row: the distance of each from the centre,
+// and from it the colour and coverage, by the plain statements (shade) or four or eight columns at
+// a time with the same double operations in the same order (no fused multiply-add), so the words
+// are the same.
 struct radial_row {
   double x0, dy, radius;
   gradient_color start, end;
   uint16_t* colours;
   uint16_t* coverage;
+
+  double distance(int x) const { return std::sqrt((x - x0) * (x - x0) + dy * dy); }
+  bool inside(int x) const { return distance(x) < radius; }
+
+  void shade(int x, double f) const {
+    const double g = 1 - f;
+    uint16_t* c = colours + static_cast<size_t>(x) * BrushEngine::gradient_color_stride;
+    c[3] = 0;
+    c[0] = static_cast<uint16_t>(start.blue * g + end.blue * f);
+    c[1] = static_cast<uint16_t>(start.green * g + end.green * f);
+    c[2] = static_cast<uint16_t>(start.red * g + end.red * f);
+    coverage[x] = static_cast<uint16_t>(start.alpha * g + end.alpha * f);
+  }
+
+  // Columns [a, b), every one inside the circle.
+  void shade_range(int a, int b, int level) const {
+    int x = a;
+    if (level >= 3) x = run8(x, b);
+    if (level >= 2) x = run(x, b, 4);
+    for (; x < b; ++x) shade(x, distance(x) / radius);
+  }
 
   // a x g + b x f, truncated.
   QV_AVX2 static __m128i mix(__m256d a, __m256d b, __m256d g, __m256d f) {
@@ -395,6 +615,39 @@ struct radial_row {
       x += step;
     }
   }
+
+  QV_AVX512VL static __m256i mix8(__m512d a, __m512d b, __m512d g, __m512d f) {
+    return _mm512_cvttpd_epi32(_mm512_add_pd(_mm512_mul_pd(a, g), _mm512_mul_pd(b, f)));
+  }
+
+  // Columns x .. in runs of eight while eight remain before b, all inside the circle; returns the
+  // first column not worked.
+  QV_AVX512VL int run8(int x, int b) const {
+    if (x + 8 > b) return x;
+    const __m512d centre = _mm512_set1_pd(x0), dy2 = _mm512_set1_pd(dy * dy), r = _mm512_set1_pd(radius);
+    const __m512d one = _mm512_set1_pd(1.0);
+    const __m512d sb = _mm512_set1_pd(start.blue), eb = _mm512_set1_pd(end.blue);
+    const __m512d sg = _mm512_set1_pd(start.green), eg = _mm512_set1_pd(end.green);
+    const __m512d sr = _mm512_set1_pd(start.red), er = _mm512_set1_pd(end.red);
+    const __m512d sa = _mm512_set1_pd(start.alpha), ea = _mm512_set1_pd(end.alpha);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    // Pixel k: its blue | green << 16 word pair, then its red (and 0).
+    const __m512i pixels = _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    for (; x + 8 <= b; x += 8) {
+      const __m512d xs = _mm512_cvtepi32_pd(_mm256_add_epi32(_mm256_set1_epi32(x), lane));
+      const __m512d t = _mm512_sub_pd(xs, centre);
+      const __m512d d = _mm512_sqrt_pd(_mm512_add_pd(_mm512_mul_pd(t, t), dy2));
+      const __m512d f = _mm512_div_pd(d, r);
+      const __m512d g = _mm512_sub_pd(one, f);
+      const __m256i blue = mix8(sb, eb, g, f), green = mix8(sg, eg, g, f);
+      const __m256i red = mix8(sr, er, g, f), alpha = mix8(sa, ea, g, f);
+      const __m256i bg = _mm256_or_si256(blue, _mm256_slli_epi32(green, 16));
+      _mm512_storeu_si512(colours + static_cast<size_t>(x) * BrushEngine::gradient_color_stride,
+                          _mm512_permutex2var_epi32(_mm512_castsi256_si512(bg), pixels, _mm512_castsi256_si512(red)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(coverage + x), _mm256_cvtepi32_epi16(alpha));
+    }
+    return x;
+  }
 };
 
 }  // namespace
@@ -415,88 +668,132 @@ void BrushEngine::RadialGradient(double x0, double y0, double x1, double y1) {
     top = static_cast<int>(std::clamp(reach_top, 0.0, static_cast<double>(h)));
     bottom = std::max(top, static_cast<int>(std::clamp(reach_bottom, 0.0, static_cast<double>(h))));
   }
+  const int level = lane_level();
   gradient_rows rows(*this, w);
+  // A row's coverage as made, for the columns and the row that mirror it (taken before any tile is
+  // touched).
+  std::unique_ptr<uint16_t[]> kept(new uint16_t[static_cast<size_t>(w)]);
   pic->PrepareRect(0, top, w, bottom - top);
+  const be_bitmap& buffer = *pic->work->buffer;
 
   const double cx = std::clamp(std::trunc(x0), -1.0, static_cast<double>(w));
   const int xr = static_cast<int>(std::clamp(cx, 0.0, static_cast<double>(w)));
   const int xl = static_cast<int>(std::clamp(cx, 0.0, static_cast<double>(w - 1)));
   uint16_t* colours = gradient_colors.get();
   uint16_t* coverage = gradient_coverage.get();
-  auto shade = [&](int x, double f) {
-    const double g = 1 - f;
-    uint16_t* c = colours + static_cast<size_t>(x) * gradient_color_stride;
-    c[3] = 0;
-    c[0] = static_cast<uint16_t>(start.blue * g + end.blue * f);
-    c[1] = static_cast<uint16_t>(start.green * g + end.green * f);
-    c[2] = static_cast<uint16_t>(start.red * g + end.red * f);
-    coverage[x] = static_cast<uint16_t>(start.alpha * g + end.alpha * f);
-  };
+  auto in_circle_rows = [&](int64_t i) { return !(i < reach_top || i > reach_bottom); };
+
+  if (!level) {
+    for (int i = top; i < bottom; ++i) {
+      if (!in_circle_rows(i)) {
+        if (end.alpha == 0) continue;
+        GradientRowFill(0, w, end);
+        CombineGradientRow(i, 0, w, kernel);
+        continue;
+      }
+      // Outwards from the centre's column to the right, then to the left; past the circle every
+      // column is the end colour.
+      const radial_row row{x0, i - y0, radius, start, end, colours, coverage};
+      int x = xr;
+      for (; x < w; ++x) {
+        const double d = std::sqrt((x - x0) * (x - x0) + row.dy * row.dy);
+        if (!(d < radius)) break;
+        row.shade(x, d / radius);
+      }
+      GradientRowFill(x, w, end);
+      for (x = xl; x >= 0; --x) {
+        const double d = std::sqrt((x - x0) * (x - x0) + row.dy * row.dy);
+        if (!(d < radius)) break;
+        row.shade(x, d / radius);
+      }
+      GradientRowFill(0, x + 1, end);
+      CombineGradientRow(i, 0, w, kernel);
+    }
+    return;
+  }
+
+  // The columns a row's scans shade are one run, [lo, hi): rightwards from xr the offsets from the
+  // centre grow from xr + 1 on (xr itself may lie left of a centre between pixels), leftwards from
+  // xl they grow throughout, and a distance grows with its offset, rounded or not. So each end is
+  // found from its estimate by a few distances, each the very one the scan would compute.
+  //
   // A centre on a whole or half pixel makes each row and each column pair mirror images: the
   // offsets x - x0 and (2 x0 - x) - x0 are exact negatives, so their squares, distances and colours
   // are the same bits. Such a pair is worked once, and the row buffers of a row serve its mirror
   // row too (the selection scales the coverage in place, so it is put back in between).
-  const bool vector = g_gradient_vector && g_blend_kernel_level >= 2;
   auto half_step = [](double v) { return std::fabs(v) < 1e12 && 2 * v == std::floor(2 * v); };
-  const bool mirror_x = g_gradient_vector && half_step(x0), mirror_y = g_gradient_vector && half_step(y0);
+  const bool mirror_x = half_step(x0), mirror_y = half_step(y0);
   const int64_t twice_x0 = mirror_x ? static_cast<int64_t>(2 * x0) : 0;
   const int64_t twice_y0 = mirror_y ? static_cast<int64_t>(2 * y0) : 0;
-  auto in_circle_rows = [&](int64_t i) { return !(i < reach_top || i > reach_bottom); };
   // The row below the centre that mirrors row i, or -1.
   auto mirror_row = [&](int i) -> int64_t {
     if (!mirror_y || !in_circle_rows(i)) return -1;
     const int64_t m = twice_y0 - i;
     return m >= top && m < bottom && in_circle_rows(m) ? m : -1;
   };
-  std::unique_ptr<uint16_t[]> kept_coverage;
-  if (mirror_y) kept_coverage = std::make_unique<uint16_t[]>(static_cast<size_t>(w));
   for (int i = top; i < bottom; ++i) {
-    if (i < reach_top || i > reach_bottom) {
-      if (end.alpha == 0) continue;
-      GradientRowFill(0, w, end);
-      CombineGradientRow(i, 0, w, kernel);
+    if (!in_circle_rows(i)) {
+      if (end.alpha != 0) chunked_row(*this, buffer, i, w, xr, kernel, [&](int from, int to) { GradientRowFill(from, to, end); });
       continue;
     }
     const int64_t below = mirror_row(i);
     if (below >= 0 && below < i) continue;  // painted with the row it mirrors
-    const double dy = i - y0;
-    // Outwards from the centre's column to the right, then to the left; past the circle every
-    // column is the end colour. Runs of four columns wholly inside go the vector way.
-    const radial_row row{x0, dy, radius, start, end, colours, coverage};
-    int x = xr;
-    if (vector) x = row.run(x, w, 4);
-    for (; x < w; ++x) {
-      const double d = std::sqrt((x - x0) * (x - x0) + dy * dy);
-      if (!(d < radius)) break;
-      shade(x, d / radius);
-    }
-    const int right_end = x;
-    GradientRowFill(x, w, end);
-    x = xl;
-    if (mirror_x) {
-      for (; x >= 0; --x) {
-        const int64_t m = twice_x0 - x;
-        if (m < xr || m >= right_end) break;
-        std::memcpy(colours + static_cast<size_t>(x) * gradient_color_stride,
-                    colours + static_cast<size_t>(m) * gradient_color_stride, gradient_color_stride * sizeof(uint16_t));
-        coverage[x] = coverage[m];
+    const radial_row row{x0, i - y0, radius, start, end, colours, coverage};
+    const double half_chord = std::sqrt(std::max(0.0, radius * radius - row.dy * row.dy));
+    int hi = w;
+    if (xr < w) {
+      if (!row.inside(xr)) {
+        hi = xr;
+      } else {
+        hi = column_near(x0 + half_chord, xr + 1, w);
+        while (hi > xr + 1 && !row.inside(hi - 1)) --hi;
+        while (hi < w && row.inside(hi)) ++hi;
       }
     }
-    if (vector) x = row.run(x, w, -4);
-    for (; x >= 0; --x) {
-      const double d = std::sqrt((x - x0) * (x - x0) + dy * dy);
-      if (!(d < radius)) break;
-      shade(x, d / radius);
+    int lo = xl + 1;
+    if (row.inside(xl)) {
+      lo = column_near(x0 - half_chord, 0, xl);
+      while (lo > 0 && row.inside(lo - 1)) --lo;
+      while (lo < xl && !row.inside(lo)) ++lo;
     }
-    GradientRowFill(0, x + 1, end);
-    if (below > i) {
-      std::memcpy(kept_coverage.get(), coverage, static_cast<size_t>(w) * sizeof(uint16_t));
-      CombineGradientRow(i, 0, w, kernel);
-      std::memcpy(coverage, kept_coverage.get(), static_cast<size_t>(w) * sizeof(uint16_t));
-      CombineGradientRow(static_cast<int>(below), 0, w, kernel);
-    } else {
-      CombineGradientRow(i, 0, w, kernel);
-    }
+    // The columns from xr up to done_right have their colours in this row's buffers.
+    int done_right = xr;
+    chunked_row(*this, buffer, i, w, xr, kernel, [&](int from, int to) {
+      GradientRowFill(from, std::min(to, lo), end);
+      GradientRowFill(std::max(from, hi), to, end);
+      int a = std::max({from, lo, xr}), b = std::min(to, hi);
+      if (a < b) {
+        row.shade_range(a, b, level);
+        done_right = std::max(done_right, b);
+      }
+      a = std::max(from, lo);
+      b = std::min({to, hi, xr});
+      if (a < b) {
+        if (mirror_x) {
+          // Columns whose mirror twice_x0 - x lies in [xr, done_right) take its entries: its
+          // coverage as made, from the kept row once its chunk is blended (the selection scales
+          // it in place).
+          const int c0 = static_cast<int>(std::clamp<int64_t>(twice_x0 - done_right + 1, a, b));
+          const int c1 = static_cast<int>(std::clamp<int64_t>(twice_x0 - xr + 1, c0, b));
+          row.shade_range(a, c0, level);
+          for (int x = c0; x < c1; ++x) {
+            const int64_t m = twice_x0 - x;
+            std::memcpy(colours + static_cast<size_t>(x) * gradient_color_stride,
+                        colours + static_cast<size_t>(m) * gradient_color_stride, gradient_color_stride * sizeof(uint16_t));
+            coverage[x] = m < to ? coverage[m] : kept[static_cast<size_t>(m)];
+          }
+          row.shade_range(c1, b, level);
+        } else {
+          row.shade_range(a, b, level);
+        }
+      }
+      if (mirror_x || below > i)
+        std::memcpy(kept.get() + from, coverage + from, static_cast<size_t>(to - from) * sizeof(uint16_t));
+    });
+    if (below > i)
+      chunked_row(*this, buffer, static_cast<int>(below), w, xr, kernel, [&](int from, int to) {
+        std::memcpy(coverage + from, kept.get() + from, static_cast<size_t>(to - from) * sizeof(uint16_t));
+      });
   }
 }
 

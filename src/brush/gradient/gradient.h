@@ -14,9 +14,10 @@ span_kernel gradient_kernel();
 // x 255.
 void gradient_ends(gradient_color& start, gradient_color& end);
 
-// False: linear bands and radial rows are worked column by column only (the plain statements the
-// vector forms must match, for tests and benchmarks). The vector forms also need the AVX2 blend
-// kernel level.
+// False: every row is made whole in the row buffers by the plain statements, column by column,
+// then blended (the reference the vector forms must match, for tests and benchmarks). True: rows
+// are made and blended in chunks of columns, with vector lanes where the blend kernel level is
+// AVX2 (and wider ones where the dab kernel level is AVX-512).
 extern bool g_gradient_vector;
 
 }  // namespace paint

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
+#include <sstream>
 #include <vector>
 
 #include "brush/fill/fill_test_support.h"
@@ -428,6 +430,100 @@ TEST_F(gradient, random_linear_rows_match_the_plain_statements) {
       engine->EndPaint();
     }
     ASSERT_EQ(painted[0], painted[1]) << "round " << round;
+  }
+}
+
+// Every kind of gradient, worked in chunks of columns with each lane width (plain statements,
+// AVX2, AVX-512), gives the work pixels, layer and record of the plain whole-row statements:
+// random pictures up to several chunks wide over random paint, drags diagonal, vertical,
+// horizontal, nearly vertical and far off, radial centres on whole, half and other positions (on
+// and off the picture), every kernel, opacity, fade and a random selection, one gradient over
+// another.
+TEST_F(gradient, random_gradients_of_every_kind_match_the_whole_row_statements) {
+  std::mt19937 rng(2024);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+  const int best_dab = paint::dab_simd::best_dab_kernel_level(), best_blend = blend_simd::best_kernel_level();
+  for (int round = 0; round < 90; ++round) {
+    const int w = pick(1, round % 3 == 0 ? 700 : 200), h = pick(1, 40);
+    const uint32_t drawing = static_cast<uint32_t>(pick(0, 0xffffff)), background = static_cast<uint32_t>(pick(0, 0xffffff));
+    scoped_setting<int> opacity(g_gradation_opacity, pick(0, 256));
+    scoped_setting<int> kernel(g_setting_10704, pick(1, 3));
+    scoped_setting<int> fade(g_setting_10703, pick(0, 1) * 2);
+    // Lanes: 0 plain statements in chunks, 1 AVX2, 2 AVX-512 (where the processor has them).
+    const int lanes = round % 3;
+    scoped_setting<int> blend_level(g_blend_kernel_level, lanes == 0 ? 1 : best_blend);
+    scoped_setting<int> dab_level(g_dab_kernel_level, lanes == 1 ? std::min(2, best_dab) : best_dab);
+    auto centre = [&](double lo, double hi) {
+      const double v = real(lo, hi);
+      switch (pick(0, 2)) {
+        case 0: return std::floor(v);
+        case 1: return std::floor(v) + 0.5;
+        default: return v;
+      }
+    };
+    struct drag {
+      bool radial;
+      double e[4];
+    } drags[2];
+    for (drag& d : drags) {
+      const double x0 = centre(-30, w + 30), y0 = centre(-20, h + 20);
+      const double r = pick(0, 4) == 0 ? real(0.2, 4) : real(1, w * 1.5);
+      const double a = real(0, 6.28);
+      d = {pick(0, 1) == 1, {x0, y0, x0 + r * std::cos(a), y0 + r * std::sin(a)}};
+      if (d.radial) continue;
+      switch (pick(0, 5)) {
+        case 0: d.e[2] = d.e[0]; break;                     // vertical
+        case 1: d.e[3] = d.e[1]; break;                     // horizontal
+        case 2: d.e[2] = d.e[0] + 1e-9; break;              // nearly vertical
+        case 3: d.e[0] = -1e7, d.e[2] = 1e7 + 0.25; break;  // far off both sides
+        default: break;
+      }
+    }
+    const bool selected = pick(0, 1) == 1;
+    std::vector<unsigned char> mask(static_cast<size_t>(w) * h), paint(static_cast<size_t>(w) * h * 4);
+    for (unsigned char& m : mask) m = static_cast<unsigned char>(pick(0, 255));
+    for (unsigned char& p : paint) p = static_cast<unsigned char>(pick(0, 3) == 0 ? 0 : pick(0, 255));
+    std::vector<words> painted[2];
+    std::vector<std::array<int, 4>> layers[2];
+    Tiles saved[2];
+    for (int form = 0; form < 2; ++form) {
+      scoped_setting<bool> vector(paint::g_gradient_vector, form == 1);
+      make(w, h);
+      colors.set_drawing_color(drawing);
+      colors.set_background_color(background);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const unsigned char* p = &paint[(static_cast<size_t>(y) * w + x) * 4];
+          paint_layer(x, y, 1, 1, p[0], p[1], p[2], p[3]);
+        }
+      engine->BeginPaint(pic.get(), nullptr, one_shot_fill);
+      if (selected) {
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) pic->work->selection->row(y)[x] = mask[static_cast<size_t>(y * w + x)];
+        pic->has_selection = 1;
+      }
+      for (const drag& d : drags) {
+        if (d.radial)
+          engine->RadialGradient(d.e[0], d.e[1], d.e[2], d.e[3]);
+        else
+          engine->LinearGradient(d.e[0], d.e[1], d.e[2], d.e[3]);
+      }
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) painted[form].push_back(at(x, y));
+      engine->EndPaint();
+      saved[form] = saved_tiles(last_record());
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) layers[form].push_back(pixel(x, y));
+    }
+    std::ostringstream what;
+    what.precision(17);
+    what << "round " << round << ", " << w << "x" << h << (selected ? " with a selection" : "") << ":";
+    for (const drag& d : drags)
+      what << (d.radial ? " radial" : " linear") << " (" << d.e[0] << ", " << d.e[1] << ") to (" << d.e[2] << ", " << d.e[3] << ")";
+    ASSERT_EQ(painted[0], painted[1]) << what.str();
+    ASSERT_EQ(layers[0], layers[1]) << what.str();
+    ASSERT_EQ(saved[0], saved[1]) << what.str();
   }
 }
 
