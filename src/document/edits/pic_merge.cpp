@@ -272,7 +272,7 @@ UndoData* PicLayerOps::DoMergeDown(Layer* upper, bool push_opacity) {
       merge_with_plugin(out, job.lower_px, job.upper_px, lower, upper, scratch.get());
   }
   // The record's slot takes the lower tile and the lower layer the merged one. The tiles are
-  // invalidated with the whole lower layer below.
+  // invalidated with the whole lower layer when the tree is rebuilt below.
   for (const merge_job& job : jobs) {
     job.result->exchange(*job.lower);
     record->marks->Set(job.col, job.row, 1);
@@ -288,9 +288,9 @@ UndoData* PicLayerOps::DoMergeDown(Layer* upper, bool push_opacity) {
   RemoveFromList(upper);
   record->upper.reset(upper);
   pic->notify_listeners([&](PicListener* l) { l->OnLayerRemoved(upper); });
+  // Rebuilding the tree invalidates every layer it links, the lower one with all its tiles.
   RebuildTree();
   FlushPaper();
-  InvalidateLayer(lower);
   return record.release();
 }
 

@@ -56,8 +56,8 @@ UndoData* take_merge_back(Pic* pic, UndoMergeDown* record) {
   Layer* lower = record->lower;
   Layer* upper = record->upper.get();
   auto inverse = std::make_unique<RedoMergeDown>(upper);
-  // Setting the opacity back invalidates every tile the lower layer has content in; a tile it
-  // gets back empty is invalidated here.
+  // Setting the opacity back rebuilds the tree, which invalidates both layers wherever they have
+  // content; a tile the lower layer gets back empty is invalidated here.
   for (int r = 0; r < pic->tiles_y; ++r)
     for (int c = 0; c < pic->tiles_x; ++c) {
       if (!record->marks->Get(c, r)) continue;
@@ -70,7 +70,6 @@ UndoData* take_merge_back(Pic* pic, UndoMergeDown* record) {
   pic->layer_ops->InsertIntoList(record->upper.release(), record->upper_index);
   // The record form: applying a record must leave the redo stack alone.
   delete pic->layer_ops->DoSetOpacity(lower, record->lower_opacity);
-  pic->InvalidateLayer(upper);
   notify_added(pic, upper);
   make_current(pic, record->current_before);
   return inverse.release();
