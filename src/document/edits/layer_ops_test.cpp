@@ -307,6 +307,45 @@ TEST_F(MergeOverEmptyTiles, ALowerLayerBelowFullOpacityHasItBakedInThereToo) {
   EXPECT_EQ(lower->opacity, 255);
 }
 
+// Merge down and its undo leave every tile either layer shows stale for display and flagged as
+// changed in the layers that show it, the tile the lower layer gets back empty included.
+TEST_F(LayerOps, MergeAndItsUndoFlagEveryTileEitherLayerShows) {
+  make_pic(192, 64, 2);
+  Layer* lower = at(0);
+  Layer* upper = at(1);
+  layertest::fill_rect(lower, 0, 0, 128, 64, 200, 120, 30, 255);
+  layertest::fill_rect(upper, 80, 10, 100, 40, 60, 160, 240, 200);
+  pic->SetCurrentLayer(upper);
+  pic->RebuildTree();
+  const auto settle = [&] {
+    for (int c = 0; c < 3; ++c) {
+      pic->GetTileInfo(c, 0)->dirty = 0;
+      for (Layer* l : {lower, upper}) l->tile_info->get(c, 0).changed = 0;
+    }
+  };
+  const auto flags = [&](Layer* l) {
+    std::vector<int> out;
+    for (int c = 0; c < 3; ++c) out.push_back(l->tile_info->get(c, 0).changed);
+    return out;
+  };
+  const auto dirty = [&] {
+    std::vector<int> out;
+    for (int c = 0; c < 3; ++c) out.push_back(pic->GetTileInfo(c, 0)->dirty);
+    return out;
+  };
+  settle();
+  ASSERT_TRUE(ops->MergeDown(upper));
+  EXPECT_EQ(dirty(), (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(flags(lower), (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(flags(upper), (std::vector<int>{0, 1, 1}));
+  settle();
+  ASSERT_EQ(pic->Undo(), undo_kind_merge_down);
+  ASSERT_EQ(lower->GetImageTile(2, 0)->data, nullptr);
+  EXPECT_EQ(dirty(), (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(flags(lower), (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(flags(upper), (std::vector<int>{0, 1, 1}));
+}
+
 TEST_F(LayerOps, RedoingThroughAMergeKeepsTheRedoStack) {
   make_pic(64, 64, 2);
   layertest::fill_rect(at(0), 0, 0, 64, 64, 1, 2, 3, 255);

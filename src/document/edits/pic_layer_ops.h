@@ -18,6 +18,11 @@ namespace paint {
 
 class Pic;
 class Layer;
+
+// False: merge down reads and writes every tile through the tile views, as it did before it read
+// plain blocks in place (tests compare the two). Set it only while no merge runs.
+extern bool g_merge_down_direct;
+
 class UndoData;
 struct c_blend_func_data;
 

@@ -27,6 +27,8 @@
 
 namespace paint {
 
+bool g_merge_down_direct = true;
+
 namespace {
 
 // A layer's pixels at one tile with its mask applied; a missing tile reads as transparent.
@@ -88,9 +90,6 @@ constexpr size_t stream_tiles = 256;
 // How many tiles ahead the search for tiles to merge asks for the upper layer's pixels.
 constexpr int scan_ahead = 4;
 
-// Whether a tile has its pixels in its block as they are (not packed).
-bool raw_data(const tile4* t) { return t->data && t->mode == tile_mode_raw; }
-
 // Where the lower pixel is opaque, the pixel blended the compositor's way replaces the merged one.
 void take_over_opaque(uint8_t* out, const uint8_t* blended, const uint8_t* lower) {
   for (size_t i = 0; i < tile4::full_size; i += 4)
@@ -150,6 +149,43 @@ void merge_with_plugin(uint8_t* out, const uint8_t* lower, const uint8_t* upper,
   take_over_opaque(out, scratch, lower);
 }
 
+// One tile to merge: its place, the lower layer's slot, the record's slot holding the merged
+// block until the lower layer takes it, and the two layers' pixels as they go into the merge
+// where those can be read in place (null: through the tile views).
+struct merge_job {
+  int col, row;
+  tile4* lower;
+  tile4* result;
+  const uint8_t* lower_px;
+  const uint8_t* upper_px;
+};
+
+// A layer's pixels at a tile as the merge reads them, where they can be read where they lie: a
+// full-colour block as it is, not packed, and with no mask tile to apply (masked: the layer's
+// mask counts). Null otherwise, for the tile views.
+const uint8_t* in_place(const Layer* layer, const tile4* t, int col, int row, bool masked) {
+  if (!t->data || t->kind != tile_kind_full || (t->mode != tile_mode_raw && t->mode != tile_mode_refused))
+    return nullptr;
+  if (masked && layer->mask && tile_has_data(layer->mask->grid->get(col, row))) return nullptr;
+  return t->data;
+}
+
+// A tile whose pixels are packed, masked, missing or of a one-colour kind: read and written
+// through the tile views.
+void merge_through_views(const merge_job& job, Layer* lower, Layer* upper, bool clipped, uint8_t* scratch) {
+  masked_tile upper_pixels(upper, job.col, job.row);
+  c_tile_w out(job.result);
+  if (clipped) {
+    c_tile_r lower_pixels(job.lower);
+    blend_over_lower(out.data(), lower_pixels.data(), upper_pixels.pixels, upper);
+    return;
+  }
+  masked_tile lower_pixels(lower, job.col, job.row);
+  if (!merge_down_pixels(out.data(), lower_pixels.pixels, upper_pixels.pixels, tile4::pixels, blend_of(lower),
+                         blend_of(upper), coverage_table(upper), lower->eff_opacity == 255))
+    merge_with_plugin(out.data(), lower_pixels.pixels, upper_pixels.pixels, lower, upper, scratch);
+}
+
 }  // namespace
 
 bool PicLayerOps::CanMergeDown(Layer* layer) {
@@ -184,65 +220,63 @@ UndoData* PicLayerOps::DoMergeDown(Layer* upper, bool push_opacity) {
   record->lower = lower;
   record->lower_opacity = lower->opacity;
   const bool clipped = upper->clipping && (at - 1 == 0 || !lower->clipping);
-  // Every merged tile is made before the lower layer gives up one of its own, so running out of
-  // memory leaves both layers as they were. Only a plug-in's merge needs a second block.
-  Tiles merged(pic->tile_mgr, pic->tiles_x, pic->tiles_y);
+  // Every merged tile gets its block before the lower layer gives up one of its own, so running
+  // out of memory leaves both layers as they were. Only a plug-in's merge needs a second block.
   std::unique_ptr<uint8_t[]> scratch;
   if (!clipped && blend_of(upper).plugin) scratch = std::make_unique<uint8_t[]>(tile4::full_size);
-  std::vector<int> to_merge;
+  std::vector<merge_job> jobs;
+  jobs.reserve(static_cast<size_t>(pic->tiles_x) * static_cast<size_t>(pic->tiles_y));
+  const bool direct = g_merge_down_direct && (upper->color_word & 0xFF) == tile_kind_full;
   for (int r = 0; r < pic->tiles_y; ++r)
     for (int c = 0; c < pic->tiles_x; ++c) {
       // upper_leaves_lower reads each upper tile's first bytes: asked for a few tiles ahead, they
       // come from memory together rather than one after the other.
       if (c + scan_ahead < pic->tiles_x)
         if (const tile4* ahead = upper->GetImageTile(c + scan_ahead, r); ahead->data) __builtin_prefetch(ahead->data);
-      const tile4* lower_tile = lower->GetImageTile(c, r);
-      if (!tile_has_data(lower_tile) && !tile_has_data(upper->GetImageTile(c, r))) continue;
-      if (clipped && !tile_has_data(lower_tile)) continue;
-      if (upper_leaves_lower(lower, upper, c, r, clipped)) continue;
-      tile4* result = merged.get(c, r);
-      result->set_kind_color(upper->color_word);
-      pic->tile_mgr->alloc(result);
-      to_merge.push_back(r * pic->tiles_x + c);
-    }
-  for (size_t i = 0; i < to_merge.size(); ++i) {
-    const int c = to_merge[i] % pic->tiles_x, r = to_merge[i] / pic->tiles_x;
-    masked_tile upper_pixels(upper, c, r);
-    c_tile_w out(merged.get(c, r));
-    if (clipped) {
-      c_tile_r lower_pixels(lower->GetImageTile(c, r));
-      blend_over_lower(out.data(), lower_pixels.data(), upper_pixels.pixels, upper);
-      continue;
-    }
-    masked_tile lower_pixels(lower, c, r);
-    merge_ahead ahead;
-    ahead.stream = to_merge.size() >= stream_tiles;
-    if (i + 1 < to_merge.size()) {
-      const int nc = to_merge[i + 1] % pic->tiles_x, nr = to_merge[i + 1] / pic->tiles_x;
-      const tile4* next_lower = lower->GetImageTile(nc, nr);
-      const tile4* next_upper = upper->GetImageTile(nc, nr);
-      if (raw_data(next_lower) && raw_data(next_upper)) {
-        ahead.lower = next_lower->data;
-        ahead.upper = next_upper->data;
-        ahead.out = merged.get(nc, nr)->data;
-      }
-    }
-    if (!merge_down_pixels(out.data(), lower_pixels.pixels, upper_pixels.pixels, tile4::pixels, blend_of(lower),
-                           blend_of(upper), coverage_table(upper), lower->eff_opacity == 255, ahead))
-      merge_with_plugin(out.data(), lower_pixels.pixels, upper_pixels.pixels, lower, upper, scratch.get());
-  }
-  for (int r = 0; r < pic->tiles_y; ++r)
-    for (int c = 0; c < pic->tiles_x; ++c) {
       tile4* slot = record->saved->get(c, r);
       slot->set_kind_color(upper->color_word);
-      tile4* result = merged.get(c, r);
-      if (!result->data) continue;
       tile4* lower_tile = lower->GetImageTile(c, r);
-      slot->exchange(*lower_tile);
-      lower_tile->exchange(*result);
-      record->marks->Set(c, r, 1);
-      InvalidateTile(lower, c, r);
+      const tile4* upper_tile = upper->GetImageTile(c, r);
+      if (!tile_has_data(lower_tile) && !tile_has_data(upper_tile)) continue;
+      if (clipped && !tile_has_data(lower_tile)) continue;
+      if (upper_leaves_lower(lower, upper, c, r, clipped)) continue;
+      pic->tile_mgr->alloc(slot);
+      merge_job job{c, r, lower_tile, slot, nullptr, nullptr};
+      if (direct) {
+        job.lower_px = in_place(lower, lower_tile, c, r, !clipped);
+        job.upper_px = in_place(upper, upper_tile, c, r, true);
+      }
+      jobs.push_back(job);
     }
+  const bool stream = jobs.size() >= stream_tiles;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    const merge_job& job = jobs[i];
+    if (!job.lower_px || !job.upper_px) {
+      merge_through_views(job, lower, upper, clipped, scratch.get());
+      continue;
+    }
+    uint8_t* out = job.result->data;
+    if (clipped) {
+      blend_over_lower(out, job.lower_px, job.upper_px, upper);
+      continue;
+    }
+    merge_ahead ahead;
+    ahead.stream = stream;
+    if (i + 1 < jobs.size() && jobs[i + 1].lower_px && jobs[i + 1].upper_px) {
+      ahead.lower = jobs[i + 1].lower_px;
+      ahead.upper = jobs[i + 1].upper_px;
+      ahead.out = jobs[i + 1].result->data;
+    }
+    if (!merge_down_pixels(out, job.lower_px, job.upper_px, tile4::pixels, blend_of(lower), blend_of(upper),
+                           coverage_table(upper), lower->eff_opacity == 255, ahead))
+      merge_with_plugin(out, job.lower_px, job.upper_px, lower, upper, scratch.get());
+  }
+  // The record's slot takes the lower tile and the lower layer the merged one. The tiles are
+  // invalidated with the whole lower layer when the tree is rebuilt below.
+  for (const merge_job& job : jobs) {
+    job.result->exchange(*job.lower);
+    record->marks->Set(job.col, job.row, 1);
+  }
   if (!clipped) {
     record->lower_mask = std::move(lower->mask);
     if (push_opacity)
@@ -254,9 +288,9 @@ UndoData* PicLayerOps::DoMergeDown(Layer* upper, bool push_opacity) {
   RemoveFromList(upper);
   record->upper.reset(upper);
   pic->notify_listeners([&](PicListener* l) { l->OnLayerRemoved(upper); });
+  // Rebuilding the tree invalidates every layer it links, the lower one with all its tiles.
   RebuildTree();
   FlushPaper();
-  InvalidateLayer(lower);
   return record.release();
 }
 

@@ -131,6 +131,7 @@ void t_tile_mgr<N, B>::trim() {
       std::erase_if(list, [&](unsigned char* p) { return index.find(p) == nullptr; });
     for (tile_slab*& s : carving_)
       if (std::find(unused.begin(), unused.end(), s) != unused.end()) s = nullptr;
+    last_released_ = nullptr;
   }
   for (tile_slab* s : unused) free_slab(s);
 }
@@ -200,16 +201,33 @@ void t_tile_mgr<N, B>::alloc(tile_type* t) {
 }
 
 template <int N, int B>
+const tile_slab* t_tile_mgr<N, B>::own_slab(const unsigned char* p) {
+  const auto a = reinterpret_cast<uintptr_t>(p);
+  const auto holds = [a](const tile_slab* s) {
+    const auto base = reinterpret_cast<uintptr_t>(s->base);
+    return a >= base && a < base + s->block * s->capacity;
+  };
+  if (last_released_ && holds(last_released_)) return last_released_;
+  for (tile_slab* s : slabs_)
+    if (holds(s)) return last_released_ = s;
+  return nullptr;
+}
+
+template <int N, int B>
 void t_tile_mgr<N, B>::release(tile_type* t) {
   if (!t || !t->data) return;
   int list = list_of(t->kind);
   bool listed = t->size == block_size(list);
   if (listed) {
-    // Only this pool's own blocks of the list's size (or heap blocks) wait on its lists.
-    slab_index& index = slabs();
-    std::lock_guard<std::mutex> l(index.lock);
-    const tile_slab* s = index.find(t->data);
-    listed = !s || (s->spare == &spare_[list] && s->block == static_cast<size_t>(t->size));
+    // Only this pool's own blocks of the list's size (or heap blocks) wait on its lists. The
+    // pool's own slabs are its to read; only a block from elsewhere needs the index and its lock.
+    if (const tile_slab* s = own_slab(t->data)) {
+      listed = s->block == static_cast<size_t>(t->size);
+    } else {
+      slab_index& index = slabs();
+      std::lock_guard<std::mutex> l(index.lock);
+      listed = !index.find(t->data);
+    }
   }
   if (!listed) {
     t->free_block();

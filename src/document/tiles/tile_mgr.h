@@ -57,11 +57,14 @@ class t_tile_mgr {
   static int list_of(int kind) { return kind == tile_kind_bits ? 1 : kind == tile_kind_alpha ? 2 : 0; }
   static int block_size(int list);
   unsigned char* carve(int list);
+  // The slab of this pool holding p, or null.
+  const tile_slab* own_slab(const unsigned char* p);
 
   ptrvector<unsigned char> free_[3];
   std::vector<unsigned char*> spare_[3];  // blocks back in their slabs, carved before fresh ones
   std::vector<tile_slab*> slabs_;
   tile_slab* carving_[3] = {nullptr, nullptr, nullptr};
+  tile_slab* last_released_ = nullptr;  // where the last released block came from
 };
 
 class TileMgr : public t_tile_mgr<64, 4> {};

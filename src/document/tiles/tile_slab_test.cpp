@@ -200,3 +200,19 @@ TEST(TileSlabs, WithoutSlabsEveryBlockIsItsOwnHeapBlock) {
   }
   g_tile_slabs = saved;
 }
+
+// Release finds a block's slab among the pool's own first, remembering the last one: a slab that
+// trim has freed must be forgotten, and a heap block still goes onto the list.
+TEST(TileSlabs, ReleaseAfterTrimFreedTheSlabItCameFrom) {
+  TileMgr mgr;
+  tile4 t;
+  mgr.alloc(&t);
+  mgr.release(&t);
+  mgr.trim();
+  ASSERT_EQ(mgr.slab_count(), 0);
+  t.data = static_cast<unsigned char*>(task_mem_alloc(full));
+  t.size = static_cast<int>(full);
+  mgr.release(&t);
+  EXPECT_EQ(t.data, nullptr);
+  EXPECT_EQ(mgr.free_count(0), 1);
+}

@@ -56,19 +56,20 @@ UndoData* take_merge_back(Pic* pic, UndoMergeDown* record) {
   Layer* lower = record->lower;
   Layer* upper = record->upper.get();
   auto inverse = std::make_unique<RedoMergeDown>(upper);
+  // Setting the opacity back rebuilds the tree, which invalidates both layers wherever they have
+  // content; a tile the lower layer gets back empty is invalidated here.
   for (int r = 0; r < pic->tiles_y; ++r)
     for (int c = 0; c < pic->tiles_x; ++c) {
       if (!record->marks->Get(c, r)) continue;
-      lower->GetImageTile(c, r)->exchange(*record->saved->get(c, r));
+      tile4* tile = lower->GetImageTile(c, r);
+      tile->exchange(*record->saved->get(c, r));
       record->marks->Set(c, r, 0);
-      pic->InvalidateTile(lower, c, r);
+      if (!tile->data) pic->InvalidateTile(lower, c, r);
     }
   if (record->lower_mask) lower->mask = std::move(record->lower_mask);
   pic->layer_ops->InsertIntoList(record->upper.release(), record->upper_index);
   // The record form: applying a record must leave the redo stack alone.
   delete pic->layer_ops->DoSetOpacity(lower, record->lower_opacity);
-  pic->InvalidateLayer(lower);
-  pic->InvalidateLayer(upper);
   notify_added(pic, upper);
   make_current(pic, record->current_before);
   return inverse.release();
