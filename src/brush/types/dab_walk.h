@@ -17,6 +17,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "brush/dab/dab_forms.h"
+
 namespace paint {
 
 struct walk_area {
@@ -46,7 +48,8 @@ struct walk_area {
 // increments are the same at every w, strict() whether a dab needs the distance to pass the
 // spacing (rather than reach it), first_step(dist, spacing) the stroke's first step.
 template <typename Policy>
-void walk_dabs(Policy& policy, const walk_area& area, double x0, double y0, double x1, double y1, double& dist) {
+[[gnu::always_inline]] inline void walk_steps(Policy& policy, const walk_area& area, double x0, double y0, double x1,
+                                              double y1, double& dist) {
   const double dx = x1 - x0, dy = y1 - y0;
   const double length = std::sqrt(dx * dx + dy * dy);
   if (!(length > 0)) return;
@@ -145,6 +148,23 @@ void walk_dabs(Policy& policy, const walk_area& area, double x0, double y0, doub
     dist += std::min(length - w, policy.increment(w, step));
     ++n;
   }
+}
+
+// The walk with the distance in a local of its own, put back however the walk ends (nothing the
+// walk calls reads the caller's copy), so that the steps keep it in a register; the previous form
+// walks on the caller's variable.
+template <typename Policy>
+void walk_dabs(Policy& policy, const walk_area& area, double x0, double y0, double x1, double y1, double& dist) {
+  if (!g_dab_forms.stroke_pieces) {
+    walk_steps(policy, area, x0, y0, x1, y1, dist);
+    return;
+  }
+  struct local {
+    double& caller;
+    double value = caller;
+    ~local() { caller = value; }
+  } d{dist};
+  walk_steps(policy, area, x0, y0, x1, y1, d.value);
 }
 
 }  // namespace paint
