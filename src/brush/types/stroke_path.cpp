@@ -381,7 +381,11 @@ void c_brush_type::spaced_dabs(double x0, double y0, double p0, double x1, doubl
     walk_dabs(pol, dab_area(dab_reach()), x0, y0, x1, y1, dist_acc);
     return;
   }
-  walk_dabs(pol, curve_area_set_ ? curve_area_ : dab_area(dab_reach()), x0, y0, x1, y1, dist_acc);
+  if (curve_area_set_) {
+    walk_dabs(pol, curve_area_, x0, y0, x1, y1, dist_acc);
+    return;
+  }
+  walk_dabs(pol, dab_area(dab_reach()), x0, y0, x1, y1, dist_acc);
 }
 
 void c_brush_type::timed_dabs(double x0, double y0, double p0, double x1, double y1, double p1_, double t0,
