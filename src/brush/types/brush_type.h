@@ -17,6 +17,7 @@
 
 #include "brush/kernels/alpha_mix.h"
 #include "brush/kernels/span.h"
+#include "brush/types/dab_walk.h"
 #include "brush/types/pool_backoff.h"
 #include "foundation/color_helpers.h"
 
@@ -29,7 +30,6 @@ class c_paper;
 class c_draw_bitmap2;
 struct dab_rows;
 struct span_plan;
-struct walk_area;
 
 // A dab's colour: each channel the 8-bit value times 256.
 using dab_colour = Rgb16;
@@ -152,6 +152,10 @@ class c_brush_type {
   walk_area dab_area(double reach) const;
   // How far from its point a dab of the brush can paint (size, jitter, lattice, blur).
   double dab_reach() const;
+  // While a curve is flattened: the walk area of its pieces, worked out once for the curve (every
+  // input of it stays as it is while the curve is drawn).
+  walk_area curve_area_;
+  bool curve_area_set_ = false;
   // Appends a flattened curve point to the pen-stroke record's working points.
   void record_sample(double x, double y, double p, double t);
   // While the line eraser is armed: the serial of the first painted pixel at or around (x, y)

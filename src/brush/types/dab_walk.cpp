@@ -1,5 +1,7 @@
 #include "brush/types/dab_walk.h"
 
+#include "brush/dab/dab_forms.h"
+
 namespace paint {
 
 bool walk_area::span(double x0, double y0, double dx, double dy, double length, double& w_in,
@@ -8,6 +10,17 @@ bool walk_area::span(double x0, double y0, double dx, double dy, double length, 
     w_in = 0;
     w_out = length;
     return true;
+  }
+  // A segment wholly inside the rectangle (no discs): every bound below keeps the whole of it,
+  // t from 0 to 1, which is what the clipping works out step by step (with q >= p > 0 the
+  // quotient q / p is at least 1 after rounding too).
+  if (g_dab_forms.stroke_pieces && discs == 0) {
+    const double q0 = x0 - left, q1 = right - x0, q2 = y0 - top, q3 = bottom - y0;
+    if (q0 >= 0 && q1 >= 0 && q2 >= 0 && q3 >= 0 && q1 >= dx && q0 >= -dx && q3 >= dy && q2 >= -dy) {
+      w_in = 0.0 * length;
+      w_out = 1.0 * length;
+      return true;
+    }
   }
   double lo = 1, hi = 0;  // the hull of the parameter ranges, t in [0, 1]
   auto add = [&](double a, double b) {

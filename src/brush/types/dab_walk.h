@@ -17,6 +17,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "brush/dab/dab_forms.h"
+
 namespace paint {
 
 struct walk_area {
@@ -45,8 +47,9 @@ struct walk_area {
 // distance a full step at w adds, draw(x, y, w, r) places a dab, constant() whether spacing and
 // increments are the same at every w, strict() whether a dab needs the distance to pass the
 // spacing (rather than reach it), first_step(dist, spacing) the stroke's first step.
-template <typename Policy>
-void walk_dabs(Policy& policy, const walk_area& area, double x0, double y0, double x1, double y1, double& dist) {
+template <bool Tight, typename Policy>
+[[gnu::always_inline]] inline void walk_steps(Policy& policy, const walk_area& area, double x0, double y0, double x1,
+                                              double y1, double& dist) {
   const double dx = x1 - x0, dy = y1 - y0;
   const double length = std::sqrt(dx * dx + dy * dy);
   if (!(length > 0)) return;
@@ -144,7 +147,44 @@ void walk_dabs(Policy& policy, const walk_area& area, double x0, double y0, doub
     }
     dist += std::min(length - w, policy.increment(w, step));
     ++n;
+    if constexpr (Tight) {
+      // The steps that place no dab, in registers: each is the loop above at a step where the
+      // distance has not reached the spacing and the clipping bound cannot apply (constant
+      // spacing, no bound, or inside the area), so it only adds its increment. The loop above
+      // takes over at the step that does anything else.
+      const bool free = constant || area.unbounded;
+      const double reach = spacing;
+      double d = dist;
+      int64_t k = n;
+      for (;;) {
+        const double v = base + static_cast<double>(k) * step;
+        if (!(v < length) || (strict ? d > reach : d >= reach)) break;
+        if (!free && (!any || v < w_in || v > w_out)) break;
+        d += std::min(length - v, policy.increment(v, step));
+        ++k;
+      }
+      dist = d;
+      n = k;
+    }
   }
+}
+
+// The walk with the distance in a local of its own, put back however the walk ends (nothing the
+// walk calls reads the caller's copy), and the steps between dabs in a loop of their own, so that
+// they keep their values in registers; the previous form walks every step through the whole loop
+// on the caller's variable.
+template <typename Policy>
+void walk_dabs(Policy& policy, const walk_area& area, double x0, double y0, double x1, double y1, double& dist) {
+  if (!g_dab_forms.stroke_pieces) {
+    walk_steps<false>(policy, area, x0, y0, x1, y1, dist);
+    return;
+  }
+  struct local {
+    double& caller;
+    double value = caller;
+    ~local() { caller = value; }
+  } d{dist};
+  walk_steps<true>(policy, area, x0, y0, x1, y1, d.value);
 }
 
 }  // namespace paint

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "brush/dab/dab_forms.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_services.h"
 #include "brush/kernels/dab_kernels.h"
@@ -167,14 +168,26 @@ void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, dou
   struct flattener {
     c_brush_type* type;
     double s, w, h;
+    // The bounds of the pieces worth drawing, worked out once for the curve (the previous form
+    // works them out again at every level). A curve whose control points all lie within them
+    // needs no test below: every point of a halving is a midpoint of points of the half before,
+    // which stays between them in floating point too, so no piece can fall wholly outside.
+    bool once = g_dab_forms.stroke_pieces;
+    bool within = false;
+    double lo_once = static_cast<int>(-s), right_once = static_cast<int>(std::min(w + s, 2e9)),
+           bottom_once = static_cast<int>(std::min(h + s, 2e9));
+    bool inside(double x, double y) const { return x >= lo_once && x <= right_once && y >= lo_once && y <= bottom_once; }
     void run(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy, double pa,
              double pd, double ta, double td, int depth) {
-      const double lo = static_cast<int>(-s), right = static_cast<int>(std::min(w + s, 2e9)),
-                   bottom = static_cast<int>(std::min(h + s, 2e9));
-      if ((ax < lo && bx < lo && cx < lo && dx < lo) || (ay < lo && by < lo && cy < lo && dy < lo) ||
-          (ax > right && bx > right && cx > right && dx > right) ||
-          (ay > bottom && by > bottom && cy > bottom && dy > bottom))
-        return;
+      if (!within) {
+        const double lo = once ? lo_once : static_cast<int>(-s);
+        const double right = once ? right_once : static_cast<int>(std::min(w + s, 2e9));
+        const double bottom = once ? bottom_once : static_cast<int>(std::min(h + s, 2e9));
+        if ((ax < lo && bx < lo && cx < lo && dx < lo) || (ay < lo && by < lo && cy < lo && dy < lo) ||
+            (ax > right && bx > right && cx > right && dx > right) ||
+            (ay > bottom && by > bottom && cy > bottom && dy > bottom))
+          return;
+      }
       if ((std::fabs(dy - ay) < 0.5 && std::fabs(dx - ax) < 0.5) || depth >= max_bezier_depth) {
         type->record_sample(ax, ay, pa, ta);
         type->draw_segment(ax, ay, pa, dx, dy, pd, ta, td);
@@ -192,6 +205,18 @@ void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, dou
   Pic* p = pic();
   if (!brush || !p) return;
   flattener f{this, brush->size, static_cast<double>(p->width), static_cast<double>(p->height)};
+  if (!g_dab_forms.stroke_pieces) {
+    f.run(x0, y0, c1x, c1y, c2x, c2y, x3, y3, p0, p3, t0, t3, 0);
+    return;
+  }
+  // The pieces' walk area for the whole curve; cleared again however the curve ends.
+  struct area_scope {
+    c_brush_type* type;
+    ~area_scope() { type->curve_area_set_ = false; }
+  } scope{this};
+  curve_area_ = dab_area(dab_reach());
+  curve_area_set_ = true;
+  f.within = f.inside(x0, y0) && f.inside(c1x, c1y) && f.inside(c2x, c2y) && f.inside(x3, y3);
   f.run(x0, y0, c1x, c1y, c2x, c2y, x3, y3, p0, p3, t0, t3, 0);
 }
 
@@ -293,10 +318,22 @@ void c_brush_type::spaced_dabs(double x0, double y0, double p0, double x1, doubl
     bool coloured = false;
     uint32_t fg[3] = {}, bg[3] = {};
     double shift = 0;
-    double pressure_at(double w) const { return p0 + (p1 - p0) * (w / length) + shift; }
+    // The segment's length is wanted only where a dab is placed past its start (at w = 0 the
+    // quotient is 0 whatever the length), and most pieces of a curve place none: it is worked
+    // out on first use, the same value as at once.
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool measured = true;
+    double pressure_at(double w) {
+      if (!measured) {
+        if (w == 0) return p0 + (p1 - p0) * 0.0 + shift;
+        length = std::hypot(x1 - x0, y1 - y0);
+        measured = true;
+      }
+      return p0 + (p1 - p0) * (w / length) + shift;
+    }
     double radius(double w) { return t->dab_radius_at(pressure_at(w)); }
     double spacing(double r) const { return sp * r * 0.0078125; }
-    double increment(double w, double step) const { return prs_spacing ? step * pressure_at(w) / 4096 : step; }
+    double increment(double w, double step) { return prs_spacing ? step * pressure_at(w) / 4096 : step; }
     bool constant() const { return p0 == p1 || (!by_size && !prs_spacing); }
     bool strict() const { return false; }
     void first_step(double& dist, double s) {
@@ -326,14 +363,28 @@ void c_brush_type::spaced_dabs(double x0, double y0, double p0, double x1, doubl
     }
   };
   Pic* p = pic();
+  const bool lazy = g_dab_forms.stroke_pieces;
   policy pol{this,
              p->GetPaper(),
              p0,
              p1_,
-             std::hypot(x1 - x0, y1 - y0),
+             lazy ? 0.0 : std::hypot(x1 - x0, y1 - y0),
              trunc_int(brush->slots[bp_spacing].d),
              brush->slots[bp_prs_spacing].w1 != 0,
              (brush->prs_bits & 1) != 0};
+  pol.x0 = x0;
+  pol.y0 = y0;
+  pol.x1 = x1;
+  pol.y1 = y1;
+  pol.measured = !lazy;
+  if (!lazy) {
+    walk_dabs(pol, dab_area(dab_reach()), x0, y0, x1, y1, dist_acc);
+    return;
+  }
+  if (curve_area_set_) {
+    walk_dabs(pol, curve_area_, x0, y0, x1, y1, dist_acc);
+    return;
+  }
   walk_dabs(pol, dab_area(dab_reach()), x0, y0, x1, y1, dist_acc);
 }
 

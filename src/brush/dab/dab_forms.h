@@ -1,0 +1,23 @@
+#pragma once
+// Which form of each step of the dab path runs: the current one, or the one it replaced, which
+// stays reachable so that tests compare the two byte for byte and benchmarks time them side by
+// side. The program never leaves the current forms.
+
+namespace paint {
+
+struct dab_forms {
+  // The straight pieces of a stroke's curves: the curve's bounds worked out once, a segment's
+  // length only where a dab needs it, and a segment inside the walk's rectangle kept whole
+  // without clipping it.
+  bool stroke_pieces = true;
+
+  static dab_forms previous() {
+    dab_forms f;
+    f.stroke_pieces = false;
+    return f;
+  }
+};
+
+extern dab_forms g_dab_forms;
+
+}  // namespace paint

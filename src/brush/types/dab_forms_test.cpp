@@ -1,0 +1,157 @@
+// The dab path in its current form against the form it replaced: the same random strokes (curves
+// and straight runs, partly off the picture, pressure on size, opacity and spacing, small and large
+// tips) must place the same dabs, to the last bit of their centres and radii, and leave the same
+// work surface, byte for byte; every dab is given the same centre, radius, pressure and opacity,
+// bit for bit.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "brush/dab/dab_forms.h"
+#include "brush/kernels/stroke_tags.h"
+#include "brush/types/bt_normal.h"
+#include "brush/types/types_test_fixture.h"
+
+namespace {
+
+// What a dab is given and the pressure and opacity it is drawn with.
+struct given_dab {
+  double x, y, r, pressure, opacity;
+};
+
+struct recording_normal : paint::c_bt_normal {
+  std::vector<given_dab> dabs;
+  void dab(paint::c_paper* paper, double x, double y, double r, paint::dab_colour c, paint::span_kernel k) override {
+    dabs.push_back({x, y, r, pressure, dab_opacity});
+    c_bt_normal::dab(paper, x, y, r, c, k);
+  }
+};
+
+struct painted {
+  std::vector<given_dab> dabs;
+  std::vector<unsigned char> surface;
+};
+
+struct dab_forms_test : typestest::fixture {
+  std::unique_ptr<paint::BrushBitmap> tip;
+
+  // The strokes of a seed in one form of the dab path.
+  painted strokes(const paint::dab_forms& forms, unsigned seed) {
+    return in_form(forms, seed, [&](std::mt19937& rng, int w, int h) { random_strokes(rng, w, h); });
+  }
+
+  void random_strokes(std::mt19937& rng, int w, int h) {
+    auto coord = [&](int n) { return (static_cast<int>(rng() % (n * 96)) - n * 16) / 64.0; };
+    for (int stroke = 0; stroke < 10; ++stroke) {
+      brush->set_size(1 + static_cast<int>(rng() % 60), false);
+      brush->prs_bits = static_cast<int>(rng() % 4);
+      brush->slots[paint::bp_spacing].set(8 + static_cast<int>(rng() % 120));
+      brush->slots[paint::bp_prs_spacing].set(static_cast<int>(rng() % 3 == 0));
+      brush->slots[paint::bp_curve_interp].set(static_cast<int>(rng() % 4 != 0));
+      engine->BeginPaint(pic.get(), nullptr, 2);
+      double t = 0;
+      engine->StrokeBegin(coord(w), coord(h), 256 + rng() % 3841, t);
+      const int points = 2 + static_cast<int>(rng() % 12);
+      for (int i = 0; i < points; ++i) engine->StrokeMove(coord(w), coord(h), 256 + rng() % 3841, t += 8);
+      engine->StrokeEnd(coord(w), coord(h), 256 + rng() % 3841, t + 8);
+      engine->EndPaint();
+    }
+  }
+
+  // What draw paints in one form of the dab path, on a fresh picture with a tip of the seed.
+  template <class Draw>
+  painted in_form(const paint::dab_forms& forms, unsigned seed, Draw&& draw) {
+    const paint::dab_forms saved = paint::g_dab_forms;
+    paint::g_dab_forms = forms;
+    paint::g_brush_random.seed(7);
+    paint::g_stroke_tags.serial = 1;
+    constexpr int w = 180, h = 130;
+    make(w, h);
+    std::mt19937 rng(seed);
+    // A tip of noise, so that no symmetry hides a misplaced element.
+    tip = std::make_unique<paint::BrushBitmap>(120);
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 120; ++x) tip->at(x, y) = static_cast<uint16_t>(rng() % 256);
+    engine->SetBrushBitmap(tip.get());
+    auto* type = new recording_normal;
+    type->engine = engine.get();
+    for (paint::c_brush_type*& t : engine->registry)
+      if (t->type_id == type->type_id) {
+        delete t;
+        t = type;
+      }
+    brush->slots[paint::bp_type].set(type->type_id);
+    brush->set_aa(true, false);
+    brush->slots[paint::bp_opacity].set(180 + static_cast<int>(rng() % 77));
+    draw(rng, w, h);
+    engine->BeginPaint(pic.get(), nullptr, 2);
+    pic->LoadRect(0, 0, w, h);
+    painted out;
+    out.dabs = type->dabs;
+    const auto* buf = static_cast<paint::be_bitmap*>(pic->GetPaperBuffer());
+    for (int y = 0; y < h; ++y) {
+      const auto* row = reinterpret_cast<const unsigned char*>(buf->row(y));
+      out.surface.insert(out.surface.end(), row, row + w * sizeof(paint::paper_pixel));
+    }
+    engine->EndPaint();
+    paint::g_dab_forms = saved;
+    return out;
+  }
+};
+
+// The same dabs, bit for bit, and the same bytes.
+void expect_same(const painted& before, const painted& after, unsigned seed) {
+  ASSERT_EQ(before.dabs.size(), after.dabs.size()) << "seed " << seed;
+  for (size_t i = 0; i < before.dabs.size(); ++i) {
+    // Bit for bit: the same doubles, not merely near ones.
+    ASSERT_EQ(std::memcmp(&before.dabs[i], &after.dabs[i], sizeof(given_dab)), 0)
+        << "seed " << seed << ", dab " << i << ": (" << before.dabs[i].x << ", " << before.dabs[i].y << ", "
+        << before.dabs[i].r << ", pressure " << before.dabs[i].pressure << ") became (" << after.dabs[i].x << ", "
+        << after.dabs[i].y << ", " << after.dabs[i].r << ", pressure " << after.dabs[i].pressure << ")";
+  }
+  size_t first = 0;
+  while (first < before.surface.size() && before.surface[first] == after.surface[first]) ++first;
+  EXPECT_EQ(first, before.surface.size())
+      << "seed " << seed << ": pixel " << first / sizeof(paint::paper_pixel) << " differs";
+}
+
+TEST_F(dab_forms_test, CurrentFormPaintsThePreviousFormsDabsAndBytes) {
+  const paint::dab_forms now;
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    const painted before = strokes(paint::dab_forms::previous(), seed);
+    EXPECT_GT(before.dabs.size(), 20u) << "seed " << seed;
+    size_t painted_pixels = 0;
+    for (size_t i = 0; i < before.surface.size(); i += sizeof(paint::paper_pixel))
+      if (before.surface[i] != 0 || before.surface[i + 1] != 0) ++painted_pixels;
+    EXPECT_GT(painted_pixels, 1000u) << "seed " << seed;
+    expect_same(before, strokes(now, seed), seed);
+  }
+}
+
+// Straight runs from far off the picture with pressure on the size: the walk steps towards the
+// picture until its bound and enters it with the distance it has walked.
+TEST_F(dab_forms_test, RunsFromFarOffEnterThePictureAsBefore) {
+  auto far_runs = [&](std::mt19937&, int, int) {
+    // Spacing well above the walk's step, so that most steps place no dab and count towards the
+    // bound.
+    brush->set_size(40, false);
+    brush->prs_bits = 1;
+    brush->slots[paint::bp_spacing].set(16);
+    brush->slots[paint::bp_curve_interp].set(0);
+    engine->BeginPaint(pic.get(), nullptr, 2);
+    engine->StrokeBegin(-300000.25, 60.5, 3000, 0);
+    engine->StrokeMove(90.75, 65.25, 4000, 8);
+    engine->StrokeMove(-250000.5, 10.125, 3500, 16);
+    engine->StrokeEnd(-250000.5, 10.125, 3500, 24);
+    engine->EndPaint();
+  };
+  const painted before = in_form(paint::dab_forms::previous(), 1, far_runs);
+  EXPECT_GT(before.dabs.size(), 10u);
+  expect_same(before, in_form(paint::dab_forms{}, 1, far_runs), 1);
+}
+
+}  // namespace
