@@ -64,6 +64,23 @@ inline bool all_outside(const source_rows& fine, int64_t u, int64_t v, const ste
          std::max({va, vb, vc, vd}) < 0 || std::min({va, vb, vc, vd}) > fine.height - 2;
 }
 
+// The tint of count pixels drawn whole, by the mask under their last samples, the first at (u, v)
+// and the others a pixel step apart: the mask at ((i - 1) f, (j - 1) f) and f further right and
+// down for the sample at finer pixel (i, j), f the mask pixels per finer pixel, as the per-pixel
+// form reads it when the picture's factor is f times the finer image's. False, doing nothing,
+// when the mask's bitmap does not hold every value the vector form reads (four bytes from each
+// left-hand value on).
+bool tint_drawn(unsigned char* out, int64_t u, int64_t v, const steps& pixel, int count, const uint32_t* weights,
+                const mask_reader& masks, int64_t f, const tint_lanes& lanes) {
+  const int64_t i_a = u >> 16, i_b = (u + (count - 1) * pixel.cx) >> 16;
+  const int64_t j_a = v >> 16, j_b = (v + (count - 1) * pixel.cy) >> 16;
+  if (!masks.covers((std::min(i_a, i_b) - 1) * f, (std::min(j_a, j_b) - 1) * f, std::max(i_a, i_b) * f + 3,
+                    std::max(j_a, j_b) * f))
+    return false;
+  tint_run_avx2(out, u, v, pixel, count, weights, masks.origin(), masks.stride(), f, lanes);
+  return true;
+}
+
 // Asks the caches for the finer image's rows under count pixels from (u, v) on: at the column of a
 // pixel's first sample, its row and the row under the opposite corner's. A rotated walk moves
 // on by about a row from pixel to pixel, so the rows in between were asked for by the pixels
@@ -91,6 +108,13 @@ void supersample_rows(c_dib24& target, const source_rows& fine, const clip& c, c
   const tint_colour colour = current_tint();
   const weight_vectors& wv = vectors_for(weights);
   const bool wide = avx2_chosen();
+  // The tint of runs drawn whole goes sixteen pixels at a time where the mask steps by whole
+  // pixels from finer pixel to finer pixel (the picture's factor at least the finer image's), the
+  // weights are bytes and the positions and mask offsets fit the vector lanes.
+  const int64_t tint_step = f >> ss.g_shift;
+  const bool vector_tint = tinted && wide && wv.small && tint_step << ss.g_shift == f && tint_step >= 1 &&
+                           fine.width < 32768 && fine.height < 32768 && masks.offsets_fit_int(tint_step);
+  const tint_lanes lanes(colour);
   constexpr int lead = 8;
   const bool rotated = pixel.cy != 0 || pixel.rx != 0;
   const int64_t last = ss.n - 1;
@@ -113,6 +137,10 @@ void supersample_rows(c_dib24& target, const source_rows& fine, const clip& c, c
       // The vector form draws the pixels whose samples all lie well inside; the rest go one by one.
       const uint32_t undone = wide ? supersample_run_avx2(out, fine, ru, rv, sub, pixel, count, ss.n, ss.shift, wv) : all;
       if (!tinted && undone == 0) continue;
+      if (tinted && undone == 0 && vector_tint &&
+          tint_drawn(out, ru + last * (sub.rx + sub.cx), rv + last * (sub.ry + sub.cy), pixel, count, weights, masks,
+                     tint_step, lanes))
+        continue;
       int64_t pu = ru, pv = rv;
       for (int k = 0; k < count; ++k, pu = sat_add(pu, pixel.cx), pv = sat_add(pv, pixel.cy)) {
         if (undone >> k & 1) {
