@@ -6,14 +6,18 @@
 namespace paint {
 
 struct dab_forms {
-  // The straight pieces of a stroke's curves: the curve's bounds worked out once, a segment's
-  // length only where a dab needs it, and a segment inside the walk's rectangle kept whole
-  // without clipping it.
+  // The straight pieces of a stroke's curves: the curve's bounds and walk area worked out once, a
+  // segment's length only where a dab needs it, a segment inside the walk's rectangle kept whole
+  // without clipping it, and the walk's steps between dabs in registers.
   bool stroke_pieces = true;
+  // The normal kernel with the serial stamp (512-bit form): the tag bytes written by the colour
+  // stores themselves, rather than by three stores of their own after them.
+  bool stamp_in_stores = true;
 
   static dab_forms previous() {
     dab_forms f;
     f.stroke_pieces = false;
+    f.stamp_in_stores = false;
     return f;
   }
 };

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "brush/dab/dab_forms.h"
 #include "brush/kernels/dab_kernels.h"
 #include "brush/kernels/dab_simd.h"
 #include "brush/kernels/kernels_avx512.h"
@@ -195,6 +196,53 @@ TEST(DabKernelsSimd, NormalWithStampAgreesWithNormalThenStamp) {
             << "level " << level << " round " << round << " pixel " << i << " of " << want.size() << ": tag "
             << int{want[i].tag} << "/" << int{got[i].tag} << " alpha " << want[i].a << "/" << got[i].a;
     }
+  }
+  paint::g_stroke_tags = kept;
+}
+
+// The stamp inside the colour stores against the stamp by stores of its own after them, on random
+// spans in one colour and in carried paint, and on random dabs of rows in one colour.
+TEST(DabKernelsSimd, StampInTheColourStoresAgreesWithItsOwnStores) {
+  if (paint::dab_simd::best_dab_kernel_level() < 3) GTEST_SKIP() << "no AVX-512 on this processor";
+  const paint::stroke_tag_state kept = paint::g_stroke_tags;
+  const paint::dab_forms forms = paint::g_dab_forms;
+  paint::g_stroke_tags.serial = 171;
+  std::mt19937 rng(29);
+  auto in_form = [&](bool merged, auto&& run) {
+    paint::g_dab_forms.stamp_in_stores = merged;
+    auto out = run();
+    paint::g_dab_forms = forms;
+    return out;
+  };
+  for (int round = 0; round < 2000; ++round) {
+    const span_case c(rng, round < 60 ? round : static_cast<int>(rng() % 200), (round & 1) ? 4 : 0);
+    auto run = [&] { return c.run(paint::kernel_normal_stamped, 3); };
+    const std::vector<paper_pixel> want = in_form(false, run), got = in_form(true, run);
+    for (size_t i = 0; i < want.size(); ++i)
+      ASSERT_EQ(std::memcmp(&want[i], &got[i], sizeof(paper_pixel)), 0)
+          << "round " << round << " pixel " << i << " of " << want.size() << ": tag " << int{want[i].tag} << "/"
+          << int{got[i].tag};
+  }
+  for (int round = 0; round < 300; ++round) {
+    // A dab of n x n over rows of width + 2 pixels: a pixel on either side of every row stays.
+    const int n = 1 + static_cast<int>(rng() % 40), width = n + 2;
+    std::vector<paper_pixel> pixels(static_cast<size_t>(width * n));
+    for (paper_pixel& p : pixels)
+      p = {random_word(rng), random_word(rng), random_word(rng), random_word(rng), static_cast<uint8_t>(rng()),
+           static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())};
+    std::vector<uint16_t> coverage(static_cast<size_t>(n * n));
+    for (uint16_t& v : coverage) v = random_coverage(rng);
+    const uint16_t colour[3] = {random_word(rng), random_word(rng), random_word(rng)};
+    auto run = [&] {
+      std::vector<paper_pixel> out = pixels;
+      std::vector<paper_pixel*> rows;
+      for (int y = 0; y < n; ++y) rows.push_back(out.data() + y * width);
+      paint::normal_dab_rows_avx512(coverage.data(), static_cast<size_t>(n), rows.data(), 1, n, n, colour, true, 171);
+      return out;
+    };
+    const std::vector<paper_pixel> want = in_form(false, run), got = in_form(true, run);
+    for (size_t i = 0; i < want.size(); ++i)
+      ASSERT_EQ(std::memcmp(&want[i], &got[i], sizeof(paper_pixel)), 0) << "dab " << round << " pixel " << i;
   }
   paint::g_stroke_tags = kept;
 }

@@ -4,7 +4,8 @@
 // (a masked-off element is neither read nor written, whatever memory lies behind it). Every lane
 // follows the plain statements of normal_over, wrapping where they wrap. The serial stamp writes
 // the tag bytes of a group's covered pixels with three masked byte stores, on its own or right
-// after the normal kernel's stores while the group's pixels are at hand.
+// after the normal kernel's stores while the group's pixels are at hand, or (the current form) inside
+// those stores, the tag bytes joining the colour words in each store's byte mask.
 
 #include "brush/kernels/kernels_avx512.h"
 
@@ -21,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "brush/dab/dab_forms.h"
 #include "brush/kernels/dab_simd.h"
 
 namespace paint {
@@ -136,6 +138,20 @@ constexpr uint64_t tag_bytes(int first, int last, int base) {
 }
 constexpr uint64_t tags_0 = tag_bytes(0, 4, 0), tags_1 = tag_bytes(5, 9, 64), tags_2 = tag_bytes(10, 15, 128);
 
+// The bytes of the colour words of each 64-byte third (both bytes of every word that
+// table.colour_words names).
+constexpr uint64_t bytes_of_words(uint32_t words) {
+  uint64_t bits = 0;
+  for (int j = 0; j < 32; ++j)
+    if (words & (1u << j)) bits |= uint64_t{3} << (2 * j);
+  return bits;
+}
+constexpr uint64_t colour_bytes[3] = {bytes_of_words(table.colour_words[0]), bytes_of_words(table.colour_words[1]),
+                                      bytes_of_words(table.colour_words[2])};
+
+// The first n of 64 bytes (none for n <= 0).
+inline uint64_t first_of_64(int n) { return n >= 64 ? ~uint64_t{0} : n <= 0 ? 0 : (uint64_t{1} << n) - 1; }
+
 // The serial into the tag byte of the group's pixels in stamped (pixels at p).
 QV_AVX512 inline void stamp_group(uint16_t* p, uint64_t stamped, __m512i serial) {
   if (stamped == 0) return;
@@ -149,7 +165,7 @@ QV_AVX512 inline void stamp_group(uint16_t* p, uint64_t stamped, __m512i serial)
 // first pixel, the paint (carried: four words a pixel at paint; else the constant colour). Whole
 // groups (n 16) get their masks as constants: working them out took a good part of the time. With
 // Stamp the serial stamp follows in the same pass.
-template <bool Whole, bool Stamp>
+template <bool Whole, bool Stamp, bool Merged>
 QV_AVX512 inline __attribute__((always_inline)) void normal_group(const uint16_t* coverage, uint16_t* p,
                                                                   const uint16_t* paint, const __m512i* constant,
                                                                   __m512i serial, int n) {
@@ -218,6 +234,24 @@ QV_AVX512 inline __attribute__((always_inline)) void normal_group(const uint16_t
   // Low words of channels 0, 1 and of 2, 3 paired in each lane, then spread over the pixels.
   const __m512i pair01 = _mm512_mask_blend_epi16(odd_words, o0, _mm512_slli_epi32(o1, 16));
   const __m512i pair23 = _mm512_mask_blend_epi16(odd_words, o2, _mm512_slli_epi32(o3, 16));
+  if (Stamp && Merged) {
+    // The serial goes into the tag bytes of the words stored, and the stamped pixels' tag bytes
+    // join the colour words in each store's byte mask: three stores instead of six.
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(p);
+    const uint64_t in0 = Whole ? ~uint64_t{0} : first_of_64(12 * n);
+    const uint64_t in1 = Whole ? ~uint64_t{0} : first_of_64(12 * n - 64);
+    const uint64_t in2 = Whole ? ~uint64_t{0} : first_of_64(12 * n - 128);
+    _mm512_mask_storeu_epi8(
+        bytes, (in0 & colour_bytes[0]) | _pdep_u64(stamped, tags_0),
+        _mm512_mask_mov_epi8(_mm512_permutex2var_epi16(pair01, index(table.pack[0]), pair23), tags_0, serial));
+    _mm512_mask_storeu_epi8(
+        bytes + 64, (in1 & colour_bytes[1]) | _pdep_u64(stamped >> 5, tags_1),
+        _mm512_mask_mov_epi8(_mm512_permutex2var_epi16(pair01, index(table.pack[1]), pair23), tags_1, serial));
+    _mm512_mask_storeu_epi8(
+        bytes + 128, (in2 & colour_bytes[2]) | _pdep_u64(stamped >> 10, tags_2),
+        _mm512_mask_mov_epi8(_mm512_permutex2var_epi16(pair01, index(table.pack[2]), pair23), tags_2, serial));
+    return;
+  }
   _mm512_mask_storeu_epi16(p, m0 & table.colour_words[0],
                            _mm512_permutex2var_epi16(pair01, index(table.pack[0]), pair23));
   _mm512_mask_storeu_epi16(p + 32, m1 & table.colour_words[1],
@@ -227,7 +261,7 @@ QV_AVX512 inline __attribute__((always_inline)) void normal_group(const uint16_t
   if (Stamp) stamp_group(p, stamped, serial);
 }
 
-template <bool Stamp>
+template <bool Stamp, bool Merged>
 QV_AVX512 inline void normal_groups(c_span* span, uint8_t serial) {
   const int count = span->count;
   if (count <= 0) return;
@@ -238,14 +272,14 @@ QV_AVX512 inline void normal_groups(c_span* span, uint8_t serial) {
   auto paint_at = [&](int i) { return carried ? span->source + static_cast<size_t>(i) * 4 : nullptr; };
   const int whole = count - count % group;
   for (int i = 0; i < whole; i += group)
-    normal_group<true, Stamp>(span->coverage + i, &span->dest[i].a, paint_at(i), constant, value, group);
+    normal_group<true, Stamp, Merged>(span->coverage + i, &span->dest[i].a, paint_at(i), constant, value, group);
   if (whole < count)
-    normal_group<false, Stamp>(span->coverage + whole, &span->dest[whole].a, paint_at(whole), constant, value,
-                               count - whole);
+    normal_group<false, Stamp, Merged>(span->coverage + whole, &span->dest[whole].a, paint_at(whole), constant,
+                                       value, count - whole);
 }
 
 // The rows of one dab: the constants once, then every row's groups.
-template <bool Stamp>
+template <bool Stamp, bool Merged>
 QV_AVX512 inline void normal_dab_rows(const uint16_t* coverage, size_t coverage_stride, paper_pixel* const* rows,
                                       int column, int row_count, int count, const uint16_t* colour, uint8_t serial) {
   if (count <= 0) return;
@@ -256,9 +290,9 @@ QV_AVX512 inline void normal_dab_rows(const uint16_t* coverage, size_t coverage_
   for (int r = 0; r < row_count; ++r, coverage += coverage_stride) {
     paper_pixel* dest = rows[r] + column;
     for (int i = 0; i < whole; i += group)
-      normal_group<true, Stamp>(coverage + i, &dest[i].a, nullptr, constant, value, group);
+      normal_group<true, Stamp, Merged>(coverage + i, &dest[i].a, nullptr, constant, value, group);
     if (whole < count)
-      normal_group<false, Stamp>(coverage + whole, &dest[whole].a, nullptr, constant, value, count - whole);
+      normal_group<false, Stamp, Merged>(coverage + whole, &dest[whole].a, nullptr, constant, value, count - whole);
   }
 }
 
@@ -267,10 +301,12 @@ QV_AVX512 inline void normal_dab_rows(const uint16_t* coverage, size_t coverage_
 QV_AVX512 void normal_dab_rows_avx512(const uint16_t* coverage, size_t coverage_stride, paper_pixel* const* rows,
                                       int column, int row_count, int count, const uint16_t* colour, bool stamp,
                                       uint8_t serial) {
-  if (stamp)
-    normal_dab_rows<true>(coverage, coverage_stride, rows, column, row_count, count, colour, serial);
+  if (stamp && g_dab_forms.stamp_in_stores)
+    normal_dab_rows<true, true>(coverage, coverage_stride, rows, column, row_count, count, colour, serial);
+  else if (stamp)
+    normal_dab_rows<true, false>(coverage, coverage_stride, rows, column, row_count, count, colour, serial);
   else
-    normal_dab_rows<false>(coverage, coverage_stride, rows, column, row_count, count, colour, 0);
+    normal_dab_rows<false, false>(coverage, coverage_stride, rows, column, row_count, count, colour, 0);
 }
 
 QV_AVX512 void serial_stamp_avx512(c_span* span, uint8_t serial) {
@@ -288,8 +324,13 @@ QV_AVX512 void quotients_avx512(const uint32_t* n, const uint32_t* q, uint32_t* 
                [&](const auto& r) QV_AVX512 { _mm512_storeu_si512(out, quotient(nv, r)); });
 }
 
-QV_AVX512 void normal_groups_avx512(c_span* span) { normal_groups<false>(span, 0); }
+QV_AVX512 void normal_groups_avx512(c_span* span) { normal_groups<false, false>(span, 0); }
 
-QV_AVX512 void normal_stamp_groups_avx512(c_span* span, uint8_t serial) { normal_groups<true>(span, serial); }
+QV_AVX512 void normal_stamp_groups_avx512(c_span* span, uint8_t serial) {
+  if (g_dab_forms.stamp_in_stores)
+    normal_groups<true, true>(span, serial);
+  else
+    normal_groups<true, false>(span, serial);
+}
 
 }  // namespace paint

@@ -69,6 +69,8 @@ struct dab_forms_test : typestest::fixture {
     paint::g_dab_forms = forms;
     paint::g_brush_random.seed(7);
     paint::g_stroke_tags.serial = 1;
+    // Every covered pixel takes the stroke's serial (the fixture puts the switch back).
+    g_line_eraser = true;
     constexpr int w = 180, h = 130;
     make(w, h);
     std::mt19937 rng(seed);

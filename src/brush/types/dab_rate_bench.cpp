@@ -9,9 +9,11 @@
 // Stroke: the recorded 30-second tablet session at diameters 10, 50 and 200, each run of pressed
 // events one stroke from pen down to pen up, pressure on opacity only, a dab every half radius.
 //
-// Each is timed in the same iterations as the previous form of the dab path (the exact division
-// of the normal kernel, the tip resampled in full and the earlier curve walk), so that "x_previous"
-// is this form's time as a multiple of that one's (below 1 is faster).
+// Each is timed in the same iterations as the previous form of the dab path (dab_forms::previous:
+// the curve walk that works everything out again for every straight piece and steps through
+// memory, and the serial stamp in stores of its own), so that "x_previous" is this form's time as
+// a multiple of that one's (below 1 is faster). Times are the processor time of the benchmark's
+// thread: the machine is shared. Beside each, a memcpy of the work pixels its dabs cover.
 
 #include <benchmark/benchmark.h>
 

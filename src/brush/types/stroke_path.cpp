@@ -176,7 +176,9 @@ void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, dou
     bool within = false;
     double lo_once = static_cast<int>(-s), right_once = static_cast<int>(std::min(w + s, 2e9)),
            bottom_once = static_cast<int>(std::min(h + s, 2e9));
-    bool inside(double x, double y) const { return x >= lo_once && x <= right_once && y >= lo_once && y <= bottom_once; }
+    bool inside(double x, double y) const {
+      return x >= lo_once && x <= right_once && y >= lo_once && y <= bottom_once;
+    }
     void run(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy, double pa,
              double pd, double ta, double td, int depth) {
       if (!within) {
