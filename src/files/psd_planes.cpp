@@ -1,6 +1,7 @@
 #include "files/psd_planes.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include <immintrin.h>
@@ -120,12 +121,15 @@ __attribute__((target("avx2"))) void decode_row_wide(const unsigned char* src, s
                                                      size_t width) {
   size_t in = 0, out = 0;
   while (in < packed) {
+    // All by arithmetic on the header's sign (-1 for a repeat, else 0), which compilers would
+    // otherwise turn back into a branch: n is 1 - h or h + 1, the bytes used 2 or n + 1.
     const int h = static_cast<signed char>(src[in]);
-    const bool repeat = h < 0;
-    const size_t n = repeat ? static_cast<size_t>(1 - h) : static_cast<size_t>(h) + 1;
-    const size_t used = repeat ? 2 : n + 1;
-    if (in + used > packed || n > width - out) throw "error";
-    const __m256i pick = _mm256_set1_epi8(static_cast<char>(repeat ? -1 : 0));
+    const int sign = h >> 31;
+    const size_t n = static_cast<size_t>((h ^ sign) - sign + 1);
+    const size_t repeat = static_cast<size_t>(static_cast<ptrdiff_t>(sign));
+    const size_t used = ((n + 1) & ~repeat) | (2 & repeat);
+    if ((in + used > packed) | (n > width - out)) throw "error";
+    const __m256i pick = _mm256_set1_epi8(static_cast<char>(sign));
     const __m256i same = _mm256_set1_epi8(static_cast<char>(src[in + 1]));
     const unsigned char* from = src + in + 1;
     unsigned char* to = dst + out;

@@ -44,9 +44,12 @@ QV_AVX2 inline void stream_store(void* p, __m256i v) { _mm256_stream_si256(stati
 // alpha a) is made whole on first use; each entry is written once, its first word last, so a
 // reader that finds the first word set reads the rest without a lock, and one that finds it zero
 // takes the line the long way, which makes the row.
+// Every member starts at 0 in the declaration, so that the table is zero memory of the program
+// image rather than memory a start-up routine writes (which made every process fault in 1 MiB
+// before main).
 struct alignas(16) line_entry {
-  std::atomic<uint32_t> mu2;
-  uint32_t mw2, alpha, unused;
+  std::atomic<uint32_t> mu2{0};
+  uint32_t mw2 = 0, alpha = 0, unused = 0;
 };
 line_entry g_line_entries[65536];
 std::atomic<bool> g_line_row_made[256];
