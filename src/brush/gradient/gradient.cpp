@@ -283,24 +283,31 @@ void fetch_ahead(const paper_pixel* row, int from, int to) {
   for (; p < end; p += 64) _mm_prefetch(p, _MM_HINT_T0);
 }
 
+// How many chunks ahead of the one being worked its work pixels are asked for: enough to keep
+// memory busy while a chunk's colours are computed.
+constexpr int chunks_ahead = 1;
+
 // Works work-surface row y chunk by chunk: fill (from, to) makes the row buffers' entries of the
-// chunk's columns, which are blended at once; the next chunk's work pixels (after the last chunk,
-// the next row's first) are asked for before. Chunks go from the one holding column `centre` to
+// chunk's columns, which are blended at once. Chunks go from the one holding column `centre` to
 // the right end, then from there to the left end (a radial row is worked outwards from its
-// centre).
+// centre); the work pixels of the chunk chunks_ahead on in that order are asked for before, into
+// the same order of row next_row (the row the caller works next, -1 for none) past the end.
 template <class Fill>
-void chunked_row(BrushEngine& e, const be_bitmap& buffer, int y, int w, int centre, span_kernel kernel, Fill&& fill) {
+void chunked_row(BrushEngine& e, const be_bitmap& buffer, int y, int next_row, int w, int centre, span_kernel kernel,
+                 Fill&& fill) {
   const int chunks = (w + chunk_columns - 1) / chunk_columns;
   const int first = std::clamp(centre / chunk_columns, 0, chunks - 1);
-  auto next = [&](int c) { return c >= first ? (c + 1 < chunks ? c + 1 : first - 1) : c - 1; };
+  auto chunk = [&](int k) { return k < chunks - first ? first + k : first - 1 - (k - (chunks - first)); };
   auto from_of = [](int c) { return c * chunk_columns; };
   auto to_of = [&](int c) { return std::min(w, c * chunk_columns + chunk_columns); };
-  for (int c = first; c >= 0; c = next(c)) {
-    const int n = next(c);
-    if (n >= 0)
-      fetch_ahead(buffer.row(y), from_of(n), to_of(n));
-    else if (y + 1 < buffer.height)
-      fetch_ahead(buffer.row(y + 1), from_of(first), to_of(first));
+  for (int k = 0; k < chunks; ++k) {
+    const int ahead = k + chunks_ahead;
+    if (ahead < chunks) {
+      fetch_ahead(buffer.row(y), from_of(chunk(ahead)), to_of(chunk(ahead)));
+    } else if (next_row >= 0 && next_row < buffer.height && ahead - chunks < chunks) {
+      fetch_ahead(buffer.row(next_row), from_of(chunk(ahead - chunks)), to_of(chunk(ahead - chunks)));
+    }
+    const int c = chunk(k);
     fill(from_of(c), to_of(c));
     e.CombineGradientRow(y, from_of(c), to_of(c), kernel);
   }
@@ -471,7 +478,7 @@ void BrushEngine::LinearGradient(double x0, double y0, double x1, double y1) {
   // Row r in chunks, each filled by fill (from, to), or whole with the plain statements.
   auto paint_row = [&](int r, auto&& fill) {
     if (level) {
-      chunked_row(*this, buffer, r, w, 0, kernel, fill);
+      chunked_row(*this, buffer, r, r + 1, w, 0, kernel, fill);
     } else {
       fill(0, w);
       CombineGradientRow(r, 0, w, kernel);
@@ -733,7 +740,7 @@ void BrushEngine::RadialGradient(double x0, double y0, double x1, double y1) {
   };
   for (int i = top; i < bottom; ++i) {
     if (!in_circle_rows(i)) {
-      if (end.alpha != 0) chunked_row(*this, buffer, i, w, xr, kernel, [&](int from, int to) { GradientRowFill(from, to, end); });
+      if (end.alpha != 0) chunked_row(*this, buffer, i, i + 1, w, xr, kernel, [&](int from, int to) { GradientRowFill(from, to, end); });
       continue;
     }
     const int64_t below = mirror_row(i);
@@ -758,7 +765,7 @@ void BrushEngine::RadialGradient(double x0, double y0, double x1, double y1) {
     }
     // The columns from xr up to done_right have their colours in this row's buffers.
     int done_right = xr;
-    chunked_row(*this, buffer, i, w, xr, kernel, [&](int from, int to) {
+    chunked_row(*this, buffer, i, below > i ? static_cast<int>(below) : i + 1, w, xr, kernel, [&](int from, int to) {
       GradientRowFill(from, std::min(to, lo), end);
       GradientRowFill(std::max(from, hi), to, end);
       int a = std::max({from, lo, xr}), b = std::min(to, hi);
@@ -791,7 +798,7 @@ void BrushEngine::RadialGradient(double x0, double y0, double x1, double y1) {
         std::memcpy(kept.get() + from, coverage + from, static_cast<size_t>(to - from) * sizeof(uint16_t));
     });
     if (below > i)
-      chunked_row(*this, buffer, static_cast<int>(below), w, xr, kernel, [&](int from, int to) {
+      chunked_row(*this, buffer, static_cast<int>(below), i + 1, w, xr, kernel, [&](int from, int to) {
         std::memcpy(coverage + from, kept.get() + from, static_cast<size_t>(to - from) * sizeof(uint16_t));
       });
   }
