@@ -7,6 +7,7 @@
 // upper layer is blended onto the lower layer's own pixels exactly as the compositor blends a
 // clip group, and the lower layer keeps its mask and opacity, which still shape the result.
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -158,16 +159,39 @@ struct merge_job {
   tile4* result;
   const uint8_t* lower_px;
   const uint8_t* upper_px;
+  bool keep_upper;  // onto a blank tile, the merge gives the upper pixels (keep_shown_pixels)
 };
+
+// What a missing tile reads as: transparent black.
+alignas(64) const uint8_t blank_tile[tile4::full_size] = {};
 
 // A layer's pixels at a tile as the merge reads them, where they can be read where they lie: a
 // full-colour block as it is, not packed, and with no mask tile to apply (masked: the layer's
-// mask counts). Null otherwise, for the tile views.
+// mask counts), or the blank tile for a missing one. Null otherwise, for the tile views.
 const uint8_t* in_place(const Layer* layer, const tile4* t, int col, int row, bool masked) {
-  if (!t->data || t->kind != tile_kind_full || (t->mode != tile_mode_raw && t->mode != tile_mode_refused))
-    return nullptr;
+  if (!t->data) return blank_tile;
+  if (t->kind != tile_kind_full || (t->mode != tile_mode_raw && t->mode != tile_mode_refused)) return nullptr;
   if (masked && layer->mask && tile_has_data(layer->mask->grid->get(col, row))) return nullptr;
   return t->data;
+}
+
+// Whether merging the upper layer onto a tile the lower layer leaves empty gives the upper pixels
+// themselves, transparent ones as transparent black: every merge kernel but multiply's (which
+// divides in floating point) computes exactly that where the lower alpha is 0 (the colour s, the
+// alpha b), and b is the upper alpha itself at full effective opacity.
+bool onto_blank_keeps_upper(const Layer* upper) {
+  if (upper->blend_plugin || upper->blend_key == blend_key_multiply) return false;
+  return std::equal(upper->opacity_table, upper->opacity_table + 256, identity_alpha_table());
+}
+
+// The upper pixels merged onto a blank tile (see onto_blank_keeps_upper).
+void keep_shown_pixels(uint8_t* out, const uint8_t* upper) {
+  for (size_t i = 0; i < tile4::full_size; i += 4) {
+    uint32_t px;
+    std::memcpy(&px, upper + i, 4);
+    if (!(px >> 24)) px = 0;
+    std::memcpy(out + i, &px, 4);
+  }
 }
 
 // A tile whose pixels are packed, masked, missing or of a one-colour kind: read and written
@@ -227,6 +251,7 @@ UndoData* PicLayerOps::DoMergeDown(Layer* upper, bool push_opacity) {
   std::vector<merge_job> jobs;
   jobs.reserve(static_cast<size_t>(pic->tiles_x) * static_cast<size_t>(pic->tiles_y));
   const bool direct = g_merge_down_direct && (upper->color_word & 0xFF) == tile_kind_full;
+  const bool keep_upper_on_blank = !clipped && onto_blank_keeps_upper(upper);
   for (int r = 0; r < pic->tiles_y; ++r)
     for (int c = 0; c < pic->tiles_x; ++c) {
       // upper_leaves_lower reads each upper tile's first bytes: asked for a few tiles ahead, they
@@ -241,10 +266,11 @@ UndoData* PicLayerOps::DoMergeDown(Layer* upper, bool push_opacity) {
       if (clipped && !tile_has_data(lower_tile)) continue;
       if (upper_leaves_lower(lower, upper, c, r, clipped)) continue;
       pic->tile_mgr->alloc(slot);
-      merge_job job{c, r, lower_tile, slot, nullptr, nullptr};
+      merge_job job{c, r, lower_tile, slot, nullptr, nullptr, false};
       if (direct) {
         job.lower_px = in_place(lower, lower_tile, c, r, !clipped);
         job.upper_px = in_place(upper, upper_tile, c, r, true);
+        job.keep_upper = keep_upper_on_blank && job.lower_px == blank_tile && job.upper_px;
       }
       jobs.push_back(job);
     }
@@ -256,13 +282,18 @@ UndoData* PicLayerOps::DoMergeDown(Layer* upper, bool push_opacity) {
       continue;
     }
     uint8_t* out = job.result->data;
+    if (job.keep_upper) {
+      keep_shown_pixels(out, job.upper_px);
+      continue;
+    }
     if (clipped) {
       blend_over_lower(out, job.lower_px, job.upper_px, upper);
       continue;
     }
     merge_ahead ahead;
     ahead.stream = stream;
-    if (i + 1 < jobs.size() && jobs[i + 1].lower_px && jobs[i + 1].upper_px) {
+    // Told of no next merge, the kernel fences its streamed pixels.
+    if (i + 1 < jobs.size() && jobs[i + 1].lower_px && jobs[i + 1].upper_px && !jobs[i + 1].keep_upper) {
       ahead.lower = jobs[i + 1].lower_px;
       ahead.upper = jobs[i + 1].upper_px;
       ahead.out = jobs[i + 1].result->data;
