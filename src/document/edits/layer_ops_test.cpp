@@ -383,6 +383,32 @@ TEST_F(LayerOps, MergingOntoAnEmptyTileKeepsTheUpperPixels) {
   }
 }
 
+// An opaque upper tile of normal mode at full opacity merges into itself over any lower pixels,
+// whatever the lower layer's opacity; a tile opaque only in its first half is merged as usual.
+TEST_F(LayerOps, AnOpaqueUpperTileMergesIntoItself) {
+  make_pic(128, 64, 2);
+  Layer* lower = at(0);
+  Layer* upper = at(1);
+  layertest::fill_rect(lower, 0, 0, 128, 64, 200, 120, 30, 255);
+  layertest::fill_rect(lower, 0, 0, 20, 20, 10, 220, 30, 90);
+  layertest::fill_rect(upper, 0, 0, 128, 64, 10, 20, 30, 255);
+  layertest::fill_rect(upper, 5, 6, 1, 1, 40, 50, 60, 255);
+  layertest::fill_rect(upper, 64, 32, 64, 32, 40, 50, 60, 0);
+  lower->opacity = 128;
+  pic->SetCurrentLayer(upper);
+  pic->RebuildTree();
+  ASSERT_TRUE(ops->MergeDown(upper));
+  const tile4* first = lower->GetImageTile(0, 0);
+  EXPECT_EQ(pictest::tile_pixel(first, 0, 0), (std::array<int, 4>{10, 20, 30, 255}));
+  EXPECT_EQ(pictest::tile_pixel(first, 5, 6), (std::array<int, 4>{40, 50, 60, 255}));
+  EXPECT_EQ(pictest::tile_pixel(first, 63, 63), (std::array<int, 4>{10, 20, 30, 255}));
+  // Over the lower layer at half opacity (its alpha 255 x 128 / 255 = 128), a transparent upper
+  // pixel leaves the lower one: 200, 120, 30 at alpha 128.
+  const tile4* second = lower->GetImageTile(1, 0);
+  EXPECT_EQ(pictest::tile_pixel(second, 0, 0), (std::array<int, 4>{10, 20, 30, 255}));
+  EXPECT_EQ(pictest::tile_pixel(second, 0, 63), (std::array<int, 4>{200, 120, 30, 128}));
+}
+
 TEST_F(LayerOps, RedoingThroughAMergeKeepsTheRedoStack) {
   make_pic(64, 64, 2);
   layertest::fill_rect(at(0), 0, 0, 64, 64, 1, 2, 3, 255);
