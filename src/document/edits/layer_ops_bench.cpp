@@ -1,6 +1,7 @@
 // Whole-layer operations on a 2048x2048 picture (1024 tiles per layer), one thread, beside a
 // memcpy of one layer's pixel bytes: merging a layer down (normal and multiply; each round also
-// undoes the merge, a plain exchange of tile blocks), flipping a layer, and duplicating one.
+// undoes the merge, a plain exchange of tile blocks; normal also onto an empty layer and of an
+// opaque layer), flipping a layer, and duplicating one.
 // Like for like: pixman's OVER reads two images and writes the lower one in place (three layers'
 // bytes moved per round); the merge reads both layers and writes a third set of blocks, since the
 // undo keeps both (also three: a merge this large sends its blocks straight to memory, unread).
@@ -29,27 +30,28 @@ constexpr size_t kLayerBytes = static_cast<size_t>(kSide) * kSide * 4;
 
 using qvbench::pools;
 
-void fill_layer(paint::Layer* layer, unsigned char seed) {
+void fill_layer(paint::Layer* layer, unsigned char seed, bool opaque = false) {
   paint::Tiles& grid = *layer->image->image;
   for (int r = 0; r < grid.rows(); ++r)
     for (int c = 0; c < grid.cols(); ++c) {
       paint::tile4* t = grid.get(c, r);
       grid.mgr()->alloc(t);
       for (int i = 0; i < paint::tile4::full_size; ++i)
-        t->data[i] = static_cast<unsigned char>(i % 4 == 3 ? 128 + (i >> 6) % 128 : seed + i * 7);
+        t->data[i] = static_cast<unsigned char>(i % 4 == 3 ? (opaque ? 255 : 128 + (i >> 6) % 128) : seed + i * 7);
     }
 }
 
-// A picture with two full layers, the upper one current.
+// A picture with two full layers (or a full one over an empty one; an opaque upper one), the
+// upper one current.
 struct two_layers {
   pools p;
   std::unique_ptr<paint::Pic> pic = std::make_unique<paint::Pic>(&p.mgr, kSide, kSide);
   paint::PicLayerOps* ops = paint::Pic::GetLayerOps(pic.get());
   paint::Layer* lower = pic->layers->new_layer(0);
   paint::Layer* upper = pic->layers->new_layer(1);
-  two_layers() {
-    fill_layer(lower, 1);
-    fill_layer(upper, 2);
+  explicit two_layers(bool blank_lower = false, bool opaque_upper = false) {
+    if (!blank_lower) fill_layer(lower, 1);
+    fill_layer(upper, 2, opaque_upper);
     pic->SetCurrentLayer(upper);
     pic->RebuildTree();
   }
@@ -66,8 +68,9 @@ std::vector<uint32_t> layer_image(paint::Layer* layer) {
   for (int r = 0; r < grid.rows(); ++r)
     for (int c = 0; c < grid.cols(); ++c)
       for (int y = 0; y < 64; ++y)
-        std::memcpy(&px[static_cast<size_t>(r * 64 + y) * kSide + static_cast<size_t>(c) * 64],
-                    grid.get(c, r)->data + y * 64 * 4, 64 * 4);
+        if (const unsigned char* data = grid.get(c, r)->data)
+          std::memcpy(&px[static_cast<size_t>(r * 64 + y) * kSide + static_cast<size_t>(c) * 64], data + y * 64 * 4,
+                      64 * 4);
   return px;
 }
 
@@ -82,8 +85,9 @@ uint32_t layer_checksum(paint::Layer* layer) {
   return h;
 }
 
-void merge_and_undo(benchmark::State& state, uint32_t key, pixman_op_t pixman_op) {
-  two_layers t;
+void merge_and_undo(benchmark::State& state, uint32_t key, pixman_op_t pixman_op, bool blank_lower = false,
+                    bool opaque_upper = false) {
+  two_layers t(blank_lower, opaque_upper);
   t.upper->blend_key = key;
   std::vector<uint32_t> src = layer_image(t.upper), dst = layer_image(t.lower);
   pixman_image_t* pixman_src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSide, kSide, src.data(), kSide * 4);
@@ -125,6 +129,16 @@ void BM_merge_down_and_undo_multiply_2048x2048(benchmark::State& state) {
   merge_and_undo(state, paint::blend_key_multiply, PIXMAN_OP_MULTIPLY);
 }
 
+// The upper layer merged onto an empty one, as a first merge of a fresh picture's layers goes.
+void BM_merge_down_and_undo_normal_onto_empty_2048x2048(benchmark::State& state) {
+  merge_and_undo(state, paint::blend_key_normal, PIXMAN_OP_OVER, true);
+}
+
+// An opaque upper layer, as paint is inside its strokes.
+void BM_merge_down_and_undo_normal_opaque_2048x2048(benchmark::State& state) {
+  merge_and_undo(state, paint::blend_key_normal, PIXMAN_OP_OVER, false, true);
+}
+
 void BM_flip_horizontal_2048x2048(benchmark::State& state) {
   two_layers t;
   for (auto _ : state) {
@@ -150,5 +164,7 @@ void BM_duplicate_and_undo_2048x2048(benchmark::State& state) {
 BENCHMARK(BM_memcpy_one_layer_2048x2048)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_merge_down_and_undo_normal_2048x2048)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_merge_down_and_undo_multiply_2048x2048)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_merge_down_and_undo_normal_onto_empty_2048x2048)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_merge_down_and_undo_normal_opaque_2048x2048)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_flip_horizontal_2048x2048)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_duplicate_and_undo_2048x2048)->Unit(benchmark::kMillisecond);

@@ -346,6 +346,69 @@ TEST_F(LayerOps, MergeAndItsUndoFlagEveryTileEitherLayerShows) {
   EXPECT_EQ(flags(upper), (std::vector<int>{0, 1, 1}));
 }
 
+// Onto a tile the lower layer leaves empty, a merge gives the upper pixels, transparent ones as
+// transparent black, and the upper layer's opacity scales the alpha.
+TEST_F(LayerOps, MergingOntoAnEmptyTileKeepsTheUpperPixels) {
+  struct merge_onto_empty {
+    uint32_t key;
+    int opacity;
+    std::vector<int> want;  // red, green, blue, alpha of the three pixels
+  };
+  const merge_onto_empty cases[] = {
+      {blend_key_normal, 255, {0, 0, 0, 0, 40, 50, 60, 77, 1, 2, 3, 255}},
+      {blend_key_screen, 255, {0, 0, 0, 0, 40, 50, 60, 77, 1, 2, 3, 255}},
+      {blend_key_add, 255, {0, 0, 0, 0, 40, 50, 60, 77, 1, 2, 3, 255}},
+      {blend_key_overlay, 255, {0, 0, 0, 0, 40, 50, 60, 77, 1, 2, 3, 255}},
+      // 77 x 128 / 255 = 38.
+      {blend_key_normal, 128, {0, 0, 0, 0, 40, 50, 60, 38, 1, 2, 3, 128}},
+  };
+  for (const merge_onto_empty& m : cases) {
+    make_pic(64, 64, 2);
+    Layer* lower = at(0);
+    Layer* upper = at(1);
+    layertest::fill_rect(upper, 0, 0, 64, 64, 10, 20, 30, 0);
+    layertest::fill_rect(upper, 1, 0, 1, 1, 40, 50, 60, 77);
+    layertest::fill_rect(upper, 2, 0, 1, 1, 1, 2, 3, 255);
+    upper->blend_key = m.key;
+    upper->opacity = static_cast<unsigned char>(m.opacity);
+    pic->SetCurrentLayer(upper);
+    pic->RebuildTree();
+    ASSERT_TRUE(ops->MergeDown(upper));
+    std::vector<int> got;
+    for (int x = 0; x < 3; ++x)
+      for (int v : pictest::tile_pixel(lower->GetImageTile(0, 0), x, 0)) got.push_back(v);
+    EXPECT_EQ(got, m.want) << m.key << " " << m.opacity;
+    EXPECT_EQ(pictest::tile_pixel(lower->GetImageTile(0, 0), 63, 63), (std::array<int, 4>{0, 0, 0, 0}));
+    pic.reset();
+  }
+}
+
+// An opaque upper tile of normal mode at full opacity merges into itself over any lower pixels,
+// whatever the lower layer's opacity; a tile opaque only in its first half is merged as usual.
+TEST_F(LayerOps, AnOpaqueUpperTileMergesIntoItself) {
+  make_pic(128, 64, 2);
+  Layer* lower = at(0);
+  Layer* upper = at(1);
+  layertest::fill_rect(lower, 0, 0, 128, 64, 200, 120, 30, 255);
+  layertest::fill_rect(lower, 0, 0, 20, 20, 10, 220, 30, 90);
+  layertest::fill_rect(upper, 0, 0, 128, 64, 10, 20, 30, 255);
+  layertest::fill_rect(upper, 5, 6, 1, 1, 40, 50, 60, 255);
+  layertest::fill_rect(upper, 64, 32, 64, 32, 40, 50, 60, 0);
+  lower->opacity = 128;
+  pic->SetCurrentLayer(upper);
+  pic->RebuildTree();
+  ASSERT_TRUE(ops->MergeDown(upper));
+  const tile4* first = lower->GetImageTile(0, 0);
+  EXPECT_EQ(pictest::tile_pixel(first, 0, 0), (std::array<int, 4>{10, 20, 30, 255}));
+  EXPECT_EQ(pictest::tile_pixel(first, 5, 6), (std::array<int, 4>{40, 50, 60, 255}));
+  EXPECT_EQ(pictest::tile_pixel(first, 63, 63), (std::array<int, 4>{10, 20, 30, 255}));
+  // Over the lower layer at half opacity (its alpha 255 x 128 / 255 = 128), a transparent upper
+  // pixel leaves the lower one: 200, 120, 30 at alpha 128.
+  const tile4* second = lower->GetImageTile(1, 0);
+  EXPECT_EQ(pictest::tile_pixel(second, 0, 0), (std::array<int, 4>{10, 20, 30, 255}));
+  EXPECT_EQ(pictest::tile_pixel(second, 0, 63), (std::array<int, 4>{200, 120, 30, 128}));
+}
+
 TEST_F(LayerOps, RedoingThroughAMergeKeepsTheRedoStack) {
   make_pic(64, 64, 2);
   layertest::fill_rect(at(0), 0, 0, 64, 64, 1, 2, 3, 255);

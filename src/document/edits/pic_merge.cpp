@@ -7,6 +7,9 @@
 // upper layer is blended onto the lower layer's own pixels exactly as the compositor blends a
 // clip group, and the lower layer keeps its mask and opacity, which still shape the result.
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -158,16 +161,75 @@ struct merge_job {
   tile4* result;
   const uint8_t* lower_px;
   const uint8_t* upper_px;
+  bool keep_upper;  // onto a blank tile, the merge gives the upper pixels (keep_upper_pixels)
 };
+
+// What a missing tile reads as: transparent black.
+alignas(64) const uint8_t blank_tile[tile4::full_size] = {};
 
 // A layer's pixels at a tile as the merge reads them, where they can be read where they lie: a
 // full-colour block as it is, not packed, and with no mask tile to apply (masked: the layer's
-// mask counts). Null otherwise, for the tile views.
+// mask counts), or the blank tile for a missing one. Null otherwise, for the tile views.
 const uint8_t* in_place(const Layer* layer, const tile4* t, int col, int row, bool masked) {
-  if (!t->data || t->kind != tile_kind_full || (t->mode != tile_mode_raw && t->mode != tile_mode_refused))
-    return nullptr;
+  if (!t->data) return blank_tile;
+  if (t->kind != tile_kind_full || (t->mode != tile_mode_raw && t->mode != tile_mode_refused)) return nullptr;
   if (masked && layer->mask && tile_has_data(layer->mask->grid->get(col, row))) return nullptr;
   return t->data;
+}
+
+// Whether merging the upper layer onto a tile the lower layer leaves empty gives the upper pixels
+// themselves, transparent ones as transparent black: every merge kernel but multiply's (which
+// divides in floating point) computes exactly that where the lower alpha is 0 (the colour s, the
+// alpha b), and b is the upper alpha itself at full effective opacity.
+bool onto_blank_keeps_upper(const Layer* upper) {
+  if (upper->blend_plugin || upper->blend_key == blend_key_multiply) return false;
+  return std::equal(upper->opacity_table, upper->opacity_table + 256, identity_alpha_table());
+}
+
+// Whether an opaque upper tile merges into itself whatever lies below: normal blends an opaque
+// pixel at full effective opacity over any lower one as the upper pixel (b = 255 in the merge,
+// coverage 255 onto an opaque lower pixel).
+bool opaque_keeps_upper(const Layer* upper) {
+  if (upper->blend_plugin || (upper->blend_key != blend_key_normal && upper->blend_key != blend_key_plugin))
+    return false;
+  return std::equal(upper->opacity_table, upper->opacity_table + 256, identity_alpha_table());
+}
+
+// How far ahead of its reads keep_upper_pixels asks for the upper pixels (across into the next
+// tile's block at the end of one).
+constexpr size_t keep_ahead = 1024;
+
+// Writes the upper pixels as they merge where they are kept (see onto_blank_keeps_upper and
+// opaque_keeps_upper): each pixel as it is, or 0 where its alpha is 0. With opaque_only set, stops
+// at the first line of 16 pixels that is not all opaque and returns false, out then written in
+// part. With stream set (and out on a 16-byte boundary), the pixels go straight to memory, fenced
+// after the series as the kernel's are. next: the next tile's upper pixels, or null.
+bool keep_upper_pixels(uint8_t* out, const uint8_t* upper, const uint8_t* next, bool opaque_only, bool stream) {
+  stream = stream && reinterpret_cast<uintptr_t>(out) % 16 == 0;
+  const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1);
+  for (size_t i = 0; i < tile4::full_size; i += 64) {
+    const size_t ask = i + keep_ahead;
+    if (ask < tile4::full_size)
+      _mm_prefetch(reinterpret_cast<const char*>(upper + ask), _MM_HINT_T0);
+    else if (next)
+      _mm_prefetch(reinterpret_cast<const char*>(next + ask - tile4::full_size), _MM_HINT_T0);
+    __m128i px[4];
+    for (int k = 0; k < 4; ++k) px[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + i + 16 * k));
+    if (opaque_only) {
+      const __m128i all = _mm_and_si128(_mm_and_si128(px[0], px[1]), _mm_and_si128(px[2], px[3]));
+      if ((_mm_movemask_epi8(_mm_cmpeq_epi8(all, ones)) & 0x8888) != 0x8888) return false;
+    } else {
+      for (__m128i& v : px) v = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_srli_epi32(v, 24), zero), v);
+    }
+    for (int k = 0; k < 4; ++k) {
+      auto* to = reinterpret_cast<__m128i*>(out + i + 16 * k);
+      if (stream)
+        _mm_stream_si128(to, px[k]);
+      else
+        _mm_storeu_si128(to, px[k]);
+    }
+  }
+  return true;
 }
 
 // A tile whose pixels are packed, masked, missing or of a one-colour kind: read and written
@@ -227,6 +289,8 @@ UndoData* PicLayerOps::DoMergeDown(Layer* upper, bool push_opacity) {
   std::vector<merge_job> jobs;
   jobs.reserve(static_cast<size_t>(pic->tiles_x) * static_cast<size_t>(pic->tiles_y));
   const bool direct = g_merge_down_direct && (upper->color_word & 0xFF) == tile_kind_full;
+  const bool keep_upper_on_blank = !clipped && onto_blank_keeps_upper(upper);
+  const bool keep_upper_if_opaque = !clipped && opaque_keeps_upper(upper);
   for (int r = 0; r < pic->tiles_y; ++r)
     for (int c = 0; c < pic->tiles_x; ++c) {
       // upper_leaves_lower reads each upper tile's first bytes: asked for a few tiles ahead, they
@@ -241,10 +305,11 @@ UndoData* PicLayerOps::DoMergeDown(Layer* upper, bool push_opacity) {
       if (clipped && !tile_has_data(lower_tile)) continue;
       if (upper_leaves_lower(lower, upper, c, r, clipped)) continue;
       pic->tile_mgr->alloc(slot);
-      merge_job job{c, r, lower_tile, slot, nullptr, nullptr};
+      merge_job job{c, r, lower_tile, slot, nullptr, nullptr, false};
       if (direct) {
         job.lower_px = in_place(lower, lower_tile, c, r, !clipped);
         job.upper_px = in_place(upper, upper_tile, c, r, true);
+        job.keep_upper = keep_upper_on_blank && job.lower_px == blank_tile && job.upper_px;
       }
       jobs.push_back(job);
     }
@@ -256,6 +321,12 @@ UndoData* PicLayerOps::DoMergeDown(Layer* upper, bool push_opacity) {
       continue;
     }
     uint8_t* out = job.result->data;
+    const uint8_t* next_upper = i + 1 < jobs.size() ? jobs[i + 1].upper_px : nullptr;
+    if (job.keep_upper) {
+      keep_upper_pixels(out, job.upper_px, next_upper, false, stream);
+      continue;
+    }
+    if (keep_upper_if_opaque && keep_upper_pixels(out, job.upper_px, next_upper, true, stream)) continue;
     if (clipped) {
       blend_over_lower(out, job.lower_px, job.upper_px, upper);
       continue;
@@ -271,6 +342,10 @@ UndoData* PicLayerOps::DoMergeDown(Layer* upper, bool push_opacity) {
                            coverage_table(upper), lower->eff_opacity == 255, ahead))
       merge_with_plugin(out, job.lower_px, job.upper_px, lower, upper, scratch.get());
   }
+  // A series of kernel merges fences its streamed pixels at its last merge, which here may have
+  // been told of a next one that took no kernel, and kept upper pixels stream too: all are
+  // ordered before the blocks change hands.
+  if (stream) _mm_sfence();
   // The record's slot takes the lower tile and the lower layer the merged one. The tiles are
   // invalidated with the whole lower layer when the tree is rebuilt below.
   for (const merge_job& job : jobs) {
