@@ -226,7 +226,12 @@ child_run open_in_child(const char* what, const std::string& path) {
   return run_child({QV_OPEN_CHILD, what, path}, false);
 }
 
-void BM_open_psd_4000x3000_10_layers_fresh_process(benchmark::State& state) {
+// with_peer runs ag-psd's reader after each open, for the ratio to it measured under the same
+// load. The node process frees about a gigabyte as it ends; on some machines (virtual ones that
+// hand freed memory back to their host) the next process to touch a few hundred megabytes of
+// fresh memory then pays several times the usual cost. The open right after the peer is measured
+// with that cost, the one without the peer between opens without it.
+void open_psd_fresh_process(benchmark::State& state, bool with_peer) {
   const psd_input& input = big_psd();
   double ours = 0, peer_s = 0, cat_ms = 0, process_ms = 0, peak_kb = 0, decoded = 0, floor_ms = 0;
   int peer_runs = 0;
@@ -250,7 +255,7 @@ void BM_open_psd_4000x3000_10_layers_fresh_process(benchmark::State& state) {
       return;
     }
     floor_ms += field(floor.out, "ms");
-    if (ag_psd().missing.empty()) {
+    if (with_peer && ag_psd().missing.empty()) {
       const child_run node = run_child({"node", std::string(QV_SHARED_BENCH) + "/agpsd-time.js", "read", input.path},
                                        false, node_env());
       const double s = field(node.out, "read");
@@ -269,7 +274,9 @@ void BM_open_psd_4000x3000_10_layers_fresh_process(benchmark::State& state) {
   state.counters["peak_MB"] = peak_kb / 1024;
   state.counters["decoded_MB"] = decoded / (1 << 20);
   state.counters["peak_per_decoded"] = peak_kb * 1024 / decoded;
-  if (peer_runs > 0) {
+  if (!with_peer) {
+    state.SetLabel(input.note);
+  } else if (peer_runs > 0) {
     state.counters["agpsd_ms"] = peer_s * 1e3 / peer_runs;
     state.counters["x_agpsd"] = ours / n / (peer_s * 1e3 / peer_runs);
     state.SetLabel(input.note);
@@ -277,6 +284,13 @@ void BM_open_psd_4000x3000_10_layers_fresh_process(benchmark::State& state) {
     state.SetLabel(input.note + "; ag-psd reference skipped: " +
                    (ag_psd().missing.empty() ? std::string("its run failed") : ag_psd().missing));
   }
+}
+
+void BM_open_psd_4000x3000_10_layers_fresh_process(benchmark::State& state) { open_psd_fresh_process(state, true); }
+
+// The same opens with no peer run between them, beside the same cat and floor.
+void BM_open_psd_4000x3000_10_layers_fresh_process_no_peer_between(benchmark::State& state) {
+  open_psd_fresh_process(state, false);
 }
 
 // The peer alone, so that the ratio column of scripts/bench.sh has it as the reference.
@@ -359,6 +373,9 @@ void BM_reference_libpng_decode_4000x3000_fresh_process(benchmark::State& state)
 
 }  // namespace
 
+// Registered first, so that no node run comes before it.
+BENCHMARK(BM_open_psd_4000x3000_10_layers_fresh_process_no_peer_between)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_reference_agpsd_read_psd_4000x3000_10_layers_fresh_process)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_open_psd_4000x3000_10_layers_fresh_process)
