@@ -30,6 +30,8 @@ namespace {
 
 using namespace paint;
 using qvbench::painting;
+using qvbench::event;
+using qvbench::recorded_session;
 
 void dab_end_to_end(benchmark::State& state, int processors) {
   const int size = static_cast<int>(state.range(0));
@@ -78,25 +80,6 @@ BENCHMARK(BM_memcpy_reference_dab_pixels)
     ->Arg(256)
     ->Arg(400)
     ->ArgName("px");
-
-struct event {
-  double t, x, y, p;
-};
-
-const std::vector<event>& recorded_session() {
-  static const std::vector<event> events = [] {
-    std::vector<event> out;
-    std::ifstream in(std::string(QV_SHARED_TESTDATA) + "/strokes/painting30sec.dat");
-    std::string line;
-    while (std::getline(in, line)) {
-      std::istringstream s(line);
-      event e{};
-      if (s >> e.t >> e.x >> e.y >> e.p) out.push_back(e);
-    }
-    return out;
-  }();
-  return events;
-}
 
 // Counts the dabs of the normal brush.
 struct counting_normal : c_bt_normal {

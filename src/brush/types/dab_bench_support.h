@@ -3,8 +3,12 @@
 // brush and an engine, on a worker pool of a chosen size.
 
 #include <cmath>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "brush/engine/brush_engine.h"
 #include "brush/library/brush_mgr.h"
@@ -18,6 +22,27 @@
 namespace qvbench {
 
 using namespace paint;
+
+// One event of the recorded 30-second tablet session: time in seconds, position, pressure.
+struct event {
+  double t, x, y, p;
+};
+
+// The recorded session (empty when the shared test data are missing).
+inline const std::vector<event>& recorded_session() {
+  static const std::vector<event> events = [] {
+    std::vector<event> out;
+    std::ifstream in(std::string(QV_SHARED_TESTDATA) + "/strokes/painting30sec.dat");
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream s(line);
+      event e{};
+      if (s >> e.t >> e.x >> e.y >> e.p) out.push_back(e);
+    }
+    return out;
+  }();
+  return events;
+}
 
 // A 400-pixel round tip, full inside, fading over its outer tenth.
 inline BrushBitmap* round_tip() {

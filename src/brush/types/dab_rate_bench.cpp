@@ -41,6 +41,8 @@ namespace {
 
 using namespace paint;
 using qvbench::painting;
+using qvbench::event;
+using qvbench::recorded_session;
 
 constexpr int side = 2048;
 constexpr int dabs_per_batch = 400;
@@ -177,25 +179,6 @@ void BM_memcpy_reference_dab_rate_2048(benchmark::State& state) {
   memcpy_bytes(state, d * d * dabs_per_batch * sizeof(paper_pixel));
 }
 BENCHMARK(BM_memcpy_reference_dab_rate_2048)->Apply(dab_diameters)->Unit(benchmark::kMicrosecond)->UseManualTime();
-
-struct event {
-  double t, x, y, p;
-};
-
-const std::vector<event>& recorded_session() {
-  static const std::vector<event> events = [] {
-    std::vector<event> out;
-    std::ifstream in(std::string(QV_SHARED_TESTDATA) + "/strokes/painting30sec.dat");
-    std::string line;
-    while (std::getline(in, line)) {
-      std::istringstream s(line);
-      event e{};
-      if (s >> e.t >> e.x >> e.y >> e.p) out.push_back(e);
-    }
-    return out;
-  }();
-  return events;
-}
 
 // Counts the dabs and the straight pieces of the normal brush.
 struct counting_normal : c_bt_normal {
