@@ -49,6 +49,16 @@ constexpr int fade_out_setting = 2;
 // their difference; a band reaching farther is wider than any 8.8 step can cross.
 constexpr double position_limit = 2305843009213693952.0;  // 2^61
 
+// Puts one pixel's colour into the colour row (blue, green, red, 0) and its alpha into coverage.
+inline void put_gradient_color(uint16_t* colours, uint16_t* coverage, int x, gradient_color c) {
+  uint16_t* out = colours + static_cast<size_t>(x) * BrushEngine::gradient_color_stride;
+  out[0] = c.blue;
+  out[1] = c.green;
+  out[2] = c.red;
+  out[3] = 0;
+  coverage[x] = c.alpha;
+}
+
 uint16_t word_of(uint32_t rgb, int shift) { return static_cast<uint16_t>(((rgb >> shift) & 255) * 256); }
 
 bool near_origin(double v) { return std::fabs(v) <= position_limit; }
@@ -251,13 +261,7 @@ struct linear_row {
         }
         if (level >= 2) x = lerp_lanes::run(value, run.step, colours, coverage, x, b);
         for (; x < b; ++x) {
-          const gradient_color c = color_of(value);
-          uint16_t* out = colours + static_cast<size_t>(x) * BrushEngine::gradient_color_stride;
-          out[0] = c.blue;
-          out[1] = c.green;
-          out[2] = c.red;
-          out[3] = 0;
-          coverage[x] = c.alpha;
+          put_gradient_color(colours, coverage, x, color_of(value));
           run.advance(value);
         }
       }
@@ -386,13 +390,7 @@ void BrushEngine::GradientRowLerp(int64_t xs, const gradient_color& start, int64
   uint16_t* colours = gradient_colors.get();
   uint16_t* coverage = gradient_coverage.get();
   for (int x = first; x < last; ++x) {
-    const gradient_color c = color_of(value);
-    uint16_t* out = colours + static_cast<size_t>(x) * gradient_color_stride;
-    out[0] = c.blue;
-    out[1] = c.green;
-    out[2] = c.red;
-    out[3] = 0;
-    coverage[x] = c.alpha;
+    put_gradient_color(colours, coverage, x, color_of(value));
     run.advance(value);
   }
   GradientRowFill(last, w, color_of(value));
