@@ -106,24 +106,7 @@ void replay(benchmark::State& state, int processors) {
   p.engine->registry[0] = type;
   const double duration = events.back().t - events.front().t;
   for (auto _ : state) {
-    // Each run of pressed events is one stroke, painted and pushed as one undo step.
-    bool down = false;
-    for (size_t i = 0; i < events.size(); ++i) {
-      const event& e = events[i];
-      const double pressure = e.p * 4096, ms = e.t * 1000;
-      if (e.p > 0 && !down) {
-        p.engine->BeginPaint(p.pic.get(), nullptr, 2);
-        p.engine->StrokeBegin(e.x, e.y, pressure, ms);
-        down = true;
-      } else if (e.p > 0) {
-        p.engine->StrokeMove(e.x, e.y, pressure, ms);
-      } else if (down) {
-        p.engine->StrokeEnd(e.x, e.y, pressure, ms);
-        p.engine->EndPaint();
-        down = false;
-      }
-    }
-    if (down) p.engine->EndPaint();
+    qvbench::replay_session(p, events);
     state.PauseTiming();
     p.pic->ClearHistory();
     state.ResumeTiming();

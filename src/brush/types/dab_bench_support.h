@@ -91,4 +91,25 @@ struct painting {
   std::unique_ptr<BrushEngine> engine;
 };
 
+// Paints the events with p's engine: each run of pressed events is one stroke, painted and pushed
+// as one undo step.
+inline void replay_session(painting& p, const std::vector<event>& events) {
+  bool down = false;
+  for (const event& e : events) {
+    const double pressure = e.p * 4096, ms = e.t * 1000;
+    if (e.p > 0 && !down) {
+      p.engine->BeginPaint(p.pic.get(), nullptr, 2);
+      p.engine->StrokeBegin(e.x, e.y, pressure, ms);
+      down = true;
+    } else if (e.p > 0) {
+      p.engine->StrokeMove(e.x, e.y, pressure, ms);
+    } else if (down) {
+      p.engine->StrokeEnd(e.x, e.y, pressure, ms);
+      p.engine->EndPaint();
+      down = false;
+    }
+  }
+  if (down) p.engine->EndPaint();
+}
+
 }  // namespace qvbench

@@ -193,25 +193,6 @@ struct counting_normal : c_bt_normal {
   }
 };
 
-void replay(painting& p, const std::vector<event>& events) {
-  // Each run of pressed events is one stroke, painted and pushed as one undo step.
-  bool down = false;
-  for (const event& e : events) {
-    const double pressure = e.p * 4096, ms = e.t * 1000;
-    if (e.p > 0 && !down) {
-      p.engine->BeginPaint(p.pic.get(), nullptr, 2);
-      p.engine->StrokeBegin(e.x, e.y, pressure, ms);
-      down = true;
-    } else if (e.p > 0) {
-      p.engine->StrokeMove(e.x, e.y, pressure, ms);
-    } else if (down) {
-      p.engine->StrokeEnd(e.x, e.y, pressure, ms);
-      p.engine->EndPaint();
-      down = false;
-    }
-  }
-  if (down) p.engine->EndPaint();
-}
 
 // The normal brush of the replay at that diameter: pressure on opacity only, a dab every half
 // radius (spacing in 1/128 of the radius), its dabs and pieces counted.
@@ -231,7 +212,7 @@ long long replay_dabs(const std::vector<event>& events, int64_t diameter) {
   if (events.empty()) return 0;
   painting p(1, side, side);
   counting_normal* type = stroke_brush(p, static_cast<int>(diameter));
-  replay(p, events);
+  qvbench::replay_session(p, events);
   return type->dabs;
 }
 
@@ -244,17 +225,17 @@ void BM_stroke_replay_2048(benchmark::State& state) {
   const int diameter = static_cast<int>(state.range(0));
   painting p(1, side, side);
   counting_normal* type = stroke_brush(p, diameter);
-  replay(p, events);
+  qvbench::replay_session(p, events);
   p.pic->ClearHistory();
   type->dabs = 0;
   type->pieces = 0;
   {
     against_previous both(state);
     for (auto _ : state) {
-      both.work([&] { replay(p, events); });
+      both.work([&] { qvbench::replay_session(p, events); });
       state.PauseTiming();
       p.pic->ClearHistory();
-      both.previous([&] { in_previous_form([&] { replay(p, events); }); });
+      both.previous([&] { in_previous_form([&] { qvbench::replay_session(p, events); }); });
       p.pic->ClearHistory();
       state.ResumeTiming();
     }
