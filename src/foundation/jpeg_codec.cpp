@@ -49,12 +49,6 @@ jpeg_source_mgr jpeg_memory_source(const unsigned char* data, size_t size) {
 
 namespace {
 
-struct jpeg_failure {
-  jpeg_error_mgr mgr;
-  jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-};
-
 void jpeg_fail(j_common_ptr c) {
   auto* failure = reinterpret_cast<jpeg_failure*>(c->err);
   (*c->err->format_message)(c, failure->message);
@@ -70,7 +64,9 @@ void jpeg_warning(j_common_ptr c, int level) {
   if (level < 0 && (c->err->msg_code == JWRN_HIT_MARKER || c->err->msg_code == JWRN_JPEG_EOF)) jpeg_fail(c);
 }
 
-void watch_scans(j_common_ptr c) {
+}  // namespace
+
+void jpeg_watch_scans(j_common_ptr c) {
   auto* d = reinterpret_cast<j_decompress_ptr>(c);
   if (d->is_decompressor && d->global_state > 0 && d->inputctl && d->input_scan_number > jpeg_max_scans) {
     d->err->msg_code = JERR_BAD_PROGRESSION;
@@ -85,6 +81,15 @@ bool jpeg_create(jpeg_decompress_struct* d, jpeg_failure* failure) {
   jpeg_create_decompress(d);
   return true;
 }
+
+void install_jpeg_error_hooks(jpeg_failure& failure) {
+  jpeg_std_error(&failure.mgr);
+  failure.mgr.error_exit = jpeg_fail;
+  failure.mgr.output_message = jpeg_silent;
+  failure.mgr.emit_message = jpeg_warning;
+}
+
+namespace {
 
 bool jpeg_create(jpeg_compress_struct* c, jpeg_failure* failure) {
   if (setjmp(failure->jump)) return false;
@@ -143,19 +148,12 @@ bool jpeg_write_all(jpeg_compress_struct* c, jpeg_failure* failure, const image_
   return true;
 }
 
-void install_error_hooks(jpeg_failure& failure) {
-  jpeg_std_error(&failure.mgr);
-  failure.mgr.error_exit = jpeg_fail;
-  failure.mgr.output_message = jpeg_silent;
-  failure.mgr.emit_message = jpeg_warning;
-}
-
 }  // namespace
 
 bool decode_jpeg(const unsigned char* data, size_t size, image_kit& out, AnsiString& error) {
   out.allocate(0, 0, false);
   jpeg_failure failure{};
-  install_error_hooks(failure);
+  install_jpeg_error_hooks(failure);
   jpeg_decompress_struct d{};
   d.err = &failure.mgr;
   struct cleanup {
@@ -166,7 +164,7 @@ bool decode_jpeg(const unsigned char* data, size_t size, image_kit& out, AnsiStr
   // Decoding buffers (coefficients of a progressive file) stay within twice the pixel limit.
   d.mem->max_memory_to_use = static_cast<long>(image_byte_limit() * 2 + (64 << 20));
   jpeg_progress_mgr progress{};
-  progress.progress_monitor = watch_scans;
+  progress.progress_monitor = jpeg_watch_scans;
   d.progress = &progress;
   jpeg_source_mgr source = jpeg_memory_source(data, size);
   d.src = &source;
@@ -201,7 +199,7 @@ bool encode_jpeg(const image_kit& image, int quality, std::string& out, AnsiStri
   out.clear();
   if (image.empty()) return false;
   jpeg_failure failure{};
-  install_error_hooks(failure);
+  install_jpeg_error_hooks(failure);
   jpeg_compress_struct c{};
   c.err = &failure.mgr;
   unsigned char* buffer = nullptr;

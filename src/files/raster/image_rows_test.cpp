@@ -102,6 +102,22 @@ void expect_same(paint::Pic& a, paint::Pic& b, int seed) {
     }
 }
 
+// Writes the file to path and imports it the whole-image way and the row way: both give the same
+// picture, or both refuse it with the same messages. Counts which it was.
+void import_both_ways(const std::string& path, const std::string& file, int seed, int& pictures, int& refused) {
+  std::ofstream(path, std::ios::binary).write(file.data(), static_cast<std::streamsize>(file.size()));
+  imported whole = import_with(path, false);
+  imported rows = import_with(path, true);
+  ASSERT_EQ(!whole.pic, !rows.pic) << "seed " << seed;
+  ASSERT_EQ(whole.messages, rows.messages) << "seed " << seed;
+  if (!whole.pic) {
+    ++refused;
+    return;
+  }
+  ++pictures;
+  expect_same(*whole.pic, *rows.pic, seed);
+}
+
 TEST(PngRows, RandomFilesImportAsTheWholeImageFormImportsThem) {
   pictest::pools pools;
   const std::string path =
@@ -128,18 +144,8 @@ TEST(PngRows, RandomFilesImportAsTheWholeImageFormImportsThem) {
     }
     if (seed % 4 == 3) file.resize(static_cast<size_t>(rng() % file.size()));  // cut short
     if (seed % 7 == 6) file[40 + rng() % (file.size() - 40)] ^= 0x10;             // damaged
-    std::ofstream(path, std::ios::binary).write(file.data(), static_cast<std::streamsize>(file.size()));
-
-    imported whole = import_with(path, false);
-    imported rows = import_with(path, true);
-    ASSERT_EQ(!whole.pic, !rows.pic) << "seed " << seed;
-    ASSERT_EQ(whole.messages, rows.messages) << "seed " << seed;
-    if (!whole.pic) {
-      ++refused;
-      continue;
-    }
-    ++pictures;
-    expect_same(*whole.pic, *rows.pic, seed);
+    import_both_ways(path, file, seed, pictures, refused);
+    if (HasFatalFailure()) return;
   }
   std::remove(path.c_str());
   EXPECT_GT(pictures, 60);
@@ -171,18 +177,8 @@ TEST(JpegRows, RandomFilesImportAsTheWholeImageFormImportsThem) {
     }
     if (seed % 4 == 3) file.resize(static_cast<size_t>(rng() % file.size()));  // cut short
     if (seed % 7 == 6) file[20 + rng() % (file.size() - 20)] ^= 0x21;            // damaged
-    std::ofstream(path, std::ios::binary).write(file.data(), static_cast<std::streamsize>(file.size()));
-
-    imported whole = import_with(path, false);
-    imported rows = import_with(path, true);
-    ASSERT_EQ(!whole.pic, !rows.pic) << "seed " << seed;
-    ASSERT_EQ(whole.messages, rows.messages) << "seed " << seed;
-    if (!whole.pic) {
-      ++refused;
-      continue;
-    }
-    ++pictures;
-    expect_same(*whole.pic, *rows.pic, seed);
+    import_both_ways(path, file, seed, pictures, refused);
+    if (HasFatalFailure()) return;
   }
   std::remove(path.c_str());
   EXPECT_GT(pictures, 40);
