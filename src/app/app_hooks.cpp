@@ -3,6 +3,7 @@
 #include "app/active_view.h"
 #include "app/app.h"
 #include "app/color_mgr.h"
+#include "app/key_routing.h"
 #include "app/recorder_link.h"
 #include "app/tool_links.h"
 #include "brush/engine/brush_engine.h"
@@ -212,6 +213,9 @@ struct app_hooks::installed {
         }),
         stroke_end(stroke_ended, [] {
           if (recorder_link_active()) notify_recorder();
+        }),
+        mirror_forget(view_forget_mirror, [](c_view* v, PicView* closed) {
+          forget_mirror_view(dynamic_cast<c_pic_view*>(view_canvas(v)), closed);
         }) {}
 
   c_paint_app* app;
@@ -242,6 +246,7 @@ struct app_hooks::installed {
   hook_scope<decltype(new_document_view)> new_view;
   hook_scope<decltype(view_set_cursor)> view_cursor;
   hook_scope<decltype(stroke_ended)> stroke_end;
+  hook_scope<decltype(view_forget_mirror)> mirror_forget;
 };
 
 app_hooks::app_hooks(c_paint_app* app) : hooks(std::make_unique<installed>(app)) {

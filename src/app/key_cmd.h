@@ -73,7 +73,11 @@ struct key_cmd_press_state {
   uint32_t saved_color = 0;
   uint32_t saved_back = 0;
   AnsiString saved_brush_text;
-  CLayer* saved_layer = nullptr;
+  // The layer that was current at the press, kept by identity: the layer may be deleted while
+  // the key is held, so the pointer is only compared with the layers of the picture at release,
+  // never followed.
+  const CLayer* saved_layer = nullptr;
+  int saved_layer_id = -1;
 };
 
 // Every key but Shift, Ctrl, Alt and Space.

@@ -34,6 +34,18 @@ namespace {
 
 uint32_t rgb_of(const uint8_t c[3]) { return uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16; }
 
+// The layer of the picture that is the one saved at the press: same object and same registry
+// number, so a layer made later at a freed one's address is not taken for it. Null when it is
+// gone or in another picture.
+CLayer* find_saved_layer(Pic* pic, const CLayer* saved, int id) {
+  if (!saved) return nullptr;
+  for (int i = 0; i < pic->GetLayerCount(); ++i) {
+    CLayer* layer = pic->GetCLayer(i);
+    if (layer == saved && layer->id == id) return layer;
+  }
+  return nullptr;
+}
+
 CLayer* find_layer_by_name(Pic* pic, const AnsiString& name) {
   for (int i = 0; i < pic->GetLayerCount(); ++i) {
     CLayer* layer = pic->GetCLayer(i);
@@ -105,7 +117,9 @@ bool c_app0::key_cmd_press(int key) {
   key_press.saved_color = get_draw_color();
   key_press.saved_back = get_back_color();
   key_press.saved_brush_text = get_brush_settings_text();
-  key_press.saved_layer = pic ? pic->GetCurrentCLayer() : nullptr;
+  const CLayer* current = pic ? pic->GetCurrentCLayer() : nullptr;
+  key_press.saved_layer = current;
+  key_press.saved_layer_id = current ? current->id : -1;
   if (record->apply_brush) apply_brush_settings_text(record->brush_text);
   if (record->apply_color) set_draw_color(rgb_of(record->color));
   if (record->apply_back) set_back_color(rgb_of(record->back));
@@ -121,7 +135,9 @@ bool c_app0::key_cmd_release() {
     if (record->apply_color) set_draw_color(key_press.saved_color);
     if (record->apply_back) set_back_color(key_press.saved_back);
     Pic* pic = get_current_pic();
-    if (pic && record->apply_layer) pic->SetCurrentCLayer(key_press.saved_layer);
+    if (pic && record->apply_layer)
+      if (CLayer* layer = find_saved_layer(pic, key_press.saved_layer, key_press.saved_layer_id))
+        pic->SetCurrentCLayer(layer);
   }
   key_press.active = nullptr;
   return true;

@@ -10,6 +10,14 @@
 #include "app/key_cmd.h"
 #include "app/key_routing.h"
 #include "commands/command_blocks.h"
+#include "document/app_services.h"
+#include "document/edits/pic_layer_ops.h"
+#include "document/layer.h"
+#include "document/layer_list.h"
+#include "document/pic.h"
+#include "document/pic_view.h"
+#include "document/tiles/pool_scope.h"
+#include "document/undo/undo_data.h"
 #include "foundation/config.h"
 #include "foundation/key_state.h"
 #include "foundation/stream.h"
@@ -103,6 +111,54 @@ TEST_F(KeyCommands, AKeyReleaseForgetsTheRotationCentreUnlessADragTurnsAboutIt) 
   EXPECT_EQ(centre.y, 100000.0);
   EXPECT_FALSE(centre.is_set());
   centre = c_rotation_centre();
+}
+
+// A temporary layer record over a picture of three layers: "paper" current, "ink" the record's.
+struct KeyCommandLayers : KeyCommands {
+  void SetUp() override {
+    KeyCommands::SetUp();
+    for (const char* name : {"paper", "base", "ink"}) {
+      Layer* layer = pic.layers->new_layer(pic.GetLayerCount());
+      layer->name = name;
+      named.push_back(layer);
+    }
+    pic.SetCurrentLayer(named[0]);
+    shown.pic = &pic;
+    c_key_cmd2* r = app.key_tables[0][75];
+    r->enabled = r->temporary = r->apply_layer = true;
+    r->layer_name = "ink";
+  }
+  void TearDown() override {
+    shown.pic = nullptr;
+    KeyCommands::TearDown();
+  }
+  tile_pools_scope pools;
+  Pic pic{&pools.mgr, 32, 32};
+  PicView shown;
+  hook_scope<decltype(get_current_pic_view)> current{get_current_pic_view, [this] { return &shown; }};
+  std::vector<Layer*> named;
+};
+
+TEST_F(KeyCommandLayers, ReleaseRestoresTheSavedLayerOnlyWhileItExists) {
+  // Held for a second: the layer current before the press comes back.
+  app.key_down(75, 0);
+  EXPECT_EQ(pic.GetCurrentLayer(), named[2]);
+  clock.advance(1000);
+  app.key_up(75, 0);
+  EXPECT_EQ(pic.GetCurrentLayer(), named[0]);
+
+  // The saved layer is deleted (and freed) while the key is held: the release leaves the
+  // record's layer current.
+  pic.SetCurrentLayer(named[1]);
+  clock.advance(1000);
+  app.key_down(75, 0);
+  ASSERT_EQ(pic.GetCurrentLayer(), named[2]);
+  delete Pic::GetLayerOps(&pic)->DoDeleteLayer(named[1]);
+  ASSERT_EQ(pic.GetLayerCount(), 2);
+  clock.advance(1000);
+  app.key_up(75, 0);
+  EXPECT_EQ(pic.GetCurrentLayer(), named[2]);
+  EXPECT_EQ(app.key_press.active, nullptr);
 }
 
 TEST_F(KeyCommands, TemporaryRecordRestoresUnlessPressedWithin300ms) {

@@ -508,6 +508,17 @@ void c_ctools::curve_ruler_key_up(int key) {
 
 // The pending curve.
 
+void c_curve_command::OnNextCommand(int id, c_cmd_scope* next) {
+  // A multi-click press (of any view of the picture) brings a pending curve of its own and may
+  // continue the path. The dispatcher names the same ids for the sub-mode commands but brings no
+  // scope: left pending, the path would have nothing left to commit it.
+  if (dynamic_cast<c_curve_command*>(next)) {
+    on_command_change(id);
+    return;
+  }
+  commit();
+}
+
 void c_curve_command::on_command_change(int new_id) {
   if (new_id != cmd_polyline && new_id != cmd_curve && new_id != cmd_bezier) commit();
 }
@@ -597,6 +608,7 @@ void drop_pending_path(c_curve_command& c) {
   }
   p->SetCurrentCommand(0, nullptr);
   if (c_ctools* o = c.owner) {
+    o->forget_trace_anchors();
     o->trace_state.stroke = nullptr;
     o->trace_state.last_point = nullptr;
     o->trace_state.last_stroke = nullptr;
@@ -614,6 +626,7 @@ void c_curve_command::commit() {
     ruler = 0;
     pic->ResetToolPath();
     pic->SetCurrentCommand(0, nullptr);
+    if (owner) owner->forget_trace_anchors();
     return;
   }
   if (ruler) {
@@ -621,6 +634,7 @@ void c_curve_command::commit() {
     pic->AddRulerSubPath(sub);
     pic->ResetToolPath();
     pic->SetCurrentCommand(0, nullptr);
+    if (owner) owner->forget_trace_anchors();
     return;
   }
   // Whatever the commit does, the pending path goes: a failure to paint it must not leave it to
@@ -639,6 +653,38 @@ void c_curve_command::commit() {
     throw;
   }
   drop_pending_path(*this);
+}
+
+void c_curve_command::release(bool commit_when_alone) {
+  if (!pic || pic->command_scope != this) return;
+  const PicListener* own = view;
+  for (int i = 0; i < pic->GetListenerCount(); ++i) {
+    PicListener* listener = pic->GetListener(i);
+    if (!listener || listener == own) continue;
+    auto* other = dynamic_cast<CanvasView*>(listener);
+    if (!other || !other->tools || other->tools->pic != pic) continue;
+    c_curve_command& next = other->tools->curve_command;
+    next.ruler = ruler;
+    ruler = 0;
+    // Named again with the other view's scope: the path continues there, uncommitted.
+    pic->SetCurrentCommand(pic->current_command, &next);
+    return;
+  }
+  if (commit_when_alone) {
+    commit();
+    return;
+  }
+  // No view of the picture is left to draw it with (the picture goes with its last view).
+  ruler = 0;
+  if (pic->tool_sub_path) pic->ShowSubPath(pic->tool_sub_path, -2, 1);
+  pic->ResetToolPath();
+  pic->SetCurrentCommand(0, nullptr);
+  if (owner) owner->forget_trace_anchors();
+}
+
+void commit_pending_curve(Pic* pic) {
+  if (!pic) return;
+  if (auto* pending = dynamic_cast<c_curve_command*>(pic->command_scope)) pending->commit();
 }
 
 void delete_airbrush_timer(c_airbrush_timer* timer) { delete timer; }

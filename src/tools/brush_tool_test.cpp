@@ -560,3 +560,150 @@ TEST_F(BrushTool, GuidesAddLinesAndTheirCrossingsAndTheLineToolSnapsToThem) {
   EXPECT_TRUE(g->crossings.empty());
   EXPECT_EQ(view->koma_guide_path, nullptr);
 }
+
+// A second canvas view of the fixture's picture, or of another one, as a document view makes it;
+// deleting it leaves the tablet object as the document view does.
+struct other_view {
+  explicit other_view(Pic* shown) : view(std::make_unique<CanvasView>(nullptr, nullptr, shown)) {
+    view->center_x = view->center_y = 0;
+  }
+  ~other_view() { close(); }
+  void close() {
+    if (!view) return;
+    c_tablet* tablet = view->tablet;
+    view.reset();
+    delete tablet;
+  }
+  c_ctools* tools() const { return view->tools; }
+  std::unique_ptr<CanvasView> view;
+};
+
+TEST_F(BrushTool, AClosedViewHandsItsPendingPathToAnotherViewOfThePicture) {
+  other_view second(pic.get());
+  second.tools()->polyline_down(10, 10);
+  second.tools()->polyline_down(50, 10);
+  second.tools()->polyline_down(50, 50);
+  ASSERT_EQ(pic->command_scope, &second.tools()->curve_command);
+  second.close();
+  // The fixture's view took the path over: still pending, undrawn.
+  EXPECT_EQ(pic->command_scope, &tools->curve_command);
+  EXPECT_EQ(command(), 0x8CA3);
+  ASSERT_NE(path(), nullptr);
+  EXPECT_EQ(path()->items.size(), 3);
+  EXPECT_TRUE(spy->pieces.empty());
+  // A stroke in the remaining view commits it first.
+  tools->freehand_down(100, 100);
+  EXPECT_FALSE(spy->pieces.empty());
+  EXPECT_DOUBLE_EQ(pressure_starting_at(50, 10), 1024);
+  EXPECT_EQ(path(), nullptr);
+  EXPECT_EQ(command(), 0x8CA1);
+  tools->freehand_up(100, 100);
+}
+
+TEST_F(BrushTool, TheLastViewOfAPictureDropsItsPendingPathWhenItCloses) {
+  Pic alone(&pools.mgr, 64, 64);
+  Layer* only = alone.layers->new_layer(0);
+  alone.SetCurrentLayer(only);
+  {
+    other_view sole(&alone);
+    sole.tools()->curve_down(10, 10);
+    sole.tools()->curve_down(40, 20);
+    ASSERT_EQ(alone.command_scope, &sole.tools()->curve_command);
+  }
+  EXPECT_EQ(alone.command_scope, nullptr);
+  EXPECT_EQ(alone.current_command, 0);
+  EXPECT_EQ(alone.tool_sub_path, nullptr);
+  alone.SetCurrentCommand(0x8601, nullptr);  // reaches no scope
+  EXPECT_TRUE(spy->pieces.empty());
+}
+
+TEST_F(BrushTool, AViewTurnedToAnotherPictureLeavesTheOldPathBehindAndFollowsWithItsTools) {
+  auto next = std::make_unique<Pic>(&pools.mgr, 64, 64);
+  Layer* next_layer = next->layers->new_layer(0);
+  next->SetCurrentLayer(next_layer);
+  other_view turned(pic.get());
+  c_ctools* t = turned.tools();
+  t->trace_bezier_down(5, 5);
+  t->polyline_down(10, 10);
+  t->polyline_down(50, 10);
+  ASSERT_NE(t->trace_path, nullptr);
+  turned.view->SetPic(next.get());
+  // The old picture's path stays pending with its other view; nothing of it stays with the tools.
+  EXPECT_EQ(pic->command_scope, &tools->curve_command);
+  ASSERT_NE(path(), nullptr);
+  EXPECT_EQ(path()->items.size(), 3);
+  EXPECT_TRUE(spy->pieces.empty());
+  EXPECT_EQ(t->pic, next.get());
+  EXPECT_EQ(t->curve_command.pic, next.get());
+  EXPECT_EQ(t->trace_path, nullptr);
+  EXPECT_TRUE(t->trace_snap_points.empty());
+  // Pressed on the new picture, the path is the new picture's.
+  t->polyline_down(20, 20);
+  t->polyline_down(30, 40);
+  ASSERT_NE(next->tool_sub_path, nullptr);
+  EXPECT_EQ(next->tool_sub_path->items.size(), 2);
+  EXPECT_EQ(next->command_scope, &t->curve_command);
+  EXPECT_EQ(path()->items.size(), 3);
+  // Turned back, the new picture (shown by no other view) has its pending path committed.
+  turned.view->SetPic(pic.get());
+  EXPECT_EQ(next->tool_sub_path, nullptr);
+  EXPECT_EQ(next->command_scope, nullptr);
+  EXPECT_FALSE(spy->pieces.empty());
+  next.reset();  // nothing of the view refers to it any more
+  spy->pieces.clear();
+  t->polyline_down(90, 90);  // continues the pending path of the picture
+  t->polyline_key_down(13);
+  EXPECT_EQ(path(), nullptr);
+  EXPECT_EQ(pic->command_scope, nullptr);
+  EXPECT_DOUBLE_EQ(pressure_starting_at(50, 10), 1024);
+}
+
+TEST_F(BrushTool, TraceAnchorsEndWithThePendingPathHoweverItEnds) {
+  // Each way the path ends from outside the trace handler: another tool's press, a command on
+  // the picture, and a single anchor (too short to paint) ended by a command.
+  const struct {
+    const char* name;
+    int anchors;
+    bool by_freehand;
+  } cases[] = {{"freehand press", 2, true}, {"command", 2, false}, {"one anchor", 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tools->trace_bezier_down(10, 10);
+    if (c.anchors > 1) tools->trace_bezier_down(100, 100);
+    ASSERT_NE(tools->trace_path, nullptr);
+    if (c.by_freehand) {
+      tools->freehand_down(150, 150);
+      tools->freehand_up(150, 150);
+    } else {
+      pic->SetCurrentCommand(0x8601, nullptr);
+    }
+    EXPECT_EQ(path(), nullptr);
+    EXPECT_EQ(tools->trace_path, nullptr);
+    // The next trace starts afresh: one anchor, nothing of the old ones drawn again.
+    tools->trace_bezier_down(180, 20);
+    ASSERT_NE(tools->trace_path, nullptr);
+    EXPECT_EQ(tools->trace_path->items.size(), 1);
+    ASSERT_NE(path(), nullptr);
+    EXPECT_EQ(path()->items.size(), 1);
+    pic->SetCurrentCommand(0x8601, nullptr);
+  }
+}
+
+TEST_F(BrushTool, TheStabilisedFeedDrawsTheFaintTailOfAStroke) {
+  brush->slots[bp_stroke_correct].set(1);
+  brush->slots[bp_correct].set(1);
+  tools->freehand_down(10, 10);
+  c_tablet* tablet = view->GetTablet();
+  tablet->push_point(20, 10, 4095);
+  tablet->push_point(30, 10, 4095);
+  tablet->push_point(40, 10, 1);
+  tablet->queue.list.back()->pressure = 0.5;  // the stabiliser's smoothed tail
+  tablet->holding = 0;  // released, as the freehand release does
+  engine->final_pass = 1;
+  view->FeedTabletPackets();
+  ASSERT_GE(spy->count('m'), 1);
+  const auto& last = spy->points.back();
+  EXPECT_EQ(last.call, 'm');
+  EXPECT_DOUBLE_EQ(last.p, 0.5);
+  view->AbortOpenStroke();
+}

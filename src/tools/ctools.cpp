@@ -37,6 +37,8 @@ c_ctools::c_ctools(CanvasView* v) : view(v) {
 }
 
 c_ctools::~c_ctools() {
+  // The picture outlives its views: its pending path must not keep pointing into this owner.
+  curve_command.release(false);
   for (vec_trace_data* d : trace_history) delete d;
   trace_history.clear();
   for (Pos2d* p : trace_snap_points) delete p;
@@ -56,6 +58,38 @@ c_ctools::~c_ctools() {
   delete curve_fitter;
   delete trace_path;
   delete moved_copy;
+}
+
+void c_ctools::set_pic(Pic* shown) {
+  if (shown == pic) return;
+  curve_command.release(true);
+  current = nullptr;
+  picked_index = -1;
+  curve_ruler_editing = 0;
+  trace_pressed = 0;
+  guide_drawn = 0;
+  forget_trace_anchors();
+  // Points, strokes and snapshots of the old picture mean nothing on the new one.
+  for (Pos2d* p : trace_snap_points) delete p;
+  trace_snap_points.clear();
+  for (vec_trace_data* d : trace_history) delete d;
+  trace_history.clear();
+  trace_state.stroke = nullptr;
+  trace_state.last_point = nullptr;
+  trace_state.last_stroke = nullptr;
+  delete trace_state.path;
+  trace_state.path = nullptr;
+  moved_stroke = nullptr;
+  delete moved_copy;
+  moved_copy = nullptr;
+  pic = shown;
+  curve_command.pic = shown;
+  curve_command.ruler = 0;
+}
+
+void c_ctools::forget_trace_anchors() {
+  delete trace_path;
+  trace_path = nullptr;
 }
 
 void c_ctools::activate(c_ctool* tool) {

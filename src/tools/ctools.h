@@ -43,14 +43,25 @@ class c_command : public c_cmd_scope {
 };
 
 // The pending curve, polyline or Bezier of the multi-click tools; committed when another command
-// starts (any id but 0x8CA3, 0x8CA4 and 0x8CA7), by Enter or by a Ctrl-click.
+// starts, by Enter or by a Ctrl-click. Only a multi-click press (ids 0x8CA3, 0x8CA4 and 0x8CA7
+// with a pending curve of its own as the next scope) continues the path; the same ids from the
+// command dispatcher come without a scope, and a sub-mode change ends the path.
+//
+// The scope registered with the picture always belongs to a live tool owner showing that
+// picture: an owner that goes away or turns to another picture first hands the path to another
+// canvas view of the picture, or else ends it (release).
 class c_curve_command : public c_command {
  public:
   c_curve_command() = default;
   ~c_curve_command() override = default;
+  void OnNextCommand(int id, c_cmd_scope* next) override;
   void on_command_change(int new_id) override;
   // Paints, fills, selects or hands to the ruler the picture's tool sub-path, then drops it.
   void commit();
+  // The picture's pending path leaves this command: another canvas view of the picture takes it
+  // over when there is one; otherwise it is committed (commit_when_alone) or dropped undrawn.
+  // Nothing when the picture's scope is not this command.
+  void release(bool commit_when_alone);
 
   CanvasView* view = nullptr;
   Pic* pic = nullptr;
@@ -159,12 +170,18 @@ class c_ctools {
   };
 
   explicit c_ctools(CanvasView* view);
+  // Releases the picture's pending path first (dropped when no other view takes it).
   virtual ~c_ctools();
   c_ctools(const c_ctools&) = delete;
   c_ctools& operator=(const c_ctools&) = delete;
 
   // Makes the adapter current and gives it this owner's canvas, view and itself.
   void activate(c_ctool* tool);
+  // The view shows another picture: the old one's pending path is released (committed when no
+  // other view takes it), and the state that points into the old picture goes.
+  void set_pic(Pic* shown);
+  // The trace-Bezier anchors end with the pending path they were placed for.
+  void forget_trace_anchors();
   Pos2d to_picture(double x, double y) const;
 
   // Rubber bands: drawn again in MergePenNot they vanish; each clears guide drawn.
@@ -367,6 +384,8 @@ class c_ctools {
 c_koma_guide_data* new_koma_guide_data(c_ctools* owner);
 void delete_koma_guide_data(c_koma_guide_data* guides);
 void delete_airbrush_timer(c_airbrush_timer* timer);
+// Commits the picture's pending multi-click path, when one is pending (a sub-mode change ends it).
+void commit_pending_curve(Pic* pic);
 
 // Sets a canvas's pen mode for the object's lifetime.
 class c_set_pen_mode {

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <utility>
 
+#include "document/selection/alpha_channels.h"
 #include "foundation/app_services.h"
 #include "foundation/config_file.h"
 #include "foundation/tool_kinds.h"
+#include "tools/ctools.h"
 
 int g_shape_mode = 3;
 int g_vector_mode = 6;
@@ -78,6 +80,8 @@ void update_mode(const std::unique_ptr<c_tool_option_object>& object) {
 }  // namespace
 
 void c_tool_data::set_brush_mode(int mode) {
+  // A pending multi-click path ends with the sub-mode it was drawn in, whoever changes it.
+  if (mode != brush_mode) commit_pending_curve(get_current_pic());
   brush_mode = mode;
   if (brush_object) brush_object->SetMode(mode);
   tool_services().notify_tool_option(tool, 0);

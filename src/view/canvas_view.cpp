@@ -25,6 +25,7 @@
 #include "tools/ctools.h"
 #include "tools/tablet.h"
 #include "tools/tool_data.h"
+#include "view/doc_view.h"
 #include "view/view_services.h"
 
 namespace paint {
@@ -121,6 +122,7 @@ CanvasView::~CanvasView() {
 }
 
 void CanvasView::SetPic(Pic* shown) {
+  follow_view_picture(this, shown);
   hover_stroke = nullptr;
   c_pic_view::SetPic(shown);
 }
@@ -742,8 +744,10 @@ void CanvasView::Wheel(int, int, int delta) {
 void CanvasView::Spuit(int x, int y) {
   if (!pic) return;
   const Pos2d p = ScreenToPic(x, y);
-  const int px = static_cast<int>(std::floor(p.x)), py = static_cast<int>(std::floor(p.y));
-  const bool inside = p.x >= 0 && p.y >= 0 && pic->Contains(px, py);
+  // Truncated like every picture position, so the half pixel left of and above the picture
+  // still picks its first column and row.
+  const int px = static_cast<int>(std::trunc(p.x)), py = static_cast<int>(std::trunc(p.y));
+  const bool inside = pic->Contains(px, py);
   auto screen_at = [&]() -> uint32_t {
     TPoint s(x, y);
     if (control) s = control->ClientToScreen(TPoint(x, y));
@@ -791,7 +795,7 @@ void CanvasView::SpuitLayerSelectColor(const Pos2d& p) {
   Layer* layer = current_layer(pic);
   if (!layer) return;
   unsigned char rgba[4] = {0, 0, 0, 0};
-  layer_pixel_at(layer, static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)), rgba);
+  layer_pixel_at(layer, static_cast<int>(std::trunc(p.x)), static_cast<int>(std::trunc(p.y)), rgba);
   if (rgba[3] != 0) take_draw_color(rgba[0] | rgba[1] << 8 | rgba[2] << 16);
 }
 
@@ -799,7 +803,7 @@ void CanvasView::SpuitLayerBackColor(const Pos2d& p) {
   Layer* layer = current_layer(pic);
   if (!layer) return;
   unsigned char rgba[4] = {0, 0, 0, 0};
-  layer_pixel_at(layer, static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)), rgba);
+  layer_pixel_at(layer, static_cast<int>(std::trunc(p.x)), static_cast<int>(std::trunc(p.y)), rgba);
   if (rgba[3] != 0) set_back_color(rgba[0] | rgba[1] << 8 | rgba[2] << 16);
 }
 
@@ -832,10 +836,14 @@ void CanvasView::FeedTabletPackets() {
   TPoint origin(0, 0);
   if (control) origin = control->ClientToScreen(TPoint(0, 0));
   bool fed = false;
+  // The light way hands the pen's whole pressure steps on; the stabiliser's samples carry the
+  // smoothed pressure as it is, so the faint tail of a stroke (below 1) is drawn too.
+  bool whole_steps = true;
   auto feed = [&](const c_packet& s) {
-    if (static_cast<int>(s.pressure) <= 0) return;
+    const double pressure = whole_steps ? std::trunc(s.pressure) : s.pressure;
+    if (!(pressure > 0)) return;
     const Pos2d p = ScreenToPic(s.x - origin.x, s.y - origin.y);
-    engine->StrokeMove(p.x, p.y, std::trunc(s.pressure), s.time);
+    engine->StrokeMove(p.x, p.y, pressure, s.time);
     last_fed_pos = p;
     last_fed_pressure = static_cast<int32_t>(s.pressure);
     fed = true;
@@ -854,6 +862,7 @@ void CanvasView::FeedTabletPackets() {
       feed(s);
     }
   } else {
+    whole_steps = false;
     ++g_feed_pass_counter;
     if (g_feed_pass_counter > tab->preview_interval || engine->final_pass) {
       g_feed_pass_counter = 0;

@@ -310,6 +310,29 @@ TEST_F(colours, RightPressRunsTheEyedropperOfTheChosenSource) {
   EXPECT_EQ(paint::get_draw_color(), 10u | 20u << 8 | 30u << 16);
 }
 
+TEST_F(colours, TheEyedropperTruncatesThePicturePointLikeEveryPicturePosition) {
+  // At zoom 2 centred on (32, 32), client x maps to 32 + (x - 32) / 2: client -33 is picture
+  // x -0.5, which truncates to column 0; client -34 is -1.0, outside. Row 5 is client -22.
+  unsigned char* first = pic.composite->pixel_address(1 + 0, 1 + 5);
+  first[0] = 0, first[1] = 0, first[2] = 77;
+  pictest::put_pixel(*layer->image->image, 0, 5, 0, 0, 66, 255);
+  view->SetView(32, 32, 2, 0);
+  ASSERT_DOUBLE_EQ(view->ScreenToPic(-33, -22).x, -0.5);
+  ASSERT_DOUBLE_EQ(view->ScreenToPic(-33, -22).y, 5);
+  const struct {
+    int source;
+    int x;
+    uint32_t colour;  // the drawing colour afterwards, from 0x010101
+  } cases[] = {{1, -33, 77u}, {1, -34, 0x010101u}, {2, -33, 66u << 16}, {2, -34, 0x010101u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "source " << c.source << " client x " << c.x);
+    paint::set_draw_color(0x010101);
+    g_eyedropper_source = c.source;
+    view->Spuit(c.x, -22);
+    EXPECT_EQ(paint::get_draw_color(), c.colour);
+  }
+}
+
 TEST_F(routing, ScriptPickEndsWithTheReleaseOrWithEsc) {
   int resumed = 0;
   hook_scope<decltype(paint::resume_script_hook)> resume{paint::resume_script_hook, [&] { ++resumed; }};

@@ -6,6 +6,7 @@
 
 #include "document/pic.h"
 #include "platform/gui/win_messages.h"
+#include "tools/ctools.h"
 #include "tools/tablet.h"
 #include "view/canvas_view.h"
 
@@ -148,6 +149,27 @@ void LinkMirrorView(c_pic_view* view, c_pic_view* other) {
   if (!view) return;
   view->linked_view = other;
   sync_mirror_view(view, other);
+}
+
+void forget_mirror_view(c_pic_view* view, const PicView* closed) {
+  if (view && closed && view->linked_view == closed) view->linked_view = nullptr;
+}
+
+void follow_view_picture(CanvasView* view, Pic* shown) {
+  if (!view || shown == view->pic) return;
+  view->AbortOpenStroke();
+  if (view->tools) view->tools->set_pic(shown);
+  view->hover_stroke = nullptr;
+  view->continue_stroke = nullptr;
+  view->grabbed_stroke = nullptr;
+  view->continue_count = 0;
+  view->selected_strokes.clear();
+  view->picked_item = c_item_pick();
+  view->vec_pick = 0;
+  if (auto* control = dynamic_cast<TCUI*>(view->control)) {
+    control->pic = shown;
+    if (control->owner && control->owner->view == view) control->owner->pic = shown;
+  }
 }
 
 }  // namespace paint

@@ -77,7 +77,14 @@ extern hook<void(c_view* view, int cursor)> set_view_cursor;
 // The application's companion-view step: the other view shows the opposite horizontal mirror, the
 // same centre and angle, and the zoom scaled to its client size.
 void sync_mirror_view(c_pic_view* view, c_pic_view* other);
-// Links a companion view and brings it in step at once; nothing on a null view.
+// Links a companion view and brings it in step at once; nothing on a null view. A view that is
+// deleted is unlinked from every view that keeps it as companion.
 void LinkMirrorView(c_pic_view* view, c_pic_view* other);
+// A closed view stops being the view's companion (the view may be null).
+void forget_mirror_view(c_pic_view* view, const PicView* closed);
+// The canvas view turns to another picture: its open stroke ends, its tool owner releases the
+// old picture's pending path and follows, strokes picked on the old picture are forgotten, and
+// the canvas control and document view it draws for show the new picture too.
+void follow_view_picture(CanvasView* view, Pic* shown);
 
 }  // namespace paint

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "document/pic.h"
 #include "foundation/config_globals.h"
@@ -21,6 +22,13 @@ constexpr double half_degree = 0.008726646259971648;
 constexpr double angle_limit = 31415.926535897932;
 
 bool usable_zoom(double z) { return std::isfinite(z) && z > 0; }
+
+// Every view alive, so that one going away is unlinked from the views that keep it as their
+// companion. Main thread only.
+std::vector<c_pic_view*>& live_views() {
+  static std::vector<c_pic_view*> views;
+  return views;
+}
 
 // The zoom range of SetView; below it (or not a number) the smallest.
 double clamp_view_zoom(double z) {
@@ -77,9 +85,14 @@ c_pic_view::c_pic_view(TControl* owner, TCanvas* target_canvas, Pic* shown)
   name = "pic_view";
   SetPic(shown);
   BuildWeightTable();
+  live_views().push_back(this);
 }
 
 c_pic_view::~c_pic_view() {
+  std::vector<c_pic_view*>& live = live_views();
+  std::erase(live, this);
+  for (c_pic_view* other : live)
+    if (other->linked_view == this) other->linked_view = nullptr;
   if (pic) pic->RemoveListener(this);
 }
 

@@ -207,7 +207,7 @@ class c_pic_view : public PicView, public CCanvasUI {
   int cell_cols = 0, cell_rows = 0;
   unsigned char paper_mode = 0;
   unsigned char popup_active = 0;
-  c_pic_view* linked_view = nullptr;
+  c_pic_view* linked_view = nullptr;  // not owned; cleared when that view goes
   std::unique_ptr<Path> koma_guide_path, tool_guide_path, outline_path, cursor_path;
   unsigned char edge_anim_suspended = 0;  // while a canvas popup covers the picture
   int edge_phase = 0;                     // the ants' pattern phase
