@@ -1,9 +1,10 @@
 #pragma once
 // The tool owner of a canvas view: the per-view state of every canvas tool, the ten small tool
 // adapters the view makes current at a press, the pending-curve command, the curve fitter of the
-// vector freehand tool and the view's comic-panel guides, with one handler per tool and pointer
-// event. The view decides from the tool id and sub-mode which handler or adapter gets a press
-// (canvas_view.cpp); the handlers live in the tool sources, one file per tool family.
+// vector freehand tool and the view's comic-panel guides, with the handlers of the tools. Which
+// handler or adapter a press, drag, release, hover or key reaches for a tool id and sub-mode is
+// the tool routes' table (tool_routes.h); a handler not built yet is not declared here, its route
+// only names it. The handlers live in the tool sources, one file per tool family.
 //
 // Coordinates given to handlers are client pixels of the view; `extra` is passed through from the
 // pointer event (the pressure of the last point at a freehand release, else 0). Key handlers get
@@ -231,14 +232,12 @@ class c_ctools {
   void vec_freehand_down(int x, int y, int extra = 0);
   void vec_freehand_drag(int x, int y, int extra = 0);
   void vec_freehand_up(int x, int y, int extra = 0);
-  void vec_point_edit_down(int x, int y, int extra = 0);
   void move_stroke_down(int x, int y, int extra = 0);
   void move_stroke_drag(int x, int y, int extra = 0);
   void move_stroke_up(int x, int y, int extra = 0);
   void vec_brush_move_key_up(int key);
-  void delete_stroke_down(int x, int y, int extra = 0);
 
-  // Shapes, lasso, polygon and trace.
+  // Shapes, polygon and trace.
   void ellipse_down(int x, int y, int extra = 0);
   void ellipse_drag(int x, int y, int extra = 0);
   void ellipse_up(int x, int y, int extra = 0);
@@ -248,24 +247,8 @@ class c_ctools {
   void poly_down(int x, int y, int extra = 0);
   void poly_drag(int x, int y, int extra = 0);
   void poly_up(int x, int y, int extra = 0);
-  void poly_key_down(int key);
   void trace_down(int x, int y, int extra = 0);
   void trace_drag(int x, int y, int extra = 0);
-  void vec_trace_key_down(int key);
-  void lasso_down(int x, int y, int extra = 0);
-  void lasso_drag(int x, int y, int extra = 0);
-  void lasso_up(int x, int y, int extra = 0);
-
-  // Path, move and gradient.
-  void path_down(int x, int y, int extra = 0);
-  void path_drag(int x, int y, int extra = 0);
-  void path_up(int x, int y, int extra = 0);
-  void path_key_down(int key);
-  void move_down(int x, int y, int extra = 0);
-  void move_drag(int x, int y, int extra = 0);
-  void gradation_down(int x, int y, int extra = 0);
-  void gradation_drag(int x, int y, int extra = 0);
-  void gradation_up(int x, int y, int extra = 0);
 
   // Comic-panel guides.
   void koma_guide_down(int x, int y, int extra = 0);
@@ -274,35 +257,9 @@ class c_ctools {
   // Moves a client point onto the nearest guide crossing.
   void snap_koma_guide(int& x, int& y);
 
-  // View navigation.
-  void hand_down(int x, int y, int extra = 0);
-  void hand_drag(int x, int y, int extra = 0);
-  void hand_up(int x, int y, int extra = 0);
-  void zoom_down(int x, int y, int extra = 0);
-  void zoom_drag(int x, int y, int extra = 0);
-  void rotate_down(int x, int y, int extra = 0);
-  void rotate_drag(int x, int y, int extra = 0);
-  void rotate_up(int x, int y, int extra = 0);
-  void pivot_rotate_down(int x, int y, int extra = 0);
-  void pivot_rotate_up(int x, int y, int extra = 0);
-  void center_view_down(int x, int y, int extra = 0);
-  void tilt_rotate_down(int x, int y, int extra = 0);
-  void tilt_rotate_drag(int x, int y, int extra = 0);
-  void tilt_rotate_up(int x, int y, int extra = 0);
-  void tilt_zoom_down(int x, int y, int extra = 0);
-  void tilt_zoom_drag(int x, int y, int extra = 0);
-  void tilt_zoom_up(int x, int y, int extra = 0);
-  void tilt_rotate_zoom_down(int x, int y, int extra = 0);
-  void tilt_rotate_zoom_drag(int x, int y, int extra = 0);
-  void tilt_rotate_zoom_up(int x, int y, int extra = 0);
-  void center_rotate_down(int x, int y, int extra = 0);
-  void center_rotate_drag(int x, int y, int extra = 0);
-  void center_rotate_up(int x, int y, int extra = 0);
+  // View navigation: the pointer moves over the view while the rotation about the kept centre is
+  // the current tool.
   void center_rotate_hover(int x, int y);
-  void zoom_rect_down(int x, int y, int extra = 0);
-  void zoom_rect_drag(int x, int y, int extra = 0);
-  void zoom_rect_up(int x, int y, int extra = 0);
-  void zoom_out_down(int x, int y, int extra = 0);
 
   // Fields, in the order of the tool owner's record.
   SubPath* trace_path = nullptr;  // owned

@@ -1,4 +1,5 @@
-// Handlers of the tool families still to come: each does nothing until its family lands.
+// Handlers of the tool families still to come that the adapters or the view already call: each
+// does nothing until its family lands.
 
 #include "tools/ctools.h"
 
@@ -8,12 +9,10 @@ void c_ctools::vec_curve_down(int, int, int) {}
 void c_ctools::vec_freehand_down(int, int, int) {}
 void c_ctools::vec_freehand_drag(int, int, int) {}
 void c_ctools::vec_freehand_up(int, int, int) {}
-void c_ctools::vec_point_edit_down(int, int, int) {}
 void c_ctools::move_stroke_down(int, int, int) {}
 void c_ctools::move_stroke_drag(int, int, int) {}
 void c_ctools::move_stroke_up(int, int, int) {}
 void c_ctools::vec_brush_move_key_up(int) {}
-void c_ctools::delete_stroke_down(int, int, int) {}
 void c_ctools::ellipse_down(int, int, int) {}
 void c_ctools::ellipse_drag(int, int, int) {}
 void c_ctools::ellipse_up(int, int, int) {}
@@ -23,49 +22,8 @@ void c_ctools::rect_up(int, int, int) {}
 void c_ctools::poly_down(int, int, int) {}
 void c_ctools::poly_drag(int, int, int) {}
 void c_ctools::poly_up(int, int, int) {}
-void c_ctools::poly_key_down(int) {}
 void c_ctools::trace_down(int, int, int) {}
 void c_ctools::trace_drag(int, int, int) {}
-void c_ctools::vec_trace_key_down(int) {}
-void c_ctools::lasso_down(int, int, int) {}
-void c_ctools::lasso_drag(int, int, int) {}
-void c_ctools::lasso_up(int, int, int) {}
-void c_ctools::path_down(int, int, int) {}
-void c_ctools::path_drag(int, int, int) {}
-void c_ctools::path_up(int, int, int) {}
-void c_ctools::path_key_down(int) {}
-void c_ctools::move_down(int, int, int) {}
-void c_ctools::move_drag(int, int, int) {}
-void c_ctools::gradation_down(int, int, int) {}
-void c_ctools::gradation_drag(int, int, int) {}
-void c_ctools::gradation_up(int, int, int) {}
-void c_ctools::hand_down(int, int, int) {}
-void c_ctools::hand_drag(int, int, int) {}
-void c_ctools::hand_up(int, int, int) {}
-void c_ctools::zoom_down(int, int, int) {}
-void c_ctools::zoom_drag(int, int, int) {}
-void c_ctools::rotate_down(int, int, int) {}
-void c_ctools::rotate_drag(int, int, int) {}
-void c_ctools::rotate_up(int, int, int) {}
-void c_ctools::pivot_rotate_down(int, int, int) {}
-void c_ctools::pivot_rotate_up(int, int, int) {}
-void c_ctools::center_view_down(int, int, int) {}
-void c_ctools::tilt_rotate_down(int, int, int) {}
-void c_ctools::tilt_rotate_drag(int, int, int) {}
-void c_ctools::tilt_rotate_up(int, int, int) {}
-void c_ctools::tilt_zoom_down(int, int, int) {}
-void c_ctools::tilt_zoom_drag(int, int, int) {}
-void c_ctools::tilt_zoom_up(int, int, int) {}
-void c_ctools::tilt_rotate_zoom_down(int, int, int) {}
-void c_ctools::tilt_rotate_zoom_drag(int, int, int) {}
-void c_ctools::tilt_rotate_zoom_up(int, int, int) {}
-void c_ctools::center_rotate_down(int, int, int) {}
-void c_ctools::center_rotate_drag(int, int, int) {}
-void c_ctools::center_rotate_up(int, int, int) {}
 void c_ctools::center_rotate_hover(int, int) {}
-void c_ctools::zoom_rect_down(int, int, int) {}
-void c_ctools::zoom_rect_drag(int, int, int) {}
-void c_ctools::zoom_rect_up(int, int, int) {}
-void c_ctools::zoom_out_down(int, int, int) {}
 
 }  // namespace paint

@@ -19,6 +19,7 @@
 #include "foundation/app_services.h"
 #include "foundation/config_file.h"
 #include "foundation/key_state.h"
+#include "foundation/tool_kinds.h"
 #include "platform/gui/controls.h"
 #include "tools/ctools.h"
 #include "tools/tablet.h"
@@ -189,7 +190,7 @@ void CanvasView::MouseDown(int button, int, int x, int y) {
 void CanvasView::MouseMove(int, int x, int y) {
   if (!pic) return;
   try {
-    if (get_current_tool() == 26) tools->center_rotate_hover(x, y);
+    if (get_current_tool() == tool_id::center_rotate) tools->center_rotate_hover(x, y);
     if (!left_down) {
       mouse_x = x;
       mouse_y = y;

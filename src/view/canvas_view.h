@@ -192,6 +192,15 @@ void canvas_view_resize(CanvasView* view, int width, int height);
 void canvas_view_key_down(CanvasView* view, uint16_t key);
 void canvas_view_key_up(CanvasView* view, uint16_t key);
 
+// The tool actions the view runs itself at a client point (named in the tool routes): the magic
+// wand and the bucket fill within their commands, the eyedropper, and the pick of the layer (any,
+// or raster only) under the point, which becomes the current layer.
+void view_magic_wand(CanvasView& view, int x, int y);
+void view_bucket(CanvasView& view, int x, int y);
+void view_spuit(CanvasView& view, int x, int y);
+void view_pick_layer(CanvasView& view, int x, int y);
+void view_pick_raster_layer(CanvasView& view, int x, int y);
+
 // One pixel of the screen at screen coordinates, red in the low byte.
 uint32_t get_screen_pixel(int x, int y);
 void spuit_screen_select_color(int x, int y);

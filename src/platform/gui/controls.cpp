@@ -12,11 +12,14 @@
 #include <unordered_map>
 
 #include "platform/gui/application.h"
+#include "platform/gui/control_backing.h"
 #include "platform/gui/control_state.h"
 #include "platform/gui/control_widget.h"
 #include "platform/gui/cursors.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/guard.h"
+#include "platform/gui/key_map.h"
+#include "platform/gui/menus.h"
 #include "platform/gui/qt_bridge.h"
 
 namespace control_state {
@@ -411,33 +414,6 @@ void TControl::DefaultHandler(TMessage& msg) {
   if ((msg.Msg == WM_CONTEXTMENU || msg.Msg == WM_MOUSEWHEEL || msg.Msg == WM_MOUSEHWHEEL) && parent_)
     msg.Result = parent_->Perform(msg.Msg, msg.WParam, msg.LParam);
 }
-
-struct TWinControl::backing : c_draw_target {
-  explicit backing(TWinControl* o) : owner(o) {}
-  c_surface surface() override { return image_surface(image); }
-  void changed(const TRect& r) override {
-    QWidget* w = owner->widget_;
-    if (w && !owner->in_paint_ && g_locked != owner) w->update(QRect(r.Left, r.Top, r.Width(), r.Height()));
-  }
-  void resize(int w, int h) {
-    if (w == image.width() && h == image.height()) return;
-    if (w <= 0 || h <= 0) {
-      image = QImage();
-      return;
-    }
-    QImage next(w, h, QImage::Format_RGB32);
-    next.fill(qcolor(ColorToRGB(owner->color_)));
-    if (!image.isNull()) {
-      QPainter p(&next);
-      p.setCompositionMode(QPainter::CompositionMode_Source);
-      p.drawImage(0, 0, image);
-    }
-    image = std::move(next);
-  }
-  TWinControl* owner;
-  QImage image;
-  QRegion pending;
-};
 
 // --- TGraphicControl ---------------------------------------------------------------------------
 

@@ -8,11 +8,14 @@
 #include <algorithm>
 
 #include "platform/gui/application.h"
+#include "platform/gui/control_backing.h"
 #include "platform/gui/control_state.h"
 #include "platform/gui/control_widget.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/guard.h"
+#include "platform/gui/ime.h"
+#include "platform/gui/key_map.h"
 #include "platform/gui/qt_bridge.h"
 
 using namespace control_state;

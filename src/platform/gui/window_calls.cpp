@@ -6,6 +6,7 @@
 #include "platform/gui/control_state.h"
 #include "platform/gui/control_widget.h"
 #include "platform/gui/controls.h"
+#include "platform/gui/guard.h"
 #include "platform/gui/qt_bridge.h"
 
 using namespace control_state;
