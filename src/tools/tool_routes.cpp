@@ -32,100 +32,137 @@ constexpr uint16_t any_brush = tool_id::any_brush;
 constexpr uint16_t shape_tool = tool_id::shape;
 constexpr uint16_t vector_tool = tool_id::vector;
 
+// One row of the table; the steps left out do nothing.
+struct route : tool_route {
+  constexpr route(uint16_t t, int m = 0) {
+    tool = t;
+    mode = m;
+  }
+  constexpr route& adapting(tool_adapter_choice a) {
+    adapter = a;
+    return *this;
+  }
+  constexpr route& steps(tool_step down, tool_step dragged = {}, tool_step released = {}) {
+    press = down;
+    drag = dragged;
+    release = released;
+    return *this;
+  }
+  constexpr route& hovering(tool_hover_handler h) {
+    hover = h;
+    return *this;
+  }
+  constexpr route& keys(const char* name, tool_key_handler h) {
+    key_down = tool_key_step{name, h};
+    return *this;
+  }
+  constexpr route& flagged(unsigned char f) {
+    flags = f;
+    return *this;
+  }
+};
+
 const tool_route k_routes[] = {
     // The brush-type tools, by brush sub-mode. The freehand press on a vector layer with exactly
     // Shift or Ctrl, and the curve press with exactly Ctrl and no working path, are the view's.
-    {.tool = any_brush, .mode = b::freehand,
-     .press = step("freehand_down", &c::freehand_down), .drag = step("freehand_drag", &c::freehand_drag),
-     .release = step("freehand_up", &c::freehand_up), .flags = route_open_stroke_only},
-    {.tool = any_brush, .mode = b::line,
-     .press = step("line_down", &c::line_down), .drag = step("line_drag", &c::line_drag),
-     .release = step("line_up", &c::line_up)},
-    {.tool = any_brush, .mode = b::polyline,
-     .press = step("polyline_down", &c::polyline_down), .drag = step("polyline_drag", &c::polyline_drag),
-     .release = step("polyline_up", &c::polyline_up), .hover = &c::polyline_hover,
-     .key_down = {"polyline_key_down", &c::polyline_key_down}},
-    {.tool = any_brush, .mode = b::curve, .adapter = curve_adapter, .hover = &c::curve_hover,
-     .key_down = {"curve_key_down", &c::curve_key_down}},
-    {.tool = any_brush, .mode = b::ellipse, .adapter = circle_adapter},
-    {.tool = any_brush, .mode = b::rectangle, .adapter = rect_adapter},
-    {.tool = any_brush, .mode = b::bezier,
-     .press = step("bezier_down", &c::bezier_down), .drag = step("bezier_drag", &c::bezier_drag),
-     .release = step("bezier_up", &c::bezier_up)},
-    {.tool = any_brush, .mode = b::trace_bezier,
-     .press = step("trace_bezier_down", &c::trace_bezier_down),
-     .drag = step("trace_bezier_drag", &c::trace_bezier_drag),
-     .key_down = {"trace_bezier_key_down", &c::trace_bezier_key_down}},
-    {.tool = any_brush, .mode = b::rect2, .adapter = rect2_adapter},
+    route(any_brush, b::freehand)
+        .steps(step("freehand_down", &c::freehand_down), step("freehand_drag", &c::freehand_drag),
+               step("freehand_up", &c::freehand_up))
+        .flagged(route_open_stroke_only),
+    route(any_brush, b::line)
+        .steps(step("line_down", &c::line_down), step("line_drag", &c::line_drag), step("line_up", &c::line_up)),
+    route(any_brush, b::polyline)
+        .steps(step("polyline_down", &c::polyline_down), step("polyline_drag", &c::polyline_drag),
+               step("polyline_up", &c::polyline_up))
+        .hovering(&c::polyline_hover)
+        .keys("polyline_key_down", &c::polyline_key_down),
+    route(any_brush, b::curve)
+        .adapting(curve_adapter)
+        .hovering(&c::curve_hover)
+        .keys("curve_key_down", &c::curve_key_down),
+    route(any_brush, b::ellipse).adapting(circle_adapter),
+    route(any_brush, b::rectangle).adapting(rect_adapter),
+    route(any_brush, b::bezier)
+        .steps(step("bezier_down", &c::bezier_down), step("bezier_drag", &c::bezier_drag),
+               step("bezier_up", &c::bezier_up)),
+    route(any_brush, b::trace_bezier)
+        .steps(step("trace_bezier_down", &c::trace_bezier_down), step("trace_bezier_drag", &c::trace_bezier_drag))
+        .keys("trace_bezier_key_down", &c::trace_bezier_key_down),
+    route(any_brush, b::rect2).adapting(rect2_adapter),
 
     // The shape tool, by shape sub-mode.
-    {.tool = shape_tool, .mode = s::ellipse_select, .adapter = circle_adapter},
-    {.tool = shape_tool, .mode = s::ellipse_fill, .adapter = circle_adapter},
-    {.tool = shape_tool, .mode = s::rect_select, .adapter = rect_adapter},
-    {.tool = shape_tool, .mode = s::rect_fill, .adapter = rect_adapter},
-    {.tool = shape_tool, .mode = s::curve_select, .adapter = curve_adapter, .hover = &c::curve_hover,
-     .key_down = {"curve_key_down", &c::curve_key_down}},
-    {.tool = shape_tool, .mode = s::curve_fill, .adapter = curve_adapter, .hover = &c::curve_hover,
-     .key_down = {"curve_key_down", &c::curve_key_down}},
-    {.tool = shape_tool, .mode = s::polygon_select, .adapter = poly_adapter, .key_down = {"poly_key_down", nullptr}},
-    {.tool = shape_tool, .mode = s::polygon_fill, .adapter = poly_adapter, .key_down = {"poly_key_down", nullptr}},
-    {.tool = shape_tool, .mode = s::trace_select, .adapter = vec_trace_adapter,
-     .key_down = {"vec_trace_key_down", nullptr}, .flags = route_picks_hover_stroke},
-    {.tool = shape_tool, .mode = s::trace_fill, .adapter = vec_trace_adapter,
-     .key_down = {"vec_trace_key_down", nullptr}, .flags = route_picks_hover_stroke},
+    route(shape_tool, s::ellipse_select).adapting(circle_adapter),
+    route(shape_tool, s::ellipse_fill).adapting(circle_adapter),
+    route(shape_tool, s::rect_select).adapting(rect_adapter),
+    route(shape_tool, s::rect_fill).adapting(rect_adapter),
+    route(shape_tool, s::curve_select)
+        .adapting(curve_adapter)
+        .hovering(&c::curve_hover)
+        .keys("curve_key_down", &c::curve_key_down),
+    route(shape_tool, s::curve_fill)
+        .adapting(curve_adapter)
+        .hovering(&c::curve_hover)
+        .keys("curve_key_down", &c::curve_key_down),
+    route(shape_tool, s::polygon_select).adapting(poly_adapter).keys("poly_key_down", nullptr),
+    route(shape_tool, s::polygon_fill).adapting(poly_adapter).keys("poly_key_down", nullptr),
+    route(shape_tool, s::trace_select)
+        .adapting(vec_trace_adapter)
+        .keys("vec_trace_key_down", nullptr)
+        .flagged(route_picks_hover_stroke),
+    route(shape_tool, s::trace_fill)
+        .adapting(vec_trace_adapter)
+        .keys("vec_trace_key_down", nullptr)
+        .flagged(route_picks_hover_stroke),
 
     // The vector tool, by vector sub-mode.
-    {.tool = vector_tool, .mode = v::ellipse, .adapter = circle_adapter},
-    {.tool = vector_tool, .mode = v::rectangle, .adapter = rect_adapter},
-    {.tool = vector_tool, .mode = v::curve, .adapter = vec_curve_adapter, .hover = &c::curve_hover,
-     .key_down = {"curve_key_down", &c::curve_key_down}},
-    {.tool = vector_tool, .mode = v::freehand, .adapter = vec_freehand_adapter},
-    {.tool = vector_tool, .mode = v::point_edit, .press = pending("vec_point_edit_down")},
+    route(vector_tool, v::ellipse).adapting(circle_adapter),
+    route(vector_tool, v::rectangle).adapting(rect_adapter),
+    route(vector_tool, v::curve)
+        .adapting(vec_curve_adapter)
+        .hovering(&c::curve_hover)
+        .keys("curve_key_down", &c::curve_key_down),
+    route(vector_tool, v::freehand).adapting(vec_freehand_adapter),
+    route(vector_tool, v::point_edit).steps(pending("vec_point_edit_down")),
 
     // Tools of the tool owner.
-    {.tool = tool_id::koma_guide,
-     .press = step("koma_guide_down", &c::koma_guide_down), .drag = step("koma_guide_drag", &c::koma_guide_drag),
-     .release = step("koma_guide_up", &c::koma_guide_up)},
-    {.tool = tool_id::delete_stroke, .press = pending("delete_stroke_down")},
-    {.tool = tool_id::path,
-     .press = pending("path_down"), .drag = pending("path_drag"), .release = pending("path_up"),
-     .key_down = {"path_key_down", nullptr}},
-    {.tool = tool_id::lasso, .press = pending("lasso_down"), .drag = pending("lasso_drag"), .release = pending("lasso_up")},
-    {.tool = tool_id::gradation,
-     .press = pending("gradation_down"), .drag = pending("gradation_drag"), .release = pending("gradation_up")},
-    {.tool = tool_id::move, .press = pending("move_down"), .drag = pending("move_drag")},
+    route(tool_id::koma_guide)
+        .steps(step("koma_guide_down", &c::koma_guide_down), step("koma_guide_drag", &c::koma_guide_drag),
+               step("koma_guide_up", &c::koma_guide_up)),
+    route(tool_id::delete_stroke).steps(pending("delete_stroke_down")),
+    route(tool_id::path)
+        .steps(pending("path_down"), pending("path_drag"), pending("path_up"))
+        .keys("path_key_down", nullptr),
+    route(tool_id::lasso).steps(pending("lasso_down"), pending("lasso_drag"), pending("lasso_up")),
+    route(tool_id::gradation).steps(pending("gradation_down"), pending("gradation_drag"), pending("gradation_up")),
+    route(tool_id::move).steps(pending("move_down"), pending("move_drag")),
 
     // The view navigation tools.
-    {.tool = tool_id::hand, .press = pending("hand_down"), .drag = pending("hand_drag"), .release = pending("hand_up")},
-    {.tool = tool_id::zoom, .press = pending("zoom_down"), .drag = pending("zoom_drag")},
-    {.tool = tool_id::rotate,
-     .press = pending("rotate_down"), .drag = pending("rotate_drag"), .release = pending("rotate_up")},
-    {.tool = tool_id::pivot_rotate,
-     .press = pending("pivot_rotate_down"), .drag = pending("pivot_rotate_drag"), .release = pending("pivot_rotate_up")},
-    {.tool = tool_id::center_view, .press = pending("center_view_down")},
-    {.tool = tool_id::tilt_rotate,
-     .press = pending("tilt_rotate_down"), .drag = pending("tilt_rotate_drag"), .release = pending("tilt_rotate_up")},
-    {.tool = tool_id::tilt_zoom,
-     .press = pending("tilt_zoom_down"), .drag = pending("tilt_zoom_drag"), .release = pending("tilt_zoom_up")},
-    {.tool = tool_id::tilt_rotate_zoom,
-     .press = pending("tilt_rotate_zoom_down"), .drag = pending("tilt_rotate_zoom_drag"),
-     .release = pending("tilt_rotate_zoom_up")},
-    {.tool = tool_id::center_rotate,
-     .press = pending("center_rotate_down"), .drag = pending("center_rotate_drag"),
-     .release = pending("center_rotate_up"), .hover = &c::center_rotate_hover},
-    {.tool = tool_id::zoom_in,
-     .press = pending("zoom_rect_down"), .drag = pending("zoom_rect_drag"), .release = pending("zoom_rect_up")},
-    {.tool = tool_id::zoom_out, .press = pending("zoom_out_down")},
+    route(tool_id::hand).steps(pending("hand_down"), pending("hand_drag"), pending("hand_up")),
+    route(tool_id::zoom).steps(pending("zoom_down"), pending("zoom_drag")),
+    route(tool_id::rotate).steps(pending("rotate_down"), pending("rotate_drag"), pending("rotate_up")),
+    route(tool_id::pivot_rotate)
+        .steps(pending("pivot_rotate_down"), pending("pivot_rotate_drag"), pending("pivot_rotate_up")),
+    route(tool_id::center_view).steps(pending("center_view_down")),
+    route(tool_id::tilt_rotate)
+        .steps(pending("tilt_rotate_down"), pending("tilt_rotate_drag"), pending("tilt_rotate_up")),
+    route(tool_id::tilt_zoom).steps(pending("tilt_zoom_down"), pending("tilt_zoom_drag"), pending("tilt_zoom_up")),
+    route(tool_id::tilt_rotate_zoom)
+        .steps(pending("tilt_rotate_zoom_down"), pending("tilt_rotate_zoom_drag"), pending("tilt_rotate_zoom_up")),
+    route(tool_id::center_rotate)
+        .steps(pending("center_rotate_down"), pending("center_rotate_drag"), pending("center_rotate_up"))
+        .hovering(&c::center_rotate_hover),
+    route(tool_id::zoom_in).steps(pending("zoom_rect_down"), pending("zoom_rect_drag"), pending("zoom_rect_up")),
+    route(tool_id::zoom_out).steps(pending("zoom_out_down")),
 
     // Tools the view handles itself.
-    {.tool = tool_id::magic_wand, .press = view_step("magic_wand", &view_magic_wand)},
-    {.tool = tool_id::bucket, .press = view_step("bucket", &view_bucket)},
-    {.tool = tool_id::eyedropper, .press = view_step("spuit", &view_spuit), .drag = view_step("spuit", &view_spuit)},
-    {.tool = tool_id::pick_layer,
-     .press = view_step("pick_layer", &view_pick_layer), .drag = view_step("pick_layer", &view_pick_layer)},
-    {.tool = tool_id::pick_raster_layer,
-     .press = view_step("pick_raster_layer", &view_pick_raster_layer),
-     .drag = view_step("pick_raster_layer", &view_pick_raster_layer)},
+    route(tool_id::magic_wand).steps(view_step("magic_wand", &view_magic_wand)),
+    route(tool_id::bucket).steps(view_step("bucket", &view_bucket)),
+    route(tool_id::eyedropper).steps(view_step("spuit", &view_spuit), view_step("spuit", &view_spuit)),
+    route(tool_id::pick_layer)
+        .steps(view_step("pick_layer", &view_pick_layer), view_step("pick_layer", &view_pick_layer)),
+    route(tool_id::pick_raster_layer)
+        .steps(view_step("pick_raster_layer", &view_pick_raster_layer),
+               view_step("pick_raster_layer", &view_pick_raster_layer)),
 };
 
 const struct {
