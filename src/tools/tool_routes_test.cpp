@@ -178,4 +178,26 @@ TEST(tool_routes, SubModeIsTheToolFamilys) {
   g_shape_mode = saved_shape, g_vector_mode = saved_vector;
 }
 
+// The hover routes and the tool state's own mode tests agree on every tool and sub-mode: the curve
+// hover exactly in the curve modes, the polyline hover exactly in the polyline mode.
+TEST(tool_routes, HoverRoutesAgreeWithTheCurveAndPolylineModes) {
+  paint::c_tool_data data;
+  const int saved_shape = g_shape_mode, saved_vector = g_vector_mode;
+  std::vector<int> tools;
+  for (int tool = 0; tool <= 40; ++tool) tools.push_back(tool);
+  for (int tool : {1000, 1001, 1002, 1100}) tools.push_back(tool);
+  for (int tool : tools)
+    for (int mode = 0; mode <= 21; ++mode) {
+      data.brush_mode = mode;
+      g_shape_mode = mode;
+      g_vector_mode = mode;
+      const uint16_t id = static_cast<uint16_t>(tool);
+      const tool_route* route = paint::find_tool_route(id, paint::tool_sub_mode(id));
+      const paint::tool_hover_handler hover = route ? route->hover : nullptr;
+      EXPECT_EQ(hover == &c::curve_hover, data.is_curve_mode(id)) << tool << " " << mode;
+      EXPECT_EQ(hover == &c::polyline_hover, data.is_polyline_mode(id)) << tool << " " << mode;
+    }
+  g_shape_mode = saved_shape, g_vector_mode = saved_vector;
+}
+
 }  // namespace
