@@ -137,6 +137,31 @@ TEST_F(routing, EveryToolAndSubModeReachesItsHandlerOrAdapter) {
   }
 }
 
+// A key reaches the key handler of the current tool in its sub-mode; other tools have none.
+TEST_F(routing, KeysReachTheKeyHandlerOfTheToolAndSubMode) {
+  struct row {
+    int tool, mode;
+    names expected;
+  };
+  const row rows[] = {
+      {2, 4, {"curve_key_down"}},        {6, 4, {"curve_key_down"}},   {15, 5, {"curve_key_down"}},
+      {15, 6, {"curve_key_down"}},       {16, 6, {"curve_key_down"}},  {3, 8, {"trace_bezier_key_down"}},
+      {15, 7, {"poly_key_down"}},        {15, 8, {"poly_key_down"}},   {15, 9, {"vec_trace_key_down"}},
+      {15, 10, {"vec_trace_key_down"}},  {5, 3, {"polyline_key_down"}}, {12, 0, {"path_key_down"}},
+      {2, 1, {}},                        {2, 2, {}},                   {15, 1, {}},
+      {16, 7, {}},                       {1, 0, {}},                   {29, 0, {}},
+  };
+  for (const row& r : rows) {
+    data.tool = static_cast<uint16_t>(r.tool);
+    data.brush_mode = r.tool >= 2 && r.tool <= 6 ? r.mode : 1;
+    g_shape_mode = r.tool == 15 ? r.mode : 3;
+    g_vector_mode = r.tool == 16 ? r.mode : 7;
+    calls.clear();
+    view->ToolKeyDown(0);
+    EXPECT_EQ(calls, r.expected) << "tool " << r.tool << " mode " << r.mode;
+  }
+}
+
 TEST_F(routing, FreehandStrokeAndTheStrokeMoveOnVectorLayers) {
   data.tool = 2;
   data.brush_mode = 1;
