@@ -23,6 +23,7 @@
 #include "foundation/config_file.h"
 #include "foundation/config_globals.h"
 #include "foundation/key_state.h"
+#include "foundation/tool_kinds.h"
 #include "platform/clock.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/draw/canvas.h"
@@ -525,8 +526,6 @@ void c_curve_command::on_command_change(int new_id) {
 
 namespace {
 
-bool is_brush_type_tool(int tool) { return tool == 2 || tool == 3 || tool == 5 || tool == 6; }
-
 // The pending path drawn with the brush, and recorded as a pen stroke on a vector layer.
 void commit_brush_path(BrushEngine* e, Pic* pic, CanvasView* view, int tool, SubPath* sub) {
   const double pressure = shape_pressure();
@@ -641,11 +640,11 @@ void c_curve_command::commit() {
   // be committed again by every later command.
   try {
     const int tool = get_current_tool();
-    if (is_brush_type_tool(tool)) {
+    if (is_brush_tool(static_cast<unsigned short>(tool))) {
       if (BrushEngine* e = get_paint_engine()) commit_brush_path(e, pic, view, tool, sub);
-    } else if (tool == 15) {
+    } else if (tool == tool_id::shape) {
       commit_shape_path(view, sub);
-    } else if (tool == 16 && g_vector_mode == 6) {
+    } else if (tool == tool_id::vector && g_vector_mode == vector_sub_mode::curve) {
       commit_vector_shape(pic, view, sub);
     }
   } catch (...) {

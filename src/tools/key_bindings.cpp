@@ -49,15 +49,15 @@ c_key_data held_keys() {
 
 // The brush on a vector layer whose strokes are not pen-stroke records.
 bool brush_on_vector_layer(uint16_t tool) {
-  if (tool != 2) return false;
+  if (tool != tool_id::brush) return false;
   Pic* pic = get_current_pic();
   CLayer* layer = pic ? pic->GetCurrentLayer() : nullptr;
   return layer && layer->vector && !layer->pen_stroke;
 }
 
 bool binding_tool_matches(uint16_t binding_tool, uint16_t tool) {
-  return binding_tool == tool || (binding_tool == 1000 && is_brush_tool(tool)) ||
-         (binding_tool == 1001 && brush_on_vector_layer(tool));
+  return binding_tool == tool || (binding_tool == tool_id::any_brush && is_brush_tool(tool)) ||
+         (binding_tool == tool_id::vector_layer_brush && brush_on_vector_layer(tool));
 }
 
 bool held(int virtual_key) { return GetKeyState(virtual_key) < 0; }

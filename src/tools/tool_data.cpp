@@ -115,14 +115,16 @@ c_tool_option_object* c_tool_data::get_option_panel(uint16_t id) {
   const std::unique_ptr<c_tool_option_object>* object = &host_panel;
   bool refresh = true;
   switch (id) {
-    case 2: case 3: case 5: case 6: object = &brush_object; break;
-    case 7: object = &magic_wand_object; refresh = false; break;
-    case 8: object = &bucket_object; refresh = false; break;
-    case 11: object = &eyedropper_object; break;
-    case 13: object = &lasso_object; break;
-    case 15: object = &shape_object; break;
-    case 16: object = &vector_object; break;
-    case 17: object = &gradation_object; break;
+    case tool_id::brush: case tool_id::eraser: case tool_id::selection_brush: case tool_id::selection_eraser:
+      object = &brush_object;
+      break;
+    case tool_id::magic_wand: object = &magic_wand_object; refresh = false; break;
+    case tool_id::bucket: object = &bucket_object; refresh = false; break;
+    case tool_id::eyedropper: object = &eyedropper_object; break;
+    case tool_id::lasso: object = &lasso_object; break;
+    case tool_id::shape: object = &shape_object; break;
+    case tool_id::vector: object = &vector_object; break;
+    case tool_id::gradation: object = &gradation_object; break;
     default: refresh = false; break;
   }
   if (refresh) update_mode(*object);
@@ -132,22 +134,25 @@ c_tool_option_object* c_tool_data::get_option_panel(uint16_t id) {
 int c_tool_data::get_tool_mode(uint16_t id) const {
   if (is_brush_tool(id)) return brush_mode;
   switch (id) {
-    case 13: return g_lasso_mode;
-    case 15: return g_shape_mode;
-    case 16: return g_vector_mode;
-    case 17: return g_gradation_mode;
+    case tool_id::lasso: return g_lasso_mode;
+    case tool_id::shape: return g_shape_mode;
+    case tool_id::vector: return g_vector_mode;
+    case tool_id::gradation: return g_gradation_mode;
     default: return 0;
   }
 }
 
 bool c_tool_data::is_curve_mode(uint16_t id) const {
-  if (is_brush_tool(id)) return brush_mode == 4;
-  if (id == 15) return g_shape_mode == 5 || g_shape_mode == 6;
-  if (id == 16) return g_vector_mode == 6;
+  if (is_brush_tool(id)) return brush_mode == brush_sub_mode::curve;
+  if (id == tool_id::shape)
+    return g_shape_mode == shape_sub_mode::curve_select || g_shape_mode == shape_sub_mode::curve_fill;
+  if (id == tool_id::vector) return g_vector_mode == vector_sub_mode::curve;
   return false;
 }
 
-bool c_tool_data::is_polyline_mode(uint16_t id) const { return is_brush_tool(id) && brush_mode == 3; }
+bool c_tool_data::is_polyline_mode(uint16_t id) const {
+  return is_brush_tool(id) && brush_mode == brush_sub_mode::polyline;
+}
 
 void set_brush_mode_of(c_tool_data* data, int mode) {
   if (data) data->set_brush_mode(mode);
@@ -158,7 +163,8 @@ c_tool_data* get_tool_data() { return g_tool_data; }
 unsigned short get_current_tool() {
   const c_tool_data* data = g_tool_data;
   if (!data) return 0;
-  if (data->temp_tool == 39) return data->tool == 5 ? 6 : 3;
+  if (data->temp_tool == tool_id::kind_eraser)
+    return data->tool == tool_id::selection_brush ? tool_id::selection_eraser : tool_id::eraser;
   return data->temp_tool ? data->temp_tool : data->tool;
 }
 
