@@ -1,6 +1,8 @@
 // The translation of Qt events into the messages of the controls: mouse, wheel, keys, focus and
 // the events of wrapped native widgets.
 
+#include "platform/gui/controls.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -18,7 +20,6 @@
 #include "platform/gui/application.h"
 #include "platform/gui/control_state.h"
 #include "platform/gui/control_widget.h"
-#include "platform/gui/controls.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/guard.h"
 #include "platform/gui/ime.h"

@@ -1,6 +1,8 @@
 // TWinControl, the windowed control: its widget, children, geometry, painting, focus and message
 // handling; and TCustomControl.
 
+#include "platform/gui/controls.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QRegion>
@@ -11,7 +13,6 @@
 #include "platform/gui/control_backing.h"
 #include "platform/gui/control_state.h"
 #include "platform/gui/control_widget.h"
-#include "platform/gui/controls.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/guard.h"
 #include "platform/gui/ime.h"

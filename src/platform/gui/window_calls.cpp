@@ -1,11 +1,12 @@
 // The capture, focus and window calls of the controls.
 
+#include "platform/gui/controls.h"
+
 #include <QApplication>
 #include <QWidget>
 
 #include "platform/gui/control_state.h"
 #include "platform/gui/control_widget.h"
-#include "platform/gui/controls.h"
 #include "platform/gui/guard.h"
 #include "platform/gui/qt_bridge.h"
 
