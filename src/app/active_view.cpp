@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/app_cursors.h"
+#include "app/quorvalin_form.h"
 #include "brush/engine/brush_engine.h"
 #include "document/layer.h"
 #include "document/paint/paper.h"
@@ -55,6 +56,28 @@ void c_paint_app::show_picture(Pic* pic) {
   views.push_back(view);
   set_active_view(view);
   apply_view_cursor(view);
+}
+
+void c_paint_app::bring_forward(Pic* pic) {
+  if (!pic) return;
+  c_view* active = get_active_view();
+  if (active && picture_of(active) == pic) return;
+  for (int i = 0; i < main_form_count(); ++i) {
+    TQuorvalinForm* form = main_form_at(i);
+    TQVTab* tab = form ? form->FindTabOfPic(pic) : nullptr;
+    if (!tab) continue;
+    set_current_main_form(form);
+    form->pages->ActivateTab(tab, false);
+    form->Show();
+    form->BringToFront();
+    return;
+  }
+  // A view in no window (as before the windows exist) is made active all the same.
+  for (int i = views.size() - 1; i >= 0; --i)
+    if (picture_of(views[i]) == pic) {
+      set_active_view(views[i]);
+      return;
+    }
 }
 
 bool is_live_pic_view(c_pic_view* view) {

@@ -125,11 +125,19 @@ class c_app0 : public CQVApp {
   // outside 1..30000); save_file writes by extension, the layered formats through a temporary
   // file. Each picture that comes into being joins the open pictures and is shown.
   Pic* open_file(const AnsiString& path);
+  // open_file as the user asks for it (open dialog, recent files, dropped files, command line):
+  // a picture that is open already is brought forward; null after a message that names the file
+  // and says why nothing opened.
+  Pic* open_document(const AnsiString& path);
   Pic* find_open_picture(const AnsiString& path);
   Pic* new_picture(int width, int height, double resolution, const AnsiString& name);
+  // On failure save_error says why (without the file's name); "" after a success.
   bool save_file(Pic* pic, const AnsiString& path);
+  AnsiString save_error;
   // A new view of the picture, made active.
   virtual void show_picture(Pic* /*pic*/) {}
+  // Makes a view of the open picture the active one, with its tab and window in front.
+  virtual void bring_forward(Pic* /*pic*/) {}
 
   // Active view and views (active_view.cpp). The cursor rule gives a view the no-entry cursor
   // over a hidden layer the tool would paint on.
@@ -187,12 +195,16 @@ class c_app1 : public c_app0 {
   ~c_app1() override;
 
   // File dialogs and saving (file_dialogs.cpp). Each returns whether it did what it was asked;
-  // a failed save or export tells the user with save_failed_message, a cancelled dialog changes
-  // nothing.
+  // a failed save or export tells the user the file and the reason, a cancelled dialog changes
+  // nothing. The plain save of a picture whose file would merge its layers (PNG, BMP, JPEG) asks
+  // first: save as PSD, save flattened, or cancel.
   void set_file_filters();
   bool open_file_dialog();
   bool save_picture(Pic* pic);
   bool save_picture_as(Pic* pic);
+  // Save as, the dialog proposing the given name (its extension stripped, "psd" by default). A
+  // path that is the file of another open picture is refused with a message naming it.
+  bool save_picture_as(Pic* pic, const AnsiString& proposed_name);
   bool export_layer_png(Pic* pic, Layer* layer);
   bool export_vector_layer(Pic* pic, Layer* layer);
   // A new pen-stroke layer above the current one with the chosen file's strokes; a file that
@@ -252,6 +264,7 @@ class c_paint_app : public c_app1 {
   // Active view and tool selection (active_view.cpp; the cursor rule in app_cursors.cpp).
   void set_cursor(short id) override;
   void show_picture(Pic* pic) override;
+  void bring_forward(Pic* pic) override;
   void select_tool(unsigned short tool);
   void ShowLayerPopup(const ptrvector<Layer>& layers, int x, int y);
   std::unique_ptr<c_layer_popup> layer_popup;
@@ -306,5 +319,9 @@ void set_app_topmost(bool flag);
 bool app_message_box(const AnsiString& text, unsigned int flags);
 // "ファイルの保存に失敗しました" (in every language) with the error icon.
 void save_failed_message();
+// The error box of an open or save the user asked for: the file and the reason, in the user's
+// language ("Cannot save "<path>": <reason>.").
+void open_failed_message(const AnsiString& path, const AnsiString& reason);
+void save_failed_message(const AnsiString& path, const AnsiString& reason);
 
 }  // namespace paint

@@ -3,6 +3,7 @@
 #include "app/active_view.h"
 #include "app/app.h"
 #include "app/color_mgr.h"
+#include "app/idle_loop.h"
 #include "app/key_routing.h"
 #include "app/recorder_link.h"
 #include "app/tool_links.h"
@@ -216,6 +217,11 @@ struct app_hooks::installed {
         }),
         mirror_forget(view_forget_mirror, [](c_view* v, PicView* closed) {
           forget_mirror_view(dynamic_cast<c_pic_view*>(view_canvas(v)), closed);
+        }),
+        // Tiles that an edit, an undo or a freshly read picture left stale are composed and shown
+        // by the views' idle redraw; nothing else redraws a view that is not painting.
+        view_redraw(idle_hooks().view_idle, [](c_view* v, int& budget, bool& done) {
+          if (v) v->idle(budget, done);
         }) {}
 
   c_paint_app* app;
@@ -247,6 +253,7 @@ struct app_hooks::installed {
   hook_scope<decltype(view_set_cursor)> view_cursor;
   hook_scope<decltype(stroke_ended)> stroke_end;
   hook_scope<decltype(view_forget_mirror)> mirror_forget;
+  hook_scope<decltype(idle_participants::view_idle)> view_redraw;
 };
 
 app_hooks::app_hooks(c_paint_app* app) : hooks(std::make_unique<installed>(app)) {

@@ -2,9 +2,12 @@
 // by extension. Every picture made here joins the open pictures with the application's listener
 // and is shown in a new view; a failure before that leaves nothing behind.
 
+#include <cerrno>
 #include <cmath>
 #include <exception>
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "app/app.h"
 #include "app/app_impl.h"
@@ -17,12 +20,14 @@
 #include "files/apd_saver.h"
 #include "files/psd_loader.h"
 #include "files/psd_saver.h"
+#include "files/file_ui_hooks.h"
 #include "files/qv_loader.h"
 #include "files/raster/raster_file.h"
 #include "foundation/base_helpers.h"
 #include "foundation/path_helpers.h"
 #include "foundation/safe_save.h"
 #include "platform/debug_output.h"
+#include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/language.h"
 #include "platform/gui/dialogs/message_box.h"
@@ -52,26 +57,88 @@ int32_t resolution_to_fixed(double dpi) {
   return static_cast<int32_t>(dpi * 65536 + 0.5);
 }
 
-AnsiString failure_text(std::exception_ptr failure) {
+// The reason a read or write failed, in the user's words. The readers throw short texts for a
+// file they cannot make sense of; the platform's and the safe save's errors are sentences already.
+AnsiString failure_text(std::exception_ptr failure, const AnsiString& ext) {
   try {
     std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    return tr("there is not enough memory for the picture", "画像のためのメモリが足りません");
   } catch (const std::exception& e) {
     return e.what();
   } catch (const char* text) {
-    return text;
+    const AnsiString code = text ? text : "";
+    if (code == "nop")
+      return tr("the file uses something this program does not read", "このプログラムが読めない内容がファイルにあります");
+    AnsiString format = ext.size() > 1 ? ext.substr(1) : AnsiString("?");
+    for (char& c : format)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return AnsiString(tr("the file is damaged, cut short or not a ", "ファイルが壊れているか、途中で切れているか、")) + format +
+           tr(" file", " ファイルではありません");
   } catch (...) {
-    return "unknown failure";
+    return tr("an unknown failure", "原因のわからない失敗");
   }
 }
 
+// The texts the readers show on their own for a file they refuse, in the user's language.
+AnsiString reader_text(const AnsiString& text) {
+  if (text == "対応していないモード") return tr("its colour mode is not one this program reads", text.c_str());
+  return text;
+}
+
+// "Cannot open "<path>": <reason>." in the user's language; a reason that names the file
+// already is a whole sentence of its own.
+AnsiString described_failure(bool saving, const AnsiString& path, const AnsiString& reason) {
+  if (reason.find(path) != AnsiString::npos) return reason;
+  AnsiString text = saving ? AnsiString(tr("Cannot save \"", "\"")) + path + tr("\": ", "\" を保存できません: ")
+                           : AnsiString(tr("Cannot open \"", "\"")) + path + tr("\": ", "\" を開けません: ");
+  text += reason;
+  const bool ends_sentence = !reason.empty() && (reason.back() == '.' || reason.ends_with("。"));
+  if (!ends_sentence) text += tr(".", "。");
+  return text;
+}
+
 // Writes a layered document through "<path>.qvtmp"; the target is replaced only by the commit.
+// A failure says why in `error`.
 template <typename Writer>
-bool write_through_temp(Pic* pic, const AnsiString& path, Writer write) {
+bool write_through_temp(Pic* pic, const AnsiString& path, AnsiString& error, Writer write) {
   c_write_stream_temp file(path);
-  if (!write(pic, *file.stream())) return false;
+  if (!write(pic, *file.stream())) {
+    error = tr("the picture could not be written", "画像を書き出せませんでした");
+    return false;
+  }
   if (file.commit()) return true;
+  error = file.error();
   OutputDebugStringA(file.error().c_str());
   return false;
+}
+
+// Every tile is composed before a view exists, whichever reader made the picture, so that the
+// first paint shows the file's pixels: the raster readers leave their tiles never composed.
+void compose_whole(Pic* pic) {
+  for (int r = 0; r < pic->tiles_y; ++r)
+    for (int c = 0; c < pic->tiles_x; ++c) pic->GetTileInfo(c, r)->dirty |= 1;
+  pic->RecomposeAll(3);
+}
+
+bool opens_extension(const AnsiString& ext) {
+  return ext == ".psd" || ext == ".apd" || ext == ".qv" || ext == ".bmp" || ext == ".jpg" || ext == ".jpeg" ||
+         ext == ".png";
+}
+
+// Why a path cannot be opened before any reader looks at it; "" when a reader may try.
+AnsiString open_refusal(const AnsiString& path) {
+  if (directory_exists(path)) return file_error_reason(EISDIR);
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(std::string(to_native_path(path)), ec);
+  if (ec || !std::filesystem::exists(st)) return file_error_reason(ec ? ec.value() : ENOENT);
+  if (!opens_extension(lower_ext(path)))
+    return tr("its type is not one this program opens (PSD, APD, QV, BMP, JPEG, PNG)",
+              "このプログラムが開く種類（PSD、APD、QV、BMP、JPEG、PNG）のファイルではありません");
+  if (std::filesystem::is_regular_file(st) && std::filesystem::file_size(std::string(to_native_path(path)), ec) == 0 &&
+      !ec)
+    return tr("the file is empty", "ファイルが空です");
+  return AnsiString();
 }
 
 }  // namespace
@@ -99,8 +166,7 @@ Pic* c_app0::open_file(const AnsiString& path) {
   else if (ext == ".bmp" || ext == ".jpg" || ext == ".jpeg" || ext == ".png")
     pic = import_image(path);
   if (!pic) return nullptr;
-  // The layered readers leave the composite to their caller.
-  if (ext == ".psd" || ext == ".apd" || ext == ".qv") pic->RecomposeAll(3);
+  compose_whole(pic.get());
   if (!pic->GetCurrentLayer() && pic->GetLayerCount() > 0) pic->SetCurrentLayer(pic->GetLayer(0));
   // The picture keeps where it came from as a full path, so that saving it later, or finding it
   // open, does not depend on the working folder.
@@ -113,7 +179,54 @@ Pic* c_app0::open_file(const AnsiString& path) {
   if (app_impl) shown->AddListener(app_impl.get());
   show_picture(shown);
   add_recent_file(full);
+  // What a save of this file that was killed midway left beside it.
+  remove_stale_temp_file(full);
   return shown;
+}
+
+Pic* c_app0::open_document(const AnsiString& path) {
+  if (Pic* open = find_open_picture(path)) {
+    bring_forward(open);
+    return open;
+  }
+  const AnsiString refusal = open_refusal(path);
+  if (!refusal.empty()) {
+    open_failed_message(path, refusal);
+    return nullptr;
+  }
+  // A reader that refuses a file tells why through the file message; that reason goes into the
+  // one message that names the file. Messages of a read that succeeds are shown as they came.
+  struct said {
+    AnsiString text, caption;
+  };
+  std::vector<said> messages;
+  Pic* pic = nullptr;
+  AnsiString reason;
+  {
+    hook_scope<decltype(file_message)> collect(file_message, [&](const AnsiString& text, const AnsiString& caption) {
+      messages.push_back({text, caption});
+    });
+    try {
+      pic = open_file(path);
+    } catch (...) {
+      reason = failure_text(std::current_exception(), lower_ext(path));
+    }
+  }
+  if (pic) {
+    for (const said& m : messages) file_message(m.text, m.caption);
+    return pic;
+  }
+  // The reader's own words say more than the short text it threw.
+  if (!messages.empty()) {
+    reason.clear();
+    for (const said& m : messages) {
+      if (!reason.empty()) reason += " ";
+      reason += reader_text(m.text);
+    }
+  }
+  if (reason.empty()) reason = tr("no picture could be read from it", "画像を読み込めませんでした");
+  open_failed_message(path, reason);
+  return nullptr;
 }
 
 Pic* c_app0::new_picture(int width, int height, double resolution, const AnsiString& name) {
@@ -138,29 +251,46 @@ Pic* c_app0::new_picture(int width, int height, double resolution, const AnsiStr
 }
 
 bool c_app0::save_file(Pic* pic, const AnsiString& path) {
+  save_error.clear();
   if (!pic) return false;
   c_pic_set_cmd command(pic, pic->current_command ? 0 : save_command);
   pic->FinishPaint();
   const AnsiString ext = lower_ext(path);
   try {
     if (ext == ".psd") {
-      if (!write_through_temp(pic, path, [](Pic* p, c_write_stream& out) { return save_psd(p, out); })) return false;
+      if (!write_through_temp(pic, path, save_error, [](Pic* p, c_write_stream& out) { return save_psd(p, out); }))
+        return false;
       add_recent_file(full_path_name(path));
       pic->MarkSaved();
       return true;
     }
     if (ext == ".apd") {
-      if (!write_through_temp(pic, path, [](Pic* p, c_write_stream& out) { return save_apd(p, out); })) return false;
+      if (!write_through_temp(pic, path, save_error, [](Pic* p, c_write_stream& out) { return save_apd(p, out); }))
+        return false;
       add_recent_file(full_path_name(path));
       // The picture is saved only when the file holds all of it; otherwise closing still asks.
       if (apd_keeps_everything(*pic)) pic->MarkSaved();
       return true;
     }
-    if (ext == ".bmp" || ext == ".jpg" || ext == ".png") return export_image(path, pic);
+    if (ext == ".bmp" || ext == ".jpg" || ext == ".png") {
+      save_error = write_flattened_image(path, pic);
+      return save_error.empty();
+    }
+    save_error = tr("its extension is not one this program saves (.psd, .apd, .bmp, .jpg, .png)",
+                    "拡張子がこのプログラムの保存する種類（.psd、.apd、.bmp、.jpg、.png）ではありません");
   } catch (...) {
-    OutputDebugStringA(("save failed: " + path + ": " + failure_text(std::current_exception())).c_str());
+    save_error = failure_text(std::current_exception(), ext);
+    OutputDebugStringA(("save failed: " + path + ": " + save_error).c_str());
   }
   return false;
+}
+
+void open_failed_message(const AnsiString& path, const AnsiString& reason) {
+  app_message_box(described_failure(false, path, reason), MB_OK | MB_ICONERROR);
+}
+
+void save_failed_message(const AnsiString& path, const AnsiString& reason) {
+  app_message_box(described_failure(true, path, reason), MB_OK | MB_ICONERROR);
 }
 
 }  // namespace paint

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -270,6 +272,97 @@ TEST_F(DocumentsTest, AFailingSaveLeavesTheTargetAsItWas) {
   EXPECT_FALSE(pic_is_saved(pic));
   EXPECT_TRUE(recent().empty());
   EXPECT_EQ(pic->current_command, 0);
+}
+
+TEST_F(DocumentsTest, EveryOpenFailureNamesTheFileAndSaysWhy) {
+  const unsigned char language = g_language_english;
+  Pic* source = app.new_picture(40, 30, 72, "");
+  ASSERT_TRUE(app.save_file(source, dir.file("whole.psd")));
+  ASSERT_TRUE(app.save_file(source, dir.file("picture.png")));
+  const std::string psd = qvtest::read_file(dir.file("whole.psd"));
+  qvtest::write_file(dir.file("empty.psd"), "");
+  qvtest::write_file(dir.file("png inside.psd"), qvtest::read_file(dir.file("picture.png")));
+  qvtest::write_file(dir.file("notes.txt"), "text");
+  // A CMYK header: a mode the reader does not take.
+  std::string cmyk = "8BPS";
+  cmyk += std::string("\0\1", 2) + std::string(6, '\0') + std::string("\0\4", 2);
+  cmyk += std::string("\0\0\0\x0a", 4) + std::string("\0\0\0\x0a", 4) + std::string("\0\x08\0\x04", 4);
+  qvtest::write_file(dir.file("cmyk.psd"), cmyk);
+  std::filesystem::create_directory(dir.file("folder.psd").c_str());
+  struct row {
+    const char* name;
+    const char* english;  // the reason
+    const char* japanese;
+  };
+  const row rows[] = {
+      {"missing.psd", "no such file or folder", "ファイルまたはフォルダがありません"},
+      {"folder.psd", "it is a folder", "フォルダです"},
+      {"empty.psd", "the file is empty", "ファイルが空です"},
+      {"png inside.psd", "the file is damaged, cut short or not a PSD file",
+       "ファイルが壊れているか、途中で切れているか、PSD ファイルではありません"},
+      {"notes.txt", "its type is not one this program opens (PSD, APD, QV, BMP, JPEG, PNG)",
+       "このプログラムが開く種類（PSD、APD、QV、BMP、JPEG、PNG）のファイルではありません"},
+      {"cmyk.psd", "its colour mode is not one this program reads", "対応していないモード"},
+  };
+  for (const row& r : rows) {
+    for (unsigned char english : {1, 0}) {
+      g_language_english = english;
+      boxes.clear();
+      const AnsiString path = dir.file(r.name);
+      EXPECT_EQ(app.open_document(path), nullptr) << r.name;
+      const AnsiString want = english ? "Cannot open \"" + path + "\": " + r.english + "."
+                                      : "\"" + path + "\" を開けません: " + r.japanese + "。";
+      EXPECT_EQ(boxes, std::vector<AnsiString>{want}) << r.name;
+    }
+  }
+  g_language_english = language;
+  EXPECT_EQ(app.pictures.size(), 1);
+  EXPECT_EQ(recent(), (std::vector<AnsiString>{dir.file("whole.psd")}));
+
+  // A file cut short: whatever the reader stops at, the message names the file.
+  for (size_t keep : {size_t{30}, psd.size() / 2, psd.size() - 1}) {
+    qvtest::write_file(dir.file("cut.psd"), psd.substr(0, keep));
+    boxes.clear();
+    EXPECT_EQ(app.open_document(dir.file("cut.psd")), nullptr) << keep;
+    ASSERT_EQ(boxes.size(), 1u) << keep;
+    EXPECT_NE(boxes[0].find("\"" + dir.file("cut.psd") + "\""), AnsiString::npos) << boxes[0];
+    EXPECT_NE(boxes[0], "error");
+  }
+  EXPECT_EQ(app.pictures.size(), 1);
+}
+
+TEST_F(DocumentsTest, OpeningAFileRemovesTheTemporaryFileAKilledSaveLeftBesideIt) {
+  Pic* source = app.new_picture(40, 30, 72, "");
+  ASSERT_TRUE(app.save_file(source, dir.file("kept.psd")));
+  qvtest::write_file(dir.file("kept.psd.qvtmp"), "8BPS half");
+  qvtest::write_file(dir.file("other.psd.qvtmp"), "not this picture's");
+  Pic* pic = app.open_document(dir.file("kept.psd"));
+  ASSERT_NE(pic, nullptr);
+  EXPECT_FALSE(file_exists(dir.file("kept.psd.qvtmp")));
+  EXPECT_TRUE(file_exists(dir.file("other.psd.qvtmp")));
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(DocumentsTest, ASaveOverAReadOnlyFileIsRefusedWithTheReason) {
+  const unsigned char language = g_language_english;
+  g_language_english = 1;
+  Pic* pic = app.new_picture(40, 30, 72, "");
+  pic->NewLayer(1);
+  for (const char* name : {"locked.psd", "locked.png", "locked.apd"}) {
+    const AnsiString path = dir.file(name);
+    qvtest::write_file(path, "the user's file");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    EXPECT_FALSE(app.save_file(pic, path)) << name;
+    EXPECT_EQ(app.save_error, "Cannot save \"" + path + "\": the file is read-only.") << name;
+    EXPECT_EQ(qvtest::read_file(path), "the user's file") << name;
+    EXPECT_FALSE(file_exists(path + ".bak")) << name;
+    EXPECT_FALSE(file_exists(path + ".qvtmp")) << name;
+  }
+  EXPECT_FALSE(pic_is_saved(pic));
+  EXPECT_TRUE(recent().empty());
+  EXPECT_TRUE(app.save_file(pic, dir.file("fine.psd")));
+  EXPECT_EQ(app.save_error, "");
+  g_language_english = language;
 }
 
 }  // namespace

@@ -3,20 +3,26 @@
 // dialog, filter, default extension and proposed name are used, what the picture remembers
 // afterwards, and what the user is told when writing fails.
 
+#include <cerrno>
 #include <cstring>
+#include <exception>
+#include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "app/qv_pages.h"
 #include "document/layer.h"
 #include "document/pic.h"
 #include "document/undo/undo_data.h"
 #include "files/pen_stroke_file.h"
 #include "files/raster/raster_file.h"
 #include "foundation/base_helpers.h"
+#include "foundation/safe_save.h"
 #include "foundation/stream.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/gui/dialogs/message_box.h"
+#include "platform/gui/dialogs/qv_file_dialogs.h"
 #include "platform/language.h"
 
 namespace paint {
@@ -44,9 +50,43 @@ void remember_path(Pic* pic, const AnsiString& path) {
   pic->file_name = extract_file_name(path);
 }
 
-}  // namespace
+AnsiString lower_ext(const AnsiString& path) {
+  AnsiString ext = extract_file_ext(path);
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return ext;
+}
 
-void save_failed_message() { app_message_box("ファイルの保存に失敗しました", MB_OK | MB_ICONERROR); }
+// Layers and folders, without the folders' end markers.
+int layer_count(Pic* pic) {
+  int n = 0;
+  for (int i = 0; i < pic->GetLayerCount(); ++i) n += !pic->GetLayer(i)->IsFolderEnd();
+  return n;
+}
+
+// Whether writing the picture to the path merges layers that the file cannot keep apart.
+bool save_flattens_layers(Pic* pic, const AnsiString& path) {
+  const AnsiString ext = lower_ext(path);
+  return (ext == ".png" || ext == ".bmp" || ext == ".jpg") && layer_count(pic) > 1;
+}
+
+// Yes: save as PSD; No: save flattened; anything else: do not save.
+int ask_before_flattening(Pic* pic, const AnsiString& path) {
+  const AnsiString name = extract_file_name(path);
+  AnsiString format = lower_ext(path).substr(1);
+  for (char& c : format) c = static_cast<char>(c - 'a' + 'A');
+  const AnsiString count = std::to_string(layer_count(pic));
+  const AnsiString text =
+      g_language_english
+          ? "\"" + name + "\" has " + count + " layers, and a " + format +
+                " file holds one image only: saving it there merges the layers.\n\n"
+                "Yes: save as PSD, keeping the layers.\nNo: save \"" + name + "\" flattened.\nCancel: do not save."
+          : "\"" + name + "\" には " + count + " 枚のレイヤーがありますが、" + format +
+                " ファイルには画像を1枚しか保存できないため、保存するとレイヤーが統合されます。\n\n"
+                "はい: PSD として保存（レイヤーを残す）\nいいえ: 統合して \"" + name + "\" に保存\nキャンセル: 保存しない";
+  c_modal_topmost topmost;
+  return message_box_hook(text, "Quorvalin", MB_YESNOCANCEL | MB_ICONWARNING);
+}
 
 // Start-up sets the filters; the document dialogs set them again before they run, so that they
 // are right however the application was started.
@@ -62,24 +102,42 @@ void c_app1::set_file_filters() {
 bool c_app1::open_file_dialog() {
   set_file_filters();
   if (!open_dialog->execute()) return false;
-  return open_file(open_dialog->get_file_name()) != nullptr;
+  return open_document(open_dialog->get_file_name()) != nullptr;
 }
 
 bool c_app1::save_picture(Pic* pic) {
   if (!pic) return false;
   if (pic->folder.empty() || pic->file_name.empty()) return save_picture_as(pic);
-  const bool ok = save_file(pic, with_last_char(pic->folder, '/') + pic->file_name);
-  if (!ok) save_failed_message();
+  const AnsiString path = with_last_char(pic->folder, '/') + pic->file_name;
+  if (save_flattens_layers(pic, path)) {
+    const int answer = ask_before_flattening(pic, path);
+    if (answer == IDYES) return save_picture_as(pic, strip_extension_sjis(pic->file_name) + ".psd");
+    if (answer != IDNO) return false;
+  }
+  const bool ok = save_file(pic, path);
+  if (!ok) save_failed_message(path, save_error);
   return ok;
 }
 
-bool c_app1::save_picture_as(Pic* pic) {
+bool c_app1::save_picture_as(Pic* pic) { return pic && save_picture_as(pic, pic->file_name); }
+
+bool c_app1::save_picture_as(Pic* pic, const AnsiString& proposed_name) {
   if (!pic) return false;
   set_file_filters();
-  if (!save_dialog->execute(pic->file_name)) return false;
+  if (!save_dialog->execute(proposed_name)) return false;
   const AnsiString path = save_dialog->get_file_name();
+  // Two open pictures on one file would overwrite each other's saves.
+  if (Pic* other = find_open_picture(path); other && other != pic) {
+    const AnsiString title = get_pic_title(other, false);
+    app_message_box(g_language_english ? "\"" + path + "\" was not saved: it is the file of the open picture \"" +
+                                             title + "\". Close that picture first, or choose another name."
+                                       : "\"" + path + "\" は開いている画像 \"" + title +
+                                             "\" のファイルなので保存しませんでした。その画像を閉じるか、別の名前を選んでください。",
+                    MB_OK | MB_ICONWARNING);
+    return false;
+  }
   if (!save_file(pic, path)) {
-    save_failed_message();
+    save_failed_message(path, save_error);
     return false;
   }
   remember_path(pic, path);
@@ -96,9 +154,8 @@ bool c_app1::export_layer_png(Pic* pic, Layer* layer) {
   save_dialog2->set_filter("pngﾌｧｲﾙ|*.png");
   save_dialog2->set_default_ext("png");
   if (!save_dialog2->execute("")) return false;
-  const bool ok = export_layer_image(save_dialog2->get_file_name(), pic, layer);
-  if (!ok) save_failed_message();
-  return ok;
+  // The export names the file and the reason itself when it cannot write.
+  return export_layer_image(save_dialog2->get_file_name(), pic, layer);
 }
 
 bool c_app1::export_vector_layer(Pic* pic, Layer* layer) {
@@ -106,14 +163,21 @@ bool c_app1::export_vector_layer(Pic* pic, Layer* layer) {
   save_dialog3->set_filter(pen_stroke_filter);
   save_dialog3->set_default_ext(pen_stroke_ext);
   if (!save_dialog3->execute("")) return false;
+  const AnsiString path = save_dialog3->get_file_name();
   bool ok = false;
   try {
-    ok = save_pen_stroke_file(save_dialog3->get_file_name(), pic, layer);
+    ok = save_pen_stroke_file(path, pic, layer);
   } catch (...) {
     ok = false;
   }
-  if (!ok) save_failed_message();
-  return ok;
+  if (ok) return true;
+  // The writer keeps its reason to itself; the usual ones are found again here.
+  AnsiString reason = unwritable_reason(path);
+  if (const AnsiString folder = extract_file_dir(path); reason.empty() && !folder.empty() && !directory_exists(folder))
+    reason = file_error_reason(ENOENT);
+  if (reason.empty()) reason = tr("the layer could not be written", "レイヤーを書き出せませんでした");
+  save_failed_message(path, reason);
+  return false;
 }
 
 void c_app1::import_vector_layer(Pic* pic) {
@@ -121,14 +185,17 @@ void c_app1::import_vector_layer(Pic* pic) {
   open_dialog3->set_filter(tr("all formats|*.qe;", "すべてのﾌｧｲﾙ|*.qe;"));
   if (!open_dialog3->execute()) return;
   const AnsiString path = open_dialog3->get_file_name();
-  bool readable = false;
+  const AnsiString not_strokes = tr("it is not a pen-stroke file this program reads", "このプログラムが読めるペンストロークファイルではありません");
+  AnsiString reason;
   try {
-    readable = readable_pen_stroke_file(path);
+    if (!readable_pen_stroke_file(path)) reason = not_strokes;
+  } catch (const std::exception& e) {
+    reason = e.what();
   } catch (...) {
-    readable = false;
+    reason = not_strokes;
   }
-  if (!readable) {
-    save_failed_message();
+  if (!reason.empty()) {
+    open_failed_message(path, reason);
     return;
   }
   // The new layer's record would drop the redo steps; they are held aside so that a file that
@@ -149,7 +216,7 @@ void c_app1::import_vector_layer(Pic* pic) {
     pic->ClearRedo();
     put_back_redo();
     if (current && pic->IndexOfLayer(current) >= 0) pic->SetCurrentLayer(current);
-    save_failed_message();
+    open_failed_message(path, not_strokes);
     return;
   }
   put_back_redo();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/quorvalin_form.h"
 #include "document/layer.h"
 #include "document/pic.h"
 #include "document/tiles/pool_scope.h"
@@ -58,10 +59,15 @@ class FileDialogsTest : public ::testing::Test {
                                                    r.chosen = dir.file(name);
                                                    return true;
                                                  }};
+  // The boxes answer with these, in turn, then OK.
+  std::vector<int> box_answers;
   hook_scope<decltype(message_box_hook)> box{message_box_hook,
                                              [this](const AnsiString& text, const AnsiString& caption, UINT flags) {
                                                boxes.push_back({text, caption, flags});
-                                               return IDOK;
+                                               if (box_answers.empty()) return static_cast<int>(IDOK);
+                                               const int a = box_answers.front();
+                                               box_answers.erase(box_answers.begin());
+                                               return a;
                                              }};
 };
 
@@ -143,18 +149,35 @@ TEST_F(FileDialogsTest, AFolderWithoutANameAsksWhereToSave) {
 }
 
 TEST_F(FileDialogsTest, AFailedSaveSaysSoAndKeepsNameAndState) {
+  const unsigned char language = g_language_english;
   Pic* pic = picture_with_two_layers();
   pic->folder = dir.path() + "/missing/";
   pic->file_name = "a.psd";
-  EXPECT_FALSE(app.save_picture(pic));
-  answer("b.jpeg");
-  EXPECT_FALSE(app.save_picture_as(pic));
-  ASSERT_EQ(boxes.size(), 2u);
+  const AnsiString a = dir.path() + "/missing/a.psd";
+  std::vector<AnsiString> want;
+  for (unsigned char english : {1, 0}) {
+    g_language_english = english;
+    EXPECT_FALSE(app.save_picture(pic));
+    answer("b.jpeg");
+    EXPECT_FALSE(app.save_picture_as(pic));
+    if (english) {
+      want.push_back("Cannot save \"" + a + "\": no such file or folder.");
+      want.push_back("Cannot save \"" + dir.file("b.jpeg") +
+                     "\": its extension is not one this program saves (.psd, .apd, .bmp, .jpg, .png).");
+    } else {
+      want.push_back("\"" + a + "\" を保存できません: ファイルまたはフォルダがありません。");
+      want.push_back("\"" + dir.file("b.jpeg") +
+                     "\" を保存できません: 拡張子がこのプログラムの保存する種類（.psd、.apd、.bmp、.jpg、.png）ではありません。");
+    }
+  }
+  g_language_english = language;
+  std::vector<AnsiString> texts;
   for (const box_record& b : boxes) {
-    EXPECT_EQ(b.text, "ファイルの保存に失敗しました");
+    texts.push_back(b.text);
     EXPECT_EQ(b.caption, "Quorvalin");
     EXPECT_EQ(b.flags & 0xF0u, static_cast<UINT>(MB_ICONERROR));
   }
+  EXPECT_EQ(texts, want);
   EXPECT_EQ(pic->folder, dir.path() + "/missing/");
   EXPECT_EQ(pic->file_name, "a.psd");
   EXPECT_FALSE(pic_is_saved(pic));
@@ -174,10 +197,13 @@ TEST_F(FileDialogsTest, LayerPngExportWritesTheFileAndSaysWhenItCannot) {
   EXPECT_TRUE(file_exists(dir.file("layer.png")));
   EXPECT_TRUE(boxes.empty());
 
+  const unsigned char language = g_language_english;
+  g_language_english = 1;
   answer("missing/layer.png");
   EXPECT_FALSE(app.export_layer_png(pic, pic->GetLayer(1)));
-  ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(boxes.back().text, "ファイルの保存に失敗しました");
+  g_language_english = language;
+  ASSERT_EQ(boxes.size(), 1u) << "one message";
+  EXPECT_EQ(boxes.back().text, "Cannot save \"" + dir.file("missing/layer.png") + "\": no such file or folder.");
   answer("");
   const size_t shown = boxes.size();
   EXPECT_FALSE(app.export_layer_png(pic, pic->GetLayer(1)));
@@ -207,9 +233,11 @@ TEST_F(FileDialogsTest, PenStrokeFilesAreQeFilesWrittenAndReadBack) {
   EXPECT_TRUE(boxes.empty());
 
   answer("missing/strokes.qe");
+  g_language_english = 1;
   EXPECT_FALSE(app.export_vector_layer(pic, pic->GetLayer(1)));
+  g_language_english = language;
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "ファイルの保存に失敗しました");
+  EXPECT_EQ(boxes[0].text, "Cannot save \"" + dir.file("missing/strokes.qe") + "\": no such file or folder.");
 }
 
 TEST_F(FileDialogsTest, AFailedImportLeavesNoLayerAndTheHistoryAsItWas) {
@@ -223,7 +251,21 @@ TEST_F(FileDialogsTest, AFailedImportLeavesNoLayerAndTheHistoryAsItWas) {
   qvtest::write_file(dir.file("bad.qe"), std::string("qvec\1\0\0\0\0\0\0\0\1\0\0\0\0\0\0\0", 20));
   qvtest::write_file(dir.file("other.qe"), "not a pen-stroke file");
   qvtest::write_file(dir.file("newer.qe"), std::string("qvec\2\0\0\0\1\0\0\0\1\0\0\0\0\0\0\0", 20));
-  for (const char* name : {"bad.qe", "absent.qe", "other.qe", "newer.qe"}) {
+  const unsigned char language = g_language_english;
+  g_language_english = 1;
+  const AnsiString not_strokes = "it is not a pen-stroke file this program reads.";
+  struct row {
+    const char* name;
+    AnsiString message;
+  };
+  const row rows[] = {
+      {"bad.qe", "Cannot open \"" + dir.file("bad.qe") + "\": " + not_strokes},
+      {"absent.qe", "Cannot open file \"" + dir.file("absent.qe") + "\": no such file or folder."},
+      {"other.qe", "Cannot open \"" + dir.file("other.qe") + "\": " + not_strokes},
+      {"newer.qe", "Cannot open \"" + dir.file("newer.qe") + "\": " + not_strokes},
+  };
+  for (const row& r : rows) {
+    const char* name = r.name;
     boxes.clear();
     answer(name);
     app.import_vector_layer(pic);
@@ -232,13 +274,106 @@ TEST_F(FileDialogsTest, AFailedImportLeavesNoLayerAndTheHistoryAsItWas) {
     EXPECT_EQ(pic->undo_stack.size(), undo_steps) << name;
     EXPECT_TRUE(pic->CanRedo()) << name;
     ASSERT_EQ(boxes.size(), 1u) << name;
-    EXPECT_EQ(boxes[0].text, "ファイルの保存に失敗しました");
+    EXPECT_EQ(boxes[0].text, r.message);
   }
+  g_language_english = language;
   answer("");
   app.import_vector_layer(pic);  // cancelled: nothing
   app.import_vector_layer(nullptr);
   EXPECT_EQ(pic->GetLayerCount(), 2);
   EXPECT_TRUE(pic->CanRedo());
+}
+
+TEST_F(FileDialogsTest, SavingLayersIntoAFlatFileAsksFirst) {
+  const unsigned char language = g_language_english;
+  g_language_english = 1;
+  Pic* source = app.new_picture(32, 32, 72, "");
+  ASSERT_TRUE(app.save_file(source, dir.file("photo.png")));
+  const std::string original = qvtest::read_file(dir.file("photo.png"));
+  Pic* pic = app.open_document(dir.file("photo.png"));
+  ASSERT_NE(pic, nullptr);
+  // One layer: nothing to merge, nothing asked.
+  EXPECT_TRUE(app.save_picture(pic));
+  EXPECT_TRUE(boxes.empty());
+
+  pic->NewLayer(1);
+  const AnsiString question =
+      "\"photo.png\" has 2 layers, and a PNG file holds one image only: saving it there merges the layers.\n\n"
+      "Yes: save as PSD, keeping the layers.\nNo: save \"photo.png\" flattened.\nCancel: do not save.";
+  // Cancel: nothing written, nothing asked further.
+  qvtest::write_file(dir.file("photo.png"), original);
+  box_answers = {IDCANCEL};
+  EXPECT_FALSE(app.save_picture(pic));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, question);
+  EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_YESNOCANCEL | MB_ICONWARNING));
+  EXPECT_EQ(qvtest::read_file(dir.file("photo.png")), original);
+  EXPECT_TRUE(requests.empty());
+
+  // No: the flattened picture goes into the file, which keeps its name.
+  boxes.clear();
+  box_answers = {IDNO};
+  EXPECT_TRUE(app.save_picture(pic));
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_NE(qvtest::read_file(dir.file("photo.png")), original);
+  EXPECT_EQ(pic->file_name, "photo.png");
+  EXPECT_TRUE(requests.empty());
+
+  // Yes: the save dialog proposes the PSD name; the layers go into it and the picture follows.
+  boxes.clear();
+  box_answers = {IDYES};
+  answer("photo.psd");
+  EXPECT_TRUE(app.save_picture(pic));
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].file_name, "photo");
+  EXPECT_EQ(requests[0].default_ext, "psd");
+  EXPECT_EQ(pic->file_name, "photo.psd");
+  EXPECT_TRUE(pic_is_saved(pic));
+  EXPECT_EQ(qvtest::read_file(dir.file("photo.psd")).substr(0, 4), "8BPS");
+
+  // Yes, then a cancelled dialog: not saved, and closing does not go on.
+  pic->file_name = "photo.png";
+  pic->NewLayer(2);
+  requests.clear();
+  boxes.clear();
+  box_answers = {IDYES, IDYES};
+  answer("");
+  bool ok = true;
+  confirm_save(pic, ok);  // the close prompt's Yes
+  EXPECT_FALSE(ok);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, "\"photo.png\" has 3 layers, and a PNG file holds one image only: saving it there merges "
+                           "the layers.\n\nYes: save as PSD, keeping the layers.\nNo: save \"photo.png\" flattened.\n"
+                           "Cancel: do not save.");
+  EXPECT_EQ(requests.size(), 1u);
+  EXPECT_FALSE(pic_is_saved(pic));
+  g_language_english = language;
+}
+
+TEST_F(FileDialogsTest, SaveAsOntoTheFileOfAnotherOpenPictureIsRefused) {
+  const unsigned char language = g_language_english;
+  g_language_english = 1;
+  Pic* a = picture_with_two_layers();
+  Pic* b = picture_with_two_layers();
+  answer("a.psd");
+  ASSERT_TRUE(app.save_picture_as(a));
+  answer("b.psd");
+  ASSERT_TRUE(app.save_picture_as(b));
+  const std::string a_bytes = qvtest::read_file(dir.file("a.psd"));
+  b->NewLayer(2);
+  answer("a.psd");
+  EXPECT_FALSE(app.save_picture_as(b));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "\"" + dir.file("a.psd") + "\" was not saved: it is the file of the open picture \"a.psd w=32 "
+                           "h=32 72dpi\". Close that picture first, or choose another name.");
+  EXPECT_EQ(qvtest::read_file(dir.file("a.psd")), a_bytes);
+  EXPECT_EQ(b->file_name, "b.psd");
+  EXPECT_FALSE(pic_is_saved(b));
+  // Its own file is fine.
+  answer("b.psd");
+  EXPECT_TRUE(app.save_picture_as(b));
+  EXPECT_TRUE(pic_is_saved(b));
+  g_language_english = language;
 }
 
 TEST_F(FileDialogsTest, TheFileWritersGetTheDocumentSaveDialog) {

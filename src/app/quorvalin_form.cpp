@@ -25,6 +25,7 @@
 #include "foundation/config_globals.h"
 #include "foundation/dib.h"
 #include "foundation/pasted_image_record.h"
+#include "platform/file_system.h"
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs/message_box.h"
 #include "platform/gui/dialogs/qv_file_dialogs.h"
@@ -141,8 +142,11 @@ void main_window_drop(TWinControl* window, WPARAM wp) {
   c_paint_app* app = get_app();
   if (!app) return;
   for (const AnsiString& name : names) {
+    // A file that went away since the drop began is passed over; one that cannot be read is
+    // reported and ends the drop.
+    if (!file_exists(name) && !directory_exists(name)) continue;
     try {
-      app->open_file(name);
+      if (!app->open_document(name)) return;
     } catch (...) {
       if (Application) Application->HandleException(window);
       return;

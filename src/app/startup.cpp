@@ -257,10 +257,9 @@ void open_start_pictures(const std::vector<AnsiString>& paths) {
   if (TQuorvalinForm* first = main_form_at(0)) set_current_main_form(first);
   for (const AnsiString& path : paths) {
     try {
-      if (!app->open_file(path))
-        app_message_box(AnsiString(tr("Cannot open ", "開けません: ")) + path, MB_OK | MB_ICONWARNING);
+      // A picture that cannot be read is reported, with the reason; the rest still open.
+      app->open_document(path);
     } catch (...) {
-      // A picture that cannot be read is reported; the rest still open.
       if (Application) Application->HandleException(Application);
     }
   }

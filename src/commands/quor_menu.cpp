@@ -70,12 +70,19 @@ int recent_file_slot_count() {
 }
 
 AnsiString recent_file_caption(const AnsiString& path) {
+  // Paths are UTF-8: their length is counted in characters, so a name in Japanese is not cut
+  // sooner than one in English.
+  auto characters = [](const AnsiString& text) {
+    size_t n = 0;
+    for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+  };
   AnsiString shown = path;
-  if (path.size() > 50) {
+  if (characters(path) > 50) {
     const size_t slash = path.find_last_of('/');
     const AnsiString name = slash == AnsiString::npos ? path : AnsiString(path.substr(slash + 1));
     const AnsiString shortened = "/.../" + name;
-    if (shortened.size() < path.size()) shown = shortened;
+    if (characters(shortened) < characters(path)) shown = shortened;
   }
   AnsiString caption;
   for (char c : shown) {
@@ -407,7 +414,8 @@ void TQuorMenu::open_recent_file(TMenuItem* item) {
   c_paint_app* app = get_app();
   if (index < 0 || !paths || index >= paths->Count() || !app) return;
   const AnsiString path = (*paths)[index];
-  app->open_file(path);
+  // A file that is gone is reported and stays in the list; an open one comes forward.
+  app->open_document(path);
 }
 
 void TQuorMenu::new_picture_of_size(TMenuItem* item) {

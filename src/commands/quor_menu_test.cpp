@@ -31,6 +31,7 @@
 #include "foundation/config_globals.h"
 #include "foundation/tool_kinds.h"
 #include "platform/gui/application.h"
+#include "platform/gui/dialogs/message_box.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/menus.h"
 #include "platform/language.h"
@@ -602,6 +603,39 @@ TEST_F(MainMenu, RecentFilesFillTheSlotsLastFirst) {
   ASSERT_EQ(app->pictures.size(), before + 1);
   EXPECT_NE(app->find_open_picture(file), nullptr);
   (void)root;
+}
+
+TEST_F(MainMenu, RecentPathsAreShortenedByCharactersAndAMissingFileIsReportedAndKept) {
+  // 27 characters, 69 bytes: shown whole.
+  const std::string short_japanese = "/ほ/" + [] {
+    std::string s;
+    for (int i = 0; i < 20; ++i) s += "絵";
+    return s;
+  }() + ".psd";
+  EXPECT_EQ(recent_file_caption(short_japanese), short_japanese);
+  // 56 characters: the folders go.
+  std::string folders = "/", name;
+  for (int i = 0; i < 30; ++i) folders += "森";
+  for (int i = 0; i < 20; ++i) name += "絵";
+  EXPECT_EQ(recent_file_caption(folders + "/" + name + ".psd"), "/.../" + name + ".psd");
+
+  build();
+  c_paint_app* app = get_app();
+  std::vector<AnsiString> boxes;
+  hook_scope<decltype(message_box_hook)> box{message_box_hook, [&](const AnsiString& text, const AnsiString&, UINT) {
+                                               boxes.push_back(text);
+                                               return IDOK;
+                                             }};
+  g_language_english = 1;
+  const AnsiString gone = qvtest::data_root() + "/gone.png";
+  app->recent_files->Clear();
+  app->recent_files->Add(gone);
+  menu.file_menu->Click();
+  const int before = app->pictures.size();
+  menu.recent_items[0]->Click();
+  EXPECT_EQ(app->pictures.size(), before);
+  EXPECT_EQ(boxes, std::vector<AnsiString>{"Cannot open \"" + gone + "\": no such file or folder."});
+  EXPECT_EQ(app->recent_files->lines(), std::vector<AnsiString>{gone});
 }
 
 TEST_F(MainMenu, NoRecentSlotsGiveNoSeparatorAboveThem) {

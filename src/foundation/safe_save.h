@@ -15,9 +15,17 @@
 AnsiString temp_file_name(const AnsiString& path);    // path + ".qvtmp"
 AnsiString backup_file_name(const AnsiString& path);  // path + ".bak"
 
+// Why a save may not replace the file at path: "" when it may (or when nothing is there yet). A
+// file whose access rights let nobody write it is refused even where the system would let this
+// process write it anyway (the superuser): the user has marked it read-only.
+AnsiString unwritable_reason(const AnsiString& path);
+// Removes the temporary file of a save of target that no running save is writing (what a save
+// that was killed midway leaves beside the file); true when there was one to remove.
+bool remove_stale_temp_file(const AnsiString& target);
+
 // Owns the write stream over the temporary file until commit. Protocol: construct (creates the
-// temporary file, throwing the platform's EFOpenError when it cannot or when the target is a
-// folder), write the whole document
+// temporary file, throwing the platform's EFOpenError when it cannot, when the target is a folder
+// or read-only, or when another save of it is running), write the whole document
 // through stream(), then commit. Without a successful commit the temporary file is removed and
 // the target is never touched.
 class c_write_stream_temp {
@@ -47,4 +55,7 @@ class c_write_stream_temp {
   AnsiString error_;
   std::unique_ptr<c_write_stream> stream_;
   TFileStream* file_;  // owned by stream_
+  // A descriptor of the temporary file holding its lock while this save writes it, so that a
+  // stale temporary file is told from one in use; -1 when none.
+  int lock_fd_ = -1;
 };

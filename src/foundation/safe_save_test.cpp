@@ -258,3 +258,58 @@ TEST(SafeSave, LinkLoopIsRefused) {
   EXPECT_FALSE(file_exists(dir.file("a.qvtmp")));
   EXPECT_FALSE(file_exists(dir.file("b.qvtmp")));
 }
+
+TEST(SafeSave, ReadOnlyTargetIsRefusedEvenWhereTheSystemWouldWriteIt) {
+  qvtest::scratch_dir dir;
+  const AnsiString target = dir.file("kept.psd");
+  qvtest::write_file(target, "the user's file");
+  ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+  // The superuser may write any file; the rights still say the user wants it kept as it is.
+  try {
+    c_write_stream_temp out(target);
+    ADD_FAILURE() << "a read-only file was opened for replacing";
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(AnsiString(e.what()), "Cannot save \"" + target + "\": the file is read-only.");
+  }
+  EXPECT_EQ(qvtest::read_file(target), "the user's file");
+  EXPECT_FALSE(file_exists(temp_file_name(target)));
+  EXPECT_FALSE(file_exists(backup_file_name(target)));
+  EXPECT_EQ(unwritable_reason(target), "the file is read-only");
+  ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+  EXPECT_EQ(unwritable_reason(target), "");
+  EXPECT_EQ(unwritable_reason(dir.file("not yet there.psd")), "");
+  save(target, "new");
+  EXPECT_EQ(qvtest::read_file(target), "new");
+}
+
+TEST(SafeSave, AStaleTemporaryFileGoesAndOneBeingWrittenStays) {
+  qvtest::scratch_dir dir;
+  const AnsiString target = dir.file("picture.psd");
+  qvtest::write_file(target, "saved");
+  EXPECT_FALSE(remove_stale_temp_file(target));  // none there
+  // What a save killed midway leaves: part of a document, with the target's rights.
+  qvtest::write_file(temp_file_name(target), "half a docu");
+  ASSERT_EQ(::chmod(temp_file_name(target).c_str(), 0444), 0);
+  EXPECT_TRUE(remove_stale_temp_file(target));
+  EXPECT_FALSE(file_exists(temp_file_name(target)));
+  EXPECT_EQ(qvtest::read_file(target), "saved");
+
+  {
+    c_write_stream_temp running(target);
+    running.stream()->write("abc", 3);
+    running.stream()->flush();
+    EXPECT_FALSE(remove_stale_temp_file(target)) << "a save still writes it";
+    EXPECT_TRUE(file_exists(temp_file_name(target)));
+    // A second save of the same file meanwhile is refused, and spoils nothing of the first.
+    EXPECT_THROW(c_write_stream_temp second(target), EFOpenError);
+    EXPECT_TRUE(running.commit());
+  }
+  EXPECT_EQ(qvtest::read_file(target), "abc");
+
+  // A stale temporary file does not stop the next save, which leaves none behind.
+  qvtest::write_file(temp_file_name(target), "stale");
+  ASSERT_EQ(::chmod(temp_file_name(target).c_str(), 0444), 0);
+  save(target, "next");
+  EXPECT_EQ(qvtest::read_file(target), "next");
+  EXPECT_FALSE(file_exists(temp_file_name(target)));
+}
