@@ -70,7 +70,7 @@ AnsiString failure_text(std::exception_ptr failure, const AnsiString& ext) {
     const AnsiString code = text ? text : "";
     if (code == "nop")
       return tr("the file uses something this program does not read", "このプログラムが読めない内容がファイルにあります");
-    AnsiString format = ext.size() > 1 ? ext.substr(1) : AnsiString("?");
+    AnsiString format = ext.size() > 1 ? AnsiString(ext.substr(1)) : AnsiString("?");
     for (char& c : format)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return AnsiString(tr("the file is damaged, cut short or not a ", "ファイルが壊れているか、途中で切れているか、")) + format +

@@ -88,6 +88,10 @@ int ask_before_flattening(Pic* pic, const AnsiString& path) {
   return message_box_hook(text, "Quorvalin", MB_YESNOCANCEL | MB_ICONWARNING);
 }
 
+}  // namespace
+
+void save_failed_message() { app_message_box("ファイルの保存に失敗しました", MB_OK | MB_ICONERROR); }
+
 // Start-up sets the filters; the document dialogs set them again before they run, so that they
 // are right however the application was started.
 void c_app1::set_file_filters() {

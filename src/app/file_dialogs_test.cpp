@@ -134,8 +134,11 @@ TEST_F(FileDialogsTest, SaveAsPngExportsAndRenamesSoThePlainSaveExportsAgain) {
   EXPECT_EQ(pic->file_name, "flat.png");
   EXPECT_FALSE(pic_is_saved(pic));
   ASSERT_TRUE(delete_file(dir.file("flat.png")));
+  // The two layers are merged into it: asked first, answered "save flattened".
+  box_answers = {IDNO};
   EXPECT_TRUE(app.save_picture(pic));
   EXPECT_TRUE(file_exists(dir.file("flat.png")));
+  EXPECT_EQ(boxes.size(), 1u);
 }
 
 TEST_F(FileDialogsTest, AFolderWithoutANameAsksWhereToSave) {
@@ -203,7 +206,9 @@ TEST_F(FileDialogsTest, LayerPngExportWritesTheFileAndSaysWhenItCannot) {
   EXPECT_FALSE(app.export_layer_png(pic, pic->GetLayer(1)));
   g_language_english = language;
   ASSERT_EQ(boxes.size(), 1u) << "one message";
-  EXPECT_EQ(boxes.back().text, "Cannot save \"" + dir.file("missing/layer.png") + "\": no such file or folder.");
+  const AnsiString missing = dir.file("missing/layer.png");
+  EXPECT_EQ(boxes.back().text, "Cannot write the image file \"" + missing + "\". Cannot save \"" + missing +
+                                   "\": no such file or folder.");
   answer("");
   const size_t shown = boxes.size();
   EXPECT_FALSE(app.export_layer_png(pic, pic->GetLayer(1)));
@@ -311,11 +316,12 @@ TEST_F(FileDialogsTest, SavingLayersIntoAFlatFileAsksFirst) {
   EXPECT_TRUE(requests.empty());
 
   // No: the flattened picture goes into the file, which keeps its name.
+  qvtest::write_file(dir.file("photo.png"), "to be replaced");
   boxes.clear();
   box_answers = {IDNO};
   EXPECT_TRUE(app.save_picture(pic));
   EXPECT_EQ(boxes.size(), 1u);
-  EXPECT_NE(qvtest::read_file(dir.file("photo.png")), original);
+  EXPECT_EQ(qvtest::read_file(dir.file("photo.png")).substr(0, 4), "\x89PNG");
   EXPECT_EQ(pic->file_name, "photo.png");
   EXPECT_TRUE(requests.empty());
 
