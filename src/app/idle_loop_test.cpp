@@ -147,6 +147,8 @@ class IdlePass : public ::testing::Test {
   std::map<c_view*, PicView> canvas;
   hook_scope<decltype(view_picture)> pictures{view_picture, [this](c_view* v) -> CPicture* { return canvas[v].pic; }};
   hook_scope<decltype(view_canvas)> canvases{view_canvas, [this](c_view* v) -> PicView* { return &canvas[v]; }};
+  // The views are stand-ins with no document view behind them: nothing may redraw them.
+  hook_scope<decltype(idle_participants::view_idle)> no_redraw{idle_hooks().view_idle, [](c_view*, int&, bool&) {}};
   steps log;
   bool transform_open = false;
   int view_cost = 0;
