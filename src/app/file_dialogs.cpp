@@ -16,7 +16,9 @@
 #include "document/undo/undo_data.h"
 #include "files/pen_stroke_file.h"
 #include "files/raster/raster_file.h"
+#include "foundation/app_services.h"
 #include "foundation/base_helpers.h"
+#include "foundation/config_file.h"
 #include "foundation/safe_save.h"
 #include "foundation/stream.h"
 #include "platform/file_stream.h"
@@ -115,7 +117,11 @@ bool c_app1::save_picture(Pic* pic) {
   const AnsiString path = with_last_char(pic->folder, '/') + pic->file_name;
   if (save_flattens_layers(pic, path)) {
     const int answer = ask_before_flattening(pic, path);
-    if (answer == IDYES) return save_picture_as(pic, strip_extension_sjis(pic->file_name) + ".psd");
+    if (answer == IDYES) {
+      // The layered copy goes beside the flat file unless the user chooses otherwise.
+      config_set_string(get_main_config(), "file_dialog.dir", extract_file_dir(path));
+      return save_picture_as(pic, strip_extension_sjis(pic->file_name) + ".psd");
+    }
     if (answer != IDNO) return false;
   }
   const bool ok = save_file(pic, path);

@@ -10,6 +10,8 @@
 #include "document/pic.h"
 #include "document/tiles/pool_scope.h"
 #include "files/file_ui_hooks.h"
+#include "foundation/app_services.h"
+#include "foundation/config_file.h"
 #include "files/psd_form.h"
 #include "platform/file_system.h"
 #include "platform/gui/dialogs/dialogs.h"
@@ -290,6 +292,9 @@ TEST_F(FileDialogsTest, AFailedImportLeavesNoLayerAndTheHistoryAsItWas) {
 }
 
 TEST_F(FileDialogsTest, SavingLayersIntoAFlatFileAsksFirst) {
+  // The dialogs remember their folders in the main settings.
+  c_config_file settings(0);
+  hook_scope<decltype(main_config_hook)> main_settings{main_config_hook, [&] { return &settings; }};
   const unsigned char language = g_language_english;
   g_language_english = 1;
   Pic* source = app.new_picture(32, 32, 72, "");
@@ -333,6 +338,7 @@ TEST_F(FileDialogsTest, SavingLayersIntoAFlatFileAsksFirst) {
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].file_name, "photo");
   EXPECT_EQ(requests[0].default_ext, "psd");
+  EXPECT_EQ(requests[0].initial_dir, dir.path());
   EXPECT_EQ(pic->file_name, "photo.psd");
   EXPECT_TRUE(pic_is_saved(pic));
   EXPECT_EQ(qvtest::read_file(dir.file("photo.psd")).substr(0, 4), "8BPS");
