@@ -273,6 +273,9 @@ bool c_app0::save_file(Pic* pic, const AnsiString& path) {
       return true;
     }
     if (ext == ".bmp" || ext == ".jpg" || ext == ".png") {
+      // Said here in as many words; the image writer would wrap the same refusal in its own.
+      save_error = unwritable_reason(path);
+      if (!save_error.empty()) return false;
       save_error = write_flattened_image(path, pic);
       return save_error.empty();
     }

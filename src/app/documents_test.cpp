@@ -347,18 +347,21 @@ TEST_F(DocumentsTest, ASaveOverAReadOnlyFileIsRefusedWithTheReason) {
   const unsigned char language = g_language_english;
   g_language_english = 1;
   Pic* pic = app.new_picture(40, 30, 72, "");
-  pic->NewLayer(1);
+  pic->ClearLayer(pic->GetLayer(0));  // an edit: one layer, not saved
   for (const char* name : {"locked.psd", "locked.png", "locked.apd"}) {
     const AnsiString path = dir.file(name);
     qvtest::write_file(path, "the user's file");
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     EXPECT_FALSE(app.save_file(pic, path)) << name;
-    const AnsiString refusal = "Cannot save \"" + path + "\": the file is read-only.";
-    // The image writer puts its own sentence first.
-    EXPECT_EQ(app.save_error, AnsiString(name).ends_with(".png")
-                                  ? AnsiString("Cannot write the image file \"" + path + "\". " + refusal)
-                                  : refusal)
+    // The layered formats' safe save names the file; the flat export leaves that to the message.
+    EXPECT_EQ(app.save_error, AnsiString(name).ends_with(".png") ? AnsiString("the file is read-only")
+                                                                 : "Cannot save \"" + path + "\": the file is read-only.")
         << name;
+    boxes.clear();
+    pic->folder = dir.path() + "/";
+    pic->file_name = name;
+    EXPECT_FALSE(app.save_picture(pic)) << name;
+    EXPECT_EQ(boxes, std::vector<AnsiString>{"Cannot save \"" + path + "\": the file is read-only."}) << name;
     EXPECT_EQ(qvtest::read_file(path), "the user's file") << name;
     EXPECT_FALSE(file_exists(path + ".bak")) << name;
     EXPECT_FALSE(file_exists(path + ".qvtmp")) << name;
