@@ -59,7 +59,7 @@ int32_t resolution_to_fixed(double dpi) {
 
 // The reason a read or write failed, in the user's words. The readers throw short texts for a
 // file they cannot make sense of; the platform's and the safe save's errors are sentences already.
-AnsiString failure_text(std::exception_ptr failure, const AnsiString& ext) {
+AnsiString failure_text(std::exception_ptr failure, const AnsiString& ext, bool reading) {
   try {
     std::rethrow_exception(failure);
   } catch (const std::bad_alloc&) {
@@ -67,12 +67,15 @@ AnsiString failure_text(std::exception_ptr failure, const AnsiString& ext) {
   } catch (const std::exception& e) {
     return e.what();
   } catch (const char* text) {
-    const AnsiString code = text ? text : "";
-    if (code == "nop")
-      return tr("the file uses something this program does not read", "このプログラムが読めない内容がファイルにあります");
     AnsiString format = ext.size() > 1 ? AnsiString(ext.substr(1)) : AnsiString("?");
     for (char& c : format)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (!reading)
+      return AnsiString(tr("the picture cannot be written as a ", "画像を ")) + format +
+             tr(" file", " ファイルとして書き出せません");
+    const AnsiString code = text ? text : "";
+    if (code == "nop")
+      return tr("the file uses something this program does not read", "このプログラムが読めない内容がファイルにあります");
     return AnsiString(tr("the file is damaged, cut short or not a ", "ファイルが壊れているか、途中で切れているか、")) + format +
            tr(" file", " ファイルではありません");
   } catch (...) {
@@ -209,7 +212,7 @@ Pic* c_app0::open_document(const AnsiString& path) {
     try {
       pic = open_file(path);
     } catch (...) {
-      reason = failure_text(std::current_exception(), lower_ext(path));
+      reason = failure_text(std::current_exception(), lower_ext(path), true);
     }
   }
   if (pic) {
@@ -282,7 +285,7 @@ bool c_app0::save_file(Pic* pic, const AnsiString& path) {
     save_error = tr("its extension is not one this program saves (.psd, .apd, .bmp, .jpg, .png)",
                     "拡張子がこのプログラムの保存する種類（.psd、.apd、.bmp、.jpg、.png）ではありません");
   } catch (...) {
-    save_error = failure_text(std::current_exception(), ext);
+    save_error = failure_text(std::current_exception(), ext, false);
     OutputDebugStringA(("save failed: " + path + ": " + save_error).c_str());
   }
   return false;
