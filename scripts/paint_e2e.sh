@@ -98,6 +98,7 @@ done
 sleep 1
 import -window root "$shot" || echo "note: no screenshot"
 
+# The picture was just saved: SIGTERM has nothing to ask about and ends the program.
 kill -TERM "$pid"
 status=0
 wait "$pid" || status=$?

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/app_cursors.h"
 #include "app/quorvalin_form.h"
+#include "app/ui_mgr.h"
 #include "brush/engine/brush_engine.h"
 #include "document/layer.h"
 #include "document/paint/paper.h"
@@ -50,7 +51,14 @@ void c_app0::apply_view_cursor(c_view* view) {
 
 void c_paint_app::show_picture(Pic* pic) {
   if (!pic) return;
-  // The document window that takes the view comes with the UI manager.
+  // A window without a tab bar has no way to reach a second view: the next picture gets a window
+  // of its own (the note book keeps its pages in one window). A view bound for a named window
+  // goes there.
+  if (c_ui_mgr* mgr = get_ui_mgr(); mgr && pending_form_key == -1) {
+    if (!current_main_form()) mgr->create_main_form(-1);
+    TQuorvalinForm* form = current_main_form();
+    if (!note_book_mode && form && !is_tab_bar_visible(form) && get_main_form_view(form)) mgr->create_main_form(-1);
+  }
   c_view* view = new_document_view(pic);
   if (!view) return;
   views.push_back(view);

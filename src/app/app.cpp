@@ -46,8 +46,10 @@ c_app0::~c_app0() {
   if (app_impl && get_color_mgr()) get_color_mgr()->RemoveListener(app_impl.get());
   app_impl.reset();
   play_sound_sync(exit_sound);
+  // The list is written after the settings store has gone, so its length is read while it is here.
+  const int recent_limit = recent_files_limit();
   own_config_.reset();
-  if (recent_files) save_recent_files(*recent_files);
+  if (recent_files) save_recent_files(*recent_files, recent_limit);
 }
 
 void c_app0::init_base() {

@@ -44,8 +44,11 @@ std::unique_ptr<TStringList> load_brush_sizes() {
 
 std::unique_ptr<TStringList> load_recent_files() { return load_if_present(config_path("recent_files.txt")); }
 
-bool save_recent_files(TStringList& list) {
-  const int limit = config_get_int(get_main_config(), "r010253", 10);
+int recent_files_limit() { return config_get_int(get_main_config(), "r010253", 10); }
+
+bool save_recent_files(TStringList& list) { return save_recent_files(list, recent_files_limit()); }
+
+bool save_recent_files(TStringList& list, int limit) {
   while (list.Count() > 0 && list.Count() > limit) list.Delete(0);
   try {
     c_write_stream_temp out(config_path("recent_files.txt"));

@@ -15,8 +15,12 @@ namespace paint {
 std::unique_ptr<TStringList> load_brush_sizes();
 // config/recent_files.txt, oldest first; empty when the file is missing.
 std::unique_ptr<TStringList> load_recent_files();
-// Drops the oldest entries beyond the limit (setting "r010253", 10 by default) and writes the
-// list through a temporary file, so a failed write leaves the old list. False when it failed.
+// The number of recent files kept: setting "r010253", 10 without it or without the settings.
+int recent_files_limit();
+// Drops the oldest entries beyond the limit and writes the list through a temporary file, so a
+// failed write leaves the old list. False when it failed.
+bool save_recent_files(TStringList& list, int limit);
+// The same with the limit the settings hold now.
 bool save_recent_files(TStringList& list);
 // The path moves to the end of the list; an equal entry (paths compare exactly: two names that
 // differ in case are two files here) is taken out first.

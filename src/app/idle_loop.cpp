@@ -10,6 +10,7 @@
 #include "document/undo/temp_files.h"
 #include "files/psd_saver.h"
 #include "foundation/config_globals.h"
+#include "foundation/memory_status.h"
 #include "foundation/safe_save.h"
 #include "platform/clock.h"
 #include "platform/data_root.h"
@@ -53,6 +54,25 @@ bool run_capped(ptrvector<T>& list, uint32_t start, bool& done, F run) {
 
 }  // namespace
 
+namespace {
+
+// Counts the passes; the memory load is read again only in a later pass than the one it was read in.
+uint64_t g_pass_serial = 0;
+uint64_t g_load_serial = 0;
+bool g_load_read = false;
+uint32_t g_memory_load = 0;
+
+}  // namespace
+
+uint32_t pass_memory_load() {
+  if (!g_load_read || g_load_serial != g_pass_serial) {
+    g_memory_load = get_memory_status().load;
+    g_load_serial = g_pass_serial;
+    g_load_read = true;
+  }
+  return g_memory_load;
+}
+
 bool platform_app_active() { return Application && Application->Active(); }
 
 idle_participants& idle_hooks() {
@@ -71,7 +91,7 @@ c_idle_handler::~c_idle_handler() {
 AnsiString auto_save_path(CPicture* pic) {
   AnsiString name;
   if (pic->file_name.empty())
-    name = "auto_save_" + std::to_string(pic->number) + ".psd";
+    name = "auto_save_" + std::to_string(pic->untitled_number) + ".psd";
   else
     name = "auto_save_" + pic->file_name + (ends_with_psd(pic->file_name) ? "" : ".psd");
   return get_exe_dir() + "/auto_save/" + name;
@@ -101,6 +121,7 @@ void auto_save_picture(CPicture* pic) {
 
 void c_paint_app::idle(bool& done) {
   idle_participants& parts = idle_hooks();
+  ++g_pass_serial;
   // 1-2: auto-save, then the queued messages, also those queued while one runs.
   auto_save_picture(get_current_pic());
   while (!app_messages.empty()) {

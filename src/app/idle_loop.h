@@ -65,11 +65,16 @@ idle_participants& idle_hooks();
 
 // Writes the current picture to "<data root>/auto_save/" once the interval (setting 30610,
 // minutes) has passed since its last auto-save or the last time it was found saved. The name is
-// "auto_save_<file name>" with ".psd" added unless it ends so, or "auto_save_<number>.psd" for an
-// untitled picture; the file goes through safe saving. A failed write throws.
+// "auto_save_<file name>" with ".psd" added unless it ends so, or "auto_save_<n>.psd" for
+// untitled picture n (the number its title shows, so no two untitled pictures share a file);
+// the file goes through safe saving. A failed write throws.
 void auto_save_picture(CPicture* pic);
 // The file an auto-save of the picture goes to.
 AnsiString auto_save_path(CPicture* pic);
+
+// The physical memory load in percent, read at most once per idle pass: every tab caption of a
+// pass shows the same figure, and a pass with many tabs reads the system's figures once.
+uint32_t pass_memory_load();
 
 // The platform's message hook: Alt and Space reported as WM_SYSKEYDOWN are routed as key presses
 // with Alt held, and marked handled.

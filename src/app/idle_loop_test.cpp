@@ -379,17 +379,28 @@ TEST_F(AutoSave, AFailedWriteLeavesTheLastGoodCopy) {
   EXPECT_FALSE(file_exists(path + ".qvtmp"));
 }
 
-TEST(AutoSaveNames, EndInPsdAndUntitledPicturesUseTheirNumber) {
+TEST(AutoSaveNames, EndInPsdAndUntitledPicturesUseTheNumberTheirTitleShows) {
   tile_pools_scope pools;
   c_paint_app app;
-  Pic first(&pools.mgr, 8, 8), second(&pools.mgr, 8, 8);
+  hook_scope<decltype(new_document_view)> no_view{new_document_view, [](Pic*) -> c_view* { return nullptr; }};
+  // Registry indices start at 0, untitled numbers at 1.
+  Pic* first = app.new_picture(8, 8, 72, "");
+  Pic* second = app.new_picture(8, 8, 72, "");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
   const AnsiString folder = get_exe_dir() + "/auto_save/";
-  EXPECT_EQ(auto_save_path(&first), folder + "auto_save_0.psd");
-  EXPECT_EQ(auto_save_path(&second), folder + "auto_save_1.psd");
-  second.file_name = "a.png";
-  EXPECT_EQ(auto_save_path(&second), folder + "auto_save_a.png.psd");
-  second.file_name = "a.PSD";
-  EXPECT_EQ(auto_save_path(&second), folder + "auto_save_a.PSD");
+  EXPECT_EQ(auto_save_path(first), folder + "auto_save_1.psd");
+  EXPECT_EQ(auto_save_path(second), folder + "auto_save_2.psd");
+  // Closing the first does not hand its file to the next untitled picture.
+  app.pictures.remove(first);
+  delete first;
+  Pic* third = app.new_picture(8, 8, 72, "");
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(auto_save_path(third), folder + "auto_save_3.psd");
+  second->file_name = "a.png";
+  EXPECT_EQ(auto_save_path(second), folder + "auto_save_a.png.psd");
+  second->file_name = "a.PSD";
+  EXPECT_EQ(auto_save_path(second), folder + "auto_save_a.PSD");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/quorvalin_form.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "platform/gui/drop_files.h"
 #include "platform/gui/foreign_windows.h"
 #include "platform/gui/menus.h"
+#include "platform/gui/screen.h"
 #include "platform/gui/win_messages.h"
 #include "view/canvas_view.h"
 #include "view/doc_view.h"
@@ -229,9 +231,21 @@ void TQuorvalinForm::LoadAutoBounds() {
     SetTop(layout->get_int(key_of(window_key, "top"), Top()));
     SetWidth(layout->get_int(key_of(window_key, "width"), Width()));
     SetHeight(layout->get_int(key_of(window_key, "height"), Height()));
+    KeepOnScreen();
     if (pages) pages->LoadLayout(layout, window_key);
   }
   bounds_changed = 0;
+}
+
+// A window stored on a monitor that is gone (or placed by hand far off) would open out of reach:
+// it comes back centred on the primary monitor's work area, no larger than that area.
+void TQuorvalinForm::KeepOnScreen() {
+  if (lies_on_a_monitor(Left(), Top(), Width(), Height()) || !Screen) return;
+  const TRect area = Screen->WorkAreaRect();
+  const int area_w = area.Right - area.Left, area_h = area.Bottom - area.Top;
+  if (area_w <= 0 || area_h <= 0) return;
+  const int w = std::min(Width(), area_w), h = std::min(Height(), area_h);
+  SetBounds(area.Left + (area_w - w) / 2, area.Top + (area_h - h) / 2, w, h);
 }
 
 void TQuorvalinForm::SaveAutoBounds() {
@@ -260,6 +274,7 @@ void TQuorvalinForm::LoadBounds(c_config_file* file) {
   SetTop(file->get_int(bounds_key_of(window_key, "form_top"), Top()));
   SetWidth(file->get_int(bounds_key_of(window_key, "form_width"), Width()));
   SetHeight(file->get_int(bounds_key_of(window_key, "form_height"), Height()));
+  KeepOnScreen();
   if (pages) pages->LoadLayout(file, window_key);
 }
 

@@ -52,6 +52,7 @@ class TQuorvalinForm : public TForm {
   void SaveAutoBounds();
   void SaveBounds(c_config_file* file);
   void LoadBounds(c_config_file* file);
+  void KeepOnScreen();
   TQVTab* FindTab(c_view* view);
   TQVTab* FindTabOfPic(CPicture* pic);
   void ShowAutoHidden();

@@ -38,6 +38,7 @@
 #include "platform/gui/dialogs/message_box.h"
 #include "platform/gui/foreign_windows.h"
 #include "platform/gui/menus.h"
+#include "platform/gui/screen.h"
 #include "platform/gui/win_messages.h"
 #include "platform/language.h"
 #include "view/canvas_view.h"
@@ -247,6 +248,41 @@ TEST_F(MainWindowTest, BoundsAreWrittenOnceAfterMovesAndKeptInBothFamilies) {
   form->LoadAutoBounds();
   EXPECT_EQ(form->bounds_changed, 0);
   EXPECT_EQ(form->Left(), 90);
+}
+
+TEST_F(MainWindowTest, BoundsStoredOnAMonitorThatIsGoneComeBackOntoTheScreen) {
+  ASSERT_EQ(Screen->MonitorCount(), 1);
+  const TRect area = Screen->WorkAreaRect();
+  ASSERT_EQ(area, TRect(0, 0, 800, 800)) << "the offscreen platform's one screen";
+  auto bounds = [](TQuorvalinForm* f) { return std::array<int, 4>{f->Left(), f->Top(), f->Width(), f->Height()}; };
+  c_config_file layout(701);
+  hook_scope<decltype(layout_config_hook)> file{layout_config_hook, [&] { return &layout; }};
+  // Window 0 was last on a monitor to the right, window 1 far up and left; window 2 overlaps the
+  // screen's corner and stays where it was.
+  const int stored[3][4] = {{2100, 300, 640, 480}, {-5000, -4000, 1000, 600}, {-600, -400, 640, 480}};
+  for (int i = 0; i < 3; ++i) {
+    const std::string key = "qvform[" + std::to_string(i) + "].";
+    layout.set_int(key + "left", stored[i][0]);
+    layout.set_int(key + "top", stored[i][1]);
+    layout.set_int(key + "width", stored[i][2]);
+    layout.set_int(key + "height", stored[i][3]);
+  }
+  TQuorvalinForm* zero = create_main_form(0);
+  EXPECT_EQ(bounds(zero), (std::array<int, 4>{80, 160, 640, 480}));
+  TQuorvalinForm* one = create_main_form(1);
+  EXPECT_EQ(bounds(one), (std::array<int, 4>{0, 100, 800, 600}))
+      << "wider than the screen: as wide as its work area";
+  TQuorvalinForm* two = create_main_form(2);
+  EXPECT_EQ(bounds(two), (std::array<int, 4>{-600, -400, 640, 480}));
+
+  // The other family of bounds, loaded from a layout slot, is checked the same way.
+  c_config_file slot(701);
+  slot.set_int("main_form[2].form_left", 900);
+  slot.set_int("main_form[2].form_top", 900);
+  slot.set_int("main_form[2].form_width", 400);
+  slot.set_int("main_form[2].form_height", 200);
+  two->LoadBounds(&slot);
+  EXPECT_EQ(bounds(two), (std::array<int, 4>{200, 300, 400, 200}));
 }
 
 TEST_F(MainWindowTest, TheMenuBarWindowKeepsItsBoundsWithoutAnIndexAndItsCaption) {
@@ -695,13 +731,46 @@ TEST_F(PageStripTest, AViewTabReadsTitleSizeResolutionUnsavedMarkAndAHighMemoryL
     return status;
   });
   EXPECT_EQ(tab_title(tab), "(名前はまだない。 3) w=800 h=600 72dpi");
+  // The load is read once per idle pass.
+  bool done = true;
+  app.idle(done);
   form->pages->ShowActivePage();
   EXPECT_EQ(tab->caption, "(名前はまだない。 3) w=800 h=600 72dpi * memory_load 80");
   load = 75;
+  app.idle(done);
   form->pages->ShowActivePage();
   EXPECT_EQ(tab->caption, "(名前はまだない。 3) w=800 h=600 72dpi *");
   g_language_english = 1;
   EXPECT_EQ(tab_title(tab), "(untitled 3) w=800 h=600 72dpi");
+}
+
+TEST_F(PageStripTest, AnIdlePassReadsTheMemoryLoadOnceForEveryTabOfEveryWindow) {
+  c_config_file* layout = get_layout_config();
+  layout->set_int("main_form[0].start", -1);
+  layout->set_int("main_form[1].start", -1);
+  TQuorvalinForm* first = create_main_form(0);
+  for (int i = 0; i < 3; ++i) ASSERT_NE(modified_picture(64, 64), nullptr);
+  TQuorvalinForm* second = create_main_form(1);
+  set_current_main_form(second);
+  for (int i = 0; i < 2; ++i) ASSERT_NE(modified_picture(64, 64), nullptr);
+  ASSERT_EQ(first->pages->tabs.size(), 3u);
+  ASSERT_EQ(second->pages->tabs.size(), 2u);
+  int reads = 0;
+  hook_scope<decltype(memory_status_hook)> memory(memory_status_hook, [&] {
+    ++reads;
+    c_memory_status status;
+    status.load = 90;
+    return status;
+  });
+  bool done = true;
+  app.idle(done);  // runs both windows' refresh
+  first->pages->ShowActivePage();
+  second->pages->ShowActivePage();
+  EXPECT_EQ(reads, 1);
+  for (auto* form : {first, second})
+    for (auto& tab : form->pages->tabs) EXPECT_NE(tab->caption.find(" memory_load 90"), std::string::npos);
+  app.idle(done);
+  EXPECT_EQ(reads, 2);
 }
 
 // --- save prompts before closing ---

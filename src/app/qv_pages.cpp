@@ -4,10 +4,10 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/idle_loop.h"
 #include "app/quorvalin_form.h"
 #include "document/pic.h"
 #include "foundation/config_file.h"
-#include "foundation/memory_status.h"
 #include "panels/panel_column.h"
 #include "panels/parked_controls.h"
 #include "platform/gui/draw/dib_draw.h"
@@ -445,7 +445,7 @@ AnsiString tab_caption(const TQVTab* tab) {
   if (!pic) return tab->caption;
   AnsiString text = tab_title(tab);
   if (!pic_is_saved(pic)) text += " *";
-  const uint32_t load = get_memory_status().load;
+  const uint32_t load = pass_memory_load();
   if (load > 75) text += " memory_load " + std::to_string(load);
   return text;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/app.h"
+#include "app/app_cursors.h"
 #include "app/app_impl.h"
 #include "app/app_resource.h"
 #include "app/color_mgr.h"
@@ -214,6 +215,7 @@ void TMainForm::FormCreate() {
   app->init();
   app.release();
   paint::create_ui_mgr();
+  paint::load_cursors();
   OnCloseQuery = [this](TObject*, bool& can_close) { FormCloseQuery(can_close); };
   if (Application) {
     Application->OnIdle = [this](TObject* sender, bool& done) { AppIdle(sender, done); };
@@ -239,8 +241,28 @@ void TMainForm::FormDestroy() {
   dump_object_counts();
 }
 
-// Nothing asks to save yet: the pictures' windows confirm their own closing.
-void TMainForm::FormCloseQuery(bool& /*can_close*/) {}
+// Every way of quitting ends here or in the close of the window that stands for the program
+// (SIGTERM closes this form, the window manager and the Exit item close window 0), and both ask
+// about every modified picture. A second request while the prompts are up is refused: it must
+// not ask again from inside the first question, nor quit under it.
+void TMainForm::FormCloseQuery(bool& can_close) {
+  if (asking_) {
+    can_close = false;
+    return;
+  }
+  paint::c_ui_mgr* mgr = paint::get_ui_mgr();
+  if (!mgr) return;
+  asking_ = true;
+  bool ok = true;
+  try {
+    mgr->confirm_save_all(ok);
+  } catch (...) {
+    asking_ = false;
+    throw;
+  }
+  asking_ = false;
+  if (!ok) can_close = false;
+}
 
 void TMainForm::AppIdle(TObject*, bool& done) {
   if (Visible()) Hide();

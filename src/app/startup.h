@@ -4,7 +4,8 @@
 // The hidden host form TMainForm is the platform application's main form and is never shown:
 // creating it creates the application object and runs its start-up (c_paint_app::init), then
 // installs the idle, message and activation handlers; destroying it deletes the application.
-// Closing it (also on SIGTERM) ends the message loop.
+// Closing it (also on SIGTERM) asks about every modified picture, as quitting from window 0
+// does; a cancel keeps everything running, otherwise the message loop ends.
 //
 // c_paint_app::init brings the parts up in a fixed order (settings before every manager that
 // reads them, the colour manager before the brush engine takes its colour, the key tables before
@@ -34,6 +35,10 @@ class TMainForm : public TForm {
 
   // The paths of the recent-files entries the menus show.
   std::unique_ptr<TStringList> recent_paths;
+
+ private:
+  // The quit-time save prompts are up.
+  bool asking_ = false;
 };
 
 // The host form while it exists.

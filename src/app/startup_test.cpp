@@ -5,18 +5,26 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QWidget>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "app/app_cursors.h"
 #include "app/color_mgr.h"
 #include "app/idle_loop.h"
 #include "app/key_cmd.h"
+#include "app/quorvalin_form.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/library/brush_mgr.h"
+#include "document/pic.h"
 #include "document/tiles/tile_mgr.h"
 #include "document/undo/temp_files.h"
 #include "foundation/app_services.h"
@@ -25,9 +33,11 @@
 #include "platform/data_root.h"
 #include "platform/file_system.h"
 #include "platform/gui/application.h"
+#include "platform/gui/cursors.h"
 #include "platform/gui/dialogs/message_box.h"
 #include "test_support.h"
 #include "tools/tool_data.h"
+#include "view/doc_view.h"
 
 namespace paint {
 namespace {
@@ -129,6 +139,138 @@ TEST_F(StartUp, AFailedKeyFileWriteStillSavesTheSettings) {
   EXPECT_NE(boxes[0].find("key2.dat"), std::string::npos) << boxes[0];
   EXPECT_EQ(read_config("qv.cfg")->get_int("n10001", 0), 3);
   ::rmdir(config_path("key2.dat").c_str());
+}
+
+// --- quitting with unsaved pictures ---
+
+class Quitting : public StartUp {
+ protected:
+  void SetUp() override {
+    StartUp::SetUp();
+    reset_save_prompts_done();
+  }
+  void TearDown() override {
+    reset_save_prompts_done();
+    StartUp::TearDown();
+  }
+  Pic* modified_picture() {
+    Pic* pic = get_app()->new_picture(16, 16, 72, "");
+    if (pic) pic->sentinel_serial = -1;
+    return pic;
+  }
+  // Handles events until the prompt count reaches n (the signal's byte arrives through the loop).
+  void handle_events_until(size_t n) {
+    for (int i = 0; i < 500 && asked.size() < n; ++i) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      ::usleep(1000);
+    }
+  }
+  std::vector<int> asked;  // the untitled number of the picture each prompt was about
+  std::vector<int> answers;
+  std::function<void()> while_asking = [] {};
+  hook_scope<decltype(message_box_hook)> prompts{
+      message_box_hook, [this](const AnsiString& text, const AnsiString&, UINT flags) {
+        EXPECT_EQ(flags, static_cast<UINT>(MB_YESNOCANCEL | MB_ICONWARNING)) << text;
+        // The prompt names the picture by its title, "(untitled <n>) ..." in either language.
+        const size_t at = text.find(")");
+        const size_t space = at == std::string::npos ? at : text.rfind(' ', at);
+        asked.push_back(space == std::string::npos ? -1 : std::stoi(text.substr(space + 1)));
+        while_asking();
+        const int answer = answers.empty() ? IDCANCEL : answers.front();
+        if (!answers.empty()) answers.erase(answers.begin());
+        return answer;
+      }};
+};
+
+TEST_F(Quitting, SigtermAsksAboutEachModifiedPictureAndCancelKeepsTheProgramRunning) {
+  TMainForm form(nullptr);
+  ASSERT_NE(modified_picture(), nullptr);
+  ASSERT_NE(get_app()->new_picture(16, 16, 72, ""), nullptr);  // saved: nothing to ask
+  ASSERT_NE(modified_picture(), nullptr);
+  TCustomForm* main_form = Application->MainForm();
+  Application->set_main_form(&form);
+  // A second SIGTERM while the first question is up neither asks again nor quits under it.
+  while_asking = [&] {
+    while_asking = [] {};
+    ::raise(SIGTERM);
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  };
+  answers = {IDCANCEL};
+  ::raise(SIGTERM);
+  handle_events_until(1);
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  Application->set_main_form(main_form);
+  EXPECT_EQ(asked, (std::vector<int>{1}));
+  EXPECT_FALSE(Application->Terminated());
+  EXPECT_EQ(get_app()->pictures.size(), 3);
+
+  // The next close asks again, about each modified picture; No to both lets the program end, and
+  // a later close (the quit that follows) asks nothing more.
+  answers = {IDNO, IDNO};
+  EXPECT_TRUE(form.CloseQuery());
+  EXPECT_EQ(asked, (std::vector<int>{1, 1, 3}));
+  EXPECT_TRUE(form.CloseQuery());
+  EXPECT_EQ(asked.size(), 3u);
+}
+
+TEST_F(Quitting, AnUnmodifiedProgramClosesWithoutAQuestion) {
+  TMainForm form(nullptr);
+  ASSERT_NE(get_app()->new_picture(16, 16, 72, ""), nullptr);
+  EXPECT_TRUE(form.CloseQuery());
+  EXPECT_TRUE(asked.empty());
+}
+
+// --- what start-up loads ---
+
+TEST_F(StartUp, StartUpLoadsTheToolCursorsSoAPictureShowsTheBrushCursor) {
+  namespace fs = std::filesystem;
+  const fs::path shipped = fs::read_symlink("/proc/self/exe").parent_path() / "cursor";
+  const fs::path folder = fs::path(get_exe_dir().c_str()) / "cursor";
+  ASSERT_TRUE(fs::exists(shipped / "brush.cur"));
+  fs::create_directories(folder);
+  for (const auto& e : fs::directory_iterator(shipped))
+    fs::copy_file(e.path(), folder / e.path().filename(), fs::copy_options::overwrite_existing);
+  free_screen_cursor_slots();
+  {
+    TMainForm form(nullptr);
+    EXPECT_EQ(get_tool_data()->tool, 2);
+    for (int slot = 1; slot <= 19; ++slot) EXPECT_NE(screen_cursor_slot(slot), nullptr) << slot;
+    ASSERT_NE(screen_cursor_slot(4), nullptr);
+    ASSERT_NE(get_app()->new_picture(16, 16, 72, ""), nullptr);
+    c_view* view = get_active_view();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->control, nullptr);
+    ASSERT_NE(view->control->widget(), nullptr);
+    const QCursor shown = view->control->widget()->cursor();
+    EXPECT_EQ(shown.shape(), Qt::BitmapCursor) << "the arrow instead of the brush";
+    EXPECT_EQ(shown.pixmap().toImage(), screen_cursor_slot(4)->cursor.pixmap().toImage());
+  }
+  free_screen_cursor_slots();
+  fs::remove_all(folder);
+}
+
+// --- what shutdown writes ---
+
+TEST_F(StartUp, TheRecentFilesKeepTheLengthTheSettingsAllow) {
+  struct row {
+    const char* limit_line;  // empty: the setting is not there
+    size_t kept;
+  };
+  for (const row& r : {row{"r010253=20", 15}, row{"r010253=4", 4}, row{"", 10}}) {
+    remove_config_files();
+    force_directories(get_exe_dir() + "/config");
+    if (*r.limit_line) qvtest::write_file(config_path("qv.cfg"), std::string(r.limit_line) + "\r\n");
+    std::string list;
+    for (int i = 1; i <= 15; ++i) list += "/pictures/p" + std::to_string(i) + ".psd\r\n";
+    qvtest::write_file(config_path("recent_files.txt"), list);
+    { TMainForm form(nullptr); }
+    const std::string written = qvtest::read_file(config_path("recent_files.txt"));
+    size_t lines = 0;
+    for (char c : written) lines += c == '\n';
+    EXPECT_EQ(lines, r.kept) << r.limit_line;
+    // The newest entries stay.
+    EXPECT_NE(written.find("/pictures/p15.psd"), std::string::npos) << r.limit_line;
+  }
 }
 
 }  // namespace

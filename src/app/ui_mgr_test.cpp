@@ -215,5 +215,45 @@ TEST_F(UiMgrTest, WithTheMenuInItsOwnWindowTheFirstPictureMakesWindowZero) {
   EXPECT_FALSE(can_close);
 }
 
+TEST_F(UiMgrTest, WithoutATabBarEachPictureGetsAWindowOfItsOwn) {
+  layout.set_int("main_form[0].start", -1);  // views only, no start page
+  layout.set_int("main_form[1].start", -1);
+  layout.set_int("main_form[0].tab_visible", 0);
+  create_ui_mgr();
+  c_ui_mgr* mgr = get_ui_mgr();
+  TQuorvalinForm* first = current_main_form();
+  ASSERT_FALSE(is_tab_bar_visible(first));
+  Pic* a = app.new_picture(32, 32, 72, "");
+  c_view* va = get_active_view();
+  EXPECT_EQ(mgr->find_main_form_of_view(va), first) << "an empty window takes the first picture";
+  app.new_picture(32, 32, 72, "");
+  c_view* vb = get_active_view();
+  ASSERT_EQ(main_form_count(), 2);
+  TQuorvalinForm* second = mgr->find_main_form_of_view(vb);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second->window_key, 1);
+  EXPECT_EQ(current_main_form(), second);
+  // The first picture is still shown in its own window, as that window's only tab.
+  EXPECT_EQ(get_main_form_view(first), va);
+  ASSERT_EQ(first->pages->tabs.size(), 1u);
+  EXPECT_EQ(c_view::get_pic(first->pages->tabs[0]->view), a);
+  ASSERT_EQ(second->pages->tabs.size(), 1u);
+
+  // Window 1 shows its tab bar (its own default): a third picture joins it as a tab.
+  ASSERT_TRUE(is_tab_bar_visible(second));
+  app.new_picture(32, 32, 72, "");
+  EXPECT_EQ(main_form_count(), 2);
+  EXPECT_EQ(second->pages->tabs.size(), 2u);
+
+  // In note-book mode the pages share one window.
+  mgr->set_current_main_form(first);
+  app.note_book_mode = true;
+  app.show_picture(a);
+  app.note_book_mode = false;
+  EXPECT_EQ(main_form_count(), 2);
+  EXPECT_EQ(first->pages->tabs.size(), 2u);
+}
+
 }  // namespace
 }  // namespace paint

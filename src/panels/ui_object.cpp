@@ -13,24 +13,6 @@ c_gene_form::c_gene_form(const AnsiString& key) : key(key) {}
 
 c_gene_form::~c_gene_form() = default;
 
-namespace {
-
-// A place remembered on a monitor that is gone (or written by hand) would open the dialog out of
-// reach, with no way to move it back.
-bool lies_on_a_screen(int left, int top, int width, int height) {
-  if (!Screen) return true;
-  // 64-bit sums: a hand-written place near the int limit must not wrap around.
-  const long long l = left, t = top;
-  const long long r = l + (width > 0 ? width : 1), b = t + (height > 0 ? height : 1);
-  for (int i = 0; i < Screen->MonitorCount(); ++i) {
-    const TRect m = Screen->MonitorBounds(i);
-    if (l < m.Right && m.Left < r && t < m.Bottom && m.Top < b) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 int c_gene_form::show_modal(TCustomForm* form) {
   if (!form) return 2;
   paint::c_config_file* layout = get_layout_config();
@@ -42,7 +24,7 @@ int c_gene_form::show_modal(TCustomForm* form) {
     left = layout->get_int(left_key, kNoStoredPosition);
     top = layout->get_int(top_key, kNoStoredPosition);
   }
-  if (left == kNoStoredPosition || !lies_on_a_screen(left, top, form->Width(), form->Height())) {
+  if (left == kNoStoredPosition || !lies_on_a_monitor(left, top, form->Width(), form->Height())) {
     form->Position = poScreenCenter;
   } else {
     form->Position = poDesigned;

@@ -21,6 +21,18 @@ QScreen* screen_at(int i) {
 
 TScreen* Screen = &g_screen;
 
+bool lies_on_a_monitor(int left, int top, int width, int height) {
+  if (!Screen) return true;
+  // 64-bit sums: a hand-written place near the int limit must not wrap around.
+  const long long l = left, t = top;
+  const long long r = l + (width > 0 ? width : 1), b = t + (height > 0 ? height : 1);
+  for (int i = 0; i < Screen->MonitorCount(); ++i) {
+    const TRect m = Screen->MonitorBounds(i);
+    if (l < m.Right && m.Left < r && t < m.Bottom && m.Top < b) return true;
+  }
+  return false;
+}
+
 int TScreen::Width() const {
   QScreen* s = QGuiApplication::primaryScreen();
   return s ? s->geometry().width() : 0;

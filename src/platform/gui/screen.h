@@ -34,3 +34,7 @@ class TScreen {
 };
 
 extern TScreen* Screen;
+
+// Whether a window at (left, top) of that size overlaps any monitor; true without a screen.
+// A place remembered on a monitor that is gone (or written by hand) fails it.
+bool lies_on_a_monitor(int left, int top, int width, int height);
