@@ -44,7 +44,14 @@ std::unique_ptr<TStringList> load_brush_sizes() {
 
 std::unique_ptr<TStringList> load_recent_files() { return load_if_present(config_path("recent_files.txt")); }
 
-int recent_files_limit() { return config_get_int(get_main_config(), "r010253", 10); }
+int recent_files_limit() {
+  // Read at shutdown, where a damaged number must not stop the list (or the program) from ending.
+  try {
+    return config_get_int(get_main_config(), "r010253", 10);
+  } catch (...) {
+    return 10;
+  }
+}
 
 bool save_recent_files(TStringList& list) { return save_recent_files(list, recent_files_limit()); }
 

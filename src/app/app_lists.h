@@ -15,7 +15,8 @@ namespace paint {
 std::unique_ptr<TStringList> load_brush_sizes();
 // config/recent_files.txt, oldest first; empty when the file is missing.
 std::unique_ptr<TStringList> load_recent_files();
-// The number of recent files kept: setting "r010253", 10 without it or without the settings.
+// The number of recent files kept: setting "r010253", 10 without it, without the settings or
+// when it is not a number.
 int recent_files_limit();
 // Drops the oldest entries beyond the limit and writes the list through a temporary file, so a
 // failed write leaves the old list. False when it failed.

@@ -271,6 +271,14 @@ TEST_F(StartUp, TheRecentFilesKeepTheLengthTheSettingsAllow) {
     // The newest entries stay.
     EXPECT_NE(written.find("/pictures/p15.psd"), std::string::npos) << r.limit_line;
   }
+  // A limit that is no number, met at shutdown, keeps the default and ends the run.
+  {
+    TMainForm form(nullptr);
+    get_main_config()->set_value("r010253", "many");
+  }
+  size_t lines = 0;
+  for (char c : qvtest::read_file(config_path("recent_files.txt"))) lines += c == '\n';
+  EXPECT_EQ(lines, 10u);
 }
 
 }  // namespace
