@@ -9,16 +9,21 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-multimedia-dev libgl-dev fonts-noto-cjk
   angelscript-dev libangelscript-addon2.35.1
-  xvfb xauth xdotool imagemagick x11-utils
+  xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils libxcb1-dev
   libpixman-1-dev python3-psd-tools pngcheck
 )
 packages+=("$@")
 
+# One dpkg-query for the whole list: a query costs a good part of a second on a busy machine,
+# and ./run of a built tree pays it on every start. A package dpkg does not know is left out of
+# the answer (and makes dpkg-query end with status 1).
+declare -A installed=()
+while read -r name want ok state; do
+  [ "$want $ok $state" = "install ok installed" ] && installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
