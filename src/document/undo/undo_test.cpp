@@ -208,12 +208,14 @@ TEST_F(Undo, IdlePackingPacksUndoTilesButNotRedoTiles) {
   pictest::fill_grid_tile(*layer->image->image, 0, 0, 9, 9, 9, 255);
   paint(0);
   auto* record = static_cast<UndoPaintData*>(pic->undo_stack.back());
-  pic->PackTilesIdle(timeGetTime() + 100);
+  // A deadline a busy machine cannot pass before the first row: the test is about what is
+  // packed, not about how fast.
+  pic->PackTilesIdle(timeGetTime() + 600000);
   EXPECT_EQ(record->image_copies->get(0, 0)->mode, tile_mode_packed);
   g_pack_undo = false;
   paint(1);
   auto* next = static_cast<UndoPaintData*>(pic->undo_stack.back());
-  pic->PackTilesIdle(timeGetTime() + 100);
+  pic->PackTilesIdle(timeGetTime() + 600000);
   EXPECT_EQ(next->image_copies->get(0, 0)->mode, tile_mode_raw);
   g_pack_undo = pack;
   EXPECT_EQ(pic->Undo(), 5);

@@ -1,7 +1,12 @@
 #include "platform/gui/key_map.h"
 
+#include <xcb/xcb.h>
+
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QtGui/qguiapplication_platform.h>
+#include <cstdlib>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -104,37 +109,51 @@ constexpr key_pair keypad_table[] = {
 };
 
 // The main block's keys by XKB key code (evdev code + 8; the old XFree86 codes of these keys are
-// the same numbers, so the table also holds under Xvfb). The codes are the Japanese layout's;
-// the comments give a Japanese and a US keyboard's legends.
+// the same numbers, so the table also holds under Xvfb), with the codes a US keyboard gives them;
+// the two keys only a Japanese keyboard has get the Japanese codes.
 struct scan_pair {
   unsigned scan;
   int vk;
 };
 constexpr scan_pair physical_table[] = {
     {10, '1'}, {11, '2'}, {12, '3'}, {13, '4'}, {14, '5'}, {15, '6'}, {16, '7'}, {17, '8'}, {18, '9'}, {19, '0'},
-    {20, VK_OEM_MINUS},   // - =    - _
-    {21, VK_OEM_7},       // ^ ~    = +
+    {20, VK_OEM_MINUS}, {21, VK_OEM_PLUS},
     {24, 'Q'}, {25, 'W'}, {26, 'E'}, {27, 'R'}, {28, 'T'}, {29, 'Y'}, {30, 'U'}, {31, 'I'}, {32, 'O'}, {33, 'P'},
-    {34, VK_OEM_3},       // @ `    [ {
-    {35, VK_OEM_4},       // [ {    ] }
+    {34, VK_OEM_4}, {35, VK_OEM_6},
     {38, 'A'}, {39, 'S'}, {40, 'D'}, {41, 'F'}, {42, 'G'}, {43, 'H'}, {44, 'J'}, {45, 'K'}, {46, 'L'},
-    {47, VK_OEM_PLUS},    // ; +    ; :
-    {48, VK_OEM_1},       // : *    ' "
-    {51, VK_OEM_6},       // ] }    \ |
+    {47, VK_OEM_1}, {48, VK_OEM_7}, {49, VK_OEM_3}, {51, VK_OEM_5},
     {52, 'Z'}, {53, 'X'}, {54, 'C'}, {55, 'V'}, {56, 'B'}, {57, 'N'}, {58, 'M'},
-    {59, VK_OEM_COMMA},   // , <    , <
-    {60, VK_OEM_PERIOD},  // . >    . >
-    {61, VK_OEM_2},       // / ?    / ?
-    {94, VK_OEM_102},     // the extra key of a 102-key keyboard, beside the left Shift
-    {97, VK_OEM_102},     // \ _    (beside the right Shift)
-    {132, VK_OEM_5},      // yen |  (beside Backspace)
+    {59, VK_OEM_COMMA}, {60, VK_OEM_PERIOD}, {61, VK_OEM_2},
+    {94, VK_OEM_102},  // the extra key of a 102-key keyboard, beside the left Shift
+    {97, VK_OEM_102},  // the Japanese \ _ key beside the right Shift
+    {132, VK_OEM_5},   // the Japanese yen key beside Backspace
 };
+
+bool digit_row(unsigned scan) { return scan >= 10 && scan <= 19; }
 
 int physical_vk(unsigned scan) {
   for (const scan_pair& k : physical_table)
     if (k.scan == scan) return k.vk;
   return 0;
 }
+
+// The punctuation keys by the characters they print, as the US and the Japanese Windows layouts
+// code them: the plain character decides, the shifted one only where a plain character sits on
+// different keys of the two (';' with ':' is the US key, ';' with '+' the Japanese one; '\' with
+// '_' is the Japanese key beside the right Shift). The first matching row wins.
+struct legend_row {
+  uint32_t plain;
+  uint32_t shifted;  // 0: any
+  int vk;
+};
+constexpr uint32_t keysym_yen = 0xA5;
+constexpr legend_row legend_table[] = {
+    {';', '+', VK_OEM_PLUS},  {';', 0, VK_OEM_1},         {':', 0, VK_OEM_1},       {'=', 0, VK_OEM_PLUS},
+    {'+', 0, VK_OEM_PLUS},    {',', 0, VK_OEM_COMMA},     {'-', 0, VK_OEM_MINUS},   {'.', 0, VK_OEM_PERIOD},
+    {'/', 0, VK_OEM_2},       {'`', 0, VK_OEM_3},         {'@', 0, VK_OEM_3},       {'[', 0, VK_OEM_4},
+    {'\\', '_', VK_OEM_102}, {'\\', 0, VK_OEM_5},       {keysym_yen, 0, VK_OEM_5}, {']', 0, VK_OEM_6},
+    {'\'', 0, VK_OEM_7},      {'^', 0, VK_OEM_7},         {'<', 0, VK_OEM_102},
+};
 
 int lookup(const key_pair* begin, const key_pair* end, int qt) {
   for (const key_pair* k = begin; k != end; ++k)
@@ -154,17 +173,88 @@ int vk_of_qt_key(int k, bool keypad) {
   return lookup(std::begin(key_table), std::end(key_table), k);
 }
 
-int vk_of_key(int qt_key, unsigned scan, bool keypad) {
-  // The keypad's keys are not in the table; the layout gives the letters (Windows names the key
-  // marked A on a French keyboard 'A', though it sits where a US keyboard has Q).
-  if (scan != 0 && !keypad && !(qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z)) {
-    if (const int vk = physical_vk(scan)) return vk;
-  }
-  return vk_of_qt_key(qt_key, keypad);
+int vk_of_legend(key_legend legend) {
+  const uint32_t c = legend.plain;
+  if (c >= 'a' && c <= 'z') return static_cast<int>(c - 'a' + 'A');
+  if (c >= 'A' && c <= 'Z') return static_cast<int>(c);
+  if (c >= '0' && c <= '9') return static_cast<int>(c);
+  for (const legend_row& r : legend_table)
+    if (r.plain == c && (r.shifted == 0 || r.shifted == legend.shifted)) return r.vk;
+  return 0;
 }
 
+int vk_of_key(int qt_key, unsigned scan, bool keypad, key_legend legend) {
+  // The keypad's keys are not in the tables; the layout gives the letters (Windows names the key
+  // marked A on a French keyboard 'A', though it sits where a US keyboard has Q).
+  if (keypad || (qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z)) return vk_of_qt_key(qt_key, keypad);
+  if (scan != 0 && digit_row(scan)) return physical_vk(scan);
+  // A legend no table knows (another language's letters and signs) goes by the key's place.
+  if (legend.plain != 0) {
+    const int vk = vk_of_legend(legend);
+    return vk != 0 ? vk : physical_vk(scan);
+  }
+  if (const int vk = vk_of_qt_key(qt_key)) return vk;
+  return scan != 0 ? physical_vk(scan) : 0;
+}
+
+namespace {
+
+// Keys whose code may depend on what the layout prints on them: every key that types a
+// character, apart from the letters and Space. The others need no question to the X server.
+bool prints_character(int qt_key) {
+  return qt_key > Qt::Key_Space && qt_key < Qt::Key_Escape && !(qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z);
+}
+
+// The X server's core keyboard mapping of one key: group 1 plain and shifted, then group 2.
+key_legend x11_legend(unsigned scan, unsigned native_modifiers) {
+  if (!qGuiApp || scan < 8 || scan > 255) return {};
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return {};
+  const auto cookie = xcb_get_keyboard_mapping(c, static_cast<xcb_keycode_t>(scan), 1);
+  std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> reply(
+      xcb_get_keyboard_mapping_reply(c, cookie, nullptr), &std::free);
+  if (!reply) return {};
+  const int per_key = reply->keysyms_per_keycode;
+  const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply.get());
+  // The XKB group sits in bits 13-14 of a key event's state.
+  const int first = ((native_modifiers >> 13) & 3) == 1 && per_key >= 4 ? 2 : 0;
+  key_legend legend;
+  if (per_key > first) legend.plain = syms[first];
+  if (per_key > first + 1) legend.shifted = syms[first + 1];
+  return legend;
+}
+
+// The legend asked for last, with the event it was asked for.
+struct legend_memo {
+  ulong timestamp = 0;
+  unsigned scan = 0;
+  unsigned modifiers = 0;
+  key_legend legend;
+  bool valid = false;
+};
+
+}  // namespace
+
+hook<key_legend(unsigned, unsigned)> key_legend_hook(x11_legend);
+
 int vk_of_key_event(const QKeyEvent& e) {
-  return vk_of_key(e.key(), e.nativeScanCode(), (e.modifiers() & Qt::KeypadModifier) != 0);
+  const bool keypad = (e.modifiers() & Qt::KeypadModifier) != 0;
+  const unsigned scan = e.nativeScanCode();
+  key_legend legend;
+  if (scan != 0 && !keypad && !digit_row(scan) && prints_character(e.key())) {
+    // One key event is seen by the held-key filter and by every control it passes on its way
+    // up: the server is asked once per event.
+    static legend_memo last;
+    const unsigned mods = e.nativeModifiers();
+    if (last.valid && e.timestamp() != 0 && last.timestamp == e.timestamp() && last.scan == scan && last.modifiers == mods) {
+      legend = last.legend;
+    } else {
+      legend = key_legend_hook(scan, mods);
+      last = legend_memo{e.timestamp(), scan, mods, legend, true};
+    }
+  }
+  return vk_of_key(e.key(), scan, keypad, legend);
 }
 
 WPARAM mk_flags(int mods, int buttons) {

@@ -6,26 +6,43 @@
 // shortcut table and the key-command records store those codes: a change here changes what
 // every stored shortcut means.
 //
-// Digits, letters and punctuation are keys, not characters: the code names the physical key
-// pressed, whatever Shift or the layout makes of it, as the Windows program receives it. Qt says
-// which physical key it was in the native scan code, on X11 and Wayland the XKB key code (the
-// evdev code + 8). The number row gives '0'..'9' (Shift+9 is '9', not the '(' it types); the
-// punctuation keys give the codes the Japanese layout gives them (the layout the key files and
-// the key names were written for), so a key file's shortcut is on the same key of a Japanese or
-// a US keyboard; the letter keys give the layout's letter, and the letter printed on the key in
-// a layout without Latin letters. With no scan code (synthesised input, the offscreen platform)
-// or a key not in the table, the Qt key decides, punctuation by a Japanese keyboard's legends,
-// plain and shifted.
+// A key gives the code that the Windows layout of the user's language gives the key: letters
+// their letter (the letter printed on the key in a layout without Latin letters), the number row
+// its digit whatever Shift makes of it (Shift+9 is '9', not the '(' it types), and a punctuation
+// key the code of the characters it prints on the user's own layout, plain and shifted: '[' is
+// VK_OEM_4 and ']' VK_OEM_6 on a US and a Japanese layout alike, the Japanese '@' key VK_OEM_3,
+// the US ';' key VK_OEM_1 but the Japanese ';' key (Shift gives '+') VK_OEM_PLUS. The stored
+// codes of the key files keep their meaning: a shortcut on VK_OEM_4 is on the '[' key.
+//
+// Which characters a key prints comes from the window system through key_legend_hook, by the
+// native scan code (on X11 the key code) of the event. Without one (synthesised input, the
+// offscreen platform, a window system that cannot be asked) the Qt key decides, punctuation by a
+// Japanese keyboard's legends, plain and shifted; a key that no table knows gets the code of the
+// key at its place on a US keyboard.
 
+#include <cstdint>
+
+#include "platform/hook.h"
 #include "platform/gui/win_messages.h"
 
 class QKeyEvent;
 
 // The virtual-key code of a key event (keypad keys as the keypad codes); 0 for a key without one.
 int vk_of_key_event(const QKeyEvent& e);
-// The same from a key event's parts: its Qt key, its native scan code (0: none) and whether it
-// came from the keypad.
-int vk_of_key(int qt_key, unsigned native_scan_code, bool keypad_modifier);
+// The characters a key prints on the current layout without and with Shift, as X keysyms (a
+// Latin-1 character is its own keysym); 0 for unknown.
+struct key_legend {
+  uint32_t plain = 0;
+  uint32_t shifted = 0;
+};
+// The legend of the key with a native scan code, in the layout group the event's native
+// modifiers name. The default asks the X server; it knows nothing on other platforms.
+extern hook<key_legend(unsigned native_scan_code, unsigned native_modifiers)> key_legend_hook;
+// The code that the characters on a key give it (0: none of the known characters).
+int vk_of_legend(key_legend legend);
+// The virtual-key code from a key event's parts: its Qt key, its native scan code (0: none),
+// whether it came from the keypad, and the legend of the key (empty: unknown).
+int vk_of_key(int qt_key, unsigned native_scan_code, bool keypad_modifier, key_legend legend = {});
 // The virtual-key code of a Qt key (Qt::Key value); keypad_modifier set gives the keypad's codes
 // for digits, the point and the operators.
 int vk_of_qt_key(int qt_key, bool keypad_modifier = false);

@@ -85,8 +85,16 @@ void c_keyboard::focus_lost() {
 }
 
 void c_keyboard::became_active() {
-  for (int vk : {VK_SHIFT, VK_CONTROL, VK_MENU}) down_[static_cast<size_t>(vk)] = modifier_held(vk) ? 1 : 0;
+  keyboard_back();
   active_ = true;
+}
+
+void c_keyboard::keyboard_back() {
+  // A release that went to a window a modal dialog blocked, or to another program, never passed
+  // this filter: the modifiers are read from the keyboard, and the keys it cannot be asked about
+  // are let go (one still held comes back with its next repeat).
+  for (int vk : {VK_SHIFT, VK_CONTROL, VK_MENU}) down_[static_cast<size_t>(vk)] = modifier_held(vk) ? 1 : 0;
+  for (int vk : {VK_SPACE, VK_CONVERT, VK_NONCONVERT, VK_KANA}) down_[static_cast<size_t>(vk)] = 0;
 }
 
 bool c_keyboard::eventFilter(QObject* watched, QEvent* e) {
@@ -107,6 +115,16 @@ bool c_keyboard::eventFilter(QObject* watched, QEvent* e) {
       auto& held = down_[static_cast<size_t>(vk)];
       if (press && !held && !ke->isAutoRepeat()) toggled_[static_cast<size_t>(vk)] ^= 1;
       held = press ? 1 : 0;
+      break;
+    }
+    // A window of the program gets the keyboard back from a modal dialog, a menu or another
+    // window.
+    case QEvent::WindowActivate:
+      if (active_ && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) keyboard_back();
+      break;
+    case QEvent::FocusIn: {
+      const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+      if (active_ && (why == Qt::PopupFocusReason || why == Qt::ActiveWindowFocusReason)) keyboard_back();
       break;
     }
     case QEvent::ApplicationStateChange:

@@ -10,7 +10,10 @@
 // the focus, and from the keyboard itself while none has (a key released in another program is
 // then noticed by the next idle poll). Keys that the keyboard cannot be asked about (Space,
 // henkan, muhenkan) are cleared when the program loses the focus, so none of them stays held
-// after the user switched away with it down.
+// after the user switched away with it down. When one of the program's windows gets the keyboard
+// back (the program becomes active, a window is activated after a modal dialog or another window,
+// the focus returns from a menu), the modifiers are read from the keyboard again: a release sent
+// to a window that a modal dialog blocked never reaches the filter, and Shift would stay held.
 
 #include <QObject>
 #include <array>
@@ -36,6 +39,7 @@ class c_keyboard : public QObject {
  private:
   void focus_lost();
   void became_active();
+  void keyboard_back();
 
   std::array<uint8_t, 256> down_{};
   std::array<uint8_t, 256> toggled_{};

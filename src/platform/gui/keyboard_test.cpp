@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QStyle>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "foundation/key_names.h"
@@ -100,10 +102,37 @@ TEST(KeyMap, QtKeysToVirtualKeys) {
   EXPECT_EQ(vk_of_key_event(keypad_five), 0x65);
 }
 
-// Key events as the X server sends them (the native scan code is the XKB key code), for a US and
-// a Japanese layout: the code names the key pressed, never the character Shift or the layout puts
-// on it. The same key gives the same code on both layouts.
-TEST(KeyMap, KeysByPhysicalKeyOnUsAndJapaneseLayouts) {
+// The legends of the main block's punctuation keys in the X server's "us" and "jp" layouts, by
+// XKB key code, as the server's keyboard mapping gives them (plain, shifted).
+struct legend_of_key {
+  unsigned scan;
+  key_legend legend;
+};
+const legend_of_key us_layout[] = {
+    {20, {'-', '_'}}, {21, {'=', '+'}},  {34, {'[', '{'}},  {35, {']', '}'}}, {47, {';', ':'}},
+    {48, {'\'', '"'}}, {49, {'`', '~'}}, {51, {'\\', '|'}}, {59, {',', '<'}}, {60, {'.', '>'}},
+    {61, {'/', '?'}}, {94, {'<', '>'}},  {38, {'a', 'A'}},
+};
+const legend_of_key jp_layout[] = {
+    {20, {'-', '='}},  {21, {'^', '~'}},  {34, {'@', '`'}},   {35, {'[', '{'}},  {47, {';', '+'}},
+    {48, {':', '*'}},  {51, {']', '}'}},  {59, {',', '<'}},   {60, {'.', '>'}},  {61, {'/', '?'}},
+    {97, {'\\', '_'}}, {132, {'\\', '|'}}, {38, {0x4C1, 0x4C1}},  // kana lock: the key's kana
+};
+
+template <size_t N>
+auto layout_legends(const legend_of_key (&layout)[N]) {
+  return [&layout](unsigned scan, unsigned) {
+    for (const legend_of_key& k : layout)
+      if (k.scan == scan) return k.legend;
+    return key_legend{};
+  };
+}
+
+// Key events as the X server sends them (the native scan code is the XKB key code) for a US and a
+// Japanese layout, with the layout's legends from the server: a punctuation key gives the code of
+// the characters it prints, so '[' and ']' are 0xDB and 0xDD on both layouts although they sit on
+// different keys; the number row gives its digit, Shift or not; letters their letter.
+TEST(KeyMap, KeysByTheCharactersTheyPrintOnUsAndJapaneseLayouts) {
   struct row {
     const char* layout;
     unsigned scan;  // XKB key code
@@ -119,23 +148,28 @@ TEST(KeyMap, KeysByPhysicalKeyOnUsAndJapaneseLayouts) {
       {"us", 11, Qt::Key_At, true, 0x32},
       {"us", 15, Qt::Key_AsciiCircum, true, 0x36},
       {"us", 17, Qt::Key_Asterisk, true, 0x38},
+      {"us", 20, Qt::Key_Minus, false, 0xBD},
       {"us", 20, Qt::Key_Underscore, true, 0xBD},
-      {"us", 21, Qt::Key_Equal, false, 0xDE},
-      {"us", 21, Qt::Key_Plus, true, 0xDE},
-      {"us", 34, Qt::Key_BracketLeft, false, 0xC0},
-      {"us", 35, Qt::Key_BraceRight, true, 0xDB},
-      {"us", 47, Qt::Key_Semicolon, false, 0xBB},
-      {"us", 47, Qt::Key_Colon, true, 0xBB},
-      {"us", 48, Qt::Key_Apostrophe, false, 0xBA},
-      {"us", 48, Qt::Key_QuoteDbl, true, 0xBA},
-      {"us", 51, Qt::Key_Backslash, false, 0xDD},
-      {"us", 51, Qt::Key_Bar, true, 0xDD},
+      {"us", 21, Qt::Key_Equal, false, 0xBB},
+      {"us", 21, Qt::Key_Plus, true, 0xBB},
+      {"us", 34, Qt::Key_BracketLeft, false, 0xDB},
+      {"us", 34, Qt::Key_BraceLeft, true, 0xDB},
+      {"us", 35, Qt::Key_BracketRight, false, 0xDD},
+      {"us", 35, Qt::Key_BraceRight, true, 0xDD},
+      {"us", 47, Qt::Key_Semicolon, false, 0xBA},
+      {"us", 47, Qt::Key_Colon, true, 0xBA},
+      {"us", 48, Qt::Key_Apostrophe, false, 0xDE},
+      {"us", 48, Qt::Key_QuoteDbl, true, 0xDE},
+      {"us", 49, Qt::Key_QuoteLeft, false, 0xC0},
+      {"us", 49, Qt::Key_AsciiTilde, true, 0xC0},
+      {"us", 51, Qt::Key_Backslash, false, 0xDC},
+      {"us", 51, Qt::Key_Bar, true, 0xDC},
       {"us", 59, Qt::Key_Less, true, 0xBC},
       {"us", 60, Qt::Key_Greater, true, 0xBE},
       {"us", 61, Qt::Key_Question, true, 0xBF},
+      {"us", 94, Qt::Key_Less, false, 0xE2},
       {"us", 38, Qt::Key_A, true, 0x41},
       {"us", 58, Qt::Key_M, false, 0x4D},
-      {"us", 49, Qt::Key_QuoteLeft, false, 0xC0},  // not in the table: by its legend
       {"us", 67, Qt::Key_F1, false, 0x70},
       {"us", 65, Qt::Key_Space, false, 0x20},
       {"jp", 18, Qt::Key_ParenRight, true, 0x39},
@@ -165,6 +199,10 @@ TEST(KeyMap, KeysByPhysicalKeyOnUsAndJapaneseLayouts) {
       {"jp", 102, Qt::Key_Muhenkan, false, 0x1D},
   };
   for (const row& r : table) {
+    const bool us = std::string_view(r.layout) == "us";
+    hook_scope<decltype(key_legend_hook)> layout(key_legend_hook,
+                                                 us ? key_legend_hook.fn_type(layout_legends(us_layout))
+                                                    : key_legend_hook.fn_type(layout_legends(jp_layout)));
     const Qt::KeyboardModifiers mods = r.shift ? Qt::ShiftModifier : Qt::NoModifier;
     QKeyEvent e(QEvent::KeyPress, r.qt, mods, r.scan, 0, 0);
     EXPECT_EQ(vk_of_key_event(e), r.vk) << r.layout << " key code " << r.scan << std::hex << " qt 0x" << r.qt;
@@ -183,6 +221,26 @@ TEST(KeyMap, KeysByPhysicalKeyOnUsAndJapaneseLayouts) {
   // No scan code (synthesised input): the Qt key decides, as it always did.
   QKeyEvent synthesised(QEvent::KeyPress, Qt::Key_ParenLeft, Qt::ShiftModifier, 0, 0, 0, "(");
   EXPECT_EQ(vk_of_key_event(synthesised), '8');
+}
+
+// Without a legend from the window system, the printed character of the event decides ('[' and
+// ']' by their own codes); a key that no table knows gets the code of its place on a US keyboard.
+TEST(KeyMap, WithoutALegendTheCharacterAndThenThePlaceDecide) {
+  hook_scope<decltype(key_legend_hook)> none(key_legend_hook, [](unsigned, unsigned) { return key_legend{}; });
+  const struct {
+    unsigned scan;
+    int qt;
+    int vk;
+  } table[] = {
+      {34, Qt::Key_BracketLeft, 0xDB}, {35, Qt::Key_BracketRight, 0xDD}, {35, Qt::Key_BracketLeft, 0xDB},
+      {34, Qt::Key_At, 0xC0},          {34, Qt::Key_Udiaeresis, 0xDB},   {47, Qt::Key_Odiaeresis, 0xBA},
+  };
+  for (const auto& r : table) {
+    QKeyEvent e(QEvent::KeyPress, r.qt, Qt::NoModifier, r.scan, 0, 0);
+    EXPECT_EQ(vk_of_key_event(e), r.vk) << "key code " << r.scan << std::hex << " qt 0x" << r.qt;
+  }
+  // A legend the tables do not know goes by the place too (a German keyboard's key of u-umlaut).
+  EXPECT_EQ(vk_of_key(Qt::Key_Udiaeresis, 34, false, key_legend{0xFC, 0xDC}), 0xDB);
 }
 
 TEST(KeyMap, PunctuationKeysCarryTheNamesTheKeyFilesUse) {
@@ -334,6 +392,46 @@ TEST_F(Keyboard, LosingTheFocusReleasesSpaceHenkanAndMuhenkan) {
   QApplicationStateChangeEvent back(Qt::ApplicationActive);
   QCoreApplication::sendEvent(qApp, &back);
   EXPECT_FALSE(held(VK_SPACE));
+}
+
+// Ctrl+Shift+S opens a modal dialog while the keys are down; their releases go to the window
+// the dialog blocks, and Qt drops them there. When a window of the program gets the keyboard
+// back, the modifiers are what the keyboard says (here: none held), not what the filter last saw.
+TEST_F(Keyboard, KeysReleasedWhileAnotherWindowHadTheKeyboardAreReleasedWhenItComesBack) {
+  const struct {
+    const char* how;
+    std::function<void()> come_back;
+  } ways[] = {
+      {"a window activated after a modal dialog",
+       [this] {
+         QEvent activate(QEvent::WindowActivate);
+         QCoreApplication::sendEvent(form->widget(), &activate);
+       }},
+      {"the focus back from a menu",
+       [this] {
+         QFocusEvent focus(QEvent::FocusIn, Qt::PopupFocusReason);
+         QCoreApplication::sendEvent(control->widget(), &focus);
+       }},
+      {"the focus back with its window",
+       [this] {
+         QFocusEvent focus(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+         QCoreApplication::sendEvent(control->widget(), &focus);
+       }},
+  };
+  for (const auto& way : ways) {
+    key(QEvent::KeyPress, Qt::Key_Control, false, Qt::ControlModifier);
+    key(QEvent::KeyPress, Qt::Key_Shift, false, Qt::ControlModifier | Qt::ShiftModifier);
+    key(QEvent::KeyPress, Qt::Key_Space, false, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(held(VK_SHIFT) && held(VK_CONTROL) && held(VK_SPACE)) << way.how;
+    // A focus change between the program's own controls is no return of the keyboard.
+    QFocusEvent tab(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(control->widget(), &tab);
+    EXPECT_TRUE(held(VK_SHIFT) && held(VK_CONTROL) && held(VK_SPACE)) << way.how;
+    way.come_back();
+    EXPECT_FALSE(held(VK_SHIFT)) << way.how;
+    EXPECT_FALSE(held(VK_CONTROL)) << way.how;
+    EXPECT_FALSE(held(VK_SPACE)) << way.how;
+  }
 }
 
 TEST_F(Keyboard, InputIsStampedWithTheClockWhenItIsDispatched) {

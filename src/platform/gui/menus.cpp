@@ -221,6 +221,9 @@ hook<TMenuItem*(TPopupMenu& menu, int x, int y)> popup_menu_hook(
     [](TPopupMenu&, int, int) -> TMenuItem* { return nullptr; });
 
 void TPopupMenu::Popup(int x, int y) {
+  // A menu opened from a press takes the pointer: the release goes to the menu, so a capture
+  // the press set would stay with its control, and the next click anywhere would reach it.
+  ReleaseCapture();
   if (popup_menu_hook.installed()) {
     std::weak_ptr<void> alive = lifetime();
     if (OnPopup) OnPopup(this);

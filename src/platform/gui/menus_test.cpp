@@ -8,9 +8,12 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/gui/control_helpers.h"
+#include "platform/gui/controls.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/menus.h"
 
@@ -202,4 +205,65 @@ TEST(Menus, AnUnansweredPopupFailsTheTestAndPicksNothing) {
   QCoreApplication::processEvents();
   EXPECT_EQ(clicks, 0);
   EXPECT_EQ(popups, 1);
+}
+
+namespace {
+
+// A control that captures the pointer on a right press and opens its menu from that press, as
+// the canvas does for its layer menu.
+class press_menu_control : public TCustomControl {
+ public:
+  using TCustomControl::TCustomControl;
+  void WndProc(TMessage& m) override {
+    if (m.Msg == WM_RBUTTONDOWN) {
+      SetCapture(this);
+      menu->Popup(10, 10);
+    }
+    if (m.Msg == WM_LBUTTONDOWN) ++left_presses;
+    TCustomControl::WndProc(m);
+  }
+  TPopupMenu* menu = nullptr;
+  int left_presses = 0;
+};
+
+void press(QWidget* w, Qt::MouseButton b) {
+  const QPointF at(5, 5);
+  QMouseEvent e(QEvent::MouseButtonPress, at, w->mapToGlobal(at), b, b, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &e);
+}
+
+}  // namespace
+
+// The menu is a real one on screen, closed by a person (here: a timer) without choosing; the
+// right button's release went to the menu. The capture the press set is gone, and the next
+// click on another control reaches that control.
+TEST(Menus, APopupOpenedFromAPressTakesThePointerFromTheControlThatCapturedIt) {
+  hook_scope real_menu(popup_menu_hook, nullptr);
+  TForm* form = create_object<TForm>(nullptr);
+  form->SetBounds(0, 0, 200, 100);
+  auto* canvas = new press_menu_control(form);
+  canvas->SetParent(form);
+  canvas->SetBounds(0, 0, 100, 100);
+  auto* tab = new press_menu_control(form);
+  tab->SetParent(form);
+  tab->SetBounds(100, 0, 100, 100);
+  TPopupMenu menu(nullptr);
+  add_menu_item(menu.Items(), "layer 1", [](TObject*) {});
+  canvas->menu = &menu;
+  form->Show();
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      shown = true;
+      popup->close();
+    }
+  });
+  press(canvas->widget(), Qt::RightButton);
+  EXPECT_TRUE(shown) << "the menu was on screen";
+  EXPECT_EQ(GetCapture(), nullptr);
+  press(tab->widget(), Qt::LeftButton);
+  EXPECT_EQ(tab->left_presses, 1);
+  EXPECT_EQ(canvas->left_presses, 0);
+  ReleaseCapture();
+  form->Free();
 }
