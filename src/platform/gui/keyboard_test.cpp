@@ -201,8 +201,8 @@ TEST(KeyMap, KeysByTheCharactersTheyPrintOnUsAndJapaneseLayouts) {
   for (const row& r : table) {
     const bool us = std::string_view(r.layout) == "us";
     hook_scope<decltype(key_legend_hook)> layout(key_legend_hook,
-                                                 us ? key_legend_hook.fn_type(layout_legends(us_layout))
-                                                    : key_legend_hook.fn_type(layout_legends(jp_layout)));
+                                                 us ? decltype(key_legend_hook)::fn_type(layout_legends(us_layout))
+                                                    : decltype(key_legend_hook)::fn_type(layout_legends(jp_layout)));
     const Qt::KeyboardModifiers mods = r.shift ? Qt::ShiftModifier : Qt::NoModifier;
     QKeyEvent e(QEvent::KeyPress, r.qt, mods, r.scan, 0, 0);
     EXPECT_EQ(vk_of_key_event(e), r.vk) << r.layout << " key code " << r.scan << std::hex << " qt 0x" << r.qt;
@@ -405,7 +405,7 @@ TEST_F(Keyboard, KeysReleasedWhileAnotherWindowHadTheKeyboardAreReleasedWhenItCo
       {"a window activated after a modal dialog",
        [this] {
          QEvent activate(QEvent::WindowActivate);
-         QCoreApplication::sendEvent(form->widget(), &activate);
+         QCoreApplication::sendEvent(control->widget()->window(), &activate);
        }},
       {"the focus back from a menu",
        [this] {
@@ -419,9 +419,11 @@ TEST_F(Keyboard, KeysReleasedWhileAnotherWindowHadTheKeyboardAreReleasedWhenItCo
        }},
   };
   for (const auto& way : ways) {
-    key(QEvent::KeyPress, Qt::Key_Control, false, Qt::ControlModifier);
-    key(QEvent::KeyPress, Qt::Key_Shift, false, Qt::ControlModifier | Qt::ShiftModifier);
-    key(QEvent::KeyPress, Qt::Key_Space, false, Qt::ControlModifier | Qt::ShiftModifier);
+    // The presses carry no modifier flags, so the keyboard's state as Qt knows it stays "none
+    // held", as it is once the releases have happened elsewhere.
+    key(QEvent::KeyPress, Qt::Key_Control);
+    key(QEvent::KeyPress, Qt::Key_Shift);
+    key(QEvent::KeyPress, Qt::Key_Space);
     ASSERT_TRUE(held(VK_SHIFT) && held(VK_CONTROL) && held(VK_SPACE)) << way.how;
     // A focus change between the program's own controls is no return of the keyboard.
     QFocusEvent tab(QEvent::FocusIn, Qt::TabFocusReason);

@@ -215,12 +215,12 @@ class press_menu_control : public TCustomControl {
  public:
   using TCustomControl::TCustomControl;
   void WndProc(TMessage& m) override {
+    TCustomControl::WndProc(m);
     if (m.Msg == WM_RBUTTONDOWN) {
       SetCapture(this);
       menu->Popup(10, 10);
     }
     if (m.Msg == WM_LBUTTONDOWN) ++left_presses;
-    TCustomControl::WndProc(m);
   }
   TPopupMenu* menu = nullptr;
   int left_presses = 0;
