@@ -312,6 +312,9 @@ TEST_F(SpeedButton, ClicksRunTheCommandOnReleaseOrOnlyOnThePress) {
 }
 
 TEST_F(SpeedButton, TheIdleWalkFollowsTheCommandsEnabledStateButNeverForIdZero) {
+  // The walk stops after its share of a pass; a stopped clock keeps a busy machine from ending
+  // it before the one button.
+  fake_clock clock(1000);
   ASSERT_EQ(app.idle_graphic_controls.size(), 1);
   commands.enabled = false;
   EXPECT_TRUE(walk_idle_controls(timeGetTime()));

@@ -227,7 +227,7 @@ key_legend x11_legend(unsigned scan, unsigned native_modifiers) {
 
 // The legend asked for last, with the event it was asked for.
 struct legend_memo {
-  ulong timestamp = 0;
+  quint64 timestamp = 0;
   unsigned scan = 0;
   unsigned modifiers = 0;
   key_legend legend;
