@@ -205,6 +205,12 @@ struct app_hooks::installed {
                      return Pos2d(c.x, c.y);
                    }),
         view_change(on_view_changed, [a](c_pic_view* view) { a->view_changed(view); }),
+        layer_popup(show_layer_popup,
+                    [a](CanvasView*, const std::vector<Layer*>& layers, int x, int y) {
+                      ptrvector<Layer> listed;
+                      for (Layer* layer : layers) listed.push_back(layer);
+                      a->ShowLayerPopup(listed, x, y);
+                    }),
         tool_cursor(set_tool_cursor, [a](int) { a->set_cursor(static_cast<short>(current_tool_ui_mode())); }),
         view_pic(view_picture, [](c_view* v) -> CPicture* { return c_view::get_pic(v); }),
         view_pic_view(view_canvas, [](c_view* v) { return c_view::get_view(v); }),
@@ -246,6 +252,7 @@ struct app_hooks::installed {
   hook_scope<decltype(app_topmost_hook)> topmost;
   hook_scope<decltype(cursor_client_pos)> cursor_pos;
   hook_scope<decltype(on_view_changed)> view_change;
+  hook_scope<decltype(show_layer_popup)> layer_popup;
   hook_scope<decltype(set_tool_cursor)> tool_cursor;
   hook_scope<decltype(view_picture)> view_pic;
   hook_scope<decltype(view_canvas)> view_pic_view;

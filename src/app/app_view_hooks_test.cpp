@@ -8,10 +8,14 @@
 #include "app/app.h"
 #include "commands/command_dispatch.h"
 #include "commands/command_services.h"
+#include "document/layer_list.h"
 #include "document/pic.h"
 #include "document/tiles/tile_mgr.h"
 #include "document/app_services.h"
 #include "platform/gui/controls.h"
+#include "document/layer.h"
+#include "platform/gui/application.h"
+#include "platform/gui/menus.h"
 #include "platform/gui/forms.h"
 #include "platform/input_state.h"
 #include "view/canvas_view.h"
@@ -43,6 +47,31 @@ TEST_F(AppViewHooks, CursorIsMappedIntoTheControl) {
   EXPECT_EQ(p.y, 400 - origin.y);
   EXPECT_EQ(cursor_client_pos(nullptr).x, 0);
   form->Free();
+}
+
+// Ctrl+right-click on the canvas lists the layers under the pointer; the application shows them
+// as its layer menu, and the chosen one becomes current.
+TEST_F(AppViewHooks, TheCanvasLayerMenuIsTheApplicationsPopup) {
+  c_paint_app app;
+  Pic picture(&pool, 64, 64);
+  Pic* pic = &picture;
+  Layer* first = pic->layers->new_layer(0);
+  Layer* second = pic->layers->new_layer(1);
+  pic->SetCurrentLayer(second);
+  app.pictures.push_back(pic);
+  std::vector<AnsiString> captions;
+  hook_scope<decltype(popup_menu_hook)> popup{popup_menu_hook, [&](TPopupMenu& menu, int x, int y) {
+                                                EXPECT_EQ(x, 30);
+                                                EXPECT_EQ(y, 40);
+                                                for (int i = 0; i < menu.Items()->Count(); ++i)
+                                                  captions.push_back(menu.Items()->Items(i)->Caption());
+                                                return menu.Items()->Items(0);
+                                              }};
+  show_layer_popup(nullptr, std::vector<Layer*>{first}, 30, 40);
+  Application->ProcessMessages();
+  EXPECT_EQ(captions, std::vector<AnsiString>{first->name});
+  EXPECT_EQ(pic->GetCurrentLayer(), first);
+  app.pictures.remove(pic);
 }
 
 TEST_F(AppViewHooks, EachZoomStepTellsTheApplicationOnce) {
