@@ -5,7 +5,8 @@
 # Two white pictures are open in window 0 with its tab bar (one.psd, then two.psd, the current
 # one). Ctrl+right press on the canvas opens the layer menu, the release goes to the menu, Escape
 # closes it; then a left click on the tab of one.psd must make it current (the window's title
-# names it). A press that kept the pointer captured would send that click to the canvas.
+# names it): the layer menu shows, and the press that opened it leaves no capture behind that
+# would take the next click.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 shot=${2:-$build/popup_e2e.png}
