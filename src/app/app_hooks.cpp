@@ -25,6 +25,7 @@
 #include "tools/koma_guide.h"
 #include "tools/tool_services.h"
 #include "platform/gui/controls.h"
+#include "platform/gui/keyboard.h"
 #include "platform/input_state.h"
 #include "view/canvas_view.h"
 #include "view/doc_view.h"
@@ -205,6 +206,7 @@ struct app_hooks::installed {
                      return Pos2d(c.x, c.y);
                    }),
         view_change(on_view_changed, [a](c_pic_view* view) { a->view_changed(view); }),
+        let_go(key_let_go_hook, [a](int key) { a->key_up(key, 0); }),
         layer_popup(show_layer_popup,
                     [a](CanvasView*, const std::vector<Layer*>& layers, int x, int y) {
                       ptrvector<Layer> listed;
@@ -252,6 +254,7 @@ struct app_hooks::installed {
   hook_scope<decltype(app_topmost_hook)> topmost;
   hook_scope<decltype(cursor_client_pos)> cursor_pos;
   hook_scope<decltype(on_view_changed)> view_change;
+  hook_scope<decltype(key_let_go_hook)> let_go;
   hook_scope<decltype(show_layer_popup)> layer_popup;
   hook_scope<decltype(set_tool_cursor)> tool_cursor;
   hook_scope<decltype(view_picture)> view_pic;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
 #include <string>
 #include <vector>
 
@@ -25,7 +29,11 @@
 #include "platform/data_root.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
+#include "platform/gui/desktop_services.h"
 #include "platform/gui/dialogs/message_box.h"
+#include "platform/gui/keyboard.h"
+#include "platform/input_state.h"
+#include "platform/virtual_keys.h"
 #include "test_support.h"
 #include "tools/rotation_centre.h"
 #include "tools/tool_data.h"
@@ -94,6 +102,28 @@ TEST_F(KeyCommands, ModifierKeysNeverPressARecord) {
     app.key_up(key, 0);
   }
   EXPECT_EQ(get_draw_color(), 0x000001u);
+}
+
+// Ctrl+Shift+S: the keys went down in the document window, the save dialog took the keyboard and
+// their releases never came. When the window is activated again, the keyboard says nothing is
+// held, and the application lets the keys go at once: the next drag is no Shift drag.
+TEST_F(KeyCommands, KeysLetGoWhileADialogHadTheKeyboardAreReleasedWhenTheWindowIsBack) {
+  desktop_services()->keyboard().clear();
+  QWidget window;  // a window of the program that routes no key to the application
+  // The presses carry no modifier flags, so the keyboard as Qt knows it ends with nothing held.
+  for (int qt : {Qt::Key_Control, Qt::Key_Shift, Qt::Key_S}) {
+    QKeyEvent press(QEvent::KeyPress, qt, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &press);
+  }
+  app.key_down(VK_CONTROL, 4);
+  app.key_down(VK_SHIFT, 5);
+  ASSERT_TRUE(g_key_state.shift && g_key_state.ctrl);
+  QEvent activate(QEvent::WindowActivate);
+  QCoreApplication::sendEvent(&window, &activate);
+  EXPECT_FALSE(g_key_state.shift);
+  EXPECT_FALSE(g_key_state.ctrl);
+  EXPECT_FALSE(GetKeyState(VK_SHIFT) < 0);
+  desktop_services()->keyboard().clear();
 }
 
 TEST_F(KeyCommands, AKeyReleaseForgetsTheRotationCentreUnlessADragTurnsAboutIt) {

@@ -6,6 +6,7 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QWidget>
+#include <vector>
 
 #include "platform/gui/key_map.h"
 
@@ -45,6 +46,8 @@ class c_no_alt_menu_style : public QProxyStyle {
 };
 
 }  // namespace
+
+hook<void(int)> key_let_go_hook([](int) {});
 
 c_keyboard::c_keyboard() {
   active_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
@@ -94,8 +97,14 @@ void c_keyboard::keyboard_back() {
   // A release that went to a window a modal dialog blocked, or to another program, never passed
   // this filter: the modifiers are read from the keyboard, and the keys it cannot be asked about
   // are let go (one still held comes back with its next repeat).
-  for (int vk : {VK_SHIFT, VK_CONTROL, VK_MENU}) down_[static_cast<size_t>(vk)] = modifier_held(vk) ? 1 : 0;
-  for (int vk : {VK_SPACE, VK_CONVERT, VK_NONCONVERT, VK_KANA}) down_[static_cast<size_t>(vk)] = 0;
+  std::vector<int> let_go;
+  for (int vk : {VK_SHIFT, VK_CONTROL, VK_MENU, VK_SPACE, VK_CONVERT, VK_NONCONVERT, VK_KANA}) {
+    auto& held = down_[static_cast<size_t>(vk)];
+    const bool now = (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU) && modifier_held(vk);
+    if (held && !now) let_go.push_back(vk);
+    held = now ? 1 : 0;
+  }
+  for (int vk : let_go) key_let_go_hook(vk);
 }
 
 bool c_keyboard::eventFilter(QObject* watched, QEvent* e) {

@@ -19,6 +19,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/hook.h"
+
 class QStyle;
 
 class c_keyboard : public QObject {
@@ -45,6 +47,10 @@ class c_keyboard : public QObject {
   std::array<uint8_t, 256> toggled_{};
   bool active_ = true;
 };
+
+// A key found let go when the program got the keyboard back (its release went elsewhere); the
+// application passes it to its key-up handling. The default does nothing.
+extern hook<void(int virtual_key)> key_let_go_hook;
 
 // The style of a main menu bar: the desktop's style, except that pressing and releasing Alt
 // alone never puts the menu bar into keyboard navigation (Alt belongs to the tools).
