@@ -179,7 +179,13 @@ assert first > second, "']' did not make the brush larger than '['"
 assert third > 0, "the stroke after save as painted nothing (erased?)"
 PY
 
+# The pictures are saved or unchanged: SIGTERM ends the program without a question.
 kill -TERM "$pid"
+for _ in $(seq 300); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end on SIGTERM"
 wait "$pid" || true
 pid=
 grep -q 'LeakSanitizer\|AddressSanitizer\|runtime error' "$err" && fail "the sanitizers reported a fault"

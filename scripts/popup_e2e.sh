@@ -105,7 +105,13 @@ import -window root "$shot" || true
 xdotool search --onlyvisible --pid "$pid" --name 'one\.psd' >/dev/null 2>&1 ||
   fail "the click on the tab of one.psd did not make it current"
 
+# The pictures are saved or unchanged: SIGTERM ends the program without a question.
 kill -TERM "$pid"
+for _ in $(seq 300); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end on SIGTERM"
 wait "$pid" || true
 pid=
 grep -q 'LeakSanitizer\|AddressSanitizer\|runtime error' "$err" && fail "the sanitizers reported a fault"
