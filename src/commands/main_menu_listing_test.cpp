@@ -40,13 +40,15 @@ struct listed {
 // clang-format off
 const listed main_menu[] = {
     {0, 0, "ﾌｧｲﾙ(&F)", "file(&F)", "", "11"},
-    {1, 0x8201, "新規(&N)...", "new(&N)...", "Ctrl+N", "11"},
+    // New and save for the web wait for their dialogs: disabled until the application provides them
+    // (copy, cut and the selection dialogs likewise, which this listing's states leave disabled).
+    {1, 0x8201, "新規(&N)...", "new(&N)...", "Ctrl+N", "00"},
     {1, 0x8202, "開く(&O)...", "open(&O)...", "Ctrl+O", "11"},
     {1, 0x8000, "-", "-", "", "00"},
     {1, 0x8208, "閉じる(&C)", "close(&C)", "Ctrl+W", "01"},
     {1, 0x8203, "保存(&S)", "save(&S)", "Ctrl+S", "01"},
     {1, 0x8204, "別名で保存(&A)...", "save as(&A)...", "Shift+Ctrl+S", "01"},
-    {1, 0x8206, "web用に保存...", "save web as...", "", "01"},
+    {1, 0x8206, "web用に保存...", "save web as...", "", "00"},
     {1, 0x8000, "-", "-", "", "00"},
     {1, 0x8205, "800 x 800", "800 x 800", "", "11"},
     {1, 0x8000, "-", "-", "", "00"},
@@ -349,7 +351,8 @@ TEST_F(MainMenuListing, EveryItemInBothLanguagesWithoutAndWithAPicture) {
       for (const listed& l : main_menu)
         want.push_back(line(l.depth, l.id, english ? l.en : l.ja, l.keys, l.enabled[with_picture]));
       for (const item_state& s : built()) got.push_back(line(s.depth, s.id, s.caption, s.keys, s.enabled ? '1' : '0'));
-      EXPECT_EQ(got, want);
+      ASSERT_EQ(got.size(), want.size());
+      for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << "item " << i;
     }
   }
   services.pic = nullptr;

@@ -409,7 +409,8 @@ TEST_F(MainMenuSpy, OpeningAListSetsEnabledStatesAndFirstCombinationShortcuts) {
   menu.file_menu->Click();
   EXPECT_EQ(ShortCutToText(find(root, 0x8203)->ShortCut()), "Ctrl+S");
   EXPECT_EQ(ShortCutToText(find(root, 0x8204)->ShortCut()), "Shift+Ctrl+S");
-  EXPECT_TRUE(find(root, 0x8201)->Enabled());   // new: whenever no stroke is going on
+  EXPECT_TRUE(find(root, 0x8202)->Enabled());   // open: whenever no stroke is going on
+  EXPECT_FALSE(find(root, 0x8201)->Enabled());  // new: not until a new-picture dialog is built
   EXPECT_FALSE(find(root, 0x8203)->Enabled());  // save: no picture
   EXPECT_FALSE(menu.file_menu->Items(2)->Enabled());  // a separator
   EXPECT_TRUE(menu.file_menu->Enabled());

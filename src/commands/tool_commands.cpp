@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "commands/block_handlers.h"
+#include "commands/command_ids.h"
 #include "commands/command_services.h"
 #include "platform/language.h"
 #include "platform/message_box_codes.h"
@@ -20,9 +21,9 @@ struct tool_row {
 };
 
 constexpr tool_row k_tool_rows[] = {
-    {0x8C01, 2},  {0x8C02, 3},  {0x8C03, 5},  {0x8C04, 6},  {0x8C10, 11}, {0x8C20, 8},
-    {0x8C21, 7},  {0x8C22, 13}, {0x8C23, 15}, {0x8C24, 17}, {0x8C30, 1},  {0x8C31, 9},
-    {0x8C32, 10}, {0x8C40, 4},  {0x8C50, 12}, {0x8C51, 16}, {0x8C60, 29},
+    {cmd_tool_brush, 2},  {cmd_tool_eraser, 3},  {cmd_tool_selection_brush, 5},  {cmd_tool_selection_eraser, 6},  {cmd_tool_eyedropper, 11}, {cmd_tool_bucket, 8},
+    {cmd_tool_magic_wand, 7},  {cmd_tool_lasso, 13}, {cmd_tool_rect_select, 15}, {cmd_tool_gradation, 17}, {cmd_tool_hand, 1},  {cmd_tool_zoom, 9},
+    {cmd_tool_rotate, 10}, {cmd_tool_move, 4},  {cmd_tool_path, 12}, {cmd_tool_vector, 16}, {cmd_tool_koma_guide, 29},
 };
 
 
@@ -31,8 +32,8 @@ bool view_busy() { return command_services().is_active_view_left_down(); }
 }  // namespace
 
 void exec_tool_command(int id) {
-  if (id >= 0x8CA1 && id <= 0x8CA6) {
-    set_brush_mode_of(get_tool_data(), id - 0x8CA0);
+  if (id >= cmd_brush_mode_freehand && id <= cmd_brush_mode_rectangle) {
+    set_brush_mode_of(get_tool_data(), id - cmd_brush_mode_freehand + 1);
     return;
   }
   for (const tool_row& row : k_tool_rows)
@@ -46,10 +47,10 @@ bool is_tool_command_enabled(int) { return !view_busy(); }
 
 void exec_help_command(int id) {
   // Without the application the services' message box shows nothing.
-  if (id == 0x8E10) command_services().app_message_box(version_box_text(), MB_OK | MB_ICONINFORMATION);
+  if (id == cmd_help_version) command_services().app_message_box(version_box_text(), MB_OK | MB_ICONINFORMATION);
 }
 
-bool is_help_command_enabled(int id) { return id == 0x8E10 ? !view_busy() : true; }
+bool is_help_command_enabled(int id) { return id == cmd_help_version ? !view_busy() : true; }
 
 AnsiString version_box_text() {
   AnsiString text = tr("Quorvalin version 1.0\nCopyright (C) the Quorvalin authors. All rights reserved.",
