@@ -50,7 +50,9 @@ TEST(CommandTable, IdsAreUniqueAndEveryCommandObjectRowHoldsItsRule) {
     }
     if (row.flags & cf_shortcut) ++shortcuts;
     // A name or a key only in the shortcut table.
-    if (!(row.flags & cf_shortcut)) EXPECT_EQ(std::string(row.name) + row.keys, "") << std::hex << row.id;
+    if (!(row.flags & cf_shortcut)) {
+      EXPECT_EQ(std::string(row.name) + row.keys, "") << std::hex << row.id;
+    }
   }
   EXPECT_EQ(objects, 35);
   EXPECT_EQ(shortcuts, 159);
@@ -59,7 +61,7 @@ TEST(CommandTable, IdsAreUniqueAndEveryCommandObjectRowHoldsItsRule) {
 TEST(CommandTable, EveryMenuCommandHasACaption) {
   for (int i = 0; i < main_menu_entry_count; ++i) {
     const menu_entry& e = main_menu_entries[i];
-    if (e.ja || e.special != menu_special::none && e.special != menu_special::auto_save) continue;
+    if (e.ja || (e.special != menu_special::none && e.special != menu_special::auto_save)) continue;
     const command_row* row = find_command_row(e.id);
     ASSERT_NE(row, nullptr) << std::hex << e.id;
     EXPECT_NE(row->menu_ja, nullptr) << std::hex << e.id;

@@ -639,6 +639,23 @@ TEST_F(MainMenu, RecentPathsAreShortenedByCharactersAndAMissingFileIsReportedAnd
   EXPECT_EQ(app->recent_files->lines(), std::vector<AnsiString>{gone});
 }
 
+TEST_F(MainMenu, ARecentSlotOpensThePathFromTheApplicationsList) {
+  build();
+  c_paint_app* app = get_app();
+  const AnsiString file = qvtest::data_root() + "/recent.png";
+  ASSERT_TRUE(app->save_file(app->new_picture(8, 8, 72, ""), file));
+  app->recent_files->Clear();
+  app->recent_files->Add(file);
+  menu.file_menu->Click();
+  // What the host form keeps does not decide what a slot opens.
+  host->recent_paths->Clear();
+  host->recent_paths->Add("/nowhere/else.png");
+  const int before = app->pictures.size();
+  menu.recent_items[0]->Click();
+  ASSERT_EQ(app->pictures.size(), before + 1);
+  EXPECT_NE(app->find_open_picture(file), nullptr);
+}
+
 TEST_F(MainMenu, NoRecentSlotsGiveNoSeparatorAboveThem) {
   config_set_int(get_main_config(), "r010253", 0);
   TMenuItem* root = build();
