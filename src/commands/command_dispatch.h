@@ -2,10 +2,10 @@
 // The two entry points every menu item, shortcut, button, panel and script goes through.
 //
 // A command id (command_ids.h) is cmd_none + the command's number; cmd_none itself is no command
-// (a separator, an unbound key) and is always disabled. An id with a command object is run by that object alone;
-// any other id goes to the handler of its block (command_blocks.h) after the enabled test, with
-// its sound played first and, for recorded ids, the id set as the picture's current command while
-// the handler runs. No exception leaves either entry point: a failure shows "Unknown Error" and
+// (a separator, an unbound key) and is always disabled. An id with a command object is run by
+// that object alone; any other id goes to the handler of its block (command_blocks.h) after the
+// enabled test, with its sound played first and, for recorded ids, the id set as the picture's
+// current command while the handler runs. No exception leaves either entry point: a failure shows "Unknown Error" and
 // the command counts as done (or, asked whether it may run, as disabled).
 
 #include "commands/command_ids.h"

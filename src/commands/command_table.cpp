@@ -8,7 +8,6 @@
 #include "document/edits/pic_layer_ops.h"
 #include "document/layer.h"
 #include "document/pic.h"
-#include "platform/language.h"
 
 namespace paint {
 
@@ -366,12 +365,6 @@ bool enabled_by_row(int id, bool& enabled) {
   if (!row || !has_enabled_rule(*row)) return false;
   enabled = row_enabled(*row);
   return true;
-}
-
-const char* command_caption(int id) {
-  const command_row* row = find_command_row(id);
-  if (!row || !row->menu_ja) return nullptr;
-  return g_language_english && row->menu_en ? row->menu_en : row->menu_ja;
 }
 
 }  // namespace paint

@@ -65,7 +65,4 @@ bool row_enabled(const command_row& row);
 // enabled; false (enabled untouched) when the block decides.
 bool enabled_by_row(int id, bool& enabled);
 
-// The menu caption of id in the current language; null without a row or menu caption.
-const char* command_caption(int id);
-
 }  // namespace paint
