@@ -2,7 +2,15 @@
 
 #include "commands/main_menu_items.h"
 
+#include "app/color_mgr.h"
+#include "brush/engine/engine_services.h"
 #include "commands/command_ids.h"
+#include "commands/command_services.h"
+#include "document/pic.h"
+#include "foundation/blend_by_mask.h"
+#include "foundation/config_globals.h"
+#include "foundation/tool_kinds.h"
+#include "view/pic_view.h"
 
 namespace paint {
 
@@ -10,22 +18,51 @@ namespace {
 
 using q = TQuorMenu;
 using keep_field = TMenuItem* TQuorMenu::*;
+using tick_rule = bool (*)();
 constexpr menu_open item = menu_open::item;
 
 // A command item, with the captions of its row.
-constexpr menu_entry command(int depth, int id, keep_field keep = nullptr) {
-  return {depth, id, nullptr, nullptr, item, keep, false, menu_special::none};
+constexpr menu_entry command(int depth, int id, keep_field keep = nullptr, tick_rule ticked = nullptr) {
+  return {depth, id, nullptr, nullptr, item, keep, false, menu_special::none, ticked};
 }
 constexpr menu_entry separator(int depth, keep_field keep = nullptr) {
-  return {depth, cmd_none, "-", nullptr, item, keep, false, menu_special::none};
+  return {depth, cmd_none, "-", nullptr, item, keep, false, menu_special::none, nullptr};
 }
 // A title or an item with captions of its own.
 constexpr menu_entry list(int depth, int id, const char* ja, const char* en, menu_open open = item,
                           keep_field keep = nullptr, bool full_only = false) {
-  return {depth, id, ja, en, open, keep, full_only, menu_special::none};
+  return {depth, id, ja, en, open, keep, full_only, menu_special::none, nullptr};
 }
-constexpr menu_entry special(int depth, int id, menu_special what) {
-  return {depth, id, nullptr, nullptr, item, nullptr, false, what};
+constexpr menu_entry special(int depth, int id, menu_special what, tick_rule ticked = nullptr) {
+  return {depth, id, nullptr, nullptr, item, nullptr, false, what, ticked};
+}
+
+// The ticks: the current picture's and view's switches, the options.
+Pic* pic() { return command_services().current_pic(); }
+PicView* view() { return command_services().current_pic_view(); }
+c_pic_view* canvas() { return dynamic_cast<c_pic_view*>(view()); }
+const ColorMgr* colors() { return get_color_mgr(); }
+bool active_layer_only() { return pic() && pic()->show_active_only; }
+bool mask_editing() { return g_mask_edit_mode != 0; }
+bool selection_shown() { return g_show_selection; }
+bool mirrored() { return view() && view()->h_mirror; }
+bool mirrored_vertically() { return view() && view()->v_mirror; }
+bool antialiased() { return view() && view()->antialias; }
+bool high_quality_a() { return canvas() && canvas()->high_quality; }
+bool high_quality_b() { return canvas() && canvas()->high_quality2; }
+bool ruler_shown() { return view() && pic() && pic()->ruler_shown; }
+bool no_simd() { return g_simd_level == 0; }
+bool sse2() { return g_simd_level >= 4; }
+bool line_eraser() { return g_line_eraser; }
+bool brush_stamp() { return g_brush_stamp; }
+bool multi_touch_hand() { return g_multi_touch_hand; }
+bool colour_linked() { return colors() && colors()->linked; }
+bool hue_linked() { return colors() && colors()->hue_link; }
+bool saturation_linked() { return colors() && colors()->saturation_link; }
+bool value_linked() { return colors() && colors()->value_link; }
+template <int minutes>
+bool auto_save_every() {
+  return g_auto_save_minutes == minutes;
 }
 
 }  // namespace
@@ -91,7 +128,7 @@ const menu_entry main_menu_entries[] = {
     command(1, cmd_layer_merge_down),
     command(1, cmd_layer_dry),
     separator(1),
-    command(1, cmd_layer_edit_mask, &q::edit_mask_item),
+    command(1, cmd_layer_edit_mask, &q::edit_mask_item, mask_editing),
     separator(1),
     command(1, cmd_layer_save_png),
     command(1, cmd_layer_load_pen_stroke),
@@ -100,7 +137,7 @@ const menu_entry main_menu_entries[] = {
     command(1, cmd_layer_extract_line),
     command(1, cmd_layer_flip_horizontal),
     command(1, cmd_layer_flip_vertical),
-    command(1, cmd_layer_show_active_only, &q::show_active_layer_item),
+    command(1, cmd_layer_show_active_only, &q::show_active_layer_item, active_layer_only),
 
     list(0, 0, "選択範囲(&S)", "select(&S)", menu_open::select, &q::select_menu),
     command(1, cmd_select_all),
@@ -111,7 +148,7 @@ const menu_entry main_menu_entries[] = {
     command(1, cmd_select_expand_1px),
     command(1, cmd_select_contract_1px),
     separator(1),
-    command(1, cmd_select_show, &q::show_select_item),
+    command(1, cmd_select_show, &q::show_select_item, selection_shown),
 
     list(0, 0, "ﾋﾞｭｰ(&V)", "view(&V)", menu_open::view, &q::view_menu),
     command(1, cmd_view_new),
@@ -125,14 +162,14 @@ const menu_entry main_menu_entries[] = {
     command(1, cmd_view_fit),
     command(1, cmd_view_reset_rotation),
     separator(1),
-    command(1, cmd_view_mirror, &q::mirror_item),
-    command(1, cmd_view_mirror_vertical, &q::mirror_vert_item),
+    command(1, cmd_view_mirror, &q::mirror_item, mirrored),
+    command(1, cmd_view_mirror_vertical, &q::mirror_vert_item, mirrored_vertically),
     separator(1),
-    command(1, cmd_view_antialias, &q::antialias_item),
-    command(1, cmd_view_high_quality_a, &q::hq_a_item),
-    command(1, cmd_view_high_quality_b, &q::hq_b_item),
+    command(1, cmd_view_antialias, &q::antialias_item, antialiased),
+    command(1, cmd_view_high_quality_a, &q::hq_a_item, high_quality_a),
+    command(1, cmd_view_high_quality_b, &q::hq_b_item, high_quality_b),
     separator(1),
-    command(1, cmd_view_ruler, &q::ruler_item),
+    command(1, cmd_view_ruler, &q::ruler_item, ruler_shown),
     command(1, cmd_view_ruler_axis),
     command(1, cmd_view_save_vanishing_point_1),
     command(1, cmd_view_save_vanishing_point_2),
@@ -221,22 +258,22 @@ const menu_entry main_menu_entries[] = {
     command(1, cmd_layer_new_vector),
 
     list(0, 0, "α", nullptr, menu_open::alpha, &q::alpha_menu, true),
-    command(1, cmd_line_eraser, &q::line_eraser_item),
-    command(1, cmd_brush_stamp, &q::stamp_item),
-    command(1, cmd_colour_link, &q::color_link_item),
-    command(1, cmd_colour_link_h, &q::link_h_item),
-    command(1, cmd_colour_link_s, &q::link_s_item),
-    command(1, cmd_colour_link_v, &q::link_v_item),
+    command(1, cmd_line_eraser, &q::line_eraser_item, line_eraser),
+    command(1, cmd_brush_stamp, &q::stamp_item, brush_stamp),
+    command(1, cmd_colour_link, &q::color_link_item, colour_linked),
+    command(1, cmd_colour_link_h, &q::link_h_item, hue_linked),
+    command(1, cmd_colour_link_s, &q::link_s_item, saturation_linked),
+    command(1, cmd_colour_link_v, &q::link_v_item, value_linked),
     separator(1),
     command(1, cmd_tool_koma_guide),
     command(1, cmd_koma_guide_clear),
     separator(1),
     list(1, 0, "自動保存", "auto save"),
-    special(2, cmd_auto_save_off, menu_special::auto_save),
-    special(2, cmd_auto_save_5, menu_special::auto_save),
-    special(2, cmd_auto_save_10, menu_special::auto_save),
-    special(2, cmd_auto_save_15, menu_special::auto_save),
-    special(2, cmd_auto_save_20, menu_special::auto_save),
+    special(2, cmd_auto_save_off, menu_special::auto_save, auto_save_every<0>),
+    special(2, cmd_auto_save_5, menu_special::auto_save, auto_save_every<5>),
+    special(2, cmd_auto_save_10, menu_special::auto_save, auto_save_every<10>),
+    special(2, cmd_auto_save_15, menu_special::auto_save, auto_save_every<15>),
+    special(2, cmd_auto_save_20, menu_special::auto_save, auto_save_every<20>),
     separator(1),
     command(1, cmd_division_none),
     command(1, cmd_division_2x2),
@@ -255,13 +292,19 @@ const menu_entry main_menu_entries[] = {
     command(1, cmd_layer_select_above),
     command(1, cmd_layer_select_below),
     separator(1),
-    command(1, cmd_simd_off, &q::no_simd_item),
-    command(1, cmd_simd_sse2, &q::sse2_item),
+    command(1, cmd_simd_off, &q::no_simd_item, no_simd),
+    command(1, cmd_simd_sse2, &q::sse2_item, sse2),
     separator(1),
-    command(1, cmd_multi_touch_hand, &q::multi_touch_item),
+    command(1, cmd_multi_touch_hand, &q::multi_touch_item, multi_touch_hand),
 };
 // clang-format on
 
 const int main_menu_entry_count = sizeof main_menu_entries / sizeof main_menu_entries[0];
+
+const menu_entry* find_ticked_entry(int id) {
+  for (const menu_entry& entry : main_menu_entries)
+    if (entry.ticked && entry.id == id) return &entry;
+  return nullptr;
+}
 
 }  // namespace paint

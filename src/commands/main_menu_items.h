@@ -27,9 +27,15 @@ struct menu_entry {
   TMenuItem* TQuorMenu::*keep = nullptr;  // the field that keeps the item
   bool full_only = false;                 // a title the reduced menu leaves out, with its items
   menu_special special = menu_special::none;
+  // The item's tick, set when the Layer, Select, View or α list opens; null for an item without
+  // one. The five auto-save items tick as a radio group, one for the minutes in use.
+  bool (*ticked)() = nullptr;
 };
 
 extern const menu_entry main_menu_entries[];
 extern const int main_menu_entry_count;
+
+// The entry of a ticked item with this command id; null for none.
+const menu_entry* find_ticked_entry(int id);
 
 }  // namespace paint

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/color_mgr.h"
 #include "app/startup.h"
 #include "brush/engine/engine_services.h"
 #include "brush/library/brush_mgr.h"
@@ -16,16 +15,12 @@
 #include "commands/command_table.h"
 #include "commands/main_menu_items.h"
 #include "commands/preset_sizes.h"
-#include "document/pic.h"
 #include "foundation/app_services.h"
-#include "foundation/blend_by_mask.h"
 #include "foundation/config_file.h"
 #include "foundation/config_globals.h"
-#include "foundation/tool_kinds.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/menus.h"
 #include "platform/language.h"
-#include "view/pic_view.h"
 
 namespace paint {
 
@@ -47,10 +42,6 @@ TShortCut shortcut_of(const c_key_combo& combo) {
   if (combo.ctrl) sc |= scCtrl;
   if (combo.alt) sc |= scAlt;
   return sc;
-}
-
-void tick(TMenuItem* item, bool on) {
-  if (item) item->SetChecked(on);
 }
 
 // The host form keeps the paths the slots show, for the parts of the program that read them there.
@@ -262,27 +253,17 @@ void TQuorMenu::OnFileMenu(TObject* sender) {
 }
 
 void TQuorMenu::OnLayerMenu(TObject* sender) {
-  Pic* pic = command_services().current_pic();
-  tick(show_active_layer_item, pic && pic->show_active_only);
-  tick(edit_mask_item, g_mask_edit_mode != 0);
+  tick_items(sender);
   ItemClick(sender);
 }
 
 void TQuorMenu::OnSelectMenu(TObject* sender) {
-  tick(show_select_item, g_show_selection);
+  tick_items(sender);
   ItemClick(sender);
 }
 
 void TQuorMenu::OnViewMenu(TObject* sender) {
-  PicView* view = command_services().current_pic_view();
-  auto* canvas = dynamic_cast<c_pic_view*>(view);
-  tick(mirror_item, view && view->h_mirror);
-  tick(mirror_vert_item, view && view->v_mirror);
-  tick(antialias_item, view && view->antialias);
-  tick(hq_a_item, canvas && canvas->high_quality);
-  tick(hq_b_item, canvas && canvas->high_quality2);
-  Pic* pic = command_services().current_pic();
-  tick(ruler_item, view && pic && pic->ruler_shown);
+  tick_items(sender);
   ItemClick(sender);
 }
 
@@ -314,19 +295,19 @@ void TQuorMenu::OnScriptMenu(TObject* /*sender*/) {
 }
 
 void TQuorMenu::OnAlphaMenu(TObject* sender) {
-  tick(no_simd_item, g_simd_level == 0);
-  tick(sse2_item, g_simd_level >= 4);
-  tick(line_eraser_item, g_line_eraser);
-  tick(stamp_item, g_brush_stamp);
-  tick(multi_touch_item, g_multi_touch_hand);
-  const ColorMgr* colors = get_color_mgr();
-  tick(color_link_item, colors && colors->linked);
-  tick(link_h_item, colors && colors->hue_link);
-  tick(link_s_item, colors && colors->saturation_link);
-  tick(link_v_item, colors && colors->value_link);
-  static constexpr int minutes[5] = {0, 5, 10, 15, 20};
-  for (int i = 0; i < 5; ++i) tick(auto_save_items[i], g_auto_save_minutes == minutes[i]);
+  tick_items(sender);
   ItemClick(sender);
+}
+
+void TQuorMenu::tick_items(TObject* sender) {
+  auto* list = dynamic_cast<TMenuItem*>(sender);
+  if (!list) return;
+  for (int i = 0; i < list->Count(); ++i) {
+    TMenuItem* child = list->Items(i);
+    if (const menu_entry* entry = find_ticked_entry(child->Tag)) child->SetChecked(entry->ticked());
+    // The auto-save radio group sits in a submenu of the α list and ticks with it.
+    if (child->Count() > 0) tick_items(child);
+  }
 }
 
 // Captions are UTF-8, where the byte of "/" never occurs inside another character, so the walk

@@ -110,6 +110,8 @@ class TQuorMenu : public TObject {
   // Builds one entry of the menu description below parent; returns the item that later
   // entries one level deeper go into (null for the entries that make several items).
   TMenuItem* add_entry(TMenuItem* parent, const menu_entry& entry);
+  // Sets the tick of every item below the list that the menu description gives a tick.
+  void tick_items(TObject* list);
   void refresh_recent_files();
   void open_recent_file(TMenuItem* item);
   void new_picture_of_size(TMenuItem* item);
