@@ -12,12 +12,14 @@
 
 #include "app/app.h"
 #include "app/startup.h"
+#include "brush/engine/engine_services.h"
 #include "commands/command_services.h"
 #include "commands/quor_menu.h"
 #include "document/pic.h"
 #include "foundation/app_services.h"
 #include "foundation/config_file.h"
 #include "foundation/config_globals.h"
+#include "platform/gui/clipboard.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/menus.h"
 #include "platform/language.h"
@@ -36,7 +38,8 @@ struct listed {
   const char* enabled;  // "<no picture><one picture>", '1' enabled
 };
 
-// Two recent-file slots (empty, so hidden), no preset-size file, nothing on the clipboard.
+// Two recent-file slots (empty, so hidden), no preset-size file, nothing on the clipboard, the
+// canvas not divided.
 // clang-format off
 const listed main_menu[] = {
     {0, 0, "ﾌｧｲﾙ(&F)", "file(&F)", "", "11"},
@@ -306,9 +309,16 @@ class MainMenuListing : public ::testing::Test {
                                                                       [this] { return &services; });
     config_set_int(get_main_config(), "r010253", 2);
     get_app()->recent_files->Clear();
+    if (OpenClipboard(nullptr)) {
+      EmptyClipboard();
+      CloseClipboard();
+    }
+    division = g_canvas_division;
+    g_canvas_division = 0;
   }
   ~MainMenuListing() override {
     g_language_english = 0;
+    g_canvas_division = division;
     scope.reset();
     no_views.reset();
     host.reset();
@@ -326,6 +336,7 @@ class MainMenuListing : public ::testing::Test {
   }
 
   std::unique_ptr<TMainForm> host;
+  int division = 0;
   one_picture_services services;
   std::unique_ptr<hook_scope<decltype(new_document_view)>> no_views;
   std::unique_ptr<hook_scope<hook<c_command_services*()>>> scope;
