@@ -37,10 +37,6 @@ bool has_history() {
   return pic->undo_stack.size() > 1 || !pic->redo_stack.empty();
 }
 bool clipboard_has_dib() { return app().clipboard_has_dib(); }
-bool current_is_folder() {
-  Layer* layer = current_layer();
-  return layer && layer->IsFolder();
-}
 bool layer_ops_allow(bool (PicLayerOps::*test)(Layer*)) {
   Pic* pic = current_pic();
   PicLayerOps* ops = Pic::GetLayerOps(pic);
@@ -48,11 +44,6 @@ bool layer_ops_allow(bool (PicLayerOps::*test)(Layer*)) {
 }
 bool can_delete_layer() { return layer_ops_allow(&PicLayerOps::CanDelete); }
 bool can_merge_down() { return layer_ops_allow(&PicLayerOps::CanMergeDown); }
-// A raster layer's own pixels: no folder, no vector or pen-stroke layer.
-bool raster_layer_current() {
-  Layer* layer = current_layer();
-  return layer && !layer->vector && !layer->pen_stroke && !layer->IsFolder();
-}
 
 }  // namespace
 
@@ -164,8 +155,8 @@ const command_row command_rows[] = {
     {cmd_layer_merge_down, "下のレイヤーと結合", "Ctrl + E", "下のﾚｲﾔｰと結合(&E)", "merge down(&E)", "merge_down_layer", cf_recorded | cf_pen_stroke_ok | cf_shortcut | cf_idle, can_merge_down, make<MergeDownLayerCmd>},
     {cmd_layer_dry, "乾燥", "A", "乾燥", nullptr, "dry_layer", cf_recorded | cf_pen_stroke_ok | cf_shortcut | cf_idle, can_merge_down, make<DryLayerCmd>},
     {cmd_layer_duplicate, "レイヤーを複製", "Ctrl + J", "ﾚｲﾔｰを複製(&D)", "duplicate layer(&D)", "duplicate_layer", cf_recorded | cf_pen_stroke_ok | cf_shortcut | cf_idle | cf_pic, nullptr, make<DuplicateLayerCmd>},
-    {cmd_layer_duplicate_folder, "フォルダを複製", "", "フォルダを複製", "duplicate folder", "duplicate_folder", cf_recorded | cf_pen_stroke_ok | cf_shortcut | cf_idle, current_is_folder, make<DuplicateFolderCmd>},
-    {cmd_layer_duplicate_folder_visible, "フォルダを複製(表示レイヤーのみ)", "", "フォルダを複製(表示レイヤーのみ)", "duplicate folder (visible layer only)", "duplicate_folder", cf_recorded | cf_pen_stroke_ok | cf_shortcut | cf_idle, current_is_folder, make<DuplicateFolderVisibleOnlyCmd>},
+    {cmd_layer_duplicate_folder, "フォルダを複製", "", "フォルダを複製", "duplicate folder", "duplicate_folder", cf_recorded | cf_pen_stroke_ok | cf_shortcut | cf_idle | cf_folder_layer, nullptr, make<DuplicateFolderCmd>},
+    {cmd_layer_duplicate_folder_visible, "フォルダを複製(表示レイヤーのみ)", "", "フォルダを複製(表示レイヤーのみ)", "duplicate folder (visible layer only)", "duplicate_folder", cf_recorded | cf_pen_stroke_ok | cf_shortcut | cf_idle | cf_folder_layer, nullptr, make<DuplicateFolderVisibleOnlyCmd>},
     {cmd_layer_show_active_only, "現在のレイヤーのみ表示", "N", "アクティブレイヤーのみ表示", "show active layer", "display_current_layer", cf_recorded | cf_pen_stroke_ok | cf_shortcut, nullptr, nullptr},
     {cmd_layer_edit_mask, "編集 レイヤーマスク", "", "編集 レイヤーマスク", "paint layer mask", nullptr, cf_recorded | cf_pen_stroke_ok | cf_shortcut | cf_idle, nullptr, nullptr},
     {cmd_layer_select_above, "上のレイヤー", "", "上のレイヤー", nullptr, nullptr, cf_recorded | cf_pen_stroke_ok | cf_shortcut, nullptr, nullptr},
@@ -234,8 +225,8 @@ const command_row command_rows[] = {
     {cmd_layer_new_vector, "", "", "新規ﾍﾞｸﾀﾚｲﾔｰ(仮置き)", "", nullptr, cf_recorded | cf_pen_stroke_ok | cf_idle | cf_pic, nullptr, nullptr},
     {cmd_layer_new_pen_stroke, "", "", "新規ﾍﾞｸﾀﾚｲﾔｰ(test)", "new vector layer", nullptr, cf_recorded | cf_pen_stroke_ok | cf_idle | cf_pic, nullptr, nullptr},
     {cmd_layer_extract_line, "", "", "線画抽出", "extract line", "extract_line", cf_recorded | cf_pen_stroke_ok | cf_idle | cf_pic, nullptr, make<ExtractLineCmd>},
-    {cmd_layer_flip_horizontal, "", "", "左右反転", nullptr, nullptr, cf_recorded | cf_pen_stroke_ok, raster_layer_current, make<HReverseLayerCmd>},
-    {cmd_layer_flip_vertical, "", "", "上下反転", nullptr, nullptr, cf_recorded | cf_pen_stroke_ok, raster_layer_current, make<VReverseLayerCmd>},
+    {cmd_layer_flip_horizontal, "", "", "左右反転", nullptr, nullptr, cf_recorded | cf_pen_stroke_ok | cf_raster_layer, nullptr, make<HReverseLayerCmd>},
+    {cmd_layer_flip_vertical, "", "", "上下反転", nullptr, nullptr, cf_recorded | cf_pen_stroke_ok | cf_raster_layer, nullptr, make<VReverseLayerCmd>},
     {cmd_layer_save_png, "", "", "ﾚｲﾔｰを保存...", "save layer...", nullptr, cf_recorded | cf_pen_stroke_ok | cf_pic, nullptr, nullptr},
     {cmd_layer_new_group, "", "", "新規ｸﾞﾙｰﾌﾟ", "new ", "new_folder", cf_recorded | cf_pen_stroke_ok | cf_idle | cf_pic, nullptr, make<NewGroupCmd>},
     {cmd_layer_load_pen_stroke, "", "", "ﾍﾞｸﾀｰﾚｲﾔ読み込み...", "load vector layer...", nullptr, cf_recorded | cf_pen_stroke_ok | cf_pic, nullptr, nullptr},
@@ -355,6 +346,12 @@ bool row_enabled(const command_row& row) {
     if (!pic) return false;
     if ((f & cf_selection) && !pic->has_selection) return false;
     if ((f & cf_visible_layer) && !is_current_layer_visible(pic)) return false;
+  }
+  if (f & (cf_folder_layer | cf_raster_layer)) {
+    Layer* layer = current_layer();
+    if (!layer) return false;
+    if ((f & cf_folder_layer) && !layer->IsFolder()) return false;
+    if ((f & cf_raster_layer) && (layer->vector || layer->pen_stroke || layer->IsFolder())) return false;
   }
   if ((f & cf_view) && !app().current_pic_view()) return false;
   return !row.enabled || row.enabled();

@@ -28,10 +28,13 @@ enum command_flag : unsigned {
   cf_view = 1u << 6,           // a current canvas view
   cf_selection = 1u << 7,      // the current picture has a selection
   cf_visible_layer = 1u << 8,  // the current picture's current layer is shown
+  cf_folder_layer = 1u << 9,   // the current layer is a folder
+  cf_raster_layer = 1u << 10,  // the current layer has pixels of its own: no folder, vector or pen-stroke layer
 };
 
 // The flags that make up an enabled rule.
-constexpr unsigned cf_rule_mask = cf_always | cf_idle | cf_pic | cf_view | cf_selection | cf_visible_layer;
+constexpr unsigned cf_rule_mask =
+    cf_always | cf_idle | cf_pic | cf_view | cf_selection | cf_visible_layer | cf_folder_layer | cf_raster_layer;
 
 struct command_row {
   int id;
