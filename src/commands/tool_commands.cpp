@@ -7,6 +7,7 @@
 #include "commands/block_handlers.h"
 #include "commands/command_ids.h"
 #include "commands/command_services.h"
+#include "foundation/tool_kinds.h"
 #include "platform/language.h"
 #include "platform/message_box_codes.h"
 #include "tools/tool_data.h"
@@ -21,9 +22,23 @@ struct tool_row {
 };
 
 constexpr tool_row k_tool_rows[] = {
-    {cmd_tool_brush, 2},  {cmd_tool_eraser, 3},  {cmd_tool_selection_brush, 5},  {cmd_tool_selection_eraser, 6},  {cmd_tool_eyedropper, 11}, {cmd_tool_bucket, 8},
-    {cmd_tool_magic_wand, 7},  {cmd_tool_lasso, 13}, {cmd_tool_rect_select, 15}, {cmd_tool_gradation, 17}, {cmd_tool_hand, 1},  {cmd_tool_zoom, 9},
-    {cmd_tool_rotate, 10}, {cmd_tool_move, 4},  {cmd_tool_path, 12}, {cmd_tool_vector, 16}, {cmd_tool_koma_guide, 29},
+    {cmd_tool_brush, tool_id::brush},
+    {cmd_tool_eraser, tool_id::eraser},
+    {cmd_tool_selection_brush, tool_id::selection_brush},
+    {cmd_tool_selection_eraser, tool_id::selection_eraser},
+    {cmd_tool_eyedropper, tool_id::eyedropper},
+    {cmd_tool_bucket, tool_id::bucket},
+    {cmd_tool_magic_wand, tool_id::magic_wand},
+    {cmd_tool_lasso, tool_id::lasso},
+    {cmd_tool_rect_select, tool_id::shape},
+    {cmd_tool_gradation, tool_id::gradation},
+    {cmd_tool_hand, tool_id::hand},
+    {cmd_tool_zoom, tool_id::zoom},
+    {cmd_tool_rotate, tool_id::rotate},
+    {cmd_tool_move, tool_id::move},
+    {cmd_tool_path, tool_id::path},
+    {cmd_tool_vector, tool_id::vector},
+    {cmd_tool_koma_guide, tool_id::koma_guide},
 };
 
 
