@@ -2,8 +2,9 @@
 // The command table: one row per command with everything the program knows of it besides its
 // handler. The shortcut table's defaults, the menu captions, the sounds, the recorded and
 // pen-stroke-layer flags, the enabled rules made of plain conditions and the command objects all
-// read the row. Adding a command is one row here plus its handler (a command object, or a case in
-// its block's handler).
+// read the row. Adding a command is its id (command_ids.h), one row here, an entry in the menu
+// description when it has a menu item (main_menu_items.cpp), and its handler (a command object,
+// or a case in its block's handler).
 //
 // Rows are in the order of the shortcut file (the rows with cf_shortcut keep the order their
 // entries had in the shipped shortcut table); the rows without a shortcut entry follow by block.

@@ -1,7 +1,7 @@
 #pragma once
-// The main menu as data: every item in menu order, walked by TQuorMenu::Build. A command item
-// takes its captions from the command table's row; titles, submenus and the items that are not
-// commands carry their own.
+// The main menu as data: every item in menu order with its depth, command, the field that keeps it
+// and its tick, walked by TQuorMenu::Build. A command item takes its captions from the command
+// table's row; titles, submenus and the items that are not commands carry their own.
 
 #include "commands/quor_menu.h"
 
