@@ -11,6 +11,7 @@
 
 #include "app/app.h"
 #include "app/app_impl.h"
+#include "commands/command_ids.h"
 #include "document/cmd_scope.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
@@ -37,7 +38,7 @@ namespace paint {
 namespace {
 
 constexpr int max_canvas_side = 30000;
-constexpr int save_command = 0x8203;
+constexpr int save_command = cmd_file_save;
 // The largest resolution 16.16 holds in a signed word.
 constexpr double max_resolution = 32767;
 

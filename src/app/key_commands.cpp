@@ -88,7 +88,7 @@ void c_app0::key_down(int key, int shift) {
     combo.shift = g_key_state.shift;
     combo.alt = g_key_state.alt;
     const int id = config->find_command_by_key(combo);
-    if (id != 0 && id != 0x8000) exec_command(id);
+    if (id != 0 && id != cmd_none) exec_command(id);
   }
 }
 

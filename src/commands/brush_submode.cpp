@@ -1,20 +1,17 @@
 #include "commands/brush_submode.h"
 
+#include "commands/command_ids.h"
+
 namespace paint {
 
-namespace {
-constexpr int polyline_command = 0x8CA3;
-constexpr int curve_command = 0x8CA4;
-}  // namespace
-
 AnsiString brush_submode_caption(int id) {
-  if (id == polyline_command) return "連続直線";
-  if (id == curve_command) return "曲線";
+  if (id == cmd_brush_mode_polyline) return "連続直線";
+  if (id == cmd_brush_mode_curve) return "曲線";
   return AnsiString();
 }
 
 AnsiString brush_submode_hint(int id) {
-  if (id == polyline_command || id == curve_command) return "Ctrl+クリック 描画";
+  if (id == cmd_brush_mode_polyline || id == cmd_brush_mode_curve) return "Ctrl+クリック 描画";
   return AnsiString();
 }
 

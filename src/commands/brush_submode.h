@@ -1,5 +1,5 @@
 #pragma once
-// Title texts of the pending curve commands (polyline 0x8CA3, curve 0x8CA4), shown after a
+// Title texts of the pending curve commands (cmd_brush_mode_polyline, cmd_brush_mode_curve), shown after a
 // document window's title while one is registered with the picture; Japanese in both languages.
 
 #include "platform/ansi_string.h"

@@ -1,6 +1,7 @@
 // The selection block's alpha-channel commands, and the path block.
 
 #include "commands/block_handlers.h"
+#include "commands/command_ids.h"
 #include "commands/command_services.h"
 #include "commands/layer_commands.h"
 #include "document/pic.h"
@@ -20,25 +21,25 @@ void exec_select_command(int id) {
   if (!pic) return;
   AlphaChannel* channel = pic->current_channel;
   switch (id) {
-    case 0x8614:
+    case cmd_select_load_channel:
       if (channel) pic->LoadChannelAsSelection(channel);
       break;
-    case 0x8615:
+    case cmd_select_save_to_channel:
       if (channel) pic->SaveSelectionToChannel(channel);
       break;
-    case 0x8616:
+    case cmd_select_new_channel:
       pic->NewChannel();
       break;
-    case 0x8617:
+    case cmd_select_delete_channel:
       pic->DeleteChannel(channel);
       break;
-    case 0x8619:
+    case cmd_select_load_clicked_channel:
       if (g_clicked_channel) pic->LoadChannelAsSelection(g_clicked_channel);
       break;
-    case 0x8620:
+    case cmd_select_add_channel:
       if (channel) pic->AddChannelToSelection(channel);
       break;
-    case 0x8621:
+    case cmd_select_add_to_channel:
       if (channel) pic->AddSelectionToChannel(channel);
       break;
     default:
@@ -51,16 +52,16 @@ bool is_select_command_enabled(int id) {
   if (!not_busy() || !pic) return false;
   const bool channel = pic->current_channel != nullptr;
   switch (id) {
-    case 0x8614:
-    case 0x8617:
-    case 0x8620:
+    case cmd_select_load_channel:
+    case cmd_select_delete_channel:
+    case cmd_select_add_channel:
       return channel;
-    case 0x8615:
-    case 0x8621:
+    case cmd_select_save_to_channel:
+    case cmd_select_add_to_channel:
       return channel && pic->has_selection;
-    case 0x8616:
+    case cmd_select_new_channel:
       return true;
-    case 0x8619:
+    case cmd_select_load_clicked_channel:
       return g_clicked_channel != nullptr;
     default:
       return false;
@@ -72,17 +73,17 @@ void exec_path_command(int id) {
   if (!pic) return;
   PicView* view = command_services().current_pic_view();
   switch (id) {
-    case 0x8701:
+    case cmd_path_new:
       pic->NewPath("");
       break;
-    case 0x8702:
+    case cmd_path_delete:
       // Deleting a path is not an operation of the picture: the command changes nothing.
       pic->PathNoOp(pic->current_path);
       break;
-    case 0x8703:
+    case cmd_path_stroke:
       if (view && pic->current_path) view->StrokePath();
       break;
-    case 0x8704:
+    case cmd_path_fill:
       if (view && pic->current_path) view->FillPath();
       break;
     default:
@@ -94,11 +95,11 @@ bool is_path_command_enabled(int id) {
   Pic* pic = current_pic();
   if (!not_busy() || !pic) return false;
   switch (id) {
-    case 0x8701:
+    case cmd_path_new:
       return true;
-    case 0x8702:
-    case 0x8703:
-    case 0x8704:
+    case cmd_path_delete:
+    case cmd_path_stroke:
+    case cmd_path_fill:
       return pic->current_path != nullptr;
     default:
       return false;

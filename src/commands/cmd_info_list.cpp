@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/default_shortcuts.h"
+#include "commands/command_ids.h"
+#include "commands/command_table.h"
 #include "foundation/config.h"
 #include "foundation/key_file.h"
 #include "foundation/key_names.h"
@@ -42,10 +43,11 @@ c_cmd_info_list::~c_cmd_info_list() {
 }
 
 void c_cmd_info_list::add_defaults() {
-  for (int i = 0; i < default_shortcut_count; ++i) {
-    const default_shortcut& d = default_shortcuts[i];
-    add(d.id, d.name, parse_key_combo(d.keys), c_key_combo(), c_key_combo());
-  }
+  // The rows with a shortcut entry, in table order; the entries without a name are never
+  // written to the file, so they keep these keys in every run.
+  for (int i = 0; i < command_row_count; ++i)
+    if (const command_row& row = command_rows[i]; row.flags & cf_shortcut)
+      add(row.id, row.name, parse_key_combo(row.keys), c_key_combo(), c_key_combo());
 }
 
 void c_cmd_info_list::add(int id, const AnsiString& name, const c_key_combo& combo1, const c_key_combo& combo2,
@@ -133,7 +135,7 @@ void install_shortcut_table() {
   });
   find_shortcut_command.install([](c_cmd_info_list* table, const c_key_combo& key) {
     const c_cmd_info* info = table ? table->find_by_key(key) : nullptr;
-    return info ? info->id : 0x8000;
+    return info ? info->id : cmd_none;
   });
 }
 

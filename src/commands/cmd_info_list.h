@@ -1,7 +1,8 @@
 #pragma once
-// The command table: every named command with its display name and up to three key
-// combinations. Built from the defaults, then overridden line by line from the user's shortcut
-// file; written back to that file when it is destroyed. The settings store owns the one table of
+// The shortcut table: every named command with its display name and up to three key
+// combinations. Built from the defaults (the rows of the command table, command_table.h, that
+// have a shortcut entry), then overridden line by line from the user's shortcut file; written
+// back to that file when it is destroyed. The settings store owns the one table of
 // the program (install_shortcut_table gives it the means to make one).
 //
 // At most one entry per id; entries keep the order in which their ids were first added, and a

@@ -22,7 +22,7 @@ class Command {
 // The registry of command objects by command id.
 class AppCommandSet {
  public:
-  AppCommandSet();  // registers every command object
+  AppCommandSet();  // registers the command object of every row of the command table that has one
   Command* find(int id) const;
   const std::map<int, std::unique_ptr<Command>>& commands() const { return commands_; }
 

@@ -8,7 +8,7 @@
 namespace paint {
 
 struct command_block {
-  int high;  // the id's high byte: 0x82 serves 0x8200-0x82FE; -1 for the option handlers
+  int high;  // the ids' high byte (0x82: the file block); -1 for the option handlers
   hook<void(int id)> exec;
   hook<bool(int id)> enabled;
 };

@@ -1,6 +1,8 @@
 #include "commands/command_objects.h"
 
+#include "commands/command_ids.h"
 #include "commands/command_services.h"
+#include "commands/command_table.h"
 #include "document/edits/pic_layer_ops.h"
 #include "document/layer.h"
 #include "document/layer_image.h"
@@ -15,28 +17,8 @@ namespace {
 c_command_services& app() { return command_services(); }
 Pic* current_pic() { return app().current_pic(); }
 Layer* current_layer(Pic* pic) { return pic ? pic->GetCurrentLayer() : nullptr; }
-bool not_busy() { return !app().is_active_view_left_down(); }
-
-// The common enabled rules: a picture, with a selection, with a visible current layer.
-bool with_pic() { return not_busy() && current_pic(); }
-bool with_selection() {
-  Pic* pic = current_pic();
-  return not_busy() && pic && pic->has_selection;
-}
-bool with_visible_layer() {
-  Pic* pic = current_pic();
-  return not_busy() && pic && is_current_layer_visible(pic);
-}
-bool with_view() { return not_busy() && app().current_pic_view(); }
-bool with_folder() {
-  Layer* layer = current_layer(current_pic());
-  return not_busy() && layer && layer->IsFolder();
-}
-// A raster layer's own pixels: no folder, no vector or pen-stroke layer.
-bool with_raster_layer() {
-  Layer* layer = current_layer(current_pic());
-  return layer && !layer->vector && !layer->pen_stroke && !layer->IsFolder();
-}
+// The enabled rule of the command's row.
+bool rule_of(int id) { return row_enabled(*find_command_row(id)); }
 
 // Runs f on the current picture when there is one.
 template <typename F>
@@ -59,130 +41,124 @@ void on_layer_ops(F f) {
   if (Layer* layer = current_layer(pic); ops && layer) f(ops, layer);
 }
 
-bool ops_allow(bool (PicLayerOps::*test)(Layer*)) {
-  Pic* pic = current_pic();
-  PicLayerOps* ops = Pic::GetLayerOps(pic);
-  return not_busy() && ops && (ops->*test)(current_layer(pic));
-}
-
 }  // namespace
 
 void NewCmd::Execute() { app().new_picture_dialog(); }
-bool NewCmd::IsEnabled() { return not_busy(); }
+bool NewCmd::IsEnabled() { return rule_of(cmd_file_new); }
 
 void New2Cmd::Execute() { app().new_picture_from_preset(); }
-bool New2Cmd::IsEnabled() { return not_busy(); }
+bool New2Cmd::IsEnabled() { return rule_of(cmd_file_new_of_size); }
 
 void OpenCmd::Execute() { app().open_file_dialog(); }
-bool OpenCmd::IsEnabled() { return not_busy(); }
+bool OpenCmd::IsEnabled() { return rule_of(cmd_file_open); }
 
 void SaveCmd::Execute() { on_pic([](Pic* pic) { app().save_picture(pic); }); }
-bool SaveCmd::IsEnabled() { return with_view(); }
+bool SaveCmd::IsEnabled() { return rule_of(cmd_file_save); }
 
 void SaveAsCmd::Execute() { on_pic([](Pic* pic) { app().save_picture_as(pic); }); }
-bool SaveAsCmd::IsEnabled() { return with_view(); }
+bool SaveAsCmd::IsEnabled() { return rule_of(cmd_file_save_as); }
 
 void SaveWebAsCmd::Execute() { on_pic([](Pic* pic) { app().save_for_web(pic); }); }
-bool SaveWebAsCmd::IsEnabled() { return with_view(); }
+bool SaveWebAsCmd::IsEnabled() { return rule_of(cmd_file_save_for_web); }
 
 void UndoCmd::Execute() { on_pic([](Pic* pic) { pic->Undo(); }); }
-bool UndoCmd::IsEnabled() { return with_pic() && current_pic()->CanUndo(); }
+bool UndoCmd::IsEnabled() { return rule_of(cmd_edit_undo); }
 
 void RedoCmd::Execute() { on_pic([](Pic* pic) { pic->Redo(); }); }
-bool RedoCmd::IsEnabled() { return with_pic() && current_pic()->CanRedo(); }
+bool RedoCmd::IsEnabled() { return rule_of(cmd_edit_redo); }
 
 void CopyClipboardCmd::Execute() { on_pic([](Pic* pic) { app().copy_to_clipboard(pic); }); }
-bool CopyClipboardCmd::IsEnabled() { return with_selection(); }
+bool CopyClipboardCmd::IsEnabled() { return rule_of(cmd_edit_copy); }
 
 void CopyClipboardWithAlphaCmd::Execute() { on_pic([](Pic* pic) { app().copy_to_clipboard_with_alpha(pic); }); }
-bool CopyClipboardWithAlphaCmd::IsEnabled() { return with_selection(); }
+bool CopyClipboardWithAlphaCmd::IsEnabled() { return rule_of(cmd_edit_copy_with_alpha); }
 
 void CutCmd::Execute() { on_pic([](Pic* pic) { app().cut_to_clipboard(pic); }); }
-bool CutCmd::IsEnabled() { return with_selection() && with_visible_layer(); }
+bool CutCmd::IsEnabled() { return rule_of(cmd_edit_cut); }
 
 void EraseCmd::Execute() { on_layer([](Pic* pic, Layer*) { pic->EraseSelection(); }); }
-bool EraseCmd::IsEnabled() { return with_selection() && with_visible_layer(); }
+bool EraseCmd::IsEnabled() { return rule_of(cmd_edit_erase); }
 
 void PasteClipboardCmd::Execute() { on_pic([](Pic* pic) { app().paste_clipboard(pic, false); }); }
-bool PasteClipboardCmd::IsEnabled() { return with_pic() && app().clipboard_has_dib(); }
+bool PasteClipboardCmd::IsEnabled() { return rule_of(cmd_edit_paste); }
 
 void PasteClipboardWithAlphaCmd::Execute() { on_pic([](Pic* pic) { app().paste_clipboard(pic, true); }); }
-bool PasteClipboardWithAlphaCmd::IsEnabled() { return with_pic() && app().clipboard_has_dib(); }
+bool PasteClipboardWithAlphaCmd::IsEnabled() { return rule_of(cmd_edit_paste_with_alpha); }
 
 void FillCmd::Execute() { on_pic([](Pic* pic) { app().fill_current_layer(pic); }); }
-bool FillCmd::IsEnabled() { return with_visible_layer(); }
+bool FillCmd::IsEnabled() { return rule_of(cmd_edit_fill); }
 
 void NewLayerCmd::Execute() {
   on_layer([](Pic* pic, Layer* layer) { pic->SetCurrentLayer(pic->NewLayer(layer_insert_index(pic, layer))); });
 }
-bool NewLayerCmd::IsEnabled() { return with_pic(); }
+bool NewLayerCmd::IsEnabled() { return rule_of(cmd_layer_new); }
 
 void NewGroupCmd::Execute() {
   on_layer([](Pic* pic, Layer* layer) { pic->SetCurrentLayer(pic->NewFolder(layer_insert_index(pic, layer))); });
 }
-bool NewGroupCmd::IsEnabled() { return with_pic(); }
+bool NewGroupCmd::IsEnabled() { return rule_of(cmd_layer_new_group); }
 
 void ClearLayerCmd::Execute() { on_layer([](Pic* pic, Layer* layer) { pic->ClearLayer(layer); }); }
-bool ClearLayerCmd::IsEnabled() { return with_visible_layer(); }
+bool ClearLayerCmd::IsEnabled() { return rule_of(cmd_layer_clear); }
 
 void DuplicateLayerCmd::Execute() { on_layer_ops([](PicLayerOps* ops, Layer* layer) { ops->DuplicateLayer(layer); }); }
-bool DuplicateLayerCmd::IsEnabled() { return with_pic(); }
+bool DuplicateLayerCmd::IsEnabled() { return rule_of(cmd_layer_duplicate); }
 
 void DuplicateFolderCmd::Execute() {
   on_layer_ops([](PicLayerOps* ops, Layer* layer) {
     if (layer->IsFolder()) ops->DuplicateFolder(layer, 0);
   });
 }
-bool DuplicateFolderCmd::IsEnabled() { return with_folder(); }
+bool DuplicateFolderCmd::IsEnabled() { return rule_of(cmd_layer_duplicate_folder); }
 
 void DuplicateFolderVisibleOnlyCmd::Execute() {
   on_layer_ops([](PicLayerOps* ops, Layer* layer) {
     if (layer->IsFolder()) ops->DuplicateFolder(layer, 1);
   });
 }
-bool DuplicateFolderVisibleOnlyCmd::IsEnabled() { return with_folder(); }
+bool DuplicateFolderVisibleOnlyCmd::IsEnabled() { return rule_of(cmd_layer_duplicate_folder_visible); }
 
 void DeleteLayerCmd::Execute() { on_layer_ops([](PicLayerOps* ops, Layer* layer) { ops->DeleteLayer(layer); }); }
-bool DeleteLayerCmd::IsEnabled() { return ops_allow(&PicLayerOps::CanDelete); }
+bool DeleteLayerCmd::IsEnabled() { return rule_of(cmd_layer_delete); }
 
 void MergeDownLayerCmd::Execute() { on_layer_ops([](PicLayerOps* ops, Layer* layer) { ops->MergeDown(layer); }); }
-bool MergeDownLayerCmd::IsEnabled() { return ops_allow(&PicLayerOps::CanMergeDown); }
+bool MergeDownLayerCmd::IsEnabled() { return rule_of(cmd_layer_merge_down); }
 
 void DryLayerCmd::Execute() { on_pic(dry_layer); }
-bool DryLayerCmd::IsEnabled() { return ops_allow(&PicLayerOps::CanMergeDown); }
+bool DryLayerCmd::IsEnabled() { return rule_of(cmd_layer_dry); }
 
 void ExtractLineCmd::Execute() { on_layer([](Pic* pic, Layer* layer) { pic->ExtractLine(layer); }); }
-bool ExtractLineCmd::IsEnabled() { return with_pic(); }
+bool ExtractLineCmd::IsEnabled() { return rule_of(cmd_layer_extract_line); }
 
 void VReverseLayerCmd::Execute() { on_layer([](Pic* pic, Layer* layer) { pic->FlipLayerVertical(layer); }); }
-bool VReverseLayerCmd::IsEnabled() { return with_raster_layer(); }
+bool VReverseLayerCmd::IsEnabled() { return rule_of(cmd_layer_flip_vertical); }
 
 void HReverseLayerCmd::Execute() { on_layer([](Pic* pic, Layer* layer) { pic->FlipLayerHorizontal(layer); }); }
-bool HReverseLayerCmd::IsEnabled() { return with_raster_layer(); }
+bool HReverseLayerCmd::IsEnabled() { return rule_of(cmd_layer_flip_horizontal); }
 
 void SelectAllCmd::Execute() { on_pic([](Pic* pic) { pic->SelectAll(); }); }
-bool SelectAllCmd::IsEnabled() { return with_pic(); }
+bool SelectAllCmd::IsEnabled() { return rule_of(cmd_select_all); }
 
 void DeselectCmd::Execute() { on_pic([](Pic* pic) { pic->Deselect(); }); }
-bool DeselectCmd::IsEnabled() { return with_selection(); }
+bool DeselectCmd::IsEnabled() { return rule_of(cmd_select_deselect); }
 
 void SelectInverseCmd::Execute() { on_pic([](Pic* pic) { pic->InvertSelection(); }); }
-bool SelectInverseCmd::IsEnabled() { return with_selection(); }
+bool SelectInverseCmd::IsEnabled() { return rule_of(cmd_select_invert); }
 
 void SelectModifyExpandCmd::Execute() { app().expand_selection_dialog(); }
-bool SelectModifyExpandCmd::IsEnabled() { return with_selection(); }
+bool SelectModifyExpandCmd::IsEnabled() { return rule_of(cmd_select_expand); }
 
 void SelectModifyContractCmd::Execute() { app().contract_selection_dialog(); }
-bool SelectModifyContractCmd::IsEnabled() { return with_selection(); }
+bool SelectModifyContractCmd::IsEnabled() { return rule_of(cmd_select_contract); }
 
 void SelectModifyExpand1pxCmd::Execute() { on_pic([](Pic* pic) { pic->ExpandSelection(1); }); }
-bool SelectModifyExpand1pxCmd::IsEnabled() { return with_selection(); }
+bool SelectModifyExpand1pxCmd::IsEnabled() { return rule_of(cmd_select_expand_1px); }
 
 void SelectModifyContract1pxCmd::Execute() { on_pic([](Pic* pic) { pic->ContractSelection(1); }); }
-bool SelectModifyContract1pxCmd::IsEnabled() { return with_selection(); }
+bool SelectModifyContract1pxCmd::IsEnabled() { return rule_of(cmd_select_contract_1px); }
 
 void SelectShowCmd::Execute() { app().set_show_selection(!g_show_selection); }
-bool SelectShowCmd::IsEnabled() { return not_busy(); }
+bool SelectShowCmd::IsEnabled() { return rule_of(cmd_select_show); }
 
 int layer_insert_index(Pic* pic, Layer* current) {
   const int at = pic->IndexOfLayer(current);

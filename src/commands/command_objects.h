@@ -1,7 +1,7 @@
 #pragma once
-// The command objects, one class per command, registered by AppCommandSet in this order. Each
-// Execute does nothing when what it works on (picture, layer, layer operations) is missing; the
-// enabled rules say when it can run. All but the two flips wait while the left button is held.
+// The command objects, one class per command, made by the rows of the command table
+// (command_table.h). Each Execute does nothing when what it works on (picture, layer, layer
+// operations) is missing; each IsEnabled is the enabled rule of its row.
 
 #include "commands/command.h"
 
@@ -10,245 +10,245 @@ namespace paint {
 class Pic;
 class Layer;
 
-class NewCmd : public Command {  // 0x8201
+class NewCmd : public Command {  // cmd_file_new
  public:
   AnsiString GetName() override { return "new"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class New2Cmd : public Command {  // 0x8205
+class New2Cmd : public Command {  // cmd_file_new_of_size
  public:
   AnsiString GetName() override { return "new2"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class OpenCmd : public Command {  // 0x8202
+class OpenCmd : public Command {  // cmd_file_open
  public:
   AnsiString GetName() override { return "open"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class SaveCmd : public Command {  // 0x8203
+class SaveCmd : public Command {  // cmd_file_save
  public:
   AnsiString GetName() override { return "save"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class SaveAsCmd : public Command {  // 0x8204
+class SaveAsCmd : public Command {  // cmd_file_save_as
  public:
   AnsiString GetName() override { return "save as"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class SaveWebAsCmd : public Command {  // 0x8206
+class SaveWebAsCmd : public Command {  // cmd_file_save_for_web
  public:
   AnsiString GetName() override { return "save web as"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class UndoCmd : public Command {  // 0x8301
+class UndoCmd : public Command {  // cmd_edit_undo
  public:
   AnsiString GetName() override { return "undo"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class RedoCmd : public Command {  // 0x8302
+class RedoCmd : public Command {  // cmd_edit_redo
  public:
   AnsiString GetName() override { return "redo"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class CopyClipboardCmd : public Command {  // 0x8311
+class CopyClipboardCmd : public Command {  // cmd_edit_copy
  public:
   AnsiString GetName() override { return "copy clipboard"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class CopyClipboardWithAlphaCmd : public Command {  // 0x8326
+class CopyClipboardWithAlphaCmd : public Command {  // cmd_edit_copy_with_alpha
  public:
   AnsiString GetName() override { return "copy clipboard with alpha"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class CutCmd : public Command {  // 0x8312
+class CutCmd : public Command {  // cmd_edit_cut
  public:
   AnsiString GetName() override { return "cut"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class EraseCmd : public Command {  // 0x8314
+class EraseCmd : public Command {  // cmd_edit_erase
  public:
   AnsiString GetName() override { return "erase"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class PasteClipboardCmd : public Command {  // 0x8313
+class PasteClipboardCmd : public Command {  // cmd_edit_paste
  public:
   AnsiString GetName() override { return "paste clipboard"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class PasteClipboardWithAlphaCmd : public Command {  // 0x8325
+class PasteClipboardWithAlphaCmd : public Command {  // cmd_edit_paste_with_alpha
  public:
   AnsiString GetName() override { return "paste clipboard with alpha"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class FillCmd : public Command {  // 0x830A
+class FillCmd : public Command {  // cmd_edit_fill
  public:
   AnsiString GetName() override { return "fill"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class NewLayerCmd : public Command {  // 0x8501
+class NewLayerCmd : public Command {  // cmd_layer_new
  public:
   AnsiString GetName() override { return "new layer"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class NewGroupCmd : public Command {  // 0x8539
+class NewGroupCmd : public Command {  // cmd_layer_new_group
  public:
   AnsiString GetName() override { return "new group"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class ClearLayerCmd : public Command {  // 0x850A
+class ClearLayerCmd : public Command {  // cmd_layer_clear
  public:
   AnsiString GetName() override { return "clear layer"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class DuplicateLayerCmd : public Command {  // 0x8502
+class DuplicateLayerCmd : public Command {  // cmd_layer_duplicate
  public:
   AnsiString GetName() override { return "duplicate layer"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class DuplicateFolderCmd : public Command {  // 0x8517
+class DuplicateFolderCmd : public Command {  // cmd_layer_duplicate_folder
  public:
   AnsiString GetName() override { return "duplicate folder"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class DuplicateFolderVisibleOnlyCmd : public Command {  // 0x8518
+class DuplicateFolderVisibleOnlyCmd : public Command {  // cmd_layer_duplicate_folder_visible
  public:
   AnsiString GetName() override { return "duplicate folder visible"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class DeleteLayerCmd : public Command {  // 0x8503
+class DeleteLayerCmd : public Command {  // cmd_layer_delete
  public:
   AnsiString GetName() override { return "delete layer"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class MergeDownLayerCmd : public Command {  // 0x8504
+class MergeDownLayerCmd : public Command {  // cmd_layer_merge_down
  public:
   AnsiString GetName() override { return "merge down layer"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class DryLayerCmd : public Command {  // 0x8552
+class DryLayerCmd : public Command {  // cmd_layer_dry
  public:
   AnsiString GetName() override { return "dry layer"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class ExtractLineCmd : public Command {  // 0x8510
+class ExtractLineCmd : public Command {  // cmd_layer_extract_line
  public:
   AnsiString GetName() override { return "extract line"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class VReverseLayerCmd : public Command {  // 0x8512
+class VReverseLayerCmd : public Command {  // cmd_layer_flip_vertical
  public:
   AnsiString GetName() override { return "v reverse layer"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class HReverseLayerCmd : public Command {  // 0x8511
+class HReverseLayerCmd : public Command {  // cmd_layer_flip_horizontal
  public:
   AnsiString GetName() override { return "h reverse layer"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class SelectAllCmd : public Command {  // 0x8601
+class SelectAllCmd : public Command {  // cmd_select_all
  public:
   AnsiString GetName() override { return "select all"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class DeselectCmd : public Command {  // 0x8602
+class DeselectCmd : public Command {  // cmd_select_deselect
  public:
   AnsiString GetName() override { return "deselect"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class SelectInverseCmd : public Command {  // 0x8603
+class SelectInverseCmd : public Command {  // cmd_select_invert
  public:
   AnsiString GetName() override { return "select inverse"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class SelectModifyExpandCmd : public Command {  // 0x8610
+class SelectModifyExpandCmd : public Command {  // cmd_select_expand
  public:
   AnsiString GetName() override { return "select expand"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class SelectModifyContractCmd : public Command {  // 0x8611
+class SelectModifyContractCmd : public Command {  // cmd_select_contract
  public:
   AnsiString GetName() override { return "select contract"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class SelectModifyExpand1pxCmd : public Command {  // 0x8630
+class SelectModifyExpand1pxCmd : public Command {  // cmd_select_expand_1px
  public:
   AnsiString GetName() override { return "select expand 1px"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class SelectModifyContract1pxCmd : public Command {  // 0x8631
+class SelectModifyContract1pxCmd : public Command {  // cmd_select_contract_1px
  public:
   AnsiString GetName() override { return "select contract 1px"; }
   void Execute() override;
   bool IsEnabled() override;
 };
 
-class SelectShowCmd : public Command {  // 0x8613
+class SelectShowCmd : public Command {  // cmd_select_show
  public:
   AnsiString GetName() override { return "show select"; }
   void Execute() override;

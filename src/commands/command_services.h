@@ -15,6 +15,19 @@ class Layer;
 class Pic;
 class PicView;
 
+// The operations below that an application may not have built yet. A command resting on one the
+// services do not provide is disabled, so that its menu item and keys do not offer what does
+// nothing.
+enum class app_operation {
+  new_picture_dialog,
+  save_for_web,
+  copy_to_clipboard,
+  copy_to_clipboard_with_alpha,
+  cut_to_clipboard,
+  expand_selection_dialog,
+  contract_selection_dialog,
+};
+
 class c_command_services {
  public:
   virtual ~c_command_services() = default;
@@ -35,13 +48,15 @@ class c_command_services {
   // The view commands on the current canvas view (nothing without one) and their enabled state.
   virtual void exec_view_command(int /*id*/) {}
   virtual bool is_view_command_enabled(int /*id*/) { return false; }
-  // Runs script-menu entry id - 0x9100.
+  // Runs script-menu entry id - cmd_script_first.
   virtual void exec_script_menu_command(int /*id*/) {}
   // The script host's menu entries in order ("folder/sub/name" captions); false without a script
   // host.
   virtual bool script_menu_entries(std::vector<AnsiString>& /*captions*/) { return false; }
 
-  // Application operations behind the command objects.
+  // Application operations behind the command objects. An implementation that builds one of
+  // the app_operation ones says so through provides.
+  virtual bool provides(app_operation /*op*/) { return false; }
   virtual void new_picture_dialog() {}
   virtual void new_picture_from_preset() {}
   virtual void open_file_dialog() {}

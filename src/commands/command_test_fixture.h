@@ -21,6 +21,8 @@ struct fake_app : paint::c_command_services {
   bool view_enabled = false;
   std::vector<std::string> calls;
 
+  // The stand-in builds every operation: it writes each one down.
+  bool provides(paint::app_operation) override { return true; }
   paint::Pic* current_pic() override { return pic; }
   paint::PicView* current_pic_view() override { return view; }
   bool is_active_view_left_down() override { return left_down; }

@@ -1,9 +1,12 @@
 // The file, edit and image blocks: saving from a view, clearing the undo history, nudging the
 // floating pixels and trimming the canvas. The picture duplicate, preferences, free transform,
-// canvas size and tone curves wait for their dialogs and report disabled.
+// canvas size and tone curves wait for their dialogs and report disabled. The enabled rules of
+// the named commands are in their rows of the command table.
 
 #include "commands/block_handlers.h"
+#include "commands/command_ids.h"
 #include "commands/command_services.h"
+#include "commands/command_table.h"
 #include "document/pic.h"
 #include "document/undo/undo_data.h"
 
@@ -22,8 +25,6 @@ int float_step() {
   return static_cast<int>(step < 1.0 ? 1.0 : step);
 }
 
-bool has_history(const Pic* pic) { return pic->undo_stack.size() > 1 || !pic->redo_stack.empty(); }
-
 bool visible_current_layer(Pic* pic) { return pic && is_current_layer_visible(pic); }
 
 }  // namespace
@@ -31,66 +32,51 @@ bool visible_current_layer(Pic* pic) { return pic && is_current_layer_visible(pi
 hook<void()> close_current_view_command{[] {}};
 
 void exec_file_command(int id) {
-  if (id == 0x8208) close_current_view_command();
-  if (id == 0x8214)
+  if (id == cmd_file_close) close_current_view_command();
+  if (id == cmd_file_save_from_view)
     if (Pic* pic = current_pic(); pic && app().current_pic_view()) app().save_picture(pic);
 }
 
 bool is_file_command_enabled(int id) {
-  switch (id) {
-    case 0x8210:
-    case 0x8220:
-      return not_busy();
-    case 0x8208:
-      return app().current_pic_view() != nullptr && not_busy();
-    case 0x8214:
-      return app().current_pic_view() != nullptr;
-    default:
-      // The unused ids 0x8240-0x825F are enabled and do nothing.
-      return id >= 0x8240 && id <= 0x825F;
-  }
+  if (bool enabled; enabled_by_row(id, enabled)) return enabled;
+  // The unused ids are enabled and do nothing.
+  return id >= cmd_file_unused_first && id <= cmd_file_unused_last;
 }
 
 void exec_edit_command(int id) {
   Pic* pic = current_pic();
   if (!pic) return;
   switch (id) {
-    case 0x8303:
+    case cmd_edit_clear_undo:
       pic->ClearHistory();
       break;
-    case 0x8316:
+    case cmd_edit_nudge_up:
       app().move_float_by(0, -float_step());
       break;
-    case 0x8317:
+    case cmd_edit_nudge_down:
       app().move_float_by(0, float_step());
       break;
-    case 0x8318:
+    case cmd_edit_nudge_left:
       app().move_float_by(-float_step(), 0);
       break;
-    case 0x8319:
+    case cmd_edit_nudge_right:
       app().move_float_by(float_step(), 0);
       break;
     default:
-      // 0x8320-0x8323 have no operation of their own.
+      // The four selection operations have no operation of their own.
       break;
   }
 }
 
 bool is_edit_command_enabled(int id) {
+  if (bool enabled; enabled_by_row(id, enabled)) return enabled;
   Pic* pic = current_pic();
   if (!not_busy() || !pic) return false;
   switch (id) {
-    case 0x8303:
-      return has_history(pic);
-    case 0x8316:
-    case 0x8317:
-    case 0x8318:
-    case 0x8319:
-      return app().current_pic_view() != nullptr;
-    case 0x8320:
-    case 0x8321:
-    case 0x8322:
-    case 0x8323:
+    case cmd_edit_selection_op_1:
+    case cmd_edit_selection_op_2:
+    case cmd_edit_selection_op_3:
+    case cmd_edit_selection_op_4:
       return pic->has_selection && visible_current_layer(pic);
     default:
       return false;
@@ -98,13 +84,13 @@ bool is_edit_command_enabled(int id) {
 }
 
 void exec_image_command(int id) {
-  if (id == 0x8404)
+  if (id == cmd_image_trim_to_selection)
     if (Pic* pic = current_pic()) app().trim_canvas_to_selection(pic);
 }
 
 bool is_image_command_enabled(int id) {
-  Pic* pic = current_pic();
-  return id == 0x8404 && not_busy() && pic && pic->has_selection;
+  bool enabled = false;
+  return enabled_by_row(id, enabled) && enabled;
 }
 
 }  // namespace paint

@@ -5,8 +5,10 @@
 
 #include "app/color_mgr.h"
 #include "commands/block_handlers.h"
+#include "commands/command_ids.h"
 #include "commands/command_objects.h"
 #include "commands/command_services.h"
+#include "commands/command_table.h"
 #include "document/edits/pic_layer_ops.h"
 #include "document/layer.h"
 #include "document/layer_image.h"
@@ -75,7 +77,7 @@ Layer* find_listed_layer_below(Pic* pic, Layer* layer) {
 }
 
 void exec_layer_command(int id) {
-  if (id == 0x8570) {
+  if (id == cmd_layer_edit_mask) {
     g_mask_edit_mode = !g_mask_edit_mode;
     tool_services().update_tool_cursor();
     return;
@@ -84,46 +86,46 @@ void exec_layer_command(int id) {
   Layer* layer = current_layer(pic);
   if (!pic) return;
   switch (id) {
-    case 0x8505:
+    case cmd_layer_new_vector:
       if (Layer* added = layer ? insert_layer(pic, layer) : nullptr) {
         added->vector = 1;
         pic->SetCurrentLayer(added);
       }
       break;
-    case 0x8507:
+    case cmd_layer_new_pen_stroke:
       new_pen_stroke_layer(pic, layer);
       break;
-    case 0x8513:
-    case 0x8514:
-      if (layer) new_colour_layer(pic, layer, id == 0x8513 ? 1 : 2);
+    case cmd_layer_new_1bit:
+    case cmd_layer_new_8bit:
+      if (layer) new_colour_layer(pic, layer, id == cmd_layer_new_1bit ? 1 : 2);
       break;
-    case 0x8516:
+    case cmd_layer_change_colour:
       if (has_colour_type(layer)) {
         layer->color_word = (layer->color_word & 0xFF) | (get_draw_color() & 0xFFFFFF) << 8;
         layer->image->image->set_format(layer->color_word);
         pic->InvalidateLayer(layer);
       }
       break;
-    case 0x8520:
-    case 0x8521:
-      if (PicLayerOps* ops = Pic::GetLayerOps(pic); ops && layer) ops->SetClipping(layer, id == 0x8520);
+    case cmd_layer_clip_to_below:
+    case cmd_layer_unclip:
+      if (PicLayerOps* ops = Pic::GetLayerOps(pic); ops && layer) ops->SetClipping(layer, id == cmd_layer_clip_to_below);
       break;
-    case 0x8537:
+    case cmd_layer_save_png:
       if (layer) command_services().save_layer_png(pic, layer);
       break;
-    case 0x8538:
+    case cmd_layer_show_active_only:
       pic->SetShowActiveLayerOnly(!pic->show_active_only);
       break;
-    case 0x8540:
+    case cmd_layer_load_pen_stroke:
       command_services().load_pen_stroke_layer(pic);
       break;
-    case 0x8541:
+    case cmd_layer_save_pen_stroke:
       if (layer && layer->pen_stroke) command_services().save_pen_stroke_layer(pic, layer);
       break;
-    case 0x8550:
+    case cmd_layer_select_below:
       if (Layer* below = find_listed_layer_below(pic, layer)) pic->SetCurrentLayer(below);
       break;
-    case 0x8551:
+    case cmd_layer_select_above:
       if (Layer* above = find_listed_layer_above(pic, layer)) pic->SetCurrentLayer(above);
       break;
     default:
@@ -132,32 +134,24 @@ void exec_layer_command(int id) {
 }
 
 bool is_layer_command_enabled(int id) {
+  if (bool enabled; enabled_by_row(id, enabled)) return enabled;
   const bool free = not_busy();
-  if (id == 0x8570) return free;
   Pic* pic = current_pic();
   Layer* layer = current_layer(pic);
   switch (id) {
-    case 0x8505:
-    case 0x8507:
-    case 0x8513:
-    case 0x8514:
-      return free && pic;
-    case 0x8516:
+    case cmd_layer_change_colour:
       return free && has_colour_type(layer);
-    case 0x8520:
+    case cmd_layer_clip_to_below:
       return free && layer && !layer->clipping;
-    case 0x8521:
+    case cmd_layer_unclip:
       return free && layer && layer->clipping;
-    case 0x8537:
-    case 0x8540:
-      return pic != nullptr;
-    case 0x8538:
+    case cmd_layer_show_active_only:
       return free && layer;
-    case 0x8541:
+    case cmd_layer_save_pen_stroke:
       return layer && layer->pen_stroke;
-    case 0x8550:
+    case cmd_layer_select_below:
       return free && find_listed_layer_below(pic, layer);
-    case 0x8551:
+    case cmd_layer_select_above:
       return free && find_listed_layer_above(pic, layer);
     default:
       return false;

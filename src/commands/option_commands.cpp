@@ -12,7 +12,9 @@
 #include "brush/library/brush_mgr.h"
 #include "brush/library/brush_text.h"
 #include "commands/block_handlers.h"
+#include "commands/command_ids.h"
 #include "commands/command_services.h"
+#include "commands/command_table.h"
 #include "document/pic.h"
 #include "files/dressup/kisekae.h"
 #include "foundation/blend_by_mask.h"
@@ -151,134 +153,134 @@ void screen_eyedropper(bool background) {
 
 void exec_option_command(int id) {
   ColorMgr* colors = get_color_mgr();
-  if (id >= 0x9031 && id <= 0x9039) {
-    set_brush_param(2, (id - 0x9030) * 255 / 10);
+  if (id >= cmd_brush_opacity_10 && id <= cmd_brush_opacity_90) {
+    set_brush_param(2, (id - cmd_brush_opacity_10 + 1) * 255 / 10);
     return;
   }
   switch (id) {
-    case 0x9011:
+    case cmd_brush_size_up:
       step_brush_size(true);
       break;
-    case 0x9012:
+    case cmd_brush_size_down:
       step_brush_size(false);
       break;
-    case 0x9013:
+    case cmd_hsv_control_switch:
       toggle_hsv_control_style();
       break;
-    case 0x9018:
+    case cmd_eyedropper_screen_back:
       screen_eyedropper(true);
       break;
-    case 0x9019:
-    case 0x9029:
-      if (command_services().current_pic_view()) command_services().layer_eyedropper(id == 0x9019);
+    case cmd_eyedropper_layer_back:
+    case cmd_eyedropper_layer:
+      if (command_services().current_pic_view()) command_services().layer_eyedropper(id == cmd_eyedropper_layer_back);
       break;
-    case 0x9021:
+    case cmd_colour_swap:
       if (colors) colors->SwapColors();
       break;
-    case 0x9022:
+    case cmd_eyedropper_screen:
       screen_eyedropper(false);
       break;
-    case 0x9023:
+    case cmd_colour_reset:
       if (colors) colors->ResetColors();
       break;
-    case 0x9028:
+    case cmd_hsv_control_reverse:
       g_setting_30480 = !g_setting_30480;
       break;
-    case 0x9040:
+    case cmd_brush_opacity_100:
       set_brush_param(2, full_opacity);
       break;
-    case 0x9050:
+    case cmd_colour_transparent:
       if (colors) colors->SetTransparent(!colors->transparent);
       break;
-    case 0x9051:
+    case cmd_colour_link:
       if (colors) colors->SetLinked(!colors->linked);
       break;
-    case 0x9052:
+    case cmd_colour_link_h:
       if (colors) colors->hue_link = !colors->hue_link;
       break;
-    case 0x9053:
+    case cmd_colour_link_s:
       if (colors) colors->saturation_link = !colors->saturation_link;
       break;
-    case 0x9054:
+    case cmd_colour_link_v:
       if (colors) colors->value_link = !colors->value_link;
       break;
-    case 0x9055:
+    case cmd_multi_touch_hand:
       g_multi_touch_hand = !g_multi_touch_hand;
       break;
-    case 0x905A:
+    case cmd_vector_auto_deselect:
       g_vector_auto_deselect = !g_vector_auto_deselect;
       break;
-    case 0x9060:
+    case cmd_division_crop:
       if (Pic* pic = current_pic()) division_crop(pic);
       break;
-    case 0x9061:
-    case 0x9062:
-    case 0x9063:
-    case 0x9064:
-      g_canvas_division = id - 0x9061;
+    case cmd_division_none:
+    case cmd_division_2x2:
+    case cmd_division_4x4:
+    case cmd_division_4x4_b:
+      g_canvas_division = id - cmd_division_none;
       break;
-    case 0x9068:
+    case cmd_dressup_export:
       if (Pic* pic = current_pic()) export_kisekae(pic);
       break;
-    case 0x9071:
+    case cmd_correction_low:
       set_brush_param(44, 1.0);
       break;
-    case 0x9075:
+    case cmd_correction_medium:
       set_brush_param(44, 5.0);
       break;
-    case 0x907A:
+    case cmd_correction_high:
       set_brush_param(44, 10.0);
       break;
-    case 0x9081:
+    case cmd_temp_dir:
       choose_temp_dir();
       break;
-    case 0x9082:
+    case cmd_line_eraser:
       g_line_eraser = !g_line_eraser;
       break;
-    case 0x9083:
+    case cmd_brush_stamp:
       g_brush_stamp = !g_brush_stamp;
       break;
-    case 0x9085:
+    case cmd_koma_guide_clear:
       if (current_pic()) command_services().clear_koma_guides();
       break;
-    case 0x9090:
+    case cmd_brush_file_save:
       save_brush_settings();
       break;
-    case 0x9091:
+    case cmd_brush_file_load:
       load_brush_settings();
       break;
-    case 0x9092:
+    case cmd_brush_text_paste:
       paste_brush_settings();
       break;
-    case 0x9093:
+    case cmd_brush_text_copy:
       copy_brush_settings();
       break;
-    case 0x90A0:
+    case cmd_brush_pressure_jitter:
       flip_brush_param(39);
       break;
-    case 0x90A1:
+    case cmd_brush_pressure_lattice:
       flip_brush_param(40);
       break;
-    case 0x90A2:
+    case cmd_brush_pressure_supplement:
       flip_brush_param(41);
       break;
-    case 0x90A3:
+    case cmd_brush_pressure_spacing:
       flip_brush_param(42);
       break;
-    case 0x90B0:
+    case cmd_brush_layer_opacity_jitter:
       flip_brush_param(46);
       break;
-    case 0x90C0:
-    case 0x90C1:
-    case 0x90C2:
-    case 0x90C3:
-    case 0x90C4:
-      g_auto_save_minutes = (id - 0x90C0) * 5;
+    case cmd_auto_save_off:
+    case cmd_auto_save_5:
+    case cmd_auto_save_10:
+    case cmd_auto_save_15:
+    case cmd_auto_save_20:
+      g_auto_save_minutes = (id - cmd_auto_save_off) * 5;
       break;
-    case 0x90E0:
+    case cmd_simd_off:
       g_simd_level = 0;
       break;
-    case 0x90E4:
+    case cmd_simd_sse2:
       if (has_sse2()) g_simd_level = 4;
       break;
     default:
@@ -287,75 +289,33 @@ void exec_option_command(int id) {
 }
 
 bool is_option_command_enabled(int id) {
-  if (id >= 0x9031 && id <= 0x9039) return true;
+  if (bool enabled; enabled_by_row(id, enabled)) return enabled;
   ColorMgr* colors = get_color_mgr();
   switch (id) {
-    case 0x9011:
-    case 0x9012:
-    case 0x9013:
-    case 0x9018:
-    case 0x9021:
-    case 0x9022:
-    case 0x9023:
-    case 0x9028:
-    case 0x9040:
-    case 0x9050:
-    case 0x9051:
-    case 0x9055:
-    case 0x905A:
-    case 0x9061:
-    case 0x9062:
-    case 0x9063:
-    case 0x9064:
-    case 0x9081:
-    case 0x9082:
-    case 0x9083:
-    case 0x9090:
-    case 0x9091:
-    case 0x9093:
-    case 0x90A0:
-    case 0x90A1:
-    case 0x90A2:
-    case 0x90A3:
-    case 0x90B0:
-    case 0x90C0:
-    case 0x90C1:
-    case 0x90C2:
-    case 0x90C3:
-    case 0x90C4:
-    case 0x90E0:
-      return true;
-    case 0x9052:
-    case 0x9053:
-    case 0x9054:
+    case cmd_colour_link_h:
+    case cmd_colour_link_s:
+    case cmd_colour_link_v:
       return colors && colors->linked;
-    case 0x9060:
+    case cmd_division_crop:
       return current_pic() && g_canvas_division != 0;
-    case 0x9085:
-      return current_pic() != nullptr;
-    case 0x9019:
-    case 0x9029:
-    case 0x9068:
-      return current_pic() != nullptr;
-    case 0x9071:
-    case 0x9075:
-    case 0x907A:
+    case cmd_correction_low:
+    case cmd_correction_medium:
+    case cmd_correction_high:
       return stroke_correction_on();
-    case 0x9092:
+    case cmd_brush_text_paste:
       return IsClipboardFormatAvailable(CF_TEXT);
-    case 0x90E4:
+    case cmd_simd_sse2:
       return has_sse2();
     default:
-      // The tool box width (0x9026, 0x9027) and replaying the drawing record (0x90EC) wait for
-      // their operations.
+      // The tool box width and replaying the drawing record wait for their operations.
       return false;
   }
 }
 
 void exec_sample_brush_command(int id) {
-  if (id == 0x8901)
+  if (id == cmd_sample_brush_1)
     apply_brush_settings_text(sample_brush_preset_1);
-  else if (id == 0x8902)
+  else if (id == cmd_sample_brush_2)
     apply_brush_settings_text(sample_brush_preset_2);
 }
 

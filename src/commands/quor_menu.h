@@ -28,6 +28,8 @@ class TCustomForm;
 
 namespace paint {
 
+struct menu_entry;
+
 class TQuorMenu : public TObject {
  public:
   // One script submenu: its full path ending in "/" ("tools/", "tools/colour/") and its item.
@@ -41,8 +43,8 @@ class TQuorMenu : public TObject {
   TQuorMenu(const TQuorMenu&) = delete;
   TQuorMenu& operator=(const TQuorMenu&) = delete;
 
-  // Adds the whole tree to the main menu's items; the reduced tree has no Window, Script, Brush
-  // or α menu.
+  // Adds the whole tree to the main menu's items, walking the menu description
+  // (main_menu_items.h); the reduced tree has no Window, Script, Brush or α menu.
   void Build(TCustomForm* form, TMainMenu* menu, bool reduced);
   // A new main menu owned by the form, built and shown in its menu bar.
   TMainMenu* Build(TCustomForm* form, bool reduced);
@@ -105,9 +107,11 @@ class TQuorMenu : public TObject {
   TCustomForm* form = nullptr;
 
  private:
-  void build_file_menu(TMenuItem* root);
-  void build_window_menu(TMenuItem* root);
-  void build_alpha_menu(TMenuItem* root);
+  // Builds one entry of the menu description below parent; returns the item that later
+  // entries one level deeper go into (null for the entries that make several items).
+  TMenuItem* add_entry(TMenuItem* parent, const menu_entry& entry);
+  // Sets the tick of every item below the list that the menu description gives a tick.
+  void tick_items(TObject* list);
   void refresh_recent_files();
   void open_recent_file(TMenuItem* item);
   void new_picture_of_size(TMenuItem* item);

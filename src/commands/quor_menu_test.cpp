@@ -409,7 +409,8 @@ TEST_F(MainMenuSpy, OpeningAListSetsEnabledStatesAndFirstCombinationShortcuts) {
   menu.file_menu->Click();
   EXPECT_EQ(ShortCutToText(find(root, 0x8203)->ShortCut()), "Ctrl+S");
   EXPECT_EQ(ShortCutToText(find(root, 0x8204)->ShortCut()), "Shift+Ctrl+S");
-  EXPECT_TRUE(find(root, 0x8201)->Enabled());   // new: whenever no stroke is going on
+  EXPECT_TRUE(find(root, 0x8202)->Enabled());   // open: whenever no stroke is going on
+  EXPECT_FALSE(find(root, 0x8201)->Enabled());  // new: not until a new-picture dialog is built
   EXPECT_FALSE(find(root, 0x8203)->Enabled());  // save: no picture
   EXPECT_FALSE(menu.file_menu->Items(2)->Enabled());  // a separator
   EXPECT_TRUE(menu.file_menu->Enabled());
@@ -636,6 +637,23 @@ TEST_F(MainMenu, RecentPathsAreShortenedByCharactersAndAMissingFileIsReportedAnd
   EXPECT_EQ(app->pictures.size(), before);
   EXPECT_EQ(boxes, std::vector<AnsiString>{"Cannot open \"" + gone + "\": no such file or folder."});
   EXPECT_EQ(app->recent_files->lines(), std::vector<AnsiString>{gone});
+}
+
+TEST_F(MainMenu, ARecentSlotOpensThePathFromTheApplicationsList) {
+  build();
+  c_paint_app* app = get_app();
+  const AnsiString file = qvtest::data_root() + "/recent.png";
+  ASSERT_TRUE(app->save_file(app->new_picture(8, 8, 72, ""), file));
+  app->recent_files->Clear();
+  app->recent_files->Add(file);
+  menu.file_menu->Click();
+  // What the host form keeps does not decide what a slot opens.
+  host->recent_paths->Clear();
+  host->recent_paths->Add("/nowhere/else.png");
+  const int before = app->pictures.size();
+  menu.recent_items[0]->Click();
+  ASSERT_EQ(app->pictures.size(), before + 1);
+  EXPECT_NE(app->find_open_picture(file), nullptr);
 }
 
 TEST_F(MainMenu, NoRecentSlotsGiveNoSeparatorAboveThem) {

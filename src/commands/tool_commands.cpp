@@ -5,7 +5,9 @@
 #include <thread>
 
 #include "commands/block_handlers.h"
+#include "commands/command_ids.h"
 #include "commands/command_services.h"
+#include "foundation/tool_kinds.h"
 #include "platform/language.h"
 #include "platform/message_box_codes.h"
 #include "tools/tool_data.h"
@@ -20,9 +22,23 @@ struct tool_row {
 };
 
 constexpr tool_row k_tool_rows[] = {
-    {0x8C01, 2},  {0x8C02, 3},  {0x8C03, 5},  {0x8C04, 6},  {0x8C10, 11}, {0x8C20, 8},
-    {0x8C21, 7},  {0x8C22, 13}, {0x8C23, 15}, {0x8C24, 17}, {0x8C30, 1},  {0x8C31, 9},
-    {0x8C32, 10}, {0x8C40, 4},  {0x8C50, 12}, {0x8C51, 16}, {0x8C60, 29},
+    {cmd_tool_brush, tool_id::brush},
+    {cmd_tool_eraser, tool_id::eraser},
+    {cmd_tool_selection_brush, tool_id::selection_brush},
+    {cmd_tool_selection_eraser, tool_id::selection_eraser},
+    {cmd_tool_eyedropper, tool_id::eyedropper},
+    {cmd_tool_bucket, tool_id::bucket},
+    {cmd_tool_magic_wand, tool_id::magic_wand},
+    {cmd_tool_lasso, tool_id::lasso},
+    {cmd_tool_rect_select, tool_id::shape},
+    {cmd_tool_gradation, tool_id::gradation},
+    {cmd_tool_hand, tool_id::hand},
+    {cmd_tool_zoom, tool_id::zoom},
+    {cmd_tool_rotate, tool_id::rotate},
+    {cmd_tool_move, tool_id::move},
+    {cmd_tool_path, tool_id::path},
+    {cmd_tool_vector, tool_id::vector},
+    {cmd_tool_koma_guide, tool_id::koma_guide},
 };
 
 
@@ -31,8 +47,8 @@ bool view_busy() { return command_services().is_active_view_left_down(); }
 }  // namespace
 
 void exec_tool_command(int id) {
-  if (id >= 0x8CA1 && id <= 0x8CA6) {
-    set_brush_mode_of(get_tool_data(), id - 0x8CA0);
+  if (id >= cmd_brush_mode_freehand && id <= cmd_brush_mode_rectangle) {
+    set_brush_mode_of(get_tool_data(), id - cmd_brush_mode_freehand + 1);
     return;
   }
   for (const tool_row& row : k_tool_rows)
@@ -46,10 +62,10 @@ bool is_tool_command_enabled(int) { return !view_busy(); }
 
 void exec_help_command(int id) {
   // Without the application the services' message box shows nothing.
-  if (id == 0x8E10) command_services().app_message_box(version_box_text(), MB_OK | MB_ICONINFORMATION);
+  if (id == cmd_help_version) command_services().app_message_box(version_box_text(), MB_OK | MB_ICONINFORMATION);
 }
 
-bool is_help_command_enabled(int id) { return id == 0x8E10 ? !view_busy() : true; }
+bool is_help_command_enabled(int id) { return id == cmd_help_version ? !view_busy() : true; }
 
 AnsiString version_box_text() {
   AnsiString text = tr("Quorvalin version 1.0\nCopyright (C) the Quorvalin authors. All rights reserved.",

@@ -14,6 +14,7 @@
 #include "brush/settings/brush.h"
 #include "brush/settings/brush_params.h"
 #include "brush/types/bisector.h"
+#include "commands/command_ids.h"
 #include "document/layer.h"
 #include "document/path.h"
 #include "document/pen_points.h"
@@ -42,11 +43,11 @@ namespace paint {
 
 namespace {
 
-constexpr int cmd_freehand = 0x8CA1;
-constexpr int cmd_line = 0x8CA2;
-constexpr int cmd_polyline = 0x8CA3;
-constexpr int cmd_curve = 0x8CA4;
-constexpr int cmd_bezier = 0x8CA7;
+constexpr int cmd_freehand = cmd_brush_mode_freehand;
+constexpr int cmd_line = cmd_brush_mode_line;
+constexpr int cmd_polyline = cmd_brush_mode_polyline;
+constexpr int cmd_curve = cmd_brush_mode_curve;
+constexpr int cmd_bezier = cmd_brush_mode_bezier;
 constexpr int key_enter = 13;
 constexpr int key_shift = 16;
 

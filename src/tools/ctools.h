@@ -44,9 +44,10 @@ class c_command : public c_cmd_scope {
 };
 
 // The pending curve, polyline or Bezier of the multi-click tools; committed when another command
-// starts, by Enter or by a Ctrl-click. Only a multi-click press (ids 0x8CA3, 0x8CA4 and 0x8CA7
-// with a pending curve of its own as the next scope) continues the path; the same ids from the
-// command dispatcher come without a scope, and a sub-mode change ends the path.
+// starts, by Enter or by a Ctrl-click. Only a multi-click press (cmd_brush_mode_polyline,
+// cmd_brush_mode_curve and cmd_brush_mode_bezier with a pending curve of its own as the next
+// scope) continues the path; the same ids from the command dispatcher come without a scope, and
+// a sub-mode change ends the path.
 //
 // The scope registered with the picture always belongs to a live tool owner showing that
 // picture: an owner that goes away or turns to another picture first hands the path to another

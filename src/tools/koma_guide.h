@@ -35,7 +35,7 @@ class c_koma_guide_data {
   ptrvector<Pos2d> crossings;
 };
 
-// Command 0x9085: every guide of the tool owner's view goes, overlay included.
+// Command cmd_koma_guide_clear: every guide of the tool owner's view goes, overlay included.
 void clear_koma_guides(c_ctools* tools);
 // The script function's entry: a guide line (picture points) on the view. Equal ends are not
 // refused here.

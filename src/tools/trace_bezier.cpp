@@ -10,6 +10,7 @@
 
 #include "brush/library/brush_mgr.h"
 #include "brush/settings/brush.h"
+#include "commands/command_ids.h"
 #include "document/path.h"
 #include "document/pic.h"
 #include "foundation/config_globals.h"
@@ -22,7 +23,7 @@ namespace paint {
 
 namespace {
 
-constexpr int cmd_bezier = 0x8CA7;
+constexpr int cmd_bezier = cmd_brush_mode_bezier;
 constexpr int key_enter = 13;
 // A press this many client pixels from an earlier point lands on it.
 constexpr double trace_snap_distance = 5;

@@ -16,6 +16,7 @@
 #include "brush/library/brush_mgr.h"
 #include "brush/settings/brush.h"
 #include "brush/settings/brush_params.h"
+#include "commands/command_ids.h"
 #include "document/bench_support.h"
 #include "document/layer_list.h"
 #include "document/path.h"
@@ -127,7 +128,7 @@ void BM_TraceEnter_4000x3000_160Items(benchmark::State& state) {
   qvbench::beside ref(state);
   for (auto _ : state) {
     state.PauseTiming();
-    s.pic->SetCurrentCommand(0x8CA7, &t->curve_command);
+    s.pic->SetCurrentCommand(cmd_brush_mode_bezier, &t->curve_command);
     delete t->trace_path;
     t->trace_path = path->Clone();
     state.ResumeTiming();

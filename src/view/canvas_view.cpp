@@ -12,6 +12,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/library/brush_mgr.h"
 #include "brush/settings/brush.h"
+#include "commands/command_ids.h"
 #include "document/layer.h"
 #include "document/path.h"
 #include "document/pen_points.h"
@@ -139,7 +140,7 @@ c_tablet* CanvasView::GetTablet() {
 
 void CanvasView::MoveFloatBy(int dx, int dy) {
   if (!pic) return;
-  pic->SetCurrentCommand(0x8C40, nullptr);
+  pic->SetCurrentCommand(cmd_tool_move, nullptr);
   if (!pic->float_object) pic->LiftSelection();
   pic->MoveFloat(dx, dy);
 }

@@ -6,6 +6,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/library/brush_mgr.h"
 #include "brush/settings/brush.h"
+#include "commands/command_ids.h"
 #include "document/layer.h"
 #include "document/pen_points.h"
 #include "document/pic.h"
@@ -54,7 +55,7 @@ void fill_at(CanvasView& view, int x, int y, int tool) {
   Pic* pic = view.pic;
   const Pos2d p = view.ScreenToPic(x, y);
   BrushEngine* engine = get_paint_engine();
-  pic->SetCurrentCommand(tool == tool_id::magic_wand ? 0x8C21 : 0x8C20, nullptr);
+  pic->SetCurrentCommand(tool == tool_id::magic_wand ? cmd_tool_magic_wand : cmd_tool_bucket, nullptr);
   if (engine) {
     engine->BeginPaint(pic, &view, tool);
     try {
