@@ -10,16 +10,19 @@
 
 namespace paint {
 
-// config/brush_size.txt, or the 28 built-in sizes "1.0" to "350.0" when the file is missing.
-// A file that exists but cannot be read throws the platform's file error.
+// config/brush_size.txt, or the 28 built-in sizes "1.0" to "350.0" when the file is missing or
+// cannot be read (which stderr reports).
 std::unique_ptr<TStringList> load_brush_sizes();
-// config/recent_files.txt, oldest first; empty when the file is missing.
+// config/recent_files.txt, oldest first; empty when the file is missing or cannot be read (which
+// stderr reports).
 std::unique_ptr<TStringList> load_recent_files();
 // The number of recent files kept: setting "r010253", 10 without it, without the settings or
 // when it is not a number.
 int recent_files_limit();
 // Drops the oldest entries beyond the limit and writes the list through a temporary file, so a
-// failed write leaves the old list. False when it failed.
+// failed write leaves the old list. False when it failed. The list load_recent_files gave is never
+// written when its file could not be read, and unchanged only to shorten a list of paths: a file
+// of anything else stays as the user left it.
 bool save_recent_files(TStringList& list, int limit);
 // The same with the limit the settings hold now.
 bool save_recent_files(TStringList& list);

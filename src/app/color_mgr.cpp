@@ -44,12 +44,12 @@ ColorMgr::ColorMgr() : previous_(g_color_mgr) {
     // The settings file is the user's to edit: a value out of range is held to the nearest one
     // the slot can hold rather than wrapped round (saturation 300 is full, not 44).
     Hsv hsv;
-    hsv.h = std::clamp(config_get_int(cfg, hsv_keys[i][0], defaults[i].h), 0, 359);
-    hsv.s = static_cast<unsigned char>(std::clamp(config_get_int(cfg, hsv_keys[i][1], defaults[i].s), 0, 255));
-    hsv.v = static_cast<unsigned char>(std::clamp(config_get_int(cfg, hsv_keys[i][2], defaults[i].v), 0, 255));
+    hsv.h = std::clamp(config_read_int(cfg, hsv_keys[i][0], defaults[i].h), 0, 359);
+    hsv.s = static_cast<unsigned char>(std::clamp(config_read_int(cfg, hsv_keys[i][1], defaults[i].s), 0, 255));
+    hsv.v = static_cast<unsigned char>(std::clamp(config_read_int(cfg, hsv_keys[i][2], defaults[i].v), 0, 255));
     slots[i] = from_hsv(hsv);
   }
-  active_index = std::clamp(config_get_int(cfg, "color_index", 0), 0, 1);
+  active_index = std::clamp(config_read_int(cfg, "color_index", 0), 0, 1);
   const Rgb face = rgb_of_tcolor(clBtnFace);
   g_btn_face_r = face.r;
   g_btn_face_g = face.g;

@@ -6,6 +6,8 @@
 // within 300 ms of the previous press, so a quick double tap makes them stay.
 
 #include <exception>
+#include <string>
+#include <utility>
 
 #include "app/app.h"
 #include "app/color_mgr.h"
@@ -143,15 +145,41 @@ bool c_app0::key_cmd_release() {
   return true;
 }
 
+namespace {
+
+// The key-command file as start-up left the tables: when it could not be read whole, the tables
+// are written back at the end only if the user changed a key command meanwhile (the old file then
+// stays as key2.dat.bak, as every safe save keeps it), so a damaged or unreadable file is not
+// overwritten by what little was read plus defaults.
+struct key_file_as_read {
+  bool damaged = false;
+  std::string tables;  // the tables in file form right after the read
+};
+key_file_as_read key_file_state;
+
+std::string tables_in_file_form(const key_cmd_tables& tables) {
+  auto* bytes = new TMemoryStream;
+  c_write_stream out(bytes);
+  write_key_tables(out, tables);
+  out.flush();
+  return bytes->bytes();
+}
+
+}  // namespace
+
 void c_app0::create_key_tables() {
   delete_key_tables(key_tables);
   create_default_key_tables(key_tables);
+  key_file_state = key_file_as_read{};
   const AnsiString path = key_cmd_file_path();
-  if (!file_exists(path)) return;
+  // A folder in the file's place is a file that cannot be read.
+  if (!file_exists(path) && !directory_exists(path)) return;
   try {
     c_read_stream in(new TFileStream(path, fmOpenRead));
     read_key_tables(in, key_tables);
   } catch (...) {
+    key_file_state.damaged = true;
+    key_file_state.tables = tables_in_file_form(key_tables);
     app_message_box("confit\\key2.dat 読み込みエラー", MB_OK);
   }
 }
@@ -159,6 +187,11 @@ void c_app0::create_key_tables() {
 // A failed write must not end shutdown: the settings and recent files are saved after this.
 void c_app0::save_key_tables() {
   if (key_tables[0].empty()) return;
+  const key_file_as_read as_read = std::exchange(key_file_state, key_file_as_read{});
+  if (as_read.damaged && tables_in_file_form(key_tables) == as_read.tables) {
+    delete_key_table();
+    return;
+  }
   AnsiString failure;
   try {
     force_directories(get_exe_dir() + "/config");

@@ -227,10 +227,10 @@ void TQuorvalinForm::CreateMenu() {
 
 void TQuorvalinForm::LoadAutoBounds() {
   if (c_config_file* layout = get_layout_config()) {
-    SetLeft(layout->get_int(key_of(window_key, "left"), Left()));
-    SetTop(layout->get_int(key_of(window_key, "top"), Top()));
-    SetWidth(layout->get_int(key_of(window_key, "width"), Width()));
-    SetHeight(layout->get_int(key_of(window_key, "height"), Height()));
+    SetLeft(layout->read_int(key_of(window_key, "left"), Left()));
+    SetTop(layout->read_int(key_of(window_key, "top"), Top()));
+    SetWidth(layout->read_int(key_of(window_key, "width"), Width()));
+    SetHeight(layout->read_int(key_of(window_key, "height"), Height()));
     KeepOnScreen();
     if (pages) pages->LoadLayout(layout, window_key);
   }
@@ -270,10 +270,10 @@ void TQuorvalinForm::SaveBounds(c_config_file* file) {
 
 void TQuorvalinForm::LoadBounds(c_config_file* file) {
   if (!file) return;
-  SetLeft(file->get_int(bounds_key_of(window_key, "form_left"), Left()));
-  SetTop(file->get_int(bounds_key_of(window_key, "form_top"), Top()));
-  SetWidth(file->get_int(bounds_key_of(window_key, "form_width"), Width()));
-  SetHeight(file->get_int(bounds_key_of(window_key, "form_height"), Height()));
+  SetLeft(file->read_int(bounds_key_of(window_key, "form_left"), Left()));
+  SetTop(file->read_int(bounds_key_of(window_key, "form_top"), Top()));
+  SetWidth(file->read_int(bounds_key_of(window_key, "form_width"), Width()));
+  SetHeight(file->read_int(bounds_key_of(window_key, "form_height"), Height()));
   KeepOnScreen();
   if (pages) pages->LoadLayout(file, window_key);
 }

@@ -418,9 +418,9 @@ void TQVPages::SaveLayout(c_config_file* file, int key) {
 void TQVPages::LoadLayout(c_config_file* file, int key) {
   if (!file) return;
   for (TQVPanel2* column : columns) column->LoadLayout(file, key);
-  tab_visible = file->get_int(strip_key(key, "tab_visible"), tab_visible);
-  show_tabs_always = file->get_int(strip_key(key, "show_tabs_always"), show_tabs_always) != 0 ? 1 : 0;
-  const int start = file->get_int(strip_key(key, "start"), 0);
+  tab_visible = file->read_int(strip_key(key, "tab_visible"), tab_visible);
+  show_tabs_always = file->read_int(strip_key(key, "show_tabs_always"), show_tabs_always) != 0 ? 1 : 0;
+  const int start = file->read_int(strip_key(key, "start"), 0);
   if (start >= 0 && start <= 99) OpenSpecialPage(start_page_id);
   ArrangeTabs();
   Relayout();

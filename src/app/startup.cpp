@@ -54,7 +54,7 @@ struct c_app_parts {
 void c_app_parts_deleter::operator()(c_app_parts* parts) const { delete parts; }
 
 unsigned short start_tool() {
-  if (c_config_file* main = get_main_config()) return static_cast<unsigned short>(main->get_int("n10001", 2));
+  if (c_config_file* main = get_main_config()) return static_cast<unsigned short>(main->read_int("n10001", 2));
   return get_current_tool();
 }
 

@@ -41,10 +41,10 @@ void c_ui_mgr::start() {
   c_config_file* layout = get_layout_config();
   // With the menu in its own window, window 0 opens at once only when the last run left a start
   // page in it; otherwise the first picture makes it.
-  if (g_doc_window_menu || (layout && layout->get_int(main_form_key(0, "start"), -1) != -1)) create_main_form(-1);
+  if (g_doc_window_menu || (layout && layout->read_int(main_form_key(0, "start"), -1) != -1)) create_main_form(-1);
   if (!g_doc_window_menu) create_menu_form();
   for (int i = 1; i <= 2; ++i)
-    if (layout && layout->get_int(main_form_key(i, "visible"), 0) != 0) create_main_form(-1);
+    if (layout && layout->read_int(main_form_key(i, "visible"), 0) != 0) create_main_form(-1);
 }
 
 TQuorvalinForm* c_ui_mgr::create_main_form(int key) {

@@ -24,6 +24,15 @@ void report(const AnsiString& text) { std::fprintf(stderr, "%s\n", text.c_str())
 // The table the settings store holds, between its creation and deletion through the store's hooks.
 c_cmd_info_list* g_store_table = nullptr;
 
+// A line as this program and the Windows version write them: the command number first, and no
+// control character anywhere. (Reading is looser: it takes the first digits wherever they stand.)
+bool looks_like_key_file_line(const AnsiString& trimmed) {
+  if (trimmed[0] < '0' || trimmed[0] > '9') return false;
+  for (const char c : trimmed)
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return false;
+  return true;
+}
+
 }  // namespace
 
 c_cmd_info_list::c_cmd_info_list() : path_(get_exe_dir() + "/config/key.txt") {
@@ -94,6 +103,21 @@ void c_cmd_info_list::load() {
     // Writing the table back at shutdown would replace the user's shortcuts with the defaults.
     writable_ = false;
     report("Shortcuts not read, the defaults stand: " + path_ + ": " + e.what());
+    return;
+  }
+  // A file most of whose lines name no command is not a shortcut file (random bytes, another
+  // file in its place): it is kept as it is rather than replaced by the defaults at shutdown. A
+  // few stray lines in a short file of the user's are only skipped.
+  size_t read = 0, foreign = 0;
+  for (const AnsiString& line : lines) {
+    const AnsiString text = line.Trim();
+    if (text.empty()) continue;
+    ++(looks_like_key_file_line(text) ? read : foreign);
+  }
+  if (foreign > read && foreign >= 8) {
+    writable_ = false;
+    report("Shortcuts not read, the defaults stand and the file is left as it is: " + path_ +
+           ": most lines name no command");
     return;
   }
   AnsiString skipped;

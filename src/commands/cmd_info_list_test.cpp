@@ -286,3 +286,22 @@ TEST_F(Shortcuts, TheSettingsStoreHoldsTheTable) {
   delete_shortcut_table.reset();
   find_shortcut_command.reset();
 }
+
+TEST_F(Shortcuts, AFileThatIsMostlyNotShortcutsIsNeitherUsedNorReplaced) {
+  // Text that is no shortcut file (each line holds digits, as encoded binary does), then bytes
+  // with control characters in every line.
+  std::string text = "515 Mine {Ctrl + Q}\r\n";
+  for (int i = 0; i < 40; ++i) text += "QmFzZTY0IGxpbmUg" + std::to_string(i * 7919) + "aGVyZQ\n";
+  std::string bytes = "515 Mine {Ctrl + Q}\r\n";
+  for (int i = 0; i < 40; ++i) bytes += "12\x01\x02" + std::string(1, static_cast<char>(0x80 + i)) + "\x1b 3\n";
+  for (const std::string& file : {text, bytes}) {
+    write(file);
+    {
+      c_cmd_info_list table;
+      EXPECT_EQ(table.entries().size(), 159);  // the defaults alone
+      EXPECT_EQ(found(table, combo('S', true)), 0x8203);
+      EXPECT_NE(table.find(0x8203)->name, "Mine");
+    }
+    EXPECT_EQ(qvtest::read_file(path()), file);
+  }
+}

@@ -1,7 +1,11 @@
 #include "commands/preset_sizes.h"
 
+#include <string>
+#include <utility>
+
 #include "app/key_routing.h"
 #include "platform/data_root.h"
+#include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/text_list.h"
 
@@ -18,13 +22,24 @@ std::vector<AnsiString> preset_size_lines(std::string_view text) {
 std::vector<AnsiString> load_preset_sizes() {
   const AnsiString path = get_exe_dir() + "/config/preset_sizes.txt";
   if (!file_exists(path)) return {};
-  TStringList list;
+  // Only the head of the file can hold the captions the menu takes: a huge file is not read on.
+  std::string head(preset_size_byte_limit, '\0');
   try {
-    list.LoadFromFile(path);
+    TFileStream file(path, fmOpenRead);
+    head.resize(static_cast<size_t>(file.Read(head.data(), static_cast<long long>(head.size()))));
   } catch (...) {
     return {};
   }
-  return list.lines();
+  std::vector<AnsiString> lines = preset_size_lines(head);
+  // A line cut by the limit is not a caption the file holds.
+  if (head.size() == preset_size_byte_limit && !lines.empty() && head.back() != '\n' && head.back() != '\r')
+    lines.pop_back();
+  std::vector<AnsiString> captions;
+  for (AnsiString& line : lines) {
+    if (captions.size() == preset_size_limit) break;
+    if (line.size() <= preset_caption_limit) captions.push_back(std::move(line));
+  }
+  return captions;
 }
 
 bool preset_size_of(const AnsiString& caption, int default_resolution, int& width, int& height,

@@ -2,6 +2,7 @@
 // The picture sizes the File menu offers: the new-picture size settings, then one caption a line
 // of "config/preset_sizes.txt" (a file the user edits), and the size a caption stands for.
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -11,7 +12,14 @@ namespace paint {
 
 // One caption a line, in file order; a final line break adds no empty line.
 std::vector<AnsiString> preset_size_lines(std::string_view text);
-// The lines of "<data root>/config/preset_sizes.txt"; none when it is missing or unreadable.
+// The menu offers at most as many sizes as recent files (20), so that the File menu stays within
+// one screen; lines longer than any size caption are passed over, and a file is read no further
+// than those captions can reach.
+constexpr size_t preset_size_limit = 20;
+constexpr size_t preset_caption_limit = 200;
+constexpr size_t preset_size_byte_limit = 64 * 1024;
+// The first captions of "<data root>/config/preset_sizes.txt", at most preset_size_limit of them;
+// none when it is missing or unreadable.
 std::vector<AnsiString> load_preset_sizes();
 
 // The size a caption stands for: its first two digit runs are width and height, a third run the

@@ -54,7 +54,7 @@ TStringList* host_recent_paths() {
 
 int recent_file_slot_count() {
   try {
-    g_recent_slots = config_get_int(get_main_config(), "r010253", g_recent_slots);
+    g_recent_slots = config_read_int(get_main_config(), "r010253", g_recent_slots);
   } catch (...) {
     // A damaged value keeps the count in use.
   }

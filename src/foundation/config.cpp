@@ -29,6 +29,11 @@ void report(const AnsiString& text) { std::fprintf(stderr, "%s\n", text.c_str())
 // Loads a settings file; one that exists but cannot be read is reported and counts as not loaded.
 // unreadable says so, so that the file is not replaced by defaults at shutdown.
 bool load_or_report(paint::c_config_file& file, const AnsiString& path, bool& unreadable) {
+  if (directory_exists(path)) {
+    unreadable = true;
+    report(path + ": a folder, not a settings file; defaults used and the folder left as it is");
+    return false;
+  }
   try {
     return file.load(path);
   } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 #include "foundation/config_file.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "foundation/app_services.h"
@@ -25,16 +26,45 @@ bool c_config_file::load(const AnsiString& path) {
   if (!file_exists(path)) return false;
   TStringList lines;
   lines.LoadFromFile(path);
-  for (const AnsiString& line : lines.lines()) parse_line(line);
+  if (!parse_lines(lines.lines())) throw Exception("most lines are not key=value settings");
   loaded_ = true;
+  path_ = path;
   return true;
 }
+
+namespace {
+
+bool printable_key(const AnsiString& key) {
+  for (const char c : key)
+    if (static_cast<unsigned char>(c) < 0x20) return false;
+  return true;
+}
+
+}  // namespace
 
 void c_config_file::parse_line(const AnsiString& line) {
   if (!line.empty() && line[0] == '#') return;
   size_t eq = line.find('=');
   if (eq == std::string::npos) return;
-  set_value(AnsiString(line.substr(0, eq)).Trim(), AnsiString(line.substr(eq + 1)));
+  AnsiString key = AnsiString(line.substr(0, eq)).Trim();
+  if (!printable_key(key)) return;
+  set_value(key, AnsiString(line.substr(eq + 1)));
+}
+
+bool c_config_file::parse_lines(const std::vector<AnsiString>& lines) {
+  size_t settings = 0, other = 0;
+  for (const AnsiString& line : lines) {
+    if (line.Trim().empty() || line[0] == '#') continue;
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos && printable_key(AnsiString(line.substr(0, eq)).Trim()))
+      ++settings;
+    else
+      ++other;
+  }
+  // A few stray lines in a short file (a note, a line cut short) are only skipped.
+  if (other > settings && other >= 8) return false;
+  for (const AnsiString& line : lines) parse_line(line);
+  return true;
 }
 
 void c_config_file::save(const AnsiString& path) const {
@@ -89,6 +119,22 @@ int c_config_file::get_int(const AnsiString& key, int fallback) const {
   return item ? str_to_int(item->value) : fallback;
 }
 
+int c_config_file::read_int(const AnsiString& key, int fallback) const {
+  const Item* item = find_item(key);
+  if (!item) return fallback;
+  try {
+    return str_to_int(item->value);
+  } catch (const EConvertError&) {
+    if (reported_.insert(key).second) {
+      const AnsiString file = path_.empty() ? AnsiString("settings") : path_;
+      const bool long_value = item->value.size() > 80;
+      std::fprintf(stderr, "quorvalin: %s: %s=%.80s%s is not a number; %d is used\n", file.c_str(), key.c_str(),
+                   item->value.c_str(), long_value ? "..." : "", fallback);
+    }
+    return fallback;
+  }
+}
+
 double c_config_file::get_double(const AnsiString& key, double fallback) const {
   const Item* item = find_item(key);
   return item ? str_to_double(item->value) : fallback;
@@ -108,6 +154,10 @@ c_config_file::Item* c_config_file::find_item(const AnsiString& key) const {
 
 int config_get_int(const paint::c_config_file* file, const AnsiString& key, int fallback) {
   return file ? file->get_int(key, fallback) : fallback;
+}
+
+int config_read_int(const paint::c_config_file* file, const AnsiString& key, int fallback) {
+  return file ? file->read_int(key, fallback) : fallback;
 }
 
 double config_get_double(const paint::c_config_file* file, const AnsiString& key, double fallback) {

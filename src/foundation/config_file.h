@@ -3,6 +3,8 @@
 
 #include <map>
 #include <memory>
+#include <set>
+#include <vector>
 
 #include "platform/ansi_string.h"
 
@@ -36,8 +38,14 @@ class c_config_file {
   c_config_file& operator=(const c_config_file&) = delete;
 
   // Adds the entries of the file to the map; false (and nothing changed) when it does not exist.
+  // A file that is mostly not settings text (see parse_lines) throws Exception, changing nothing.
   bool load(const AnsiString& path);
+  // A line whose key holds a control character is dropped: no settings key has one.
   void parse_line(const AnsiString& line);
+  // Adds the entries of the lines; false, adding nothing, when most of the lines that are not
+  // blank or comments are not key=value text, eight or more of them (random bytes, another kind
+  // of file), so that such a file is neither taken as settings nor written back as them.
+  bool parse_lines(const std::vector<AnsiString>& lines);
   // Writes every entry in key order through safe saving: the old file stays whole until the new
   // one is complete, and is kept as "<path>.bak". Failures are the platform's stream exceptions.
   void save(const AnsiString& path) const;
@@ -51,11 +59,17 @@ class c_config_file {
   void set_string(const AnsiString& key, const AnsiString& text);
   // Malformed numbers raise EConvertError; the default is only for an absent key.
   int get_int(const AnsiString& key, int fallback) const;
+  // For settings read as the program starts, where one bad value must not stop it: a value that
+  // is not a number gives the default too, and stderr names the file, the key and the value (once
+  // per key).
+  int read_int(const AnsiString& key, int fallback) const;
   double get_double(const AnsiString& key, double fallback) const;
   AnsiString get_string(const AnsiString& key, const AnsiString& fallback) const;
   Item* find_item(const AnsiString& key) const;
 
   bool loaded() const { return loaded_; }
+  // The file last loaded, "" before any.
+  const AnsiString& path() const { return path_; }
   int tag() const { return tag_; }
   const c_config_map& items() const { return items_; }
 
@@ -63,12 +77,15 @@ class c_config_file {
   bool loaded_ = false;
   int tag_;
   c_config_map items_;
+  AnsiString path_;
+  mutable std::set<AnsiString, config_key_less> reported_;
 };
 
 }  // namespace paint
 
 // Forms that accept a missing file: the getters return the default, the setters do nothing.
 int config_get_int(const paint::c_config_file* file, const AnsiString& key, int fallback);
+int config_read_int(const paint::c_config_file* file, const AnsiString& key, int fallback);
 double config_get_double(const paint::c_config_file* file, const AnsiString& key, double fallback);
 AnsiString config_get_string(const paint::c_config_file* file, const AnsiString& key,
                              const AnsiString& fallback);

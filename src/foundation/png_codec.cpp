@@ -12,6 +12,7 @@
 
 #include "foundation/image_codecs.h"
 #include "foundation/language.h"
+#include "foundation/png_limits.h"
 
 namespace paint {
 namespace {
@@ -93,6 +94,7 @@ bool decode_png(const unsigned char* data, size_t size, image_kit& out, AnsiStri
   png_infop info = session.info;
   const png_failure& failure = session.failure;
 
+  limit_png_reading(png);
   png_input input{data, size, 0};
   png_set_read_fn(png, &input, png_read_bytes);
   png_header header{};

@@ -271,7 +271,7 @@ void config_set_bool(c_config_file* file, const AnsiString& key, bool flag) {
 }
 
 bool config_get_bool(c_config_file* file, const AnsiString& key, bool fallback) {
-  return config_get_int(file, key, fallback ? 1 : 0) != 0;
+  return config_read_int(file, key, fallback ? 1 : 0) != 0;
 }
 
 // --- the column --------------------------------------------------------------------------------
@@ -416,8 +416,8 @@ void TQVPanel::SaveLayout(c_config_file* file, int index) {
 }
 
 void TQVPanel::LoadLayout(c_config_file* file, int index) {
-  // Everything is read before anything changes: a malformed value raises the conversion error
-  // and leaves the column as it was.
+  // Everything is read before anything changes; a value that is not a number keeps its default
+  // (and stderr names it).
   const AnsiString p = key_prefix(index);
   const bool shown = config_get_bool(file, p + ".visible", visible);
   const bool always = config_get_bool(file, p + ".show_always", show_always);

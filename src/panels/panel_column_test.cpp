@@ -303,18 +303,17 @@ TEST_F(PanelColumn, SavedKeysComeBackInAnotherColumn) {
   EXPECT_NE(control(q, 41, 3843), nullptr);
 }
 
-TEST_F(PanelColumn, AMalformedLayoutValueLeavesTheColumnAsItWas) {
+TEST_F(PanelColumn, AMalformedLayoutValueKeepsItsDefaultAndTheOtherKeysApply) {
+  // A value spoilt by hand must not stop the start-up that reads it.
   paint::c_config_file layout(701);
   TQVPanel* p = column(1, 120, 600);
   p->LoadLayout(&layout, 2);
   ASSERT_EQ(p->find_group(20)->visible, 1);
-  layout.set_int("panel[2,1].visible", 0);
   layout.set_int("panel[2,1][30].visible", 0);
   layout.set_value("panel[2,1][20].ctrl[4099].visible", "yes");
-  EXPECT_THROW(p->LoadLayout(&layout, 2), EConvertError);
+  EXPECT_NO_THROW(p->LoadLayout(&layout, 2));
   EXPECT_EQ(p->visible, 1);
-  EXPECT_TRUE(p->Visible());
-  EXPECT_EQ(p->find_group(30)->visible, 1);
+  EXPECT_EQ(p->find_group(30)->visible, 0);
   EXPECT_EQ(p->find_group(20)->find_entry(4099)->visible, 1);
   EXPECT_NE(control(p, 20, 4099), nullptr);
 }
@@ -344,3 +343,16 @@ TEST_F(PanelColumn, TheColumnButtonTogglesTheColumnAndTellsTheStrip) {
 }
 
 }  // namespace
+
+TEST_F(PanelColumn, AColumnKeyThatIsNotANumberKeepsItsDefault) {
+  paint::c_config_file layout(701);
+  layout.set_value("panel[1,0][0].ctrl[2099].visible", "x");
+  layout.set_value("panel[1,0][0].fold", "");
+  TQVPanel* p = column(0, 120, 600);
+  ::testing::internal::CaptureStderr();
+  p->LoadLayout(&layout, 1);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(p->find_group(0)->find_entry(2099)->visible, 1);
+  EXPECT_NE(control(p, 0, 2099), nullptr);
+  EXPECT_NE(err.find("panel[1,0][0].ctrl[2099].visible=x is not a number"), std::string::npos) << err;
+}

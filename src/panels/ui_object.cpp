@@ -21,8 +21,8 @@ int c_gene_form::show_modal(TCustomForm* form) {
   int left = kNoStoredPosition;
   int top = kNoStoredPosition;
   if (layout) {
-    left = layout->get_int(left_key, kNoStoredPosition);
-    top = layout->get_int(top_key, kNoStoredPosition);
+    left = layout->read_int(left_key, kNoStoredPosition);
+    top = layout->read_int(top_key, kNoStoredPosition);
   }
   if (left == kNoStoredPosition || !lies_on_a_monitor(left, top, form->Width(), form->Height())) {
     form->Position = poScreenCenter;

@@ -77,9 +77,9 @@ CanvasView::CanvasView(TControl* control_, TCanvas* canvas_, Pic* pic_) : c_pic_
   view_index = register_canvas_view(this);
   tools = new c_ctools(this);
   const c_config_file* cfg = get_main_config();
-  antialias = config_get_int(cfg, "n30006", 1) != 0;
-  high_quality = config_get_int(cfg, "n30007", 0) != 0;
-  high_quality2 = config_get_int(cfg, "n30008", 1) != 0;
+  antialias = config_read_int(cfg, "n30006", 1) != 0;
+  high_quality = config_read_int(cfg, "n30007", 0) != 0;
+  high_quality2 = config_read_int(cfg, "n30008", 1) != 0;
 }
 
 CanvasView::~CanvasView() {
@@ -303,7 +303,7 @@ void CanvasView::KeyDown(int key) {
 }
 
 void CanvasView::KeyUp(int key) {
-  if (pic && pic->ruler_shown && config_get_int(get_main_config(), "n30501", 0) == 5 && tools->curve_ruler_editing &&
+  if (pic && pic->ruler_shown && config_read_int(get_main_config(), "n30501", 0) == 5 && tools->curve_ruler_editing &&
       key == 16) {
     tools->curve_ruler_key_up(key);
     return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "brush/kernels/dab_kernels.h"
@@ -322,7 +323,8 @@ void c_brush_mgr::load_tool_brushes() {
     load_outside_config(*tool_file, brush_config_path("brush.cfg"));
   } catch (const Exception& e) {
     // Unreadable: the tool brushes keep their defaults, and the file is not written over.
-    dprint(AnsiString("brush.cfg not read: ") + e.what());
+    std::fprintf(stderr, "quorvalin: brush.cfg not read, the tool brushes keep their defaults and the file is left "
+                 "as it is (%s)\n", e.what());
     tool_file.reset();
     return;
   }

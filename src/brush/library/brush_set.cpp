@@ -1,5 +1,7 @@
 #include "brush/library/brush_set.h"
 
+#include <cstdio>
+
 #include "brush/settings/brush_io.h"
 #include "brush/settings/legacy_text.h"
 #include "foundation/base_helpers.h"
@@ -25,7 +27,9 @@ c_brush_set::~c_brush_set() {
 bool c_brush_set::load(const AnsiString& path) {
   try {
     load_outside_config(*file, path);
-  } catch (const Exception&) {
+  } catch (const Exception& e) {
+    // Not written back either (see c_brush_mgr::save_sets).
+    std::fprintf(stderr, "quorvalin: brush set not read, left as it is (%s)\n", e.what());
     unreadable = true;
     return false;
   }

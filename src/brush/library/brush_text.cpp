@@ -47,7 +47,11 @@ void save_brush_file(const AnsiString& path) {
 bool load_brush_file(const AnsiString& path) {
   if (!get_cur_brush()) return false;
   c_config_file file(single_file_tag);
-  if (!load_outside_config(file, path)) return false;
+  try {
+    if (!load_outside_config(file, path)) return false;
+  } catch (const Exception&) {
+    return false;
+  }
   apply_to_current(file);
   return true;
 }

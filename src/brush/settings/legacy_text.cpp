@@ -23,7 +23,8 @@ std::vector<AnsiString> split_outside_text(std::string_view bytes, char extra_se
 
 bool load_outside_config(c_config_file& file, const AnsiString& path) {
   if (!file_exists(path)) return false;
-  for (const AnsiString& line : split_outside_text(read_whole_file(path), 0)) file.parse_line(line);
+  if (!file.parse_lines(split_outside_text(read_whole_file(path), 0)))
+    throw Exception(path + ": most lines are not key=value settings");
   return true;
 }
 

@@ -16,7 +16,7 @@ namespace paint {
 std::vector<AnsiString> split_outside_text(std::string_view text, char extra_separator);
 // Adds the key=value lines of a settings file read in either encoding; false (nothing added)
 // when the file does not exist. A file that exists but cannot be read throws the platform's
-// EFOpenError.
+// EFOpenError; one that is mostly not settings text throws Exception, adding nothing.
 bool load_outside_config(c_config_file& file, const AnsiString& path);
 
 }  // namespace paint

@@ -8,6 +8,7 @@
 #include "document/pic.h"
 #include "files/raster/rows_into_tiles.h"
 #include "foundation/image_codecs.h"
+#include "foundation/png_limits.h"
 
 namespace paint {
 namespace {
@@ -72,6 +73,7 @@ std::unique_ptr<Pic> picture_from_png_rows(const unsigned char* data, size_t siz
   if (!pool || !data) return nullptr;
   session s;
   if (!s.png || !s.info) return nullptr;
+  limit_png_reading(s.png);
   png_source source{data, size, 0};
   png_set_read_fn(s.png, &source, read_bytes);
   png_uint_32 w32 = 0, h32 = 0;
