@@ -908,11 +908,11 @@ TEST_F(PageStripTest, TheCloseCommandAndTheTabMessageCloseThroughThePrompt) {
     ++asked;
     return answer;
   });
-  close_current_view_command();
+  exec_file_command(0x8208);  // close
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(form->pages->CountViewTabs(), 2) << "Cancel keeps the view";
   answer = IDNO;
-  close_current_view_command();
+  exec_file_command(0x8208);  // close
   EXPECT_EQ(form->pages->CountViewTabs(), 1);
   // A tab's close button posts its closing; the next idle pass runs it.
   post_app_message(new c_am_close_tab(form->pages->tabs[0].get()));

@@ -1,6 +1,6 @@
 #include "commands/preset_sizes.h"
 
-#include "app/key_routing.h"
+#include "app/size_text.h"
 #include "platform/data_root.h"
 #include "platform/file_system.h"
 #include "platform/text_list.h"
