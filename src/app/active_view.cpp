@@ -42,11 +42,11 @@ int view_cursor_for(c_view* view, int id) {
 
 void c_paint_app::set_cursor(short id) {
   cursor_id = id;
-  for (c_view* view : views) view_set_cursor(view, view_cursor_for(view, id));
+  for (c_view* view : views) set_view_cursor(view, view_cursor_for(view, id));
 }
 
 void c_app0::apply_view_cursor(c_view* view) {
-  if (view) view_set_cursor(view, view_cursor_for(view, tool_to_ui_mode(get_current_tool())));
+  if (view) set_view_cursor(view, view_cursor_for(view, tool_to_ui_mode(get_current_tool())));
 }
 
 void c_paint_app::show_picture(Pic* pic) {

@@ -76,7 +76,7 @@ class ActiveViewTest : public ::testing::Test {
                                                }};
   hook_scope<decltype(view_picture)> picture{view_picture, [](c_view* v) -> CPicture* { return fake(v)->pic; }};
   hook_scope<decltype(view_canvas)> canvas{view_canvas, [](c_view* v) -> PicView* { return fake(v)->canvas.get(); }};
-  hook_scope<decltype(view_set_cursor)> cursor{view_set_cursor, [](c_view* v, int id) { fake(v)->cursors.push_back(id); }};
+  hook_scope<decltype(set_view_cursor)> cursor{set_view_cursor, [](c_view* v, int id) { fake(v)->cursors.push_back(id); }};
 };
 
 TEST_F(ActiveViewTest, ShowingAPictureAddsAnActiveViewWithTheToolsCursor) {

@@ -26,11 +26,6 @@ c_view* g_active_view = nullptr;
 
 }  // namespace
 
-hook<CPicture*(c_view*)> view_picture([](c_view*) -> CPicture* { return nullptr; });
-hook<PicView*(c_view*)> view_canvas([](c_view*) -> PicView* { return nullptr; });
-hook<c_view*(Pic*)> new_document_view([](Pic*) -> c_view* { return nullptr; });
-hook<void(c_view*, int)> view_set_cursor([](c_view*, int) {});
-
 CApp::CApp() = default;
 CApp::~CApp() = default;
 

@@ -6,7 +6,8 @@
 // Protocol: while a c_paint_app exists it is the application (get_app) and the lower libraries'
 // hooks (object registries, current picture and view, colours, brush mode, message boxes, app
 // listeners, tool and command services, zoom steps, shortcut table, view blits) answer through
-// it; its destruction puts every hook back. Lists are read by init_base and written by the
+// it; its destruction puts every hook back. The views' own services (view/doc_view.h,
+// view/view_services.h) call the application object directly and need no installing. Lists are read by init_base and written by the
 // c_app0 destructor. The application owns the open pictures and views and both waiting lists;
 // it only refers to listeners, idle handlers and controls.
 
@@ -301,14 +302,8 @@ CPicture* get_active_view_pic();
 CPicture* get_current_cpicture();
 CLayer* get_active_layer(CPicture* pic);
 
-// How the application reaches into a view; the document view installs these when it is built.
-// Until then no view exists, so the defaults answer null.
-extern hook<CPicture*(c_view* view)> view_picture;
-extern hook<PicView*(c_view* view)> view_canvas;
-// A new document view of the picture (null until the document view is built), and the cursor a
-// view shows.
-extern hook<c_view*(Pic* pic)> new_document_view;
-extern hook<void(c_view* view, int cursor)> view_set_cursor;
+// How the application reaches into a view (view_picture, view_canvas, new_document_view,
+// set_view_cursor) is declared with the document view (view/doc_view.h).
 
 // Queues a message run (and deleted) at the start of the next idle pass; deleted at once
 // without an application.

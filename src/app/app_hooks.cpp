@@ -5,6 +5,7 @@
 #include "app/color_mgr.h"
 #include "app/idle_loop.h"
 #include "app/key_routing.h"
+#include "app/quorvalin_form.h"
 #include "app/recorder_link.h"
 #include "app/tool_links.h"
 #include "brush/engine/brush_engine.h"
@@ -89,6 +90,7 @@ class app_command_services : public c_command_services {
   void save_picture_as(Pic* pic) override {
     if (c_paint_app* a = get_app()) a->save_picture_as(pic);
   }
+  void close_current_view() override { close_view_with_prompt(get_active_view()); }
   void fill_current_layer(Pic* pic) override {
     if (c_paint_app* a = get_app()) a->fill_selection(pic);
   }
@@ -197,39 +199,9 @@ struct app_hooks::installed {
         command_svc(command_services_hook, [this] { return &commands; }),
         zoom(get_zoom_steps, [a]() -> const TStringList* { return a->zoom_steps.get(); }),
         topmost(app_topmost_hook, [](bool flag) { set_app_topmost(flag); }),
-        cursor_pos(cursor_client_pos,
-                   [](TControl* control) {
-                     if (!control) return Pos2d();
-                     POINT p{0, 0};
-                     GetCursorPos(&p);
-                     const TPoint c = control->ScreenToClient(TPoint(p.x, p.y));
-                     return Pos2d(c.x, c.y);
-                   }),
-        view_change(on_view_changed, [a](c_pic_view* view) { a->view_changed(view); }),
         let_go(key_let_go_hook, [a](int key) { a->key_up(key, 0); }),
-        layer_popup(show_layer_popup,
-                    [a](CanvasView*, const std::vector<Layer*>& layers, int x, int y) {
-                      ptrvector<Layer> listed;
-                      for (Layer* layer : layers) listed.push_back(layer);
-                      a->ShowLayerPopup(listed, x, y);
-                    }),
-        tool_cursor(set_tool_cursor, [a](int) { a->set_cursor(static_cast<short>(current_tool_ui_mode())); }),
-        view_pic(view_picture, [](c_view* v) -> CPicture* { return c_view::get_pic(v); }),
-        view_pic_view(view_canvas, [](c_view* v) { return c_view::get_view(v); }),
-        new_view(new_document_view, [](Pic* pic) { return new c_view(pic); }),
-        view_cursor(view_set_cursor, [](c_view* v, int id) {
-          if (v) v->set_cursor(id);
-        }),
         stroke_end(stroke_ended, [] {
           if (recorder_link_active()) notify_recorder();
-        }),
-        mirror_forget(view_forget_mirror, [](c_view* v, PicView* closed) {
-          forget_mirror_view(dynamic_cast<c_pic_view*>(view_canvas(v)), closed);
-        }),
-        // Tiles that an edit, an undo or a freshly read picture left stale are composed and shown
-        // by the views' idle redraw; nothing else redraws a view that is not painting.
-        view_redraw(idle_hooks().view_idle, [](c_view* v, int& budget, bool& done) {
-          if (v) v->idle(budget, done);
         }) {}
 
   c_paint_app* app;
@@ -252,18 +224,8 @@ struct app_hooks::installed {
   hook_scope<decltype(command_services_hook)> command_svc;
   hook_scope<decltype(get_zoom_steps)> zoom;
   hook_scope<decltype(app_topmost_hook)> topmost;
-  hook_scope<decltype(cursor_client_pos)> cursor_pos;
-  hook_scope<decltype(on_view_changed)> view_change;
   hook_scope<decltype(key_let_go_hook)> let_go;
-  hook_scope<decltype(show_layer_popup)> layer_popup;
-  hook_scope<decltype(set_tool_cursor)> tool_cursor;
-  hook_scope<decltype(view_picture)> view_pic;
-  hook_scope<decltype(view_canvas)> view_pic_view;
-  hook_scope<decltype(new_document_view)> new_view;
-  hook_scope<decltype(view_set_cursor)> view_cursor;
   hook_scope<decltype(stroke_ended)> stroke_end;
-  hook_scope<decltype(view_forget_mirror)> mirror_forget;
-  hook_scope<decltype(idle_participants::view_idle)> view_redraw;
 };
 
 app_hooks::app_hooks(c_paint_app* app) : hooks(std::make_unique<installed>(app)) {

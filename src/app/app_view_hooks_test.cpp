@@ -1,20 +1,24 @@
-// What the application installs for its views: the cursor mapped into a control, the view-change
-// notice, and the held left button of the active view that holds commands back.
+// How the application and its views reach each other: the cursor mapped into a control, the
+// view-change notice, the held left button of the active view that holds commands back, the
+// canvas's layer menu, and the idle pass's redraw and pen proximity of the active view.
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "app/app.h"
+#include "app/idle_loop.h"
 #include "commands/command_dispatch.h"
 #include "commands/command_services.h"
 #include "document/layer_list.h"
+#include "document/layer.h"
 #include "document/pic.h"
+#include "document/tiles/pool_scope.h"
 #include "document/tiles/tile_mgr.h"
 #include "document/app_services.h"
-#include "platform/gui/controls.h"
-#include "document/layer.h"
 #include "platform/gui/application.h"
+#include "platform/gui/controls.h"
 #include "platform/gui/menus.h"
 #include "platform/gui/forms.h"
 #include "platform/input_state.h"
@@ -22,6 +26,7 @@
 #include "view/doc_view.h"
 #include "view/pic_view.h"
 #include "view/view_services.h"
+#include "view/view_window.h"
 #include "view/zoom_steps.h"
 
 namespace paint {
@@ -108,6 +113,49 @@ TEST_F(AppViewHooks, CommandsWaitWhileTheActiveViewHoldsTheLeftButton) {
   app.set_active_view(nullptr);
   view->view->SetPic(nullptr);
   view.reset();
+}
+
+// A document view of a new 64 x 64 picture, made active, with a canvas of 64 x 64 client pixels;
+// the fixture takes it down again.
+struct AppWithAView : ::testing::Test {
+  AppWithAView() {
+    pic = app.new_picture(64, 64, 72, "");
+    view = get_active_view();
+    canvas = view ? view->canvas_view() : nullptr;
+    if (canvas) canvas->Resize(64, 64);
+  }
+  ~AppWithAView() override {
+    app.set_active_view(nullptr);
+    for (c_view* v : app.views) delete v;
+    app.views.clear();
+  }
+  tile_pools_scope pools;
+  c_paint_app app;
+  Pic* pic = nullptr;
+  c_view* view = nullptr;
+  CanvasView* canvas = nullptr;
+};
+
+TEST_F(AppWithAView, TheIdlePassRedrawsTheActiveView) {
+  ASSERT_NE(canvas, nullptr);
+  int blits = 0;
+  hook_scope<decltype(view_window_blit)> count{view_window_blit,
+                                               [&](c_pic_view* v, const c_dib24*, int, int, int, int, HDC) {
+                                                 if (v == canvas) ++blits;
+                                               }};
+  canvas->InvalidateAll();
+  bool done = true;
+  app.idle(done);
+  EXPECT_GT(blits, 0);
+}
+
+TEST_F(AppWithAView, ThePenNearTheActiveViewIsTheIdlePasssPenNear) {
+  ASSERT_NE(canvas, nullptr);
+  EXPECT_FALSE(idle_hooks().pen_near());
+  canvas->pen_near = 1;
+  EXPECT_TRUE(idle_hooks().pen_near());
+  app.set_active_view(nullptr);
+  EXPECT_FALSE(idle_hooks().pen_near());
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/gui/dialogs/message_box.h"
 #include "platform/language.h"
 #include "test_support.h"
+#include "view/doc_view.h"
 
 namespace paint {
 namespace {

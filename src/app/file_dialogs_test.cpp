@@ -19,6 +19,7 @@
 #include "platform/gui/forms.h"
 #include "platform/language.h"
 #include "test_support.h"
+#include "view/doc_view.h"
 
 namespace paint {
 namespace {

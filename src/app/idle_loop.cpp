@@ -18,6 +18,8 @@
 #include "platform/gui/application.h"
 #include "platform/gui/win_messages.h"
 #include "tools/tool_data.h"
+#include "view/canvas_view.h"
+#include "view/doc_view.h"
 #include "view/pic_view.h"
 #include "widgets/idle_registry.h"
 
@@ -74,6 +76,15 @@ uint32_t pass_memory_load() {
 }
 
 bool platform_app_active() { return Application && Application->Active(); }
+
+void document_view_idle(c_view* view, int& budget, bool& done) {
+  if (view) view->idle(budget, done);
+}
+
+bool active_view_pen_near() {
+  auto* canvas = dynamic_cast<CanvasView*>(active_pic_view());
+  return canvas && canvas->pen_near;
+}
 
 idle_participants& idle_hooks() {
   static idle_participants hooks;

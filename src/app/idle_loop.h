@@ -8,8 +8,9 @@
 // 10 ms cap. A step that leaves work clears Done, so the platform runs the pass again at once. While
 // the current picture has a stroke open, nothing is deleted or redrawn.
 //
-// The windows and panels that take part in the pass are reached through the hooks below, which
-// their code installs; by default each has nothing to do.
+// The windows and panels that take part in the pass are reached through the hooks below: the
+// document views and the pen's proximity by default, the window list's forgetting and purge once
+// it installs them, and nothing for the windows not built yet. The idle tests watch the order.
 
 #include <cstdint>
 
@@ -39,6 +40,10 @@ class c_idle_handler {
 };
 
 bool platform_app_active();
+// The document view's idle step (c_view::idle); nothing for no view.
+void document_view_idle(c_view* view, int& budget, bool& done);
+// Whether the active canvas view has the tablet pen in proximity.
+bool active_view_pen_near();
 
 // The participants of the pass that live above the application object.
 struct idle_participants {
@@ -47,7 +52,7 @@ struct idle_participants {
   hook<void()> refresh_tool_box{[] {}};
   hook<void(int& budget, bool& done)> filter_preview{[](int&, bool&) {}};
   // c_view::idle, and deleting a view that waited for the pass.
-  hook<void(c_view* view, int& budget, bool& done)> view_idle{[](c_view*, int&, bool&) {}};
+  hook<void(c_view* view, int& budget, bool& done)> view_idle{document_view_idle};
   hook<void(c_view* view)> delete_view{[](c_view*) {}};
   // The sub-view controls (while now is before the deadline) and the navigator controls.
   hook<void(int& budget, bool& done, uint32_t deadline)> sub_views{[](int&, bool&, uint32_t) {}};
@@ -57,7 +62,7 @@ struct idle_participants {
   hook<void(int budget, bool& done)> ui_purge{[](int, bool&) {}};
   hook<void()> release_layer_view{[] {}};
   // Whether the active canvas view has the tablet pen in proximity.
-  hook<bool()> pen_near{[] { return false; }};
+  hook<bool()> pen_near{active_view_pen_near};
   // Whether the platform application is active (the selection edge runs only then).
   hook<bool()> app_active{[] { return platform_app_active(); }};
 };

@@ -15,6 +15,7 @@
 #include "document/pic.h"
 #include "platform/gui/bench_app.h"
 #include "tools/tool_data.h"
+#include "view/doc_view.h"
 #include "view/pic_view.h"
 #include "view/view_blits_scope.h"
 #include "view/view_window.h"

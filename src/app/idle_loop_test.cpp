@@ -24,6 +24,7 @@
 #include "platform/gui/win_messages.h"
 #include "test_support.h"
 #include "tools/tool_data.h"
+#include "view/doc_view.h"
 #include "view/pic_view.h"
 #include "view/view_blits_scope.h"
 #include "view/view_window.h"

@@ -11,8 +11,8 @@
 
 #include "app/app.h"
 #include "app/color_mgr.h"
-#include "app/key_routing.h"
-#include "brush/library/brush_text.h"
+#include "app/brush_settings_text.h"
+#include "app/key_cmd_lookup.h"
 #include "commands/command_dispatch.h"
 #include "document/layer.h"
 #include "document/pic.h"
@@ -69,9 +69,6 @@ AnsiString current_exception_text() {
 }
 
 }  // namespace
-
-hook<AnsiString()> get_brush_settings_text([] { return get_brush_text(); });
-hook<void(const AnsiString& text)> apply_brush_settings_text([](const AnsiString& text) { set_brush_text(text); });
 
 void c_app0::key_down(int key, int shift) {
   c_tool_data* data = get_tool_data();

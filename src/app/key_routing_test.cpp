@@ -7,9 +7,15 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/brush_size_steps.h"
+#include "app/key_cmd_lookup.h"
 #include "app/key_routing.h"
+#include "app/navi_uis.h"
+#include "app/size_text.h"
+#include "app/view_list.h"
 #include "foundation/key_state.h"
 #include "tools/tool_data.h"
+#include "view/doc_view.h"
 
 namespace paint {
 namespace {

@@ -11,7 +11,6 @@
 #include "app/menu_form.h"
 #include "app/recorder_link.h"
 #include "app/ui_mgr.h"
-#include "commands/block_handlers.h"
 #include "commands/tool_commands.h"
 #include "panels/parked_controls.h"
 #include "document/app_services.h"
@@ -395,11 +394,8 @@ struct main_windows {
   std::vector<TQuorvalinForm*> forms;
   std::vector<TQuorvalinForm*> hidden;
   TQuorvalinForm* current = nullptr;
-  std::unique_ptr<hook_scope<decltype(attach_view)>> attach;
   std::unique_ptr<hook_scope<decltype(idle_participants::delete_view)>> forget;
   std::unique_ptr<hook_scope<decltype(idle_participants::ui_purge)>> purge;
-  std::unique_ptr<hook_scope<decltype(close_current_view_command)>> close_command;
-  std::unique_ptr<hook_scope<decltype(set_view_cursor)>> cursor;
 };
 
 main_windows& windows() {
@@ -418,10 +414,7 @@ void forget_main_form(TQuorvalinForm* form) {
 
 void install_main_window_hooks() {
   main_windows& w = windows();
-  if (w.attach) return;
-  w.attach = std::make_unique<hook_scope<decltype(attach_view)>>(attach_view, [](c_view* view) {
-    if (TQuorvalinForm* form = current_main_form(); form && form->pages) form->pages->AddView(view);
-  });
+  if (w.forget) return;
   w.forget = std::make_unique<hook_scope<decltype(idle_participants::delete_view)>>(
       idle_hooks().delete_view, [](c_view* view) {
         for (TQuorvalinForm* form : windows().forms)
@@ -432,16 +425,6 @@ void install_main_window_hooks() {
       });
   w.purge = std::make_unique<hook_scope<decltype(idle_participants::ui_purge)>>(
       idle_hooks().ui_purge, [](int, bool&) { purge_main_windows(); });
-  w.close_command = std::make_unique<hook_scope<decltype(close_current_view_command)>>(
-      close_current_view_command, [] { close_view_with_prompt(get_active_view()); });
-  // A view's cursor is also its window's, so it shows over the strip's edges too.
-  w.cursor = std::make_unique<hook_scope<decltype(set_view_cursor)>>(set_view_cursor, [](c_view* view, int cursor) {
-    for (TQuorvalinForm* form : windows().forms)
-      if (form->FindTab(view)) {
-        form->SetCursor(static_cast<TCursor>(cursor));
-        return;
-      }
-  });
 }
 
 TQuorvalinForm* create_main_form(int key) {
@@ -605,11 +588,8 @@ void destroy_main_windows() {
   w.current = nullptr;
   for (TQuorvalinForm* form : forms) form->Free();
   purge_main_windows();
-  w.cursor.reset();
-  w.close_command.reset();
   w.purge.reset();
   w.forget.reset();
-  w.attach.reset();
 }
 
 }  // namespace paint

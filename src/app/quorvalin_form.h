@@ -97,7 +97,7 @@ TQuorvalinForm* current_main_form();
 void set_current_main_form(TQuorvalinForm* form);
 // The windows of a start: window 0, and the menu-bar window when setting 30580 is off.
 void create_start_windows();
-// Installs the window list's view placing, view forgetting, purge, close command and cursor hooks
+// Installs the window list's part of the idle pass: forgetting deleted views and the purge
 // (once; undone by destroy_main_windows).
 void install_main_window_hooks();
 // Frees every document window and the menu-bar window (before the views go).

@@ -24,6 +24,7 @@
 #include "app/recorder_link.h"
 #include "app/startup.h"
 #include "commands/block_handlers.h"
+#include "commands/command_ids.h"
 #include "brush/engine/engine_services.h"
 #include "document/cmd_scope.h"
 #include "document/layer.h"
@@ -908,11 +909,11 @@ TEST_F(PageStripTest, TheCloseCommandAndTheTabMessageCloseThroughThePrompt) {
     ++asked;
     return answer;
   });
-  close_current_view_command();
+  exec_file_command(cmd_file_close);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(form->pages->CountViewTabs(), 2) << "Cancel keeps the view";
   answer = IDNO;
-  close_current_view_command();
+  exec_file_command(cmd_file_close);
   EXPECT_EQ(form->pages->CountViewTabs(), 1);
   // A tab's close button posts its closing; the next idle pass runs it.
   post_app_message(new c_am_close_tab(form->pages->tabs[0].get()));

@@ -96,13 +96,6 @@ TQVPages::TQVPages(TComponent* owner) : sgui::TWinControl2(owner) {
   tab_bar = new TQVTabs(this);
   tab_bar->SetParent(this);
   tab_bar->SetBounds(0, 0, Width(), tab_bar_height);
-  // A column toggled by its button lays its strip out again.
-  if (!pages_relayout_hook.installed())
-    pages_relayout_hook.install([](TQVPages* pages) {
-      if (!pages) return;
-      pages->ArrangeTabs();
-      pages->Relayout();
-    });
   const struct {
     int side;
     bool visible;

@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "app/key_routing.h"
+#include "app/size_text.h"
 
 namespace paint {
 

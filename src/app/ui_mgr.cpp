@@ -23,19 +23,30 @@ AnsiString main_form_key(int i, const char* field) {
 
 int pending_form_key = -1;
 
-c_ui_mgr::c_ui_mgr() {
-  // The window list's own hooks first, so the manager's placing and numbering sit above them.
-  install_main_window_hooks();
-  attach_ = std::make_unique<hook_scope<decltype(attach_view)>>(attach_view, [this](c_view* view) { add_view(view); });
-  number_ = std::make_unique<hook_scope<decltype(next_view_number)>>(next_view_number,
-                                                                    [this] { return view_counter++; });
+void place_new_view(c_view* view) {
+  if (g_ui_mgr) {
+    g_ui_mgr->add_view(view);
+    return;
+  }
+  if (TQuorvalinForm* form = current_main_form(); form && form->pages) form->pages->AddView(view);
 }
 
-c_ui_mgr::~c_ui_mgr() {
-  purge();
-  number_.reset();
-  attach_.reset();
+int take_view_number() {
+  static int own_count = 0;
+  return g_ui_mgr ? g_ui_mgr->view_counter++ : own_count++;
 }
+
+void show_view_cursor_on_window(c_view* view, int cursor) {
+  for (int i = 0; i < main_form_count(); ++i)
+    if (TQuorvalinForm* form = main_form_at(i); form->FindTab(view)) {
+      form->SetCursor(static_cast<TCursor>(cursor));
+      return;
+    }
+}
+
+c_ui_mgr::c_ui_mgr() { install_main_window_hooks(); }
+
+c_ui_mgr::~c_ui_mgr() { purge(); }
 
 void c_ui_mgr::start() {
   c_config_file* layout = get_layout_config();

@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "app/quorvalin_form.h"
-#include "platform/hook.h"
 #include "view/doc_view.h"
 
 namespace paint {
@@ -59,10 +58,6 @@ class c_ui_mgr {
   void purge();
 
   int view_counter = 0;
-
- private:
-  std::unique_ptr<hook_scope<decltype(attach_view)>> attach_;
-  std::unique_ptr<hook_scope<decltype(next_view_number)>> number_;
 };
 
 c_ui_mgr* get_ui_mgr();
@@ -84,5 +79,13 @@ void open_special_page(int page_id);
 void set_main_form_caption(const AnsiString& text);
 // The current view of the window's strip; null without one.
 c_view* get_main_form_view(TQuorvalinForm* form);
+
+// What a new document view asks of the windows (the document view's defaults): its place (the
+// manager's add_view, else the current window's strip, else none), its number (the manager's
+// count, else a count of its own from 0), and its cursor also on the window whose strip holds it,
+// so that the cursor shows over the strip's edges too.
+void place_new_view(c_view* view);
+int take_view_number();
+void show_view_cursor_on_window(c_view* view, int cursor);
 
 }  // namespace paint

@@ -2,12 +2,7 @@
 // The execute and enabled handlers of the command blocks. Each handler acts on the current
 // picture or view itself; an id it has no case for is disabled and does nothing.
 
-#include "platform/hook.h"
-
 namespace paint {
-
-// The close command (cmd_file_close): the window manager closes the current view with its save prompt.
-extern hook<void()> close_current_view_command;
 
 void exec_file_command(int id);  // block 0x82
 bool is_file_command_enabled(int id);

@@ -62,6 +62,8 @@ class c_command_services {
   virtual void open_file_dialog() {}
   virtual void save_picture(Pic* /*pic*/) {}
   virtual void save_picture_as(Pic* /*pic*/) {}
+  // Closes the active view with its save prompt (asked only at its picture's last view).
+  virtual void close_current_view() {}
   virtual void save_for_web(Pic* /*pic*/) {}
   virtual void copy_to_clipboard(Pic* /*pic*/) {}
   virtual void copy_to_clipboard_with_alpha(Pic* /*pic*/) {}

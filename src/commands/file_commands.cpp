@@ -29,10 +29,8 @@ bool visible_current_layer(Pic* pic) { return pic && is_current_layer_visible(pi
 
 }  // namespace
 
-hook<void()> close_current_view_command{[] {}};
-
 void exec_file_command(int id) {
-  if (id == cmd_file_close) close_current_view_command();
+  if (id == cmd_file_close) app().close_current_view();
   if (id == cmd_file_save_from_view)
     if (Pic* pic = current_pic(); pic && app().current_pic_view()) app().save_picture(pic);
 }

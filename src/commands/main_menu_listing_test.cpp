@@ -24,6 +24,7 @@
 #include "platform/gui/menus.h"
 #include "platform/language.h"
 #include "test_support.h"
+#include "view/doc_view.h"
 #include "view/pic_view.h"
 
 namespace paint {

@@ -7,7 +7,8 @@
 
 #include "app/app_lists.h"
 #include "app/color_mgr.h"
-#include "app/key_routing.h"
+#include "app/brush_settings_text.h"
+#include "app/brush_size_steps.h"
 #include "brush/engine/engine_services.h"
 #include "brush/library/brush_mgr.h"
 #include "brush/library/brush_text.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "app/key_routing.h"
+#include "app/size_text.h"
 #include "platform/data_root.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"

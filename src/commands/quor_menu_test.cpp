@@ -38,6 +38,7 @@
 #include "platform/data_root.h"
 #include "platform/virtual_keys.h"
 #include "test_support.h"
+#include "view/doc_view.h"
 #include "view/pic_view.h"
 
 namespace paint {

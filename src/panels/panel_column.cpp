@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app_resource.h"
+#include "app/qv_pages.h"
 #include "brush/settings/brush_params.h"
 #include "foundation/config_file.h"
 #include "panels/parked_controls.h"
@@ -19,7 +20,11 @@
 
 namespace paint {
 
-hook<void(TQVPages*)> pages_relayout_hook([](TQVPages*) {});
+hook<void(TQVPages*)> pages_relayout_hook([](TQVPages* pages) {
+  if (!pages) return;
+  pages->ArrangeTabs();
+  pages->Relayout();
+});
 
 namespace {
 

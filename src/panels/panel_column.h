@@ -110,7 +110,7 @@ class TQVPanel2 : public TQVPanel {
   void Changed() override;
 };
 
-// Lays the page strip out again after one of its columns was toggled; the strip installs it.
+// Lays the page strip out again after one of its columns was toggled (its tabs, then the strip).
 extern hook<void(TQVPages*)> pages_relayout_hook;
 
 class TCtrlGroup : public sgui::TGraphicControl2 {

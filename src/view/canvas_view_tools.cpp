@@ -17,6 +17,7 @@
 #include "tools/tablet.h"
 #include "tools/tool_data.h"
 #include "tools/tool_routes.h"
+#include "tools/tool_services.h"
 #include "view/canvas_view_detail.h"
 #include "view/view_services.h"
 
@@ -212,7 +213,7 @@ void CanvasView::PointerHover(int x, int y, int flags) {
   // Held keys still choose first; the pen's end only stands in when no key does.
   data->resolve_temporary_tool(
       eraser ? (data->tool == tool_id::selection_brush ? tool_id::selection_eraser : tool_id::eraser) : tool_id::none);
-  if (get_current_tool() != tool_before) set_tool_cursor(get_current_tool());
+  if (get_current_tool() != tool_before) tool_services().update_tool_cursor();
 }
 
 // --- keys ---

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/ui_mgr.h"
 #include "document/pic.h"
 #include "platform/gui/win_messages.h"
 #include "tools/ctools.h"
@@ -18,13 +19,16 @@ constexpr UINT wt_packet = 0x7FF0;
 constexpr UINT wt_proximity = 0x7FF5;
 constexpr UINT wt_packet_ext = 0x7FF8;
 
-int g_view_counter = 0;
-
 }  // namespace
 
-hook<void(c_view*)> attach_view([](c_view*) {});
-hook<int()> next_view_number([] { return g_view_counter++; });
-hook<void(c_view*, int)> set_view_cursor([](c_view*, int) {});
+hook<CPicture*(c_view*)> view_picture([](c_view* v) -> CPicture* { return c_view::get_pic(v); });
+hook<PicView*(c_view*)> view_canvas([](c_view* v) { return c_view::get_view(v); });
+hook<c_view*(Pic*)> new_document_view([](Pic* pic) { return new c_view(pic); });
+hook<void(c_view*, int)> set_view_cursor([](c_view* v, int cursor) {
+  if (v) v->show_cursor(cursor);
+});
+hook<void(c_view*)> attach_view(place_new_view);
+hook<int()> next_view_number(take_view_number);
 
 // --- the canvas control ---
 
@@ -125,9 +129,11 @@ Pic* c_view::get_pic(const c_view* v) { return v ? v->pic : nullptr; }
 double c_view::get_angle(const c_view* v) { return v && v->view ? v->view->angle : 0.0; }
 bool c_view::is_h_mirrored(const c_view* v) { return v && v->view && v->view->h_mirror; }
 
-void c_view::set_cursor(int cursor) {
+void c_view::set_cursor(int cursor) { set_view_cursor(this, cursor); }
+
+void c_view::show_cursor(int cursor) {
   if (control) control->SetCursor(cursor);
-  set_view_cursor(this, cursor);
+  show_view_cursor_on_window(this, cursor);
 }
 
 void c_view::idle(int& budget_ms, bool& done) {

@@ -14,6 +14,7 @@
 
 namespace paint {
 
+class CPicture;
 class Pic;
 class PicView;
 class CanvasView;
@@ -58,8 +59,10 @@ class c_view {
   static bool is_h_mirrored(const c_view* v);
   CanvasView* canvas_view() const { return view; }
 
-  // The control's cursor and the cursor of the window entry that holds this view.
+  // The cursor through set_view_cursor; show_cursor is what it does by default: the control's
+  // cursor and the cursor of the window that holds this view.
   void set_cursor(int cursor);
+  void show_cursor(int cursor);
   // The view's idle step, then the linked companion view kept in step.
   void idle(int& budget_ms, bool& done);
 
@@ -69,11 +72,17 @@ class c_view {
   int32_t number = 0;
 };
 
-// What the document view needs of the UI manager; the defaults with no UI manager: the control
-// stays without a window, numbers count up from 0, cursors go nowhere.
+// How the application reaches a document view: its picture, its canvas view, a new view of a
+// picture, and the cursor it shows (on its control and on the window that holds it). The defaults
+// are the document view's own answers; tests that stand fake views in install their own.
+extern hook<CPicture*(c_view* view)> view_picture;
+extern hook<PicView*(c_view* view)> view_canvas;
+extern hook<c_view*(Pic* pic)> new_document_view;
+extern hook<void(c_view* view, int cursor)> set_view_cursor;
+// Where a new document view goes and the number it gets: the UI manager's (the current document
+// window's strip and a count from 0 when there is no manager). Tests count them here.
 extern hook<void(c_view* view)> attach_view;
 extern hook<int()> next_view_number;
-extern hook<void(c_view* view, int cursor)> set_view_cursor;
 // The application's companion-view step: the other view shows the opposite horizontal mirror, the
 // same centre and angle, and the zoom scaled to its client size.
 void sync_mirror_view(c_pic_view* view, c_pic_view* other);

@@ -1,8 +1,7 @@
 #pragma once
-// What a view needs of the application and of the window system above it. Each is a hook whose
-// default is the answer with no application and no window: nobody is told of view changes, and the
-// mouse cursor sits at the client origin. The application installs the real services at start-up;
-// tests install their own with hook_scope.
+// What a view needs of the application and of the window system above it. Each default is the
+// call itself (to the application object while there is one, to the platform's cursor); each
+// stays a hook because tests watch or stand in for it with hook_scope.
 
 #include <vector>
 
@@ -26,13 +25,11 @@ extern hook<void(c_pic_view* view)> on_view_changed;
 extern hook<Pos2d(TControl* control)> cursor_client_pos;
 
 // The layer pop-up menu at a screen point, listing the layers (topmost first); choosing one makes
-// it current. Nothing without a main window.
+// it current. Nothing without an application.
 extern hook<void(CanvasView* view, const std::vector<Layer*>& layers, int screen_x, int screen_y)>
     show_layer_popup;
 // Continues the script that waits for a click on a view; nothing without a script host.
 extern hook<void()> resume_script_hook;
-// Sets the application's cursor for a tool; nothing without an application.
-extern hook<void(int tool)> set_tool_cursor;
 // Each routing decision of a canvas view, by the name of the handler it calls ("freehand_down",
 // "adapter_drag", ...); nobody listens but tests.
 extern hook<void(const char* handler)> tool_route_trace;

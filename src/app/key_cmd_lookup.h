@@ -1,0 +1,12 @@
+#pragma once
+// The lookup of the application's key-command records by key.
+
+namespace paint {
+
+class c_key_cmd2;
+
+// The enabled record for keys 0..255 from the table the held modifiers choose (0 with Alt, else 1
+// with Shift or Ctrl, else 0); null otherwise or without an application.
+c_key_cmd2* find_key_cmd(int key);
+
+}  // namespace paint
