@@ -580,7 +580,7 @@ void c_am_close_tab::run() {
   }
 }
 
-void destroy_main_windows() {
+void free_main_windows() {
   destroy_menu_form();
   main_windows& w = windows();
   std::vector<TQuorvalinForm*> forms;
@@ -588,6 +588,11 @@ void destroy_main_windows() {
   w.current = nullptr;
   for (TQuorvalinForm* form : forms) form->Free();
   purge_main_windows();
+}
+
+void destroy_main_windows() {
+  free_main_windows();
+  main_windows& w = windows();
   w.purge.reset();
   w.forget.reset();
 }

@@ -97,10 +97,15 @@ TQuorvalinForm* current_main_form();
 void set_current_main_form(TQuorvalinForm* form);
 // The windows of a start: window 0, and the menu-bar window when setting 30580 is off.
 void create_start_windows();
-// Installs the window list's part of the idle pass: forgetting deleted views and the purge
-// (once; undone by destroy_main_windows).
+// Installs the window list's part of the idle pass: deleting views (forgotten by their strips
+// first) and the purge (once; undone by destroy_main_windows).
 void install_main_window_hooks();
-// Frees every document window and the menu-bar window (before the views go).
+// Frees every document window and the menu-bar window. The views outlive them (their strips give
+// their controls back) and are still deleted through the window list's hook, as the application
+// does when it goes at shutdown.
+void free_main_windows();
+// free_main_windows, then takes the window list's part out of the idle pass: from then on nothing
+// deletes a view through idle_hooks().delete_view.
 void destroy_main_windows();
 
 // --- save prompts before closing ---

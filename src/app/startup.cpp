@@ -233,10 +233,12 @@ void TMainForm::FormDestroy() {
     Application->OnActivate = nullptr;
     Application->OnDeactivate = nullptr;
   }
-  // The manager, then the windows, go before the views they hold.
+  // The manager, then the windows, go before the views they held; the application deletes the
+  // views through the window list's hook, so that hook stays until the application is gone.
   paint::delete_ui_mgr();
-  paint::destroy_main_windows();
+  paint::free_main_windows();
   delete paint::get_app();
+  paint::destroy_main_windows();
   recent_paths.reset();
   dump_object_counts();
 }

@@ -38,6 +38,7 @@
 #include "test_support.h"
 #include "tools/tool_data.h"
 #include "view/doc_view.h"
+#include "view/pic_view.h"
 
 namespace paint {
 namespace {
@@ -247,6 +248,32 @@ TEST_F(StartUp, StartUpLoadsTheToolCursorsSoAPictureShowsTheBrushCursor) {
   }
   free_screen_cursor_slots();
   fs::remove_all(folder);
+}
+
+// --- what shutdown deletes ---
+
+TEST_F(StartUp, ShutdownDeletesEveryViewAfterTheWindowsThatHeldThem) {
+  const int alive_before = live_pic_view_count();
+  std::vector<int> windows_left;  // the document windows still open as each view went
+  {
+    TMainForm form(nullptr);
+    ASSERT_NE(get_app()->new_picture(16, 16, 72, ""), nullptr);
+    ASSERT_NE(get_app()->new_picture(24, 24, 72, ""), nullptr);
+    ASSERT_EQ(get_app()->views.size(), 2);
+    ASSERT_EQ(main_form_count(), 1);
+    EXPECT_EQ(live_pic_view_count(), alive_before + 2);
+    // Watch the window list's deletion of views (the application's shutdown calls it).
+    hook<void(c_view*)>& deletion = idle_hooks().delete_view;
+    std::function<void(c_view*)> windows_deletion = deletion.install(nullptr);
+    ASSERT_TRUE(windows_deletion);
+    deletion.install([&windows_left, windows_deletion](c_view* view) {
+      windows_left.push_back(main_form_count());
+      windows_deletion(view);
+    });
+  }
+  EXPECT_EQ(windows_left, (std::vector<int>{0, 0}));
+  EXPECT_EQ(live_pic_view_count(), alive_before);
+  EXPECT_FALSE(idle_hooks().delete_view.installed());
 }
 
 // --- what shutdown writes ---

@@ -88,6 +88,8 @@ c_pic_view::c_pic_view(TControl* owner, TCanvas* target_canvas, Pic* shown)
   live_views().push_back(this);
 }
 
+int live_pic_view_count() { return static_cast<int>(live_views().size()); }
+
 c_pic_view::~c_pic_view() {
   std::vector<c_pic_view*>& live = live_views();
   std::erase(live, this);

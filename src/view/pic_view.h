@@ -274,5 +274,7 @@ void pic_view_set_zoom(c_pic_view* view, double zoom);
 void pic_view_set_angle_tenths(c_pic_view* view, int tenths);
 void pic_view_zoom_in(c_pic_view* view);
 void pic_view_zoom_out(c_pic_view* view);
+// How many picture views are alive (every c_pic_view, canvas views included).
+int live_pic_view_count();
 
 }  // namespace paint
