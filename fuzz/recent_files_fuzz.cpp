@@ -3,32 +3,16 @@
 // a path opened moves to the end once, and the list written back holds the newest ten.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/app_lists.h"
-#include "platform/file_system.h"
+#include "own_data_root.h"
 #include "platform/text_list.h"
 
-namespace {
-
-std::string data_root() {
-  static const std::string root = [] {
-    char name[] = "/tmp/qv_recent_fuzz_XXXXXX";
-    const std::string dir = mkdtemp(name);
-    setenv("QUORVALIN_HOME", dir.c_str(), 1);
-    force_directories(dir + "/config");
-    return dir;
-  }();
-  return root;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string path = data_root() + "/config/recent_files.txt";
+  const std::string path = fuzzing::own_data_root("qv_recent_fuzz") + "/config/recent_files.txt";
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
   auto list = paint::load_recent_files();
   for (const AnsiString& line : list->lines())

@@ -13,6 +13,7 @@
 #include "app/app.h"
 #include "app/idle_loop.h"
 #include "app/quorvalin_form.h"
+#include "app/window_test_support.h"
 #include "commands/command_dispatch.h"
 #include "document/edits/pic_layer_ops.h"
 #include "document/layer.h"
@@ -60,12 +61,7 @@ class ShownPictureTest : public ::testing::Test {
     form->SetBounds(0, 0, 800, 600);
   }
   ~ShownPictureTest() override {
-    app.set_active_view(nullptr);
-    for (c_view* v : app.views) idle_hooks().delete_view(v);
-    for (c_view* v : app.dead_views) idle_hooks().delete_view(v);
-    destroy_main_windows();
-    app.views.clear();
-    app.dead_views.clear();
+    delete_views_and_windows(app);
     g_doc_window_menu = menu_setting;
     g_language_english = language;
   }

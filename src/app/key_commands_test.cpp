@@ -14,6 +14,7 @@
 #include "app/key_cmd.h"
 #include "app/brush_settings_text.h"
 #include "app/key_cmd_lookup.h"
+#include "app/key_file_test_support.h"
 #include "commands/command_blocks.h"
 #include "document/app_services.h"
 #include "document/edits/pic_layer_ops.h"
@@ -322,17 +323,10 @@ TEST_F(KeyCommands, ARecordWithTextsRoundTrips) {
 
 // Writes the default tables with table 0's first three records enabled, then the first n bytes.
 void write_cut_file(size_t n, const std::string& tail = "") {
-  key_cmd_tables tables;
-  create_default_key_tables(tables);
-  for (int key = 0; key < 3; ++key) tables[0][key]->enabled = true;
-  auto* mem = new TMemoryStream;
-  {
-    c_write_stream out(mem);
-    write_key_tables(out, tables);
-    out.flush();
-    qvtest::write_file(key_cmd_file_path(), mem->bytes().substr(0, n) + tail);
-  }
-  delete_key_tables(tables);
+  const std::string bytes = key_file_bytes([](key_cmd_tables& tables) {
+    for (int key = 0; key < 3; ++key) tables[0][key]->enabled = true;
+  });
+  qvtest::write_file(key_cmd_file_path(), bytes.substr(0, n) + tail);
 }
 
 TEST_F(KeyCommands, ATruncatedFileIsReportedAndWhatWasReadIsKept) {
@@ -350,17 +344,10 @@ TEST_F(KeyCommands, ATruncatedFileIsReportedAndWhatWasReadIsKept) {
 TEST_F(KeyCommands, ATextLengthPastTheEndOrNegativeEndsTheReadBeforeAllocating) {
   // The first record's brush text length (at byte 4 + 70) replaced by each bad value.
   for (uint32_t length : {0x7FFFFFFFu, 0xFFFFFFFFu, 0x80000000u, 1000u}) {
-    key_cmd_tables tables;
-    create_default_key_tables(tables);
-    tables[0][0]->enabled = true;
-    auto* mem = new TMemoryStream;
-    c_write_stream out(mem);
-    write_key_tables(out, tables);
-    out.flush();
-    std::string bytes = mem->bytes().substr(0, 4 + 94 * 3);
+    std::string bytes =
+        key_file_bytes([](key_cmd_tables& tables) { tables[0][0]->enabled = true; }).substr(0, 4 + 94 * 3);
     for (int i = 0; i < 4; ++i) bytes[4 + 70 + i] = static_cast<char>(length >> (8 * i));
     qvtest::write_file(key_cmd_file_path(), bytes);
-    delete_key_tables(tables);
     boxes.clear();
     app.create_key_tables();
     EXPECT_EQ(boxes, (std::vector<std::string>{read_error})) << length;

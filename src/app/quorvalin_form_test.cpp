@@ -23,6 +23,7 @@
 #include "app/menu_form.h"
 #include "app/recorder_link.h"
 #include "app/startup.h"
+#include "app/window_test_support.h"
 #include "commands/block_handlers.h"
 #include "commands/command_ids.h"
 #include "brush/engine/engine_services.h"
@@ -87,13 +88,7 @@ class MainWindowTest : public ::testing::Test {
     g_language_english = 0;
   }
   ~MainWindowTest() override {
-    app.set_active_view(nullptr);
-    // The views go through the windows' own deletion, which takes them out of their strips.
-    for (c_view* v : app.views) idle_hooks().delete_view(v);
-    for (c_view* v : app.dead_views) idle_hooks().delete_view(v);
-    destroy_main_windows();
-    app.views.clear();
-    app.dead_views.clear();
+    delete_views_and_windows(app);
     g_doc_window_menu = menu_setting;
     g_language_english = language;
     reset_recorder_link();

@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "app/app_lists.h"
 #include "app/key_cmd.h"
+#include "app/key_file_test_support.h"
 #include "app/startup.h"
 #include "foundation/stream.h"
 #include "platform/data_root.h"
@@ -48,17 +49,8 @@ std::string link_target(const AnsiString& path) {
   return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
 }
 
-std::string key_file_bytes(bool first_enabled) {
-  key_cmd_tables tables;
-  create_default_key_tables(tables);
-  tables[0][0]->enabled = first_enabled;
-  auto* mem = new TMemoryStream;
-  c_write_stream out(mem);
-  write_key_tables(out, tables);
-  out.flush();
-  std::string bytes = mem->bytes();
-  delete_key_tables(tables);
-  return bytes;
+std::string first_enabled_key_file(bool first_enabled) {
+  return key_file_bytes([first_enabled](key_cmd_tables& tables) { tables[0][0]->enabled = first_enabled; });
 }
 
 class StartFiles : public ::testing::Test {
@@ -140,7 +132,7 @@ TEST_F(StartFiles, ARecentFilesListIsWrittenBackOnlyWhenTheRunChangedIt) {
 
 TEST_F(StartFiles, AKeyCommandFileNotReadWholeIsLeftAsItIsUnlessAKeyCommandChanges) {
   force_directories(get_exe_dir() + "/config");
-  const std::string whole = key_file_bytes(true);
+  const std::string whole = first_enabled_key_file(true);
   const std::string cut = whole.substr(0, 1000);
   struct {
     const char* what;
@@ -187,7 +179,7 @@ TEST_F(StartFiles, AKeyCommandFileNotReadWholeIsLeftAsItIsUnlessAKeyCommandChang
     app.save_key_tables();
   }
   EXPECT_TRUE(boxes.empty());
-  EXPECT_EQ(qvtest::read_file(key_cmd_file_path()), key_file_bytes(false));
+  EXPECT_EQ(qvtest::read_file(key_cmd_file_path()), first_enabled_key_file(false));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/menu_form.h"
+#include "app/window_test_support.h"
 #include "document/pic.h"
 #include "document/tiles/pool_scope.h"
 #include "foundation/app_services.h"
@@ -25,11 +26,7 @@ class UiMgrTest : public ::testing::Test {
   ~UiMgrTest() override {
     app.set_active_view(nullptr);
     delete_ui_mgr();
-    for (c_view* v : app.views) idle_hooks().delete_view(v);
-    for (c_view* v : app.dead_views) idle_hooks().delete_view(v);
-    destroy_main_windows();
-    app.views.clear();
-    app.dead_views.clear();
+    delete_views_and_windows(app);
     pending_form_key = -1;
     g_doc_window_menu = menu_setting;
   }

@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/idle_loop.h"
 #include "app/quorvalin_form.h"
+#include "app/window_test_support.h"
 #include "document/path.h"
 #include "document/pic.h"
 #include "document/tiles/pool_scope.h"
@@ -29,12 +30,7 @@ class ViewClose : public ::testing::Test {
     layout_.set_int("main_form[0].start", -1);
   }
   ~ViewClose() override {
-    app.set_active_view(nullptr);
-    for (c_view* v : app.views) idle_hooks().delete_view(v);
-    for (c_view* v : app.dead_views) idle_hooks().delete_view(v);
-    destroy_main_windows();
-    app.views.clear();
-    app.dead_views.clear();
+    delete_views_and_windows(app);
     g_doc_window_menu = menu_setting_;
   }
 
