@@ -7,30 +7,39 @@
 # exactly as they were. A half file of a kind the program rewrites at every end (the settings,
 # the shortcuts) is only required to start.
 set -euo pipefail
-build=$(cd "$1" && pwd)
-root=$(cd "$(dirname "$0")/.." && pwd)
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp}
-
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build"
-fi
-
-work=$(mktemp -d)
+# shellcheck source=scripts/e2e_common.sh
+. "$(dirname "$0")/e2e_common.sh"
+e2e_init "damaged start-up files" "$1"
+e2e_own_display "$@"
+e2e_home
+work=$home
 chmod 755 "$work"
-trap '[ -n "${QV_KEEP_HOME:-}" ] || rm -rf "$work"' EXIT
 
-fail() {
-  echo "FAIL damaged start-up files ($mode): $*"
-  echo "--- stdout"; cat "$work/$mode.out" 2>/dev/null || true
-  echo "--- stderr"; tail -60 "$work/$mode.err" 2>/dev/null || true
-  exit 1
+# use_mode <mode>: the program's output goes to <mode>.out and <mode>.err, and a failure names the
+# mode.
+use_mode() {
+  mode=$1
+  e2e_what="damaged start-up files ($mode)"
+  out=$work/$mode.out
+  err=$work/$mode.err
+}
+
+# Whether start-up is over; until it is, answers the key-command file's read error box, which
+# comes up before the first window.
+started_or_answer() {
+  local w
+  e2e_started && return 0
+  for w in $(xdotool search --onlyvisible --pid "$pid" --name '^Quorvalin$' 2>/dev/null || true); do
+    xdotool windowfocus --sync "$w" 2>/dev/null || true
+    xdotool key Return 2>/dev/null || true
+    sleep 0.3
+  done
+  return 1
 }
 
 # run <home> [user]: starts the program, answers the box, ends it, checks its exit.
 run() {
   local home=$1 user=${2:-}
-  local out=$work/$mode.out err=$work/$mode.err
   : >"$out"; : >"$err"
   chmod 666 "$out" "$err"
   if [ -n "$user" ]; then
@@ -41,33 +50,17 @@ run() {
     setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups \
       env QUORVALIN_HOME="$home" QT_QPA_PLATFORM=xcb XAUTHORITY="$cookie" HOME="$home" \
       "$build/bin/quorvalin" >"$out" 2>"$err" &
+    pid=$!
   else
-    QUORVALIN_HOME=$home QT_QPA_PLATFORM=xcb "$build/bin/quorvalin" >"$out" 2>"$err" &
+    e2e_launch quorvalin
   fi
-  local pid=$!
-  for _ in $(seq 1200); do
-    grep -q '^quorvalin: started$' "$out" && break
-    kill -0 "$pid" 2>/dev/null || fail "the program ended during start-up"
-    # The key-command file's read error box comes up before the first window.
-    for w in $(xdotool search --onlyvisible --pid "$pid" --name '^Quorvalin$' 2>/dev/null || true); do
-      xdotool windowfocus --sync "$w" 2>/dev/null || true
-      xdotool key Return 2>/dev/null || true
-      sleep 0.3
-    done
-    sleep 0.1
-  done
-  grep -q '^quorvalin: started$' "$out" || { kill -KILL "$pid"; fail "start-up did not finish"; }
-  kill -TERM "$pid"
-  local status=0
-  wait "$pid" || status=$?
-  [ "$status" -eq 0 ] || fail "exit status $status"
-  grep -q 'LeakSanitizer\|AddressSanitizer\|runtime error' "$err" && fail "the sanitizers reported a fault"
-  return 0
+  e2e_wait_started started_or_answer
+  e2e_end_on_sigterm
 }
 
 # The files a start reads, as a first start in an empty data root writes them, and the lists the
 # user keeps beside them.
-mode=first
+use_mode first
 first=$work/first
 mkdir -p "$first/config"
 run "$first"
@@ -78,7 +71,7 @@ printf '640 x 480\r\n800 x 600\r\n' >"$cfg/preset_sizes.txt"
 printf '0.25\r\n0.5\r\n1\r\n2\r\n' >"$cfg/scale.txt"
 files=$(cd "$cfg" && find . -maxdepth 1 -type f ! -name '*.bak' -printf '%f\n' | sort)
 for must in qv.cfg layout.cfg key.txt key2.dat brush.cfg; do
-  grep -qx "$must" <<<"$files" || { mode=first; fail "a first start wrote no $must"; }
+  grep -qx "$must" <<<"$files" || fail "a first start wrote no $must"
 done
 
 # damage <mode> <file>: spoils one file in place.
@@ -107,7 +100,8 @@ elif id nobody >/dev/null 2>&1 && setpriv --reuid=nobody true 2>/dev/null; then
   nonroot=nobody
 fi
 
-for mode in $modes; do
+for m in $modes; do
+  use_mode "$m"
   home=$work/$mode
   mkdir -p "$home"
   cp -a "$cfg" "$home/config"
@@ -124,7 +118,7 @@ for mode in $modes; do
     if [ "$mode" = truncated ] && grep -qw "$f" <<<"$rewritten_when_cut"; then continue; fi
     a=$work/$mode.before/$f b=$home/config/$f
     if [ -d "$a" ]; then
-      [ -d "$b" ] && diff -r "$a" "$b" >/dev/null || fail "$f changed"
+      if ! [ -d "$b" ] || ! diff -r "$a" "$b" >/dev/null; then fail "$f changed"; fi
     else
       [ "$(stat -c '%a %s' "$a")" = "$(stat -c '%a %s' "$b")" ] || fail "$f changed ($(stat -c '%a %s' "$b"))"
       if [ "$mode" = unreadable ]; then chmod 600 "$a" "$b"; fi

@@ -10,65 +10,23 @@
 # redone.png the stroke again; undone_again.png white again. The picture is then as it was
 # opened, so SIGTERM ends the program with status 0 and no sanitizer report.
 set -euo pipefail
-build=$(cd "$1" && pwd)
+# shellcheck source=scripts/e2e_common.sh
+. "$(dirname "$0")/e2e_common.sh"
+e2e_init "open, paint, undo and redo" "$1"
 shots=${2:-$build/open_undo_e2e}
-root=$(cd "$(dirname "$0")/.." && pwd)
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp}
 # ImageMagick's own programs.
 convert=/usr/bin/convert
 [ -x "$convert" ] || convert=convert
-
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build" "$shots"
-fi
-
-home=$(mktemp -d)
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true
-  [ -n "${QV_KEEP_HOME:-}" ] || rm -rf "$home"
-}
-trap cleanup EXIT
-out=$home/out.log
-err=$home/err.log
-mkdir -p "$home/config" "$home/pictures" "$shots"
-picture=$home/pictures/photo.png
-
-fail() {
-  echo "FAIL open, paint, undo and redo: $*"
-  echo "--- stdout"; cat "$out" 2>/dev/null || true
-  echo "--- stderr"; tail -60 "$err" 2>/dev/null || true
-  exit 1
-}
+e2e_own_display "$@"
+e2e_home
+mkdir -p "$pics" "$shots"
+picture=$pics/photo.png
 
 "$convert" \( -size 200x150 'xc:rgb(200,30,40)' -size 200x150 'xc:rgb(30,40,200)' +append \) \
   -size 400x150 xc:white -append -depth 8 "PNG24:$picture" || fail "the PNG could not be made"
-
-printf '%s\r\n' \
-  'qvform[0].left=0' 'qvform[0].top=0' 'qvform[0].width=800' 'qvform[0].height=640' \
-  'main_form[0].form_left=0' 'main_form[0].form_top=0' \
-  'main_form[0].form_width=800' 'main_form[0].form_height=640' \
-  'main_form[0].tab_visible=0' 'panel[0,0].visible=0' 'panel[0,1].visible=0' \
-  'panel[0,2].visible=0' 'panel[0,3].visible=0' \
-  'panel[1,0].visible=0' 'panel[1,1].visible=0' >"$home/config/layout.cfg"
-
-QUORVALIN_HOME=$home QT_QPA_PLATFORM=xcb "$build/bin/quorvalin" "$picture" >"$out" 2>"$err" &
-pid=$!
-
-for _ in $(seq 1200); do
-  grep -q '^quorvalin: started$' "$out" && break
-  kill -0 "$pid" 2>/dev/null || fail "the program ended during start-up"
-  sleep 0.1
-done
-grep -q '^quorvalin: started$' "$out" || fail "start-up did not finish"
-
-win=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" --name 'photo\.png' | head -1) ||
-  fail "no window shows the picture"
-[ -n "$win" ] || fail "no window shows the picture"
-eval "$(xdotool getwindowgeometry --shell "$win")"
-echo "window $WINDOW at $X,$Y size ${WIDTH}x$HEIGHT"
-xdotool windowactivate "$win" 2>/dev/null || xdotool windowfocus "$win" 2>/dev/null || true
+e2e_layout no_tab_bar
+e2e_start "$picture"
+e2e_window 'photo\.png' "the picture"
 sleep 1.5
 
 shot() {
@@ -101,17 +59,7 @@ white_rect="400x150+$px+$((py + 150))"
 [ "$(dark_count opened "$white_rect")" -eq 0 ] || fail "the white half is not white when opened"
 
 # A stroke across the white half at the picture's row 225, from column 80 to 320.
-sy=$((py + 225))
-sx0=$((px + 80))
-xdotool mousemove "$sx0" "$sy"
-sleep 0.3
-xdotool mousedown 1
-sleep 0.1
-for i in $(seq 1 40); do
-  xdotool mousemove "$((sx0 + i * 6))" "$sy"
-  sleep 0.02
-done
-xdotool mouseup 1
+e2e_stroke "$((px + 80))" "$((py + 225))" 40
 sleep 1
 
 check_stroke() {
@@ -140,10 +88,5 @@ sleep 1
 check_stroke undone_again white
 
 kill -0 "$pid" 2>/dev/null || fail "the program ended"
-kill -TERM "$pid"
-status=0
-wait "$pid" || status=$?
-pid=
-[ "$status" -eq 0 ] || fail "exit status $status"
-grep -q 'LeakSanitizer\|AddressSanitizer\|runtime error' "$err" && fail "the sanitizers reported a fault"
+e2e_end_on_sigterm
 echo "ok   open a PNG, paint, undo and redo on screen"

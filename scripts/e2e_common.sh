@@ -1,0 +1,203 @@
+# shellcheck shell=bash
+# scripts/e2e_common.sh: what the end-to-end scripts (scripts/*_e2e.sh) share, sourced by them
+# after `set -euo pipefail`:
+#
+#   e2e_init "<what is tested>" "$1"   # build=<build dir, absolute>; names the test in FAIL lines
+#   e2e_own_display "$@"                # re-runs the script under xvfb-run when DISPLAY is unset
+#   e2e_home                            # a temporary data root: home, out, err, pics
+#   e2e_white_canvas "$pics/canvas.psd" # a 400x300 white one-layer PSD
+#   e2e_layout no_tab_bar               # window 0 at the screen's corner
+#   e2e_start "$pics/canvas.psd"        # the program, up to the end of its start-up (sets pid)
+#   e2e_window 'canvas\.psd' "the picture"
+#   e2e_stroke "$x" "$y" 40
+#   e2e_end_on_sigterm                  # status 0 and no sanitizer report
+#
+# A failure prints the program's stdout and the end of its stderr and ends the script with 1.
+# QV_KEEP_HOME=1 keeps the data root.
+
+e2e_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$e2e_root/tests/lsan.supp}
+# The X server the scripts start: one 24-bit screen, larger than any window they place.
+e2e_screen="-screen 0 1280x1024x24"
+e2e_what=
+e2e_tmp=
+pid=
+out=/dev/null
+err=/dev/null
+
+# e2e_init <what is tested> <build dir>
+e2e_init() {
+  e2e_what=$1
+  build=$(cd "$2" && pwd)
+}
+
+# e2e_own_display <the script's arguments>: without a display, runs the script again on an Xvfb
+# of its own and ends with its status.
+e2e_own_display() {
+  if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "$e2e_screen" "$0" "$@"
+  fi
+}
+
+fail() {
+  # A script may keep a picture of the screen as it was (or do anything else) first.
+  if declare -F e2e_before_fail >/dev/null; then e2e_before_fail || true; fi
+  echo "FAIL $e2e_what: $*"
+  echo "--- stdout"; cat "$out" 2>/dev/null || true
+  echo "--- stderr"; tail -60 "$err" 2>/dev/null || true
+  exit 1
+}
+
+e2e_cleanup() {
+  if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null || true; fi
+  if [ -n "$e2e_tmp" ] && [ -z "${QV_KEEP_HOME:-}" ]; then rm -rf "$e2e_tmp"; fi
+}
+
+# e2e_home: a new empty folder as the program's data root (home), removed at the end with the
+# program killed if it still runs; the program's stdout and stderr go to out and err in it, and
+# pics names a folder for pictures (made by whoever puts one there).
+e2e_home() {
+  e2e_tmp=$(mktemp -d)
+  home=$e2e_tmp
+  out=$home/out.log
+  err=$home/err.log
+  # shellcheck disable=SC2034  # for the scripts
+  pics=$home/pictures
+  trap e2e_cleanup EXIT
+}
+
+# e2e_white_canvas <file>: a 400x300 white one-layer PSD, written by the program's own PSD
+# writer through the files test binary.
+e2e_white_canvas() {
+  mkdir -p "$(dirname "$1")"
+  QV_WHITE_CANVAS=$1 "$build/bin/q_files_test" --gtest_brief=1 \
+    --gtest_filter='psd_seeds.WriteWhiteCanvas' >"$home/canvas.log" 2>&1 ||
+    { cat "$home/canvas.log"; fail "the white canvas could not be written"; }
+  [ -s "$1" ] || fail "no canvas file"
+}
+
+# e2e_layout <tab_bar|no_tab_bar>: the layout file placing window 0 at the screen's corner,
+# 800x640, without panel columns, with or without its tab bar. Its lines end with CR LF like the
+# ones the program writes.
+e2e_layout() {
+  local tabs=0
+  [ "$1" = tab_bar ] && tabs=1
+  mkdir -p "$home/config"
+  printf '%s\r\n' \
+    'qvform[0].left=0' 'qvform[0].top=0' 'qvform[0].width=800' 'qvform[0].height=640' \
+    'main_form[0].form_left=0' 'main_form[0].form_top=0' \
+    'main_form[0].form_width=800' 'main_form[0].form_height=640' \
+    "main_form[0].tab_visible=$tabs" 'panel[0,0].visible=0' 'panel[0,1].visible=0' \
+    'panel[0,2].visible=0' 'panel[0,3].visible=0' \
+    'panel[1,0].visible=0' 'panel[1,1].visible=0' >"$home/config/layout.cfg"
+}
+
+# e2e_poll <tries> <message> <command...>: runs the command every tenth of a second until it
+# succeeds, at most <tries> times, and returns 1 when it never did. With a message, fails with it
+# as soon as the program has ended.
+e2e_poll() {
+  local tries=$1 ended=$2 i
+  shift 2
+  for ((i = 0; i < tries; i++)); do
+    "$@" && return 0
+    if [ -n "$ended" ] && ! kill -0 "$pid" 2>/dev/null; then fail "$ended"; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# e2e_launch <program of the build> [arguments]: starts it in the background in the data root on
+# the X11 platform plugin, its output in out and err; sets pid.
+e2e_launch() {
+  QUORVALIN_HOME=$home QT_QPA_PLATFORM=xcb "$build/bin/$1" "${@:2}" >"$out" 2>"$err" &
+  pid=$!
+}
+
+# The program says so on stdout when its start-up is over.
+e2e_started() { grep -q '^quorvalin: started$' "$out"; }
+
+# e2e_wait_started <command>: waits two minutes at most for the end of start-up, running the
+# command (e2e_started, or one that also answers a box) every tenth of a second; it succeeds once
+# start-up is over.
+e2e_wait_started() {
+  e2e_poll 1200 "the program ended during start-up" "$1" || true
+  e2e_started || fail "start-up did not finish"
+}
+
+# e2e_start [arguments]: the program started with them, up to the end of its start-up.
+e2e_start() {
+  e2e_launch quorvalin "$@"
+  e2e_wait_started e2e_started
+}
+
+# e2e_window <title pattern> <what it shows>: waits a minute at most for a visible window of the
+# program whose title matches, sets win and its geometry (X, Y, WIDTH, HEIGHT), and gives it the
+# keyboard (with no window manager to activate it, by focusing it).
+e2e_window() {
+  win=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" --name "$1" | head -1) ||
+    fail "no window shows $2"
+  [ -n "$win" ] || fail "no window shows $2"
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  echo "window $WINDOW at $X,$Y size ${WIDTH}x$HEIGHT"
+  xdotool windowactivate "$win" 2>/dev/null || xdotool windowfocus "$win" 2>/dev/null || true
+}
+
+# The number of the program's visible windows.
+e2e_windows() { { xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true; } | wc -l; }
+# e2e_more_windows_than <n>: whether the program shows more than n windows (a menu, a dialog).
+e2e_more_windows_than() { [ "$(e2e_windows)" -gt "$1" ]; }
+
+# e2e_stroke <x> <y> <moves>: a left-button drag from x,y to the right in moves of 6 pixels, as a
+# hand draws.
+e2e_stroke() {
+  local x0=$1 y=$2 i
+  xdotool mousemove "$x0" "$y"
+  sleep 0.3
+  xdotool mousedown 1
+  sleep 0.1
+  for i in $(seq 1 "$3"); do
+    xdotool mousemove "$((x0 + i * 6))" "$y"
+    sleep 0.02
+  done
+  xdotool mouseup 1
+}
+
+# e2e_glide <x> <y> [steps]: the pointer moved from where it is to x,y in steps (default 10).
+e2e_glide() {
+  local m_X m_Y steps=${3:-10} i
+  eval "$(xdotool getmouselocation --shell | sed -n 's/^\([XY]\)=/m_\1=/p')"
+  for i in $(seq 1 "$steps"); do
+    xdotool mousemove $((m_X + ($1 - m_X) * i / steps)) $((m_Y + ($2 - m_Y) * i / steps))
+    sleep 0.02
+  done
+}
+
+# e2e_await_end <message>: waits a minute at most for the program to end, failing with the
+# message when it does not; sets status to its exit status.
+e2e_ended() { ! kill -0 "$pid" 2>/dev/null; }
+e2e_await_end() {
+  e2e_poll 600 "" e2e_ended || fail "$1"
+  status=0
+  wait "$pid" || status=$?
+  pid=
+}
+
+e2e_check_sanitizers() {
+  if grep -q 'LeakSanitizer\|AddressSanitizer\|runtime error' "$err"; then
+    fail "the sanitizers reported a fault"
+  fi
+}
+
+# e2e_check_exit: the program ended with status 0 and no sanitizer report.
+e2e_check_exit() {
+  [ "$status" -eq 0 ] || fail "exit status $status"
+  e2e_check_sanitizers
+}
+
+# e2e_end_on_sigterm: SIGTERM ends the program, with status 0 and no sanitizer report.
+e2e_end_on_sigterm() {
+  kill -TERM "$pid"
+  e2e_await_end "the program did not end on SIGTERM"
+  e2e_check_exit
+}
