@@ -122,5 +122,5 @@ PY
 # The pictures are saved or unchanged: SIGTERM ends the program without a question.
 kill -TERM "$pid"
 e2e_await_end "the program did not end on SIGTERM"
-e2e_check_sanitizers
+e2e_check_exit
 echo "ok   keys on the $layout layout (screenshot $shot)"

@@ -51,5 +51,5 @@ xdotool search --onlyvisible --pid "$pid" --name 'one\.psd' >/dev/null 2>&1 ||
 # The pictures are saved or unchanged: SIGTERM ends the program without a question.
 kill -TERM "$pid"
 e2e_await_end "the program did not end on SIGTERM"
-e2e_check_sanitizers
+e2e_check_exit
 echo "ok   layer menu and tab click (screenshot $shot)"
