@@ -122,9 +122,10 @@ void PsdLoader::ReadHeader() {
   grayscale = color_mode == 1;
   check_picture_size();
   // Whatever else it holds, the file goes on with three section lengths, the merged image's
-  // compression and, packed at the least, two bytes of row length per row and channel. A header
-  // that claims more than the bytes left could hold is refused before the picture is allocated.
-  check_remaining(*in, 12 + 2 + 2LL * height * channel_count);
+  // compression and at least a byte per row and channel (a raw row of a picture one pixel wide;
+  // a packed row has two bytes of length alone). A header that claims more than the bytes left
+  // could hold is refused before the picture is allocated.
+  check_remaining(*in, 12 + 2 + 1LL * height * channel_count);
   pic = std::make_unique<Pic>(tile_mgr, width, height);
 }
 

@@ -88,6 +88,21 @@ TEST_F(loader, ThirtyThousandColumnsLoad) {
   EXPECT_EQ(pic->height, 1);
 }
 
+// A raw merged image one pixel wide holds a byte a row and channel, the least a file can hold for
+// the rows its header claims: such a file is whole and opens.
+TEST_F(loader, RawPictureOnePixelWideOpens) {
+  const std::string file = psdtest::header(3, 4, 1) + bytes().u32(0).u32(0).u32(0).u16(0).s +
+                           "\x0a\x14\x1e\x28" "\x32\x3c\x46\x50" "\x5a\x64\x6e\x78";
+  auto pic = load(file);
+  ASSERT_EQ(pic->GetLayerCount(), 1);
+  EXPECT_EQ(pic->width, 1);
+  EXPECT_EQ(pic->height, 4);
+  EXPECT_EQ(layer_pixel(pic->GetLayer(0), 0, 0), (pixel{10, 50, 90, 255}));
+  EXPECT_EQ(layer_pixel(pic->GetLayer(0), 0, 3), (pixel{40, 80, 120, 255}));
+  // One byte short of the rows it claims: refused.
+  EXPECT_ANY_THROW(load(file.substr(0, file.size() - 1)));
+}
+
 TEST_F(loader, FileWithoutLayersGivesOneUnnamedLayerAndItsAlphaChannels) {
   file_desc f;
   f.channels = 5;
