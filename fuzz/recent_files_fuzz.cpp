@@ -32,11 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // A path opened goes to the end, once; the list written then holds the newest ten.
   list = paint::load_recent_files();
+  const std::vector<AnsiString> before = list->lines();
   paint::add_recent_path(*list, "/fuzz/opened.psd");
   if (list->Count() == 0 || (*list)[list->Count() - 1] != "/fuzz/opened.psd") __builtin_trap();
   if (list->IndexOf("/fuzz/opened.psd") != list->Count() - 1) __builtin_trap();
   if (!paint::save_recent_files(*list)) __builtin_trap();
-  if (list->Count() > 10) __builtin_trap();
+  // Unless the path already stood last, once: then the list is the file's, cut only when it is all
+  // paths (as above).
+  if (list->Count() > 10 && list->lines() != before) __builtin_trap();
   auto again = paint::load_recent_files();
   paint::save_recent_files(*again);
   if (again->lines() != list->lines()) __builtin_trap();

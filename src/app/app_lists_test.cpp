@@ -55,6 +55,12 @@ TEST_F(AppListsTest, ARecentFileMovesToTheEndAndCaseMakesADifferentFile) {
   add_recent_path(list, "/a.psd");
   add_recent_path(list, "/B.psd");
   EXPECT_EQ(list.lines(), (std::vector<AnsiString>{"/b.psd", "/c.psd", "/a.psd", "/B.psd"}));
+
+  // A list edited by hand that names a file twice keeps it once, at the end.
+  TStringList twice;
+  for (const char* p : {"/a.psd", "/b.psd", "/a.psd", "/c.psd"}) twice.Add(p);
+  add_recent_path(twice, "/a.psd");
+  EXPECT_EQ(twice.lines(), (std::vector<AnsiString>{"/b.psd", "/c.psd", "/a.psd"}));
 }
 
 TEST_F(AppListsTest, SavingTrimsToTheLimitAndEndsEveryLineWithCrLf) {

@@ -114,8 +114,8 @@ bool save_recent_files(TStringList& list, int limit) {
 }
 
 void add_recent_path(TStringList& list, const AnsiString& path) {
-  const int i = list.IndexOf(path);
-  if (i >= 0) list.Delete(i);
+  // A list spoilt by hand can hold a path twice: every copy goes, so that it stands once, last.
+  for (int i = list.IndexOf(path); i >= 0; i = list.IndexOf(path)) list.Delete(i);
   list.Add(path);
 }
 
