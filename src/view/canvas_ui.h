@@ -1,18 +1,3 @@
 #pragma once
-// What the free-transform window and the sub views reach of a view: its outline overlay. A view
-// serves these with its own operations of the same names.
-
-namespace paint {
-
-class SubPath;
-
-class CCanvasUI {
- public:
-  virtual ~CCanvasUI() = default;
-  virtual void ClearOutlinePath() = 0;
-  // Takes ownership of the sub-path.
-  virtual void AddOutlinePath(SubPath* sub) = 0;
-  virtual void RefreshOverlay() = 0;
-};
-
-}  // namespace paint
+// The outline-overlay interface lives with the grids that also drive it.
+#include "vector/canvas_ui.h"

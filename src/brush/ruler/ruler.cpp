@@ -106,16 +106,19 @@ void BrushEngine::SnapToRuler(double& x, double& y) {
     case 2:
     case 3: {
       const double x1 = ruler_x1, y1 = ruler_y1, x2 = ruler_x2, y2 = ruler_y2;
-      if (x2 == x1) {
+      const double dx = x2 - x1, dy = y2 - y1;
+      if (dx == 0 && dy == 0) break;  // a line of no length (a never-saved slot) has no direction
+      if (dx == 0) {
         x = x2;
-      } else if (y2 == y1) {
+      } else if (dy == 0) {
         y = y2;
       } else {
-        // The foot of the perpendicular from the point to the line.
-        const double m = (y2 - y1) / (x2 - x1), q = -1 / m;
-        const double c = y1 - m * x1, c2 = y - q * x;
-        const double fx = -(c - c2) / (m - q), fy = m * fx + c;
-        // A line too steep or too flat for doubles leaves the point where it is.
+        // The foot of the perpendicular from the point to the line, projected along the line's
+        // unit direction: slope and intercept would lose every digit near the vertical.
+        const double len = std::hypot(dx, dy), ux = dx / len, uy = dy / len;
+        const double along = (x - x1) * ux + (y - y1) * uy;
+        const double fx = x1 + along * ux, fy = y1 + along * uy;
+        // A line beyond the range of doubles leaves the point where it is.
         if (std::isfinite(fx) && std::isfinite(fy)) {
           x = fx;
           y = fy;
