@@ -307,6 +307,7 @@ Pos2d focus_ray_end(const Pos2d& focus, const Pos2d& p, double width, double hei
   auto on_canvas = [&](const Pos2d& e) { return e.x >= 0 && e.x <= width && e.y >= 0 && e.y <= height; };
   if (!on_canvas(p)) return p;
   const double dx = p.x - focus.x, dy = p.y - focus.y;
+  if ((dx == 0 && dy == 0) || !std::isfinite(dx) || !std::isfinite(dy)) return p;  // no direction
   // The steps k for which p + k (p - focus) is still on the canvas along each axis end at
   // floor(room / step); the first step off is one more.
   double k = std::numeric_limits<double>::infinity();
@@ -314,7 +315,6 @@ Pos2d focus_ray_end(const Pos2d& focus, const Pos2d& p, double width, double hei
   if (dx < 0) k = std::min(k, std::floor(p.x / -dx) + 1);
   if (dy > 0) k = std::min(k, std::floor((height - p.y) / dy) + 1);
   if (dy < 0) k = std::min(k, std::floor(p.y / -dy) + 1);
-  if (!(k < std::numeric_limits<double>::infinity())) return p;  // no direction
   auto at = [&](double steps) { return Pos2d(p.x + steps * dx, p.y + steps * dy); };
   constexpr double exact_steps = 9007199254740992.0;  // 2^53: below it every count is a double
   if (k < exact_steps) {

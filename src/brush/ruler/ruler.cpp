@@ -113,11 +113,10 @@ void BrushEngine::SnapToRuler(double& x, double& y) {
       } else if (dy == 0) {
         y = y2;
       } else {
-        // The foot of the perpendicular from the point to the line, projected along the line's
-        // unit direction: slope and intercept would lose every digit near the vertical.
-        const double len = std::hypot(dx, dy), ux = dx / len, uy = dy / len;
-        const double along = (x - x1) * ux + (y - y1) * uy;
-        const double fx = x1 + along * ux, fy = y1 + along * uy;
+        // The foot of the perpendicular from the point to the line, as a fraction of the line's
+        // direction vector: slope and intercept would lose every digit near the vertical.
+        const double t = ((x - x1) * dx + (y - y1) * dy) / (dx * dx + dy * dy);
+        const double fx = x1 + t * dx, fy = y1 + t * dy;
         // A line beyond the range of doubles leaves the point where it is.
         if (std::isfinite(fx) && std::isfinite(fy)) {
           x = fx;

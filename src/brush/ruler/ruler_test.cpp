@@ -60,6 +60,28 @@ TEST_F(ruler, straight_rulers_map_a_point_to_the_foot_of_its_perpendicular) {
   }
 }
 
+TEST_F(ruler, a_nearly_vertical_line_keeps_its_digits) {
+  // A ten-trillionth of a pixel off vertical: slope and intercept put the foot two pixels low.
+  for (int kind : {1, 3}) {
+    line(kind, 50, 0, 50 + 1e-13, 100);
+    const Pos2d p = snap(0, 50);
+    EXPECT_NEAR(p.x, 50, 1e-9) << kind;
+    EXPECT_NEAR(p.y, 50, 1e-9) << kind;
+  }
+}
+
+TEST_F(ruler, a_line_of_no_length_leaves_the_point_as_drawn) {
+  // What an empty vanishing-point slot or a focus hover on the focus point hands over.
+  for (int kind : {1, 2, 3}) {
+    for (double at : {0.0, 12.5}) {
+      line(kind, at, at, at, at);
+      const Pos2d p = snap(30, 7);
+      EXPECT_EQ(p.x, 30) << kind;
+      EXPECT_EQ(p.y, 7) << kind;
+    }
+  }
+}
+
 TEST_F(ruler, other_kinds_a_hidden_ruler_and_no_picture_leave_points_alone) {
   for (int kind : {0, 7, 8, -1}) {
     line(kind, 0, 0, 10, 10);
