@@ -53,10 +53,11 @@ bool meet(const ray& l1, const ray& l2, Pos2d& out) {
   return true;
 }
 
-// How the dividing line through the diagonals' crossing is oriented.
+// Which sides the dividing line through the diagonals' crossing runs between. It runs towards
+// the direction's vanishing point, or parallel to the sides of its kind when there is none.
 enum class division {
-  towards,  // through a vanishing point, landing on P0-P1 and P3-P2; adds P0-P3 to group 0
-  across,   // through a vanishing point, landing on P0-P3 and P1-P2; adds P0-P1 to group 1
+  towards,  // lands on P0-P1 and P3-P2, like P0-P3; adds to group 0
+  across,   // lands on P0-P3 and P1-P2, like P0-P1; adds to group 1
 };
 
 struct divider {
