@@ -425,3 +425,32 @@ TEST(FocusRay, AHoverAHairFromTheFocusEndsJustPastTheEdge) {
   EXPECT_LT(e.y, 0);
   EXPECT_GT(e.y, -1e-13);  // within one step of the edge
 }
+
+TEST(GridBuild, WithoutDivisionsGivenTheSettingsAndSharedTextsDecide) {
+  const int saved0 = g_grid_divisions_1, saved1 = g_grid_divisions_2;
+  const bool saved_custom = g_custom_grid;
+  const AnsiString text0 = g_grid_ratio_text0, text1 = g_grid_ratio_text1;
+  EXPECT_EQ(text0, "2 3 2");
+  EXPECT_EQ(text1, "4 4 4 4");
+
+  g_grid_divisions_1 = 1;  // group 0: the borders only
+  g_grid_divisions_2 = 2;  // group 1: one row between them
+  auto g = build_one_point_grid({50, 0}, {0, 100}, {100, 100}, {50, 50});
+  EXPECT_EQ(g->groups[0]->lines.size(), 2);
+  ASSERT_EQ(g->groups[1]->lines.size(), 3);
+  expect_line(g->groups[1]->lines[2], {50.0 / 3, 200.0 / 3, 250.0 / 3, 200.0 / 3}, 1e-9, "middle row");
+
+  g_custom_grid = true;
+  g_grid_ratio_text0 = "1 1";
+  g_grid_ratio_text1 = "1";
+  g = build_two_point_grid({0, 0}, {100, 0}, {100, 50}, {0, 50});
+  ASSERT_EQ(g->groups[0]->lines.size(), 3);
+  expect_line(g->groups[0]->lines[2], {50, 0, 50, 50}, 1e-12, "custom half");
+  EXPECT_EQ(g->groups[1]->lines.size(), 2);
+
+  g_grid_divisions_1 = saved0;
+  g_grid_divisions_2 = saved1;
+  g_custom_grid = saved_custom;
+  g_grid_ratio_text0 = text0;
+  g_grid_ratio_text1 = text1;
+}
