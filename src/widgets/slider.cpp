@@ -209,12 +209,16 @@ void TQVSlider::Draw() {
   c->Pen->SetColor(on ? clBlack : grey_ink);
   c->Rectangle(x - 3, h - 10, x + 3, h);
   draw_raised_frame(c, x - 3, h - 10, x + 3, h);
-  const double n = display_max != max && max != 0 ? q * display_max / max : q;
-  const double shown = display_factor != 0 ? std::trunc(n * display_factor) / display_factor : n;
-  const AnsiString text = FloatToStr(shown) + unit_suffix;
+  const AnsiString text = ValueText(q);
   c->Brush->SetStyle(bsClear);
   c->Font->SetColor(on ? clBlack : grey_ink);
   c->TextOut(w - c->TextWidth(text) - 5, 0, text);
+}
+
+AnsiString TQVSlider::ValueText(double q) const {
+  const double n = display_max != max && max != 0 ? q * display_max / max : q;
+  const double shown = display_factor != 0 ? std::trunc(n * display_factor) / display_factor : n;
+  return FloatToStr(shown) + unit_suffix;
 }
 
 // --- TQVSlider2 --------------------------------------------------------------------------------

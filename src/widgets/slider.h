@@ -53,6 +53,8 @@ class TQVSlider : public sgui::TGraphicControl2 {
   void SetValue(double v);
   double GetValue() const { return value; }
   void KeyInput(int key);
+  // The number shown for value q: in the display scale, cut to 1 / display factor, with the unit.
+  AnsiString ValueText(double q) const;
 
   void LeftDown(int x, int y, WPARAM keys) override;
   void LeftDrag(int x, int y, WPARAM keys) override;
