@@ -34,7 +34,6 @@
 #include "view/view_blits.h"
 #include "view/view_services.h"
 #include "view/zoom_steps.h"
-#include "widgets/slider.h"
 
 namespace paint {
 
@@ -227,11 +226,6 @@ struct app_hooks::installed {
   hook_scope<decltype(app_topmost_hook)> topmost;
   hook_scope<decltype(key_let_go_hook)> let_go;
   hook_scope<decltype(stroke_ended)> stroke_end;
-  // Typed digits reach the slider that takes keys.
-  hook_scope<decltype(slider_key_input)> slider_keys{slider_key_input,
-                                                     [](TQVSlider* s, int key, int) { s->KeyInput(key); }};
-  hook_scope<decltype(s_slider_key_down)> s_slider_keys{s_slider_key_down,
-                                                        [](s_slider* s, int key, int) { s->key_down(key); }};
 };
 
 app_hooks::app_hooks(c_paint_app* app) : hooks(std::make_unique<installed>(app)) {
