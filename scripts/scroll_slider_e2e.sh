@@ -36,7 +36,12 @@ line_of() {
   fail "no '$1' line within a minute"
 }
 
-e2e_window 'scroll and slider' "the scroll box and the slider"
+# The program's own window is shown too: the test window is the one with both the pid and the
+# title (xdotool's conditions are joined by "or" unless --all is given).
+win=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name '^scroll and slider$' | head -1) ||
+  fail "no window shows the scroll box and the slider"
+[ -n "$win" ] || fail "no window shows the scroll box and the slider"
+xdotool windowactivate "$win" 2>/dev/null || xdotool windowfocus "$win" 2>/dev/null || true
 
 # 1. The down arrow held for one second.
 line_of arrow
