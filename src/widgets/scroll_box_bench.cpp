@@ -64,7 +64,7 @@ void BM_ArrowStep_500Rows(benchmark::State& state) {
 }
 BENCHMARK(BM_ArrowStep_500Rows)->Unit(benchmark::kMicrosecond);
 
-void BM_BodyBufferFillAndBlit_283x398(benchmark::State& state) {
+void BM_ArrowStep_Reference_BodyBufferFillAndBlit_283x398(benchmark::State& state) {
   box_window w;
   TQVScrollBody* body = w.box->body;
   TBitmap* buffer = body->back_buffer.get();
@@ -74,6 +74,6 @@ void BM_BodyBufferFillAndBlit_283x398(benchmark::State& state) {
     body->Canvas()->Draw(0, 0, buffer);
   }
 }
-BENCHMARK(BM_BodyBufferFillAndBlit_283x398)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ArrowStep_Reference_BodyBufferFillAndBlit_283x398)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
