@@ -1,6 +1,7 @@
 #include "app/key_routing.h"
 
 #include "app/app.h"
+#include "widgets/slider.h"
 
 namespace paint {
 
@@ -11,8 +12,8 @@ s_slider* g_key_s_slider = nullptr;
 
 }  // namespace
 
-hook<void(TQVSlider*, int, int)> slider_key_input([](TQVSlider*, int, int) {});
-hook<void(s_slider*, int, int)> s_slider_key_down([](s_slider*, int, int) {});
+hook<void(TQVSlider*, int, int)> slider_key_input([](TQVSlider* slider, int key, int) { slider->KeyInput(key); });
+hook<void(s_slider*, int, int)> s_slider_key_down([](s_slider* slider, int key, int) { slider->key_down(key); });
 
 void route_key_down(int key, int shift) {
   c_paint_app* app = get_app();

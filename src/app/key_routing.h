@@ -20,7 +20,8 @@ void set_key_input_slider(TQVSlider* slider);
 void set_key_input_s_slider(s_slider* slider);
 TQVSlider* get_key_input_slider();
 s_slider* get_key_input_s_slider();
-// How a typed key reaches each kind of slider; nothing until the widget set's sliders take keys.
+// How a typed key reaches each kind of slider: its key entry (TQVSlider::KeyInput,
+// paint::s_slider::key_down).
 extern hook<void(TQVSlider* slider, int key, int shift)> slider_key_input;
 extern hook<void(s_slider* slider, int key, int shift)> s_slider_key_down;
 

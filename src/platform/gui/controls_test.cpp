@@ -355,3 +355,34 @@ TEST_F(Controls, ParentFontFollowsUntilTheControlsOwnFontChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+// A windowed control that, going away, tells a window that the pointer left it, as the window
+// system does when a child window under the pointer is destroyed.
+class leaving_child : public TCustomControl {
+ public:
+  leaving_child(TComponent* owner, TWinControl* told) : TCustomControl(owner), told_(told) {}
+  ~leaving_child() override { told_->Perform(CM_MOUSELEAVE, 0, 0); }
+
+ private:
+  TWinControl* told_;
+};
+
+}  // namespace
+
+TEST_F(Controls, ALeaveWhileChildrenAreFreedDoesNotReachAFreedHoverChild) {
+  auto* host = new TCustomControl(form);
+  host->SetParent(form);
+  host->SetBounds(0, 0, 100, 100);
+  auto* leaver = new leaving_child(host, host);
+  leaver->SetParent(host);
+  leaver->SetBounds(60, 60, 10, 10);
+  auto* hovered = new square(host);
+  hovered->SetParent(host);
+  hovered->SetBounds(0, 0, 20, 20);
+  form->Show();
+  host->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));  // the square is the hover child
+  // The children are freed last first: the square, then the child that sends the leave.
+  host->Free();
+}

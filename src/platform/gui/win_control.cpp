@@ -75,6 +75,8 @@ void TWinControl::destroy_children() {
   while (!controls_.empty()) {
     TControl* c = controls_.back();
     controls_.pop_back();
+    // A leave message while the rest are freed must not reach a freed hover child.
+    if (hover_child_ == c) hover_child_ = nullptr;
     c->parent_ = nullptr;
     c->Free();
   }
