@@ -3,11 +3,14 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
 #include "app/idle_loop.h"
+#include "app/quorvalin_form.h"
+#include "app/window_test_support.h"
 #include "commands/command_dispatch.h"
 #include "commands/preset_sizes.h"
 #include "document/layer.h"
@@ -276,6 +279,183 @@ TEST_F(AppCommandsTest, DuplicateIsAnUnsavedCopyBesideTheOriginalInANewView) {
   EXPECT_EQ(app.pictures.size(), 2);
   EXPECT_FALSE(file_exists("/x/aのコピー.psd"));
   EXPECT_EQ(app.duplicate_picture(nullptr, 1, 1), nullptr);
+}
+
+
+TEST_F(AppCommandsTest, AToolWindowAtTheTopEdgeFoldsWhenLeftAndUnfoldsFromTheTopRow) {
+  POINT pointer{500, 500};
+  bool active = true;
+  short left_button = 0;
+  hook_scope<decltype(cursor_pos_hook)> at{cursor_pos_hook, [&] { return pointer; }};
+  hook_scope<decltype(key_state_hook)> keys{key_state_hook, [&](int key) -> short {
+                                               return key == 1 ? left_button : static_cast<short>(0);
+                                             }};
+  hook_scope<hook<bool()>> on{idle_hooks().app_active, [&] { return active; }};
+  auto make_form = [](int left, int top, int width, int height) {
+    auto form = std::make_unique<TToolForm>(nullptr);
+    form->SetBounds(left, top, width, height);
+    form->SetVisible(true);
+    return form;
+  };
+  auto wide = make_form(100, 0, 200, 300);
+  auto narrow = make_form(400, -3, 120, 90);
+  auto lower = make_form(600, 5, 200, 300);    // not at the top edge
+  auto manual = make_form(0, 0, 90, 300);   // auto-fold off
+  manual->auto_fold = 0;
+  for (TToolForm* f : {wide.get(), narrow.get(), lower.get(), manual.get()}) app.tool_forms.push_back(f);
+  auto box_of = [](TToolForm* f) { return std::vector<int>{f->Left(), f->Top(), f->Width(), f->Height(), f->fold}; };
+
+  // Held button, or the application in the background: nothing folds.
+  left_button = static_cast<short>(0x8000);
+  app.update_auto_fold();
+  left_button = 0;
+  active = false;
+  app.update_auto_fold();
+  EXPECT_EQ(box_of(wide.get()), (std::vector<int>{100, 0, 200, 300, 0}));
+  active = true;
+  app.update_auto_fold();
+  EXPECT_EQ(box_of(wide.get()), (std::vector<int>{100, -7, 135, 10, 1}));
+  EXPECT_EQ(box_of(narrow.get()), (std::vector<int>{400, -7, 120, 10, 1}));
+  EXPECT_EQ(box_of(lower.get()), (std::vector<int>{600, 5, 200, 300, 0}));
+  EXPECT_EQ(box_of(manual.get()), (std::vector<int>{0, 0, 90, 300, 0}));
+  EXPECT_EQ(wide->fold_bounds.width, 200);
+  EXPECT_EQ(wide->fold_bounds.height, 300);
+  EXPECT_EQ(wide->fold_bounds.top, 0);
+  EXPECT_EQ(narrow->fold_bounds.top, -3);
+
+  // Over the strip but below the top row: stays folded; on the top row: unfolds.
+  pointer = {150, 2};
+  app.update_auto_fold();
+  EXPECT_EQ(box_of(wide.get()), (std::vector<int>{100, -7, 135, 10, 1}));
+  pointer = {150, 0};
+  app.update_auto_fold();
+  EXPECT_EQ(box_of(wide.get()), (std::vector<int>{100, -7, 200, 300, 0}));
+  EXPECT_EQ(box_of(narrow.get()), (std::vector<int>{400, -7, 120, 10, 1}));
+  app.tool_forms.clear();
+}
+
+TEST_F(AppCommandsTest, TheToolOptionPanelGoesToTheFirstToolWindowWithAnOptionPage) {
+  EXPECT_EQ(app.tool_option_host(), nullptr);
+  TToolForm option_window(nullptr), plain(nullptr), first(nullptr), second(nullptr);
+  app.tool_option_form = &option_window;
+  EXPECT_EQ(app.tool_option_host(), &option_window);
+  TForm page_a(nullptr), page_b(nullptr);
+  first.tool_option_sheet = &page_a;
+  second.tool_option_sheet = &page_b;
+  for (TToolForm* f : {&plain, &first, &second}) app.tool_forms.push_back(f);
+  EXPECT_EQ(app.tool_option_host(), &page_a);
+  app.tool_forms.clear();
+  app.tool_option_form = nullptr;
+}
+
+TEST_F(AppCommandsTest, ToneCurvesCommitOnOkAndPutTheLayerBackOtherwise) {
+  Pic* pic = show(64, 64);
+  Layer* layer = pic->GetCurrentLayer();
+  pictest::put_pixel(*layer->image->image, 5, 6, 10, 20, 30, 255);
+  pic->ClearHistory();
+  dialog_script dialogs;
+  int result = 1;
+  bool previewed = false;
+  dialogs.answer = [&](c_gene_form& form, const std::string&) {
+    Filter* filter = dynamic_cast<c_tone_curve_form&>(form).filter;
+    EXPECT_EQ(app.active_filter, filter);
+    for (int i = 0; i < 256; ++i) filter->master[i] = static_cast<unsigned char>(255 - i);
+    filter->ResetTiles();
+    int budget = 1000;
+    bool done = true;
+    idle_hooks().filter_preview(budget, done);
+    previewed = pictest::layer_pixel(layer, 5, 6) == std::array<int, 4>{245, 235, 225, 255};
+    return result;
+  };
+  result = 2;
+  app.tone_curve_filter();
+  EXPECT_TRUE(previewed);
+  EXPECT_EQ(pictest::layer_pixel(layer, 5, 6), (std::array<int, 4>{10, 20, 30, 255}));
+  EXPECT_FALSE(pic->CanUndo());
+  EXPECT_EQ(app.active_filter, nullptr);
+  result = 1;
+  app.tone_curve_filter();
+  EXPECT_EQ(pictest::layer_pixel(layer, 5, 6), (std::array<int, 4>{245, 235, 225, 255}));
+  EXPECT_TRUE(pic->CanUndo());
+  pic->Undo();
+  EXPECT_EQ(pictest::layer_pixel(layer, 5, 6), (std::array<int, 4>{10, 20, 30, 255}));
+  // A dialog that fails on the way leaves the layer as it was.
+  dialogs.answer = [&](c_gene_form& form, const std::string&) -> int {
+    Filter* filter = dynamic_cast<c_tone_curve_form&>(form).filter;
+    filter->master[10] = 0;
+    filter->ResetTiles();
+    int budget = 1000;
+    bool done = true;
+    idle_hooks().filter_preview(budget, done);
+    throw std::runtime_error("conversion");
+  };
+  EXPECT_THROW(app.hsv_filter(), std::runtime_error);
+  EXPECT_EQ(pictest::layer_pixel(layer, 5, 6), (std::array<int, 4>{10, 20, 30, 255}));
+  EXPECT_EQ(app.active_filter, nullptr);
+  EXPECT_EQ(dialogs.asked, (std::vector<std::string>{"tone_curve_dialog execute_rgb", "tone_curve_dialog execute_rgb",
+                                                     "tone_curve_dialog execute_hsv"}));
+}
+
+
+// The commands as the menus run them: through the application's command services, on pictures
+// shown in a real document window.
+class AppCommandsInWindowsTest : public ::testing::Test {
+ protected:
+  AppCommandsInWindowsTest() {
+    app.recent_files = std::make_unique<TStringList>();
+    create_main_form(0)->SetBounds(0, 0, 400, 300);
+  }
+  ~AppCommandsInWindowsTest() override { delete_views_and_windows(app); }
+
+  Pic* show(int w, int h) { return app.new_picture(w, h, 72, ""); }
+  void select(Pic* pic, int x, int y, int w, int h) {
+    auto& mask = *static_cast<c_bitmap_shift<unsigned char>*>(pic->GetSelectionMask());
+    for (int j = y; j < y + h; ++j)
+      for (int i = x; i < x + w; ++i) mask.row(j)[i] = 255;
+    pic->has_selection = 1;
+  }
+
+  qvtest::fresh_data_root home;
+  tile_pools_scope pools;
+  c_paint_app app;
+  std::vector<AnsiString> boxes;
+  hook_scope<decltype(message_box_hook)> box{message_box_hook, [this](const AnsiString& text, const AnsiString&, UINT) {
+                                               boxes.push_back(text);
+                                               return static_cast<int>(IDOK);
+                                             }};
+  hook_scope<decltype(file_dialog_hook)> files{file_dialog_hook, [](file_dialog_request&) { return false; }};
+};
+
+TEST_F(AppCommandsInWindowsTest, NoEnabledMenuItemWaitsOnADialogThatOnlyCancels) {
+  Pic* pic = show(64, 64);
+  select(pic, 1, 1, 2, 2);
+  const int waiting[] = {0x8201, 0x8206, 0x8211, 0x8402, 0x8403, 0x8610, 0x8611};
+  for (int id : waiting) EXPECT_FALSE(is_command_enabled(id)) << std::hex << id;
+  EXPECT_TRUE(is_command_enabled(0x8207));
+  {
+    dialog_script dialogs;
+    for (int id : waiting) EXPECT_TRUE(is_command_enabled(id)) << std::hex << id;
+    // Each runs its dialog; every one cancels here.
+    for (int id : waiting) exec_command(id);
+    EXPECT_EQ(dialogs.asked,
+              (std::vector<std::string>{"new_dialog execute", "save_web_form execute", "preference_dialog execute",
+                                        "tone_curve_dialog execute_rgb", "tone_curve_dialog execute_hsv",
+                                        "select_expand_dialog execute_expand", "select_expand_dialog execute_shrink"}));
+  }
+  EXPECT_EQ(app.pictures.size(), 1);
+  exec_command(0x8207);
+  ASSERT_EQ(app.pictures.size(), 2);
+  EXPECT_NE(app.pictures[1]->file_name.find("のコピー"), std::string::npos);
+}
+
+TEST_F(AppCommandsInWindowsTest, ReplayingTheDrawingRecordNeedsAPicture) {
+  EXPECT_FALSE(is_command_enabled(0x90EC));
+  Pic* pic = show(64, 64);
+  ASSERT_TRUE(is_command_enabled(0x90EC));
+  const size_t records = pic->undo_stack.size();
+  exec_command(0x90EC);
+  EXPECT_EQ(pic->undo_stack.size(), records);
+  EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace
