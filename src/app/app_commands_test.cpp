@@ -71,7 +71,6 @@ class AppCommandsTest : public ::testing::Test {
     return {pic->SelectionLeft(), pic->SelectionTop(), pic->SelectionRight(), pic->SelectionBottom()};
   }
 
-  qvtest::fresh_data_root home;
   tile_pools_scope pools;
   c_paint_app app;
   qvtest::scratch_dir dir;
@@ -415,7 +414,6 @@ class AppCommandsInWindowsTest : public ::testing::Test {
     pic->has_selection = 1;
   }
 
-  qvtest::fresh_data_root home;
   tile_pools_scope pools;
   c_paint_app app;
   std::vector<AnsiString> boxes;
