@@ -301,7 +301,6 @@ class c_paint_app : public c_app1 {
   // A picture of the quick-new size (g_preset_size), which the preset-size items set first.
   void quick_new_canvas();
   void options_dialog();
-  void free_transform();
   void tone_curve_filter();
   void hsv_filter();
   void expand_selection_dialog();

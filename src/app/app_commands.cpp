@@ -1,6 +1,6 @@
 // The application's commands that need dialogs or the whole application: new canvas, quick new,
-// duplicating a picture, preferences, free transform, the tone-curve filters, the selection
-// amounts, and the tool windows' auto-fold.
+// duplicating a picture, preferences, the tone-curve filters, the selection amounts, and the tool
+// windows' auto-fold.
 
 #include <algorithm>
 #include <memory>
@@ -121,12 +121,6 @@ void c_paint_app::options_dialog() {
   c_option_form form;
   form.read_settings();
   form.execute();
-}
-
-void c_paint_app::free_transform() {
-  if (!get_current_pic() || !get_active_view()) return;
-  // The transform window (begin_transform, then commit_transform whatever it answers) opens here
-  // once it exists; until then the command is disabled.
 }
 
 void c_paint_app::tone_curve_filter() { run_filter_dialog<Filter>(this, &c_tone_curve_form::execute_rgb); }

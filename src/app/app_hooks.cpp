@@ -66,6 +66,21 @@ class app_tool_services : public c_tool_services {
   c_paint_app* app;
 };
 
+// The commands that open a dialog: built, and enabled once their dialogs answer.
+bool provides_dialog_command(app_operation op) {
+  switch (op) {
+    case app_operation::new_picture_dialog:
+    case app_operation::save_for_web:
+    case app_operation::expand_selection_dialog:
+    case app_operation::contract_selection_dialog:
+    case app_operation::options_dialog:
+    case app_operation::tone_curve_dialog:
+      return dialogs_answer();
+    default:
+      return false;
+  }
+}
+
 class app_command_services : public c_command_services {
  public:
   Pic* current_pic() override { return get_current_pic(); }
@@ -146,20 +161,7 @@ class app_command_services : public c_command_services {
   void clear_koma_guides() override {
     if (auto* view = dynamic_cast<CanvasView*>(get_current_pic_view())) paint::clear_koma_guides(view->tools);
   }
-  bool provides(app_operation op) override {
-    switch (op) {
-      // Enabled once their dialogs answer.
-      case app_operation::new_picture_dialog:
-      case app_operation::save_for_web:
-      case app_operation::expand_selection_dialog:
-      case app_operation::contract_selection_dialog:
-      case app_operation::options_dialog:
-      case app_operation::tone_curve_dialog:
-        return dialogs_answer();
-      default:
-        return false;
-    }
-  }
+  bool provides(app_operation op) override { return provides_dialog_command(op); }
   void new_picture_dialog() override {
     if (c_paint_app* a = get_app()) a->new_canvas_dialog();
   }
@@ -177,9 +179,6 @@ class app_command_services : public c_command_services {
   }
   void options_dialog() override {
     if (c_paint_app* a = get_app()) a->options_dialog();
-  }
-  void free_transform() override {
-    if (c_paint_app* a = get_app()) a->free_transform();
   }
   void tone_curve_filter(bool hsv) override {
     if (c_paint_app* a = get_app()) hsv ? a->hsv_filter() : a->tone_curve_filter();

@@ -27,7 +27,6 @@ enum class app_operation {
   expand_selection_dialog,
   contract_selection_dialog,
   options_dialog,
-  free_transform,
   tone_curve_dialog,
 };
 
@@ -80,8 +79,6 @@ class c_command_services {
   // A new unsaved copy of the picture, shown in a new view.
   virtual void duplicate_picture(Pic* /*pic*/) {}
   virtual void options_dialog() {}
-  // The free-transform window on the current picture's current layer.
-  virtual void free_transform() {}
   // The tone-curve dialogs on a filter of the current layer: RGB, or hue, saturation and value.
   virtual void tone_curve_filter(bool /*hsv*/) {}
   // Sets the show-selection switch; with views, turning it off redraws them.

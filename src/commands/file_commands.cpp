@@ -1,7 +1,7 @@
 // The file, edit and image blocks: saving from a view, duplicating the picture, preferences,
-// clearing the undo history, nudging the floating pixels, free transform, trimming the canvas and
-// the tone curves. A command whose dialog or window the application does not provide yet reports
-// disabled (canvas size likewise). The enabled rules of the named commands are in their rows of
+// clearing the undo history, nudging the floating pixels, trimming the canvas and the tone curves.
+// A command whose dialog the application does not provide yet reports disabled (free transform
+// and canvas size likewise, until they exist). The enabled rules of the named commands are in their rows of
 // the command table.
 
 #include "commands/block_handlers.h"
@@ -67,9 +67,6 @@ void exec_edit_command(int id) {
     case cmd_edit_nudge_right:
       app().move_float_by(float_step(), 0);
       break;
-    case cmd_edit_free_transform:
-      app().free_transform();
-      break;
     default:
       // The four selection operations have no operation of their own.
       break;
@@ -86,8 +83,6 @@ bool is_edit_command_enabled(int id) {
     case cmd_edit_selection_op_3:
     case cmd_edit_selection_op_4:
       return pic->has_selection && visible_current_layer(pic);
-    case cmd_edit_free_transform:
-      return visible_current_layer(pic) && provided(app_operation::free_transform);
     default:
       return false;
   }

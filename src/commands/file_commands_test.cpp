@@ -32,9 +32,9 @@ TEST_F(FileCommands, EnabledTable) {
       {0x8303, "000000"},  // a fresh picture has nothing to clear
       {0x8316, "011100"}, {0x8319, "011100"},
       {0x8320, "001000"}, {0x8323, "001000"},
-      {0x8324, "011000"},  // free transform: not busy, a shown layer, no pen-stroke layer
+      {0x8324, "000000"},
       {0x8404, "001100"}, {0x8401, "000000"},
-      {0x8402, "011000"}, {0x8403, "011000"},  // tone curves: as free transform
+      {0x8402, "011000"}, {0x8403, "011000"},  // tone curves: not busy, a shown layer, no pen-stroke layer
   };
   for (const enabled_case& c : cases)
     EXPECT_EQ(enabled_row([&] { return is_command_enabled(c.id); }), c.enabled) << std::hex << c.id;
@@ -92,11 +92,10 @@ TEST_F(FileCommands, SaveAndTrimGoToTheApplication) {
   EXPECT_EQ(app.calls, (std::vector<std::string>{"save_picture", "trim_canvas_to_selection"}));
 }
 
-TEST_F(FileCommands, DuplicatePreferencesTransformAndToneCurvesGoToTheApplication) {
+TEST_F(FileCommands, DuplicatePreferencesAndToneCurvesGoToTheApplication) {
   enter(cmdtest::selected);
-  for (int id : {0x8207, 0x8211, 0x8324, 0x8402, 0x8403}) exec_command(id);
-  EXPECT_EQ(app.calls, (std::vector<std::string>{"duplicate_picture", "options_dialog", "free_transform",
-                                                 "sound tone_curve", "tone_curve_filter", "sound tone_curve_hsv",
+  for (int id : {0x8207, 0x8211, 0x8402, 0x8403}) exec_command(id);
+  EXPECT_EQ(app.calls, (std::vector<std::string>{"duplicate_picture", "options_dialog",                                                 "sound tone_curve", "tone_curve_filter", "sound tone_curve_hsv",
                                                  "tone_curve_filter hsv"}));
 }
 
