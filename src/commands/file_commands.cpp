@@ -1,8 +1,8 @@
 // The file, edit and image blocks: saving from a view, duplicating the picture, preferences,
 // clearing the undo history, nudging the floating pixels, trimming the canvas and the tone curves.
 // A command whose dialog the application does not provide yet reports disabled (free transform
-// and canvas size likewise, until they exist). The enabled rules of the named commands are in their rows of
-// the command table.
+// and canvas size likewise, until they exist). The enabled rules of the named commands are in
+// their rows of the command table.
 
 #include "commands/block_handlers.h"
 #include "commands/command_ids.h"
