@@ -4,12 +4,14 @@
 #include "app/app_hooks.h"
 #include "app/app_impl.h"
 #include "app/color_mgr.h"
+#include "app/note_book.h"
 #include "brush/engine/brush_engine.h"
 #include "document/layer.h"
 #include "document/pic.h"
 #include "foundation/config.h"
 #include "platform/data_root.h"
 #include "platform/file_system.h"
+#include "panels/dialog_forms.h"
 #include "platform/gui/dialogs/message_box.h"
 #include "tools/tool_data.h"
 #include "view/canvas_view.h"
@@ -107,7 +109,10 @@ void c_app0::Broadcast(const AnsiString&, void*, int) {}
 c_app1::c_app1() = default;
 c_app1::~c_app1() { delete_all(app_messages); }
 
-c_paint_app::c_paint_app() {
+c_paint_app::c_paint_app()
+    : new_form(std::make_unique<c_new_form>()),
+      tone_curve_form(std::make_unique<c_tone_curve_form>()),
+      select_expand_form(std::make_unique<c_select_expand_form>()) {
   g_app = this;
   hooks_ = std::make_unique<app_hooks>(this);
 }

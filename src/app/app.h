@@ -28,6 +28,8 @@
 
 class c_dc;
 class TNaviCtrl;
+class TToolForm;
+class TWinControl;
 class TSubViewCtrl;
 
 namespace sgui {
@@ -52,6 +54,11 @@ class c_view;
 class c_pic_view;
 class c_layer_popup;
 class Layer;
+class Filter;
+class c_note;
+class c_new_form;
+class c_tone_curve_form;
+class c_select_expand_form;
 struct app_hooks;
 
 // The file progress window: a 330 x 100 tool window with the label and the bar, shown from
@@ -211,6 +218,12 @@ class c_app1 : public c_app0 {
   // A new pen-stroke layer above the current one with the chosen file's strokes; a file that
   // cannot be read leaves the picture and its history as they were.
   void import_vector_layer(Pic* pic);
+  // The flattened picture at the size the save-for-web dialog chose, to the JPEG or PNG file its
+  // dialog names; nothing is remembered in the picture. A failed write tells the user.
+  bool save_for_web(Pic* pic);
+  // A new unsaved picture of the given size with a copy of every layer, named "<name>のコピー<ext>"
+  // in the same folder and shown in a new view; null without a picture.
+  Pic* duplicate_picture(Pic* pic, int width, int height);
   // The document save dialog as the file writers ask for it: the chosen path, or "".
   AnsiString run_document_save_dialog(const AnsiString& proposed_name);
 
@@ -281,6 +294,45 @@ class c_paint_app : public c_app1 {
   void create_tool_forms();
   void destroy_tool_forms();
   void shutdown();
+
+  // The application's commands (app_commands.cpp). Those with a dialog do nothing unless it
+  // answers OK; each does nothing without the picture (and layer) it works on.
+  void new_canvas_dialog();
+  // A picture of the quick-new size (g_preset_size), which the preset-size items set first.
+  void quick_new_canvas();
+  void options_dialog();
+  void tone_curve_filter();
+  void hsv_filter();
+  void expand_selection_dialog();
+  void contract_selection_dialog();
+  // Folds a visible tool window whose top touches the screen's top edge when the pointer leaves
+  // it (left button up), and unfolds it when the pointer touches the top row over it; only while
+  // the application is active.
+  void update_auto_fold() override;
+  // Where the current tool's option panel goes: the tool-option page of the first tool window
+  // that has one, else the tool-option window (null while neither exists).
+  TWinControl* tool_option_host();
+
+  // The floating tool windows in their order, and the tool-option window among them (not owned:
+  // their builders own them).
+  ptrvector<TToolForm> tool_forms;
+  TToolForm* tool_option_form = nullptr;
+  // The dialog wrappers that live for the whole run (the new-canvas name persists between uses).
+  std::unique_ptr<c_new_form> new_form;
+  std::unique_ptr<c_tone_curve_form> tone_curve_form;
+  std::unique_ptr<c_select_expand_form> select_expand_form;
+  // The filter a filter dialog previews while it runs; the idle pass advances it.
+  Filter* active_filter = nullptr;
+
+  // The note book (note_book.cpp): only in a build with note-book mode on, which this is not
+  // (note_book_mode_built). open_note_book leaves the open book on its active page and opens the
+  // named one at the page (-1: its stored active page); go_to_page saves the page being left
+  // when it changed (staying on it when that fails) and shows the new one.
+  void open_note_book(const AnsiString& name, int page);
+  void go_to_page(int page);
+  void note_prev_page();
+  void note_next_page();
+  std::unique_ptr<c_note> note;
 
  private:
   std::unique_ptr<c_app_parts, c_app_parts_deleter> parts_;

@@ -21,6 +21,7 @@
 #include "document/paint/paint_services.h"
 #include "document/selection/alpha_channels.h"
 #include "files/file_ui_hooks.h"
+#include "panels/dialog_forms.h"
 #include "platform/gui/dialogs/message_box.h"
 #include "platform/gui/dialogs/qv_file_dialogs.h"
 #include "tools/koma_guide.h"
@@ -65,6 +66,21 @@ class app_tool_services : public c_tool_services {
   c_paint_app* app;
 };
 
+// The commands that open a dialog: built, and enabled once their dialogs answer.
+bool provides_dialog_command(app_operation op) {
+  switch (op) {
+    case app_operation::new_picture_dialog:
+    case app_operation::save_for_web:
+    case app_operation::expand_selection_dialog:
+    case app_operation::contract_selection_dialog:
+    case app_operation::options_dialog:
+    case app_operation::tone_curve_dialog:
+      return dialogs_answer();
+    default:
+      return false;
+  }
+}
+
 class app_command_services : public c_command_services {
  public:
   Pic* current_pic() override { return get_current_pic(); }
@@ -81,8 +97,7 @@ class app_command_services : public c_command_services {
     if (c_paint_app* a = get_app()) a->open_file_dialog();
   }
   void new_picture_from_preset() override {
-    if (c_paint_app* a = get_app())
-      a->new_picture(g_preset_size.width, g_preset_size.height, g_preset_size.resolution, "");
+    if (c_paint_app* a = get_app()) a->quick_new_canvas();
   }
   void save_picture(Pic* pic) override {
     if (c_paint_app* a = get_app()) a->save_picture(pic);
@@ -145,6 +160,28 @@ class app_command_services : public c_command_services {
   }
   void clear_koma_guides() override {
     if (auto* view = dynamic_cast<CanvasView*>(get_current_pic_view())) paint::clear_koma_guides(view->tools);
+  }
+  bool provides(app_operation op) override { return provides_dialog_command(op); }
+  void new_picture_dialog() override {
+    if (c_paint_app* a = get_app()) a->new_canvas_dialog();
+  }
+  void save_for_web(Pic* pic) override {
+    if (c_paint_app* a = get_app()) a->save_for_web(pic);
+  }
+  void expand_selection_dialog() override {
+    if (c_paint_app* a = get_app()) a->expand_selection_dialog();
+  }
+  void contract_selection_dialog() override {
+    if (c_paint_app* a = get_app()) a->contract_selection_dialog();
+  }
+  void duplicate_picture(Pic* pic) override {
+    if (c_paint_app* a = get_app(); a && pic) a->duplicate_picture(pic, pic->width, pic->height);
+  }
+  void options_dialog() override {
+    if (c_paint_app* a = get_app()) a->options_dialog();
+  }
+  void tone_curve_filter(bool hsv) override {
+    if (c_paint_app* a = get_app()) hsv ? a->hsv_filter() : a->tone_curve_filter();
   }
 
   std::unique_ptr<c_qv_save_dialog> brush_save;

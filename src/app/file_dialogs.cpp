@@ -11,6 +11,7 @@
 
 #include "app/app.h"
 #include "app/qv_pages.h"
+#include "panels/dialog_forms.h"
 #include "document/layer.h"
 #include "document/pic.h"
 #include "document/undo/undo_data.h"
@@ -152,6 +153,18 @@ bool c_app1::save_picture_as(Pic* pic, const AnsiString& proposed_name) {
   }
   remember_path(pic, path);
   return true;
+}
+
+bool c_app1::save_for_web(Pic* pic) {
+  if (!pic) return false;
+  c_modal_topmost topmost;
+  c_save_web_form form;
+  if (form.execute(pic) != 1) return false;
+  save_dialog2->set_filter("jpgﾌｧｲﾙ|*.jpg|pngﾌｧｲﾙ|*.png");
+  save_dialog2->set_default_ext("jpg");
+  if (!save_dialog2->execute(strip_extension_sjis(pic->file_name))) return false;
+  // The writer names the file and the reason itself when it cannot write.
+  return save_pic_image_scaled(save_dialog2->get_file_name(), pic, form.width, form.height);
 }
 
 AnsiString c_app1::run_document_save_dialog(const AnsiString& proposed_name) {

@@ -8,6 +8,7 @@
 #include "app/app_resource.h"
 #include "app/color_mgr.h"
 #include "app/idle_loop.h"
+#include "app/note_book.h"
 #include "app/quorvalin_form.h"
 #include "app/ui_mgr.h"
 #include "brush/engine/brush_engine.h"
@@ -100,6 +101,9 @@ void c_paint_app::init() {
   // 10-11. The start tool; the application's listener.
   select_start_tool(this, start_tool());
   create_app_impl();
+  // 12. The note book's active page.
+  if constexpr (note_book_mode_built)
+    open_note_book(config_get_string(get_main_config(), "active_note", "book01"), -1);
 }
 
 void c_paint_app::create_managers() {
@@ -163,6 +167,11 @@ void c_paint_app::shutdown() {
     if (p.tool_data) main->set_int("n10001", p.tool_data->tool);
     main->set_string("texture_folder", texture_folder);
     main->set_string("bitmap_folder", bitmap_folder);
+    if (note) {
+      main->set_string("active_note", note->name);
+      main->set_int(note->name + ".active_page", note->active_page);
+      main->set_int(note->name + ".last_page", note->last_page);
+    }
   }
   p.tool_data.reset();
   destroy_tool_forms();
@@ -171,6 +180,7 @@ void c_paint_app::shutdown() {
   views.clear();
   for (int i = 0; i < dead_views.size(); ++i) idle_hooks().delete_view(dead_views[i]);
   dead_views.clear();
+  note.reset();
   delete_all(pictures);
   delete_all(dead_pictures);
   auto_save_clocks.clear();

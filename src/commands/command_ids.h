@@ -14,6 +14,7 @@ constexpr int cmd_file_save = 0x8203;
 constexpr int cmd_file_save_as = 0x8204;
 constexpr int cmd_file_new_of_size = 0x8205;
 constexpr int cmd_file_save_for_web = 0x8206;
+constexpr int cmd_file_duplicate = 0x8207;
 constexpr int cmd_file_close = 0x8208;
 constexpr int cmd_file_recent = 0x8210;
 constexpr int cmd_file_preferences = 0x8211;

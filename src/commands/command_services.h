@@ -26,6 +26,8 @@ enum class app_operation {
   cut_to_clipboard,
   expand_selection_dialog,
   contract_selection_dialog,
+  options_dialog,
+  tone_curve_dialog,
 };
 
 class c_command_services {
@@ -74,6 +76,11 @@ class c_command_services {
   virtual void fill_current_layer(Pic* /*pic*/) {}
   virtual void expand_selection_dialog() {}
   virtual void contract_selection_dialog() {}
+  // A new unsaved copy of the picture, shown in a new view.
+  virtual void duplicate_picture(Pic* /*pic*/) {}
+  virtual void options_dialog() {}
+  // The tone-curve dialogs on a filter of the current layer: RGB, or hue, saturation and value.
+  virtual void tone_curve_filter(bool /*hsv*/) {}
   // Sets the show-selection switch; with views, turning it off redraws them.
   virtual void set_show_selection(bool flag);
   // Selects a tool: tool state, cursor, views, tool box and tool options. Nothing without the

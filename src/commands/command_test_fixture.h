@@ -52,6 +52,9 @@ struct fake_app : paint::c_command_services {
   void fill_current_layer(paint::Pic* p) override { calls.push_back(named("fill_current_layer", p)); }
   void expand_selection_dialog() override { calls.push_back("expand_selection_dialog"); }
   void contract_selection_dialog() override { calls.push_back("contract_selection_dialog"); }
+  void duplicate_picture(paint::Pic* p) override { calls.push_back(named("duplicate_picture", p)); }
+  void options_dialog() override { calls.push_back("options_dialog"); }
+  void tone_curve_filter(bool hsv) override { calls.push_back(hsv ? "tone_curve_filter hsv" : "tone_curve_filter"); }
   void select_tool(int tool) override { calls.push_back("select_tool " + std::to_string(tool)); }
   // The path the brush-file dialogs answer with ("" for cancel).
   AnsiString brush_file;

@@ -1,7 +1,8 @@
-// The file, edit and image blocks: saving from a view, clearing the undo history, nudging the
-// floating pixels and trimming the canvas. The picture duplicate, preferences, free transform,
-// canvas size and tone curves wait for their dialogs and report disabled. The enabled rules of
-// the named commands are in their rows of the command table.
+// The file, edit and image blocks: saving from a view, duplicating the picture, preferences,
+// clearing the undo history, nudging the floating pixels, trimming the canvas and the tone curves.
+// A command whose dialog the application does not provide yet reports disabled (free transform
+// and canvas size likewise, until they exist). The enabled rules of the named commands are in
+// their rows of the command table.
 
 #include "commands/block_handlers.h"
 #include "commands/command_ids.h"
@@ -26,6 +27,7 @@ int float_step() {
 }
 
 bool visible_current_layer(Pic* pic) { return pic && is_current_layer_visible(pic); }
+bool provided(app_operation op) { return app().provides(op); }
 
 }  // namespace
 
@@ -33,10 +35,15 @@ void exec_file_command(int id) {
   if (id == cmd_file_close) app().close_current_view();
   if (id == cmd_file_save_from_view)
     if (Pic* pic = current_pic(); pic && app().current_pic_view()) app().save_picture(pic);
+  if (id == cmd_file_duplicate)
+    if (Pic* pic = current_pic()) app().duplicate_picture(pic);
+  if (id == cmd_file_preferences) app().options_dialog();
 }
 
 bool is_file_command_enabled(int id) {
   if (bool enabled; enabled_by_row(id, enabled)) return enabled;
+  if (id == cmd_file_duplicate) return current_pic() != nullptr;
+  if (id == cmd_file_preferences) return provided(app_operation::options_dialog);
   // The unused ids are enabled and do nothing.
   return id >= cmd_file_unused_first && id <= cmd_file_unused_last;
 }
@@ -84,9 +91,13 @@ bool is_edit_command_enabled(int id) {
 void exec_image_command(int id) {
   if (id == cmd_image_trim_to_selection)
     if (Pic* pic = current_pic()) app().trim_canvas_to_selection(pic);
+  if (id == cmd_image_tone_curve || id == cmd_image_tone_curve_hsv)
+    if (current_pic()) app().tone_curve_filter(id == cmd_image_tone_curve_hsv);
 }
 
 bool is_image_command_enabled(int id) {
+  if (id == cmd_image_tone_curve || id == cmd_image_tone_curve_hsv)
+    return not_busy() && visible_current_layer(current_pic()) && provided(app_operation::tone_curve_dialog);
   bool enabled = false;
   return enabled_by_row(id, enabled) && enabled;
 }

@@ -26,12 +26,15 @@ TEST_F(FileCommands, EnabledTable) {
       {0x8214, "011111"},  // save: a view, also while the button is held
       {0x8210, "111110"}, {0x8220, "111110"}, {0x8240, "111111"}, {0x825F, "111111"},
       {0x8208, "011110"},  // close: a view, not busy
-      {0x8207, "000000"}, {0x8211, "000000"}, {0x8212, "000000"}, {0x8213, "000000"},
+      {0x8207, "011111"},  // duplicate: a picture
+      {0x8211, "111111"},  // preferences: always, once the dialog answers
+      {0x8212, "000000"}, {0x8213, "000000"},
       {0x8303, "000000"},  // a fresh picture has nothing to clear
       {0x8316, "011100"}, {0x8319, "011100"},
       {0x8320, "001000"}, {0x8323, "001000"},
       {0x8324, "000000"},
-      {0x8404, "001100"}, {0x8401, "000000"}, {0x8402, "000000"}, {0x8403, "000000"},
+      {0x8404, "001100"}, {0x8401, "000000"},
+      {0x8402, "011000"}, {0x8403, "011000"},  // tone curves: not busy, a shown layer, no pen-stroke layer
   };
   for (const enabled_case& c : cases)
     EXPECT_EQ(enabled_row([&] { return is_command_enabled(c.id); }), c.enabled) << std::hex << c.id;
@@ -87,6 +90,13 @@ TEST_F(FileCommands, SaveAndTrimGoToTheApplication) {
   app.left_down = false;
   exec_command(0x8404);
   EXPECT_EQ(app.calls, (std::vector<std::string>{"save_picture", "trim_canvas_to_selection"}));
+}
+
+TEST_F(FileCommands, DuplicatePreferencesAndToneCurvesGoToTheApplication) {
+  enter(cmdtest::selected);
+  for (int id : {0x8207, 0x8211, 0x8402, 0x8403}) exec_command(id);
+  EXPECT_EQ(app.calls, (std::vector<std::string>{"duplicate_picture", "options_dialog",                                                 "sound tone_curve", "tone_curve_filter", "sound tone_curve_hsv",
+                                                 "tone_curve_filter hsv"}));
 }
 
 }  // namespace

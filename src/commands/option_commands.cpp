@@ -16,6 +16,7 @@
 #include "commands/command_ids.h"
 #include "commands/command_services.h"
 #include "commands/command_table.h"
+#include "document/anime_logger.h"
 #include "document/pic.h"
 #include "files/dressup/kisekae.h"
 #include "foundation/blend_by_mask.h"
@@ -284,6 +285,9 @@ void exec_option_command(int id) {
     case cmd_simd_sse2:
       if (has_sse2()) g_simd_level = 4;
       break;
+    case cmd_replay_record:
+      replay_recording(current_pic());
+      break;
     default:
       break;
   }
@@ -307,8 +311,10 @@ bool is_option_command_enabled(int id) {
       return IsClipboardFormatAvailable(CF_TEXT);
     case cmd_simd_sse2:
       return has_sse2();
+    case cmd_replay_record:
+      return current_pic() && current_pic()->anime_logger;
     default:
-      // The tool box width and replaying the drawing record wait for their operations.
+      // The tool box width waits for its operation.
       return false;
   }
 }
