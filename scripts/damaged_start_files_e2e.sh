@@ -29,7 +29,7 @@ use_mode() {
 started_or_answer() {
   local w
   e2e_started && return 0
-  for w in $(xdotool search --onlyvisible --pid "$pid" --name '^Quorvalin$' 2>/dev/null || true); do
+  for w in $(xdotool search --all --onlyvisible --pid "$pid" --name '^Quorvalin$' 2>/dev/null || true); do
     xdotool windowfocus --sync "$w" 2>/dev/null || true
     xdotool key Return 2>/dev/null || true
     sleep 0.3

@@ -135,7 +135,8 @@ e2e_start() {
 # program whose title matches, sets win and its geometry (X, Y, WIDTH, HEIGHT), and gives it the
 # keyboard (with no window manager to activate it, by focusing it).
 e2e_window() {
-  win=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" --name "$1" | head -1) ||
+  # --all: the window must be the program's and have that title (xdotool joins them with "or" by default).
+  win=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name "$1" | head -1) ||
     fail "no window shows $2"
   [ -n "$win" ] || fail "no window shows $2"
   eval "$(xdotool getwindowgeometry --shell "$win")"

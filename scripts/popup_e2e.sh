@@ -41,11 +41,11 @@ sleep 0.5
 e2e_glide $((X + 140)) $((Y + 32))
 xdotool click 1
 for _ in $(seq 50); do
-  xdotool search --onlyvisible --pid "$pid" --name 'one\.psd' >/dev/null 2>&1 && break
+  xdotool search --all --onlyvisible --pid "$pid" --name 'one\.psd' >/dev/null 2>&1 && break
   sleep 0.1
 done
 import -window root "$shot" || true
-xdotool search --onlyvisible --pid "$pid" --name 'one\.psd' >/dev/null 2>&1 ||
+xdotool search --all --onlyvisible --pid "$pid" --name 'one\.psd' >/dev/null 2>&1 ||
   fail "the click on the tab of one.psd did not make it current"
 
 # The pictures are saved or unchanged: SIGTERM ends the program without a question.

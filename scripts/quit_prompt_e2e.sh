@@ -28,7 +28,7 @@ sleep 1
 
 kill -TERM "$pid"
 # The prompt is a window of its own whose title is the program's name alone.
-box=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --name '^Quorvalin$' | head -1) ||
+box=$(timeout 30 xdotool search --sync --all --onlyvisible --pid "$pid" --name '^Quorvalin$' | head -1) ||
   fail "SIGTERM brought up no save prompt"
 [ -n "$box" ] || fail "SIGTERM brought up no save prompt"
 kill -0 "$pid" 2>/dev/null || fail "the program ended under its own prompt"
