@@ -227,7 +227,11 @@ AnsiString c_angel_script::message_line(const char* kind, const AnsiString& sect
   line += kind;
   line += "] ";
   line += section;
-  line += "(" + std::to_string(row) + ", " + std::to_string(column) + "): ";
+  line += '(';
+  line += std::to_string(row);
+  line += ", ";
+  line += std::to_string(column);
+  line += "): ";
   line += text;
   return line;
 }

@@ -245,8 +245,17 @@ int script_rand() {
 void script_srand(uint32_t seed) { g_rand_state = seed; }
 
 AnsiString script_time_string(const qv_time& t) {
-  auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
-  return std::to_string(t.year - 2000) + two(t.month) + two(t.day) + "_" + two(t.hour) + two(t.minute);
+  AnsiString text = std::to_string(t.year - 2000);
+  auto two = [&text](int n) {
+    if (n < 10) text += '0';
+    text += std::to_string(n);
+  };
+  two(t.month);
+  two(t.day);
+  text += '_';
+  two(t.hour);
+  two(t.minute);
+  return text;
 }
 
 void register_script_api(c_angel_script& host) {

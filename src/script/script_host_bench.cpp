@@ -6,6 +6,8 @@
 
 #include "script/angel_script.h"
 
+using namespace AngelScript;
+
 namespace {
 
 volatile int g_sink = 0;
