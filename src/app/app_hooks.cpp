@@ -32,6 +32,7 @@
 #include "view/canvas_view.h"
 #include "view/doc_view.h"
 #include "view/pic_view.h"
+#include "script/script_host.h"
 #include "view/view_blits.h"
 #include "view/view_services.h"
 #include "view/zoom_steps.h"
@@ -84,6 +85,8 @@ bool provides_dialog_command(app_operation op) {
 class app_command_services : public c_command_services {
  public:
   Pic* current_pic() override { return get_current_pic(); }
+  void exec_script_menu_command(int id) override { vsk::exec_script_menu_command(id); }
+  bool script_menu_entries(std::vector<AnsiString>& captions) override { return vsk::script_menu_captions(captions); }
   PicView* current_pic_view() override { return get_current_pic_view(); }
   bool is_active_view_left_down() override {
     c_view* v = get_active_view();

@@ -27,6 +27,7 @@
 #include "platform/gui/dialogs/message_box.h"
 #include "platform/language.h"
 #include "platform/gui/timer.h"
+#include "script/script_host.h"
 #include "tools/tool_data.h"
 
 namespace paint {
@@ -226,6 +227,12 @@ void TMainForm::FormCreate() {
   app.release();
   paint::create_ui_mgr();
   paint::load_cursors();
+  // The script host comes last. Without it the program runs on with an empty script menu.
+  try {
+    paint::vsk::create_script_host();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quorvalin: scripting is off: %s\n", e.what());
+  }
   OnCloseQuery = [this](TObject*, bool& can_close) { FormCloseQuery(can_close); };
   if (Application) {
     Application->OnIdle = [this](TObject* sender, bool& done) { AppIdle(sender, done); };
@@ -237,6 +244,7 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::FormDestroy() {
+  paint::vsk::delete_script_host();
   if (Application) {
     Application->OnIdle = nullptr;
     Application->OnMessage = nullptr;

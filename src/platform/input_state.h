@@ -18,3 +18,9 @@ extern hook<short(int virtual_key)> key_state_hook;
 // Always succeeds.
 bool GetCursorPos(POINT* point);
 extern hook<POINT()> cursor_pos_hook;
+
+// Whether the key is held at this moment, asked of the window system itself (GetAsyncKeyState on
+// Windows): it answers while the main thread is busy and reads no key events, as when a script
+// runs. The window layer installs the hook; without it this is GetKeyState's answer.
+bool is_key_down_now(int virtual_key);
+extern hook<bool(int virtual_key)> async_key_state_hook;

@@ -6,6 +6,7 @@
 #include "platform/gui/cursors.h"
 #include "platform/gui/drop_files.h"
 #include "platform/gui/foreign_windows.h"
+#include "platform/gui/key_map.h"
 #include "platform/gui/keyboard.h"
 #include "platform/gui/sound_qt.h"
 #include "platform/gui/tablet.h"
@@ -26,6 +27,7 @@ c_desktop_services::c_desktop_services()
   register_tablet_translators();
   register_drop_translators();
   key_state_hook.install([this](int vk) { return keyboard_->key_state(vk); });
+  async_key_state_hook.install(x11_key_down_now);
   cursor_pos_hook.install([] {
     const QPoint p = QCursor::pos();
     return ::POINT{p.x(), p.y()};
@@ -41,6 +43,7 @@ c_desktop_services::c_desktop_services()
 c_desktop_services::~c_desktop_services() {
   g_services = nullptr;
   key_state_hook.reset();
+  async_key_state_hook.reset();
   cursor_pos_hook.reset();
   open_tablet_packet_source.reset();
   get_screen_cursor.reset();

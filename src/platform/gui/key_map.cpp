@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <memory>
 #include <utility>
+#include <vector>
+
+#include "platform/input_state.h"
+#include "platform/virtual_keys.h"
 
 namespace {
 
@@ -294,4 +298,42 @@ TShiftState KeysToShiftState(WPARAM mk) {
   if (mk & MK_MBUTTON) s |= ssMiddle;
   if (current_qt_modifiers() & Qt::AltModifier) s |= ssAlt;
   return s;
+}
+
+namespace {
+
+// The X key codes that carry a keysym in the core keyboard mapping (group 1, plain).
+std::vector<unsigned> x11_key_codes_of(xcb_connection_t* c, xcb_keysym_t wanted) {
+  std::vector<unsigned> codes;
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  if (!setup) return codes;
+  const int first = setup->min_keycode;
+  const int count = setup->max_keycode - setup->min_keycode + 1;
+  const auto cookie = xcb_get_keyboard_mapping(c, static_cast<xcb_keycode_t>(first), static_cast<uint8_t>(count));
+  std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> reply(
+      xcb_get_keyboard_mapping_reply(c, cookie, nullptr), &std::free);
+  if (!reply || reply->keysyms_per_keycode == 0) return codes;
+  const int per_key = reply->keysyms_per_keycode;
+  const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply.get());
+  const int n = xcb_get_keyboard_mapping_keysyms_length(reply.get()) / per_key;
+  for (int i = 0; i < n; ++i)
+    if (syms[i * per_key] == wanted) codes.push_back(static_cast<unsigned>(first + i));
+  return codes;
+}
+
+}  // namespace
+
+bool x11_key_down_now(int virtual_key) {
+  // Only the keys a busy program is asked about: Escape, which stops a running script.
+  if (virtual_key != VK_ESCAPE) return (GetKeyState(virtual_key) & 0x8000) != 0;
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return (GetKeyState(virtual_key) & 0x8000) != 0;
+  static const std::vector<unsigned> escape_codes = x11_key_codes_of(c, 0xff1b);  // XK_Escape
+  std::unique_ptr<xcb_query_keymap_reply_t, decltype(&std::free)> keys(
+      xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr), &std::free);
+  if (!keys) return false;
+  for (unsigned code : escape_codes)
+    if (code < 256 && (keys->keys[code / 8] >> (code % 8)) & 1) return true;
+  return false;
 }

@@ -47,6 +47,10 @@ int vk_of_key(int qt_key, unsigned native_scan_code, bool keypad_modifier, key_l
 // for digits, the point and the operators.
 int vk_of_qt_key(int qt_key, bool keypad_modifier = false);
 
+// Whether a key is held now, asked of the X server (the answer of is_key_down_now in the window
+// layer); keys other than Escape answer GetKeyState.
+bool x11_key_down_now(int virtual_key);
+
 // From Qt modifier and button masks (Qt::KeyboardModifiers, Qt::MouseButtons as ints).
 WPARAM mk_flags(int qt_modifiers, int qt_buttons);
 TShiftState shift_state(int qt_modifiers, int qt_buttons);

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# scripts/script_console_e2e.sh <build dir>: opens the script console from the Script menu of
+# window 0 on Xvfb with the X test extension's pointer and keyboard (xdotool), types a line of
+# script into it, presses 実行 and checks the console's output; the points come from
+# bin/qv_script_console_e2e. A screenshot of the console showing the output is kept as
+# <build dir>/script_console_e2e.png.
+set -euo pipefail
+# shellcheck source=scripts/e2e_common.sh
+. "$(dirname "$0")/e2e_common.sh"
+e2e_init "script console" "$1"
+e2e_own_display "$@"
+
+shot=$build/script_console_e2e.png
+rm -f "$shot"
+e2e_home
+# The data root holds the shipped scripts, as the build's own does.
+cp -r "$build/bin/script" "$home/script"
+e2e_launch qv_script_console_e2e
+
+# Sets value to the rest of the program's line "<key> ...", waiting for it for at most a minute.
+line_of() {
+  for _ in $(seq 600); do
+    if grep -q "^$1 " "$out"; then value=$(grep -m1 "^$1 " "$out" | cut -d' ' -f2-); return; fi
+    grep -q '^fault ' "$out" && fail "$(grep -m1 '^fault ' "$out")"
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before saying '$1'"
+    sleep 0.1
+  done
+  fail "no '$1' line within a minute"
+}
+
+timeout 60 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null \
+  || fail "no window of the program showed within a minute"
+
+line_of title
+read -r tx ty <<<"$value"
+xdotool mousemove 5 5
+e2e_glide "$tx" "$ty" 12
+xdotool click 1
+line_of item
+read -r ix iy <<<"$value"
+e2e_glide "$tx" "$iy" 12
+e2e_glide "$ix" "$iy" 12
+sleep 0.2
+xdotool click 1
+
+line_of memo
+read -r mx my <<<"$value"
+line_of run
+read -r rx ry <<<"$value"
+e2e_glide "$mx" "$my" 12
+xdotool click 1
+sleep 0.2
+xdotool type --delay 40 'puts("ok");'
+e2e_glide "$rx" "$ry" 12
+xdotool click 1
+
+line_of output
+[ "$value" = ok ] || fail "the console's output reads '$value', not 'ok'"
+sleep 0.3
+import -window root "$shot"
+e2e_end_on_sigterm
+echo "ok   script console (screenshot: $shot)"

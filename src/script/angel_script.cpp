@@ -1,0 +1,245 @@
+#include "script/angel_script.h"
+
+#include <angelscript.h>
+#include <scriptarray.h>
+#include <scriptmath.h>
+#include <scriptstdstring.h>
+
+#include <string>
+
+#include "foundation/string_list.h"
+#include "platform/data_root.h"
+#include "platform/file_system.h"
+#include "platform/input_state.h"
+#include "platform/text_encoding.h"
+#include "platform/language.h"
+#include "platform/virtual_keys.h"
+#include "script/script_menu.h"
+
+using namespace AngelScript;
+
+namespace paint::vsk {
+
+namespace {
+
+// A console run's text is "void main() { " + what was typed + " }" (see TScriptForm::RunClick).
+constexpr const char* console_section = "console.vsk";
+constexpr int console_wrapper_length = 14;
+// Escape is asked of the window system once per this many script lines.
+constexpr uint64_t escape_poll_lines = 4096;
+constexpr int max_script_stack_bytes = 4 << 20;
+
+}  // namespace
+
+AnsiString script_folder() { return get_exe_dir() + "/script/"; }
+
+AnsiString read_script_text(const AnsiString& path) {
+  c_string_list lines;
+  lines.load_from_file(path);
+  return utf8_or_cp932(lines.text());
+}
+
+c_angel_script::c_source* c_angel_script::c_module::find_section(const AnsiString& name) {
+  for (auto& s : sections)
+    if (s->name == name) return s.get();
+  return nullptr;
+}
+
+c_angel_script::c_angel_script() {
+  engine_ = asCreateScriptEngine(ANGELSCRIPT_VERSION);
+  if (!engine_) throw std::runtime_error("error");
+  // Script text is read byte by byte: string literals reach the host unchanged.
+  engine_->SetEngineProperty(asEP_SCRIPT_SCANNER, 0);
+  // A script that recurses without end fails with a stack overflow instead of eating the memory.
+  engine_->SetEngineProperty(asEP_MAX_STACK_SIZE, max_script_stack_bytes);
+  engine_->SetMessageCallback(asFUNCTION(message_callback), this, asCALL_CDECL);
+  RegisterStdString(engine_);
+  RegisterScriptArray(engine_, true);
+  RegisterScriptMath(engine_);
+}
+
+c_angel_script::~c_angel_script() {
+  if (context_) context_->Release();
+  context_ = nullptr;
+  if (engine_) engine_->ShutDownAndRelease();
+  engine_ = nullptr;
+  modules_.clear();
+  menu_.clear();
+}
+
+void c_angel_script::create_context() {
+  if (context_) return;
+  context_ = engine_->CreateContext();
+  if (context_) context_->SetLineCallback(asFUNCTION(line_callback), this, asCALL_CDECL);
+}
+
+c_angel_script::c_module* c_angel_script::lookup_module(const AnsiString& name, bool create) {
+  for (auto& m : modules_)
+    if (m->name == name) return m.get();
+  if (!create) return nullptr;
+  auto m = std::make_unique<c_module>();
+  m->name = name;
+  m->engine_module = engine_->GetModule(name.c_str(), asGM_ALWAYS_CREATE);
+  modules_.push_back(std::move(m));
+  return modules_.back().get();
+}
+
+void c_angel_script::add_section(c_module* module, const AnsiString& name, const AnsiString& text) {
+  if (!module || !module->engine_module) return;
+  if (!module->find_section(name)) module->sections.push_back(std::make_unique<c_source>(c_source{name, text}));
+  module->engine_module->AddScriptSection(name.c_str(), text.data(), text.size(), 0);
+}
+
+bool c_angel_script::busy() const {
+  if (!context_) return false;
+  const asEContextState state = context_->GetState();
+  return state == asEXECUTION_ACTIVE || state == asEXECUTION_SUSPENDED;
+}
+
+c_angel_script::run_result c_angel_script::run(const AnsiString& module_name, const AnsiString& declaration) {
+  if (busy()) {
+    print(tr("[error] A script is still running or waiting for a click; this one was not started.",
+             "[エラー ] 実行中またはクリック待ちのスクリプトがあるため、実行しませんでした。"));
+    return run_result::refused;
+  }
+  c_module* module = get_module(module_name);
+  if (!module || !module->engine_module) return run_result::not_found;
+  if (!module->built) {
+    module->built = 1;
+    module->engine_module->Build();
+  }
+  asIScriptFunction* function = module->engine_module->GetFunctionByDecl(declaration.c_str());
+  if (!function || !context_) return run_result::not_found;
+  if (context_->Prepare(function) < 0) return run_result::failed;
+  current_module_ = module_name;
+  lines_run_ = 0;
+  stop_by_escape_ = stop_by_budget_ = false;
+  return finish_execution(context_->Execute());
+}
+
+c_angel_script::run_result c_angel_script::resume() {
+  if (!context_ || context_->GetState() != asEXECUTION_SUSPENDED) return run_result::not_found;
+  return finish_execution(context_->Execute());
+}
+
+// Reports how a run ended and leaves the context ready for the next one, unless it waits.
+c_angel_script::run_result c_angel_script::finish_execution(int status) {
+  if (status == asEXECUTION_SUSPENDED) return run_result::suspended;
+  run_result result = run_result::finished;
+  if (status == asEXECUTION_EXCEPTION) {
+    int column = 0;
+    const char* section = nullptr;
+    const int row = context_->GetExceptionLineNumber(&column, &section);
+    print(message_line("エラー ", section ? section : "", row, column, context_->GetExceptionString()));
+    result = run_result::failed;
+  } else if (status == asEXECUTION_ABORTED) {
+    if (stop_by_escape_)
+      print(tr("[error] The script was stopped by Esc.", "[エラー ] Esc でスクリプトを止めました。"));
+    else if (stop_by_budget_)
+      print(tr("[error] The script was stopped: it ran too long.", "[エラー ] スクリプトが長すぎるため止めました。"));
+    result = run_result::failed;
+  } else if (status != asEXECUTION_FINISHED) {
+    result = run_result::failed;
+  }
+  context_->Unprepare();
+  return result;
+}
+
+void c_angel_script::register_function(const char* declaration, const asSFuncPtr& function) {
+  if (engine()->RegisterGlobalFunction(declaration, function, asCALL_CDECL) < 0) throw Exception("error");
+}
+
+void c_angel_script::register_function_stdcall(const char* declaration, const asSFuncPtr& function) {
+  register_function(declaration, function);
+}
+
+void c_angel_script::load_script_menu() {
+  const AnsiString menu = script_folder() + "menu/";
+  for (const char* list : {"user_list.txt", "list.txt"}) {
+    if (!file_exists(menu + list)) continue;
+    c_string_list lines;
+    try {
+      lines.load_from_file(menu + list);
+    } catch (...) {
+      continue;  // an unreadable list is skipped like a missing one
+    }
+    for (int i = 0; i < lines.count(); ++i) parse_menu_line(utf8_or_cp932(lines.get(i)));
+  }
+  for (int n = 1; n <= 9; ++n) {
+    const AnsiString name = "test0" + std::to_string(n) + ".vsk";
+    if (!file_exists(menu + name)) break;
+    add_menu_entry(name, "test", "test" + std::to_string(n));
+  }
+}
+
+void c_angel_script::parse_menu_line(const AnsiString& line) {
+  const c_menu_script entry = vsk::parse_menu_line(line);
+  add_menu_entry(entry.file, entry.function, entry.caption);
+}
+
+void c_angel_script::add_menu_entry(const AnsiString& file, const AnsiString& function, const AnsiString& caption) {
+  if (static_cast<int>(menu_.size()) >= max_script_menu_entries) return;
+  auto entry = std::make_unique<c_menu_script>();
+  entry->file = file;
+  entry->function = function;
+  entry->caption = caption;
+  menu_.push_back(std::move(entry));
+}
+
+void c_angel_script::run_menu_script(int index) {
+  if (index < 0 || index >= static_cast<int>(menu_.size())) throw Exception("error");
+  const c_menu_script& entry = *menu_[index];
+  if (!is_runnable(entry)) return;
+  // Each file builds in a module of its own, once: its entries keep working whatever other
+  // files run, and a file that fails breaks only its own entries.
+  const AnsiString module_name = entry.module.empty() ? AnsiString("menu/" + entry.file) : entry.module;
+  c_module* module = find_module(module_name);
+  if (!module || !module->find_section(entry.file)) {
+    // Read before the module is made: a file that cannot be read adds nothing.
+    const AnsiString text = read_script_text(script_folder() + "menu/" + entry.file);
+    module = get_module(module_name);
+    add_section(module, entry.file, text);
+    module->built = 0;
+  }
+  run(module_name, "void " + entry.function + "()");
+}
+
+bool c_angel_script::escape_held() { return is_key_down_now(VK_ESCAPE); }
+
+void c_angel_script::line_callback(asIScriptContext* ctx, void* param) {
+  auto* self = static_cast<c_angel_script*>(param);
+  ++self->lines_run_;
+  if (self->line_budget != 0 && self->lines_run_ > self->line_budget) {
+    self->stop_by_budget_ = true;
+    ctx->Abort();
+    return;
+  }
+  if (self->lines_run_ % escape_poll_lines == 0 && self->escape_held()) {
+    self->stop_by_escape_ = true;
+    ctx->Abort();
+  }
+}
+
+AnsiString c_angel_script::message_line(const char* kind, const AnsiString& section, int row, int column,
+                                        const AnsiString& text) {
+  if (section == console_section && row == 1 && column > console_wrapper_length) column -= console_wrapper_length;
+  AnsiString line = "[";
+  line += kind;
+  line += "] ";
+  line += section;
+  line += '(';
+  line += std::to_string(row);
+  line += ", ";
+  line += std::to_string(column);
+  line += "): ";
+  line += text;
+  return line;
+}
+
+void c_angel_script::message_callback(const asSMessageInfo* msg, void* param) {
+  auto* self = static_cast<c_angel_script*>(param);
+  const char* kind = msg->type == asMSGTYPE_WARNING ? "警告 " : msg->type == asMSGTYPE_INFORMATION ? "INFO" : "エラー ";
+  self->print(message_line(kind, msg->section ? msg->section : "", msg->row, msg->col, msg->message ? msg->message : ""));
+}
+
+}  // namespace paint::vsk

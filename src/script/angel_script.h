@@ -1,0 +1,126 @@
+#pragma once
+// The script engine wrapper: one AngelScript engine with the string, array and math add-ons, its
+// single execution context, named modules made of named source sections, and the engine's
+// messages routed to the script console.
+//
+// Every file of the script menu and every console run gets a module of its own, built once: a
+// module is never rebuilt while it holds the function that runs or waits, and a file that fails to
+// build breaks only its own entries.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/ansi_string.h"
+
+namespace AngelScript {
+struct asSFuncPtr;
+class asIScriptEngine;
+class asIScriptContext;
+class asIScriptModule;
+struct asSMessageInfo;
+}  // namespace AngelScript
+
+namespace paint::vsk {
+
+class c_menu_script;
+
+class c_angel_script {
+ public:
+  struct c_source {
+    AnsiString name;
+    AnsiString text;
+  };
+  class c_module {
+   public:
+    virtual ~c_module() = default;
+    // The section of that exact name, or null.
+    c_source* find_section(const AnsiString& name);
+
+    std::vector<std::unique_ptr<c_source>> sections;
+    AnsiString name;
+    AngelScript::asIScriptModule* engine_module = nullptr;
+    unsigned char built = 0;
+  };
+
+  // The ways a run ends, as the caller sees them.
+  enum class run_result { finished, suspended, not_found, refused, failed };
+
+  c_angel_script();
+  virtual ~c_angel_script();
+  c_angel_script(const c_angel_script&) = delete;
+  c_angel_script& operator=(const c_angel_script&) = delete;
+
+  void create_context();
+  // The module of that exact name; with create, made (and appended) when missing.
+  c_module* lookup_module(const AnsiString& name, bool create);
+  c_module* find_module(const AnsiString& name) { return lookup_module(name, false); }
+  c_module* get_module(const AnsiString& name) { return lookup_module(name, true); }
+  // Hands the text to the engine module as a section; the first text of a name is kept.
+  void add_section(c_module* module, const AnsiString& name, const AnsiString& text);
+  // Builds the module when it has not been built, then runs the function of that declaration.
+  // A run while a script executes or waits for input is refused with a console line.
+  run_result run(const AnsiString& module_name, const AnsiString& declaration);
+  // Continues the script that waits (for a click); nothing when none waits.
+  run_result resume();
+  // A script is running or waiting in the context.
+  bool busy() const;
+
+  // Registers one global script function with the C calling convention; a declaration the
+  // engine refuses throws "error".
+  void register_function(const char* declaration, const AngelScript::asSFuncPtr& function);
+  // The same for what was the Windows standard convention: the C convention here.
+  void register_function_stdcall(const char* declaration, const AngelScript::asSFuncPtr& function);
+
+  // The menu lists of the data root's "script/menu/" folder, read once (the host's constructor
+  // reads them): user entries, the shipped list, then the test files; at most 255 entries.
+  void load_script_menu();
+  void parse_menu_line(const AnsiString& line);
+  void add_menu_entry(const AnsiString& file, const AnsiString& function, const AnsiString& caption);
+  // Runs menu entry index; an index outside the list throws "error", a file that cannot be read
+  // throws the reading failure. A file is read the first time one of its entries runs.
+  void run_menu_script(int index);
+
+  AngelScript::asIScriptEngine* engine() const { return engine_; }
+  AngelScript::asIScriptContext* context() const { return context_; }
+  const AnsiString& current_module_name() const { return current_module_; }
+  const std::vector<std::unique_ptr<c_module>>& modules() const { return modules_; }
+  const std::vector<std::unique_ptr<c_menu_script>>& menu_entries() const { return menu_; }
+
+  // The console line of a build message or a run-time failure:
+  // "[<kind>] <section>(<row>, <column>): <text>". On the first row of a console run the column
+  // is counted from the start of the typed text, without the wrapper around it.
+  static AnsiString message_line(const char* kind, const AnsiString& section, int row, int column,
+                                 const AnsiString& text);
+  static void message_callback(const AngelScript::asSMessageInfo* msg, void* param);
+
+  // Script lines a run may execute before it is stopped (0: no limit). The fuzz targets set one.
+  uint64_t line_budget = 0;
+
+  // One line for the user: the host prints it in the console, creating and showing it.
+  virtual void print(const AnsiString& /*text*/) {}
+  // Whether Escape is held at this moment; asked between a running script's statements.
+  virtual bool escape_held();
+
+ protected:
+  std::vector<std::unique_ptr<c_menu_script>> menu_;
+
+ private:
+  run_result finish_execution(int status);
+  static void line_callback(AngelScript::asIScriptContext* ctx, void* param);
+
+  AnsiString current_module_;
+  AngelScript::asIScriptContext* context_ = nullptr;
+  AngelScript::asIScriptEngine* engine_ = nullptr;
+  std::vector<std::unique_ptr<c_module>> modules_;
+  uint64_t lines_run_ = 0;
+  bool stop_by_escape_ = false;
+  bool stop_by_budget_ = false;
+};
+
+// The data root's "script/" folder, with the separator.
+AnsiString script_folder();
+// A script file's text with CR LF line ends, in UTF-8 (files of the Windows version are CP932).
+AnsiString read_script_text(const AnsiString& path);
+
+}  // namespace paint::vsk

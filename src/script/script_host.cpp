@@ -1,0 +1,102 @@
+#include "script/script_host.h"
+
+#include <angelscript.h>
+
+#include <string>
+
+#include "commands/command_ids.h"
+#include "foundation/string_list.h"
+#include "platform/data_root.h"
+#include "platform/file_system.h"
+#include "platform/gui/stdctrls.h"
+#include "platform/text_encoding.h"
+#include "script/script_api.h"
+#include "script/script_form.h"
+#include "script/script_menu.h"
+#include "view/view_services.h"
+
+using namespace AngelScript;
+
+namespace paint::vsk {
+
+q_angel_script* script_host = nullptr;
+
+namespace {
+
+std::unique_ptr<q_angel_script> g_host;
+
+}  // namespace
+
+q_angel_script::q_angel_script() {
+  script_host = this;
+  try {
+    load_script_menu();
+    register_script_api(*this);
+    c_module* start = get_module("qv");
+    const AnsiString start_file = script_folder() + "qv.vsk";
+    if (file_exists(start_file)) {
+      add_section(start, "test.vsk", read_script_text(start_file));
+      start->engine_module->Build();
+    }
+    create_context();
+  } catch (...) {
+    script_host = nullptr;
+    throw;
+  }
+  resume_script_hook.install([] { paint::vsk::resume_script(); });
+}
+
+q_angel_script::~q_angel_script() {
+  resume_script_hook.reset();
+  console_.reset();
+  script_host = nullptr;
+}
+
+TScriptForm* q_angel_script::console(bool create) {
+  if (!console_ && create) console_ = std::make_unique<TScriptForm>(*this);
+  return console_.get();
+}
+
+void q_angel_script::print(const AnsiString& text) {
+  TScriptForm* form = console(true);
+  form->add_output(text);
+  form->Show();
+}
+
+void create_script_host() {
+  if (!g_host) g_host = std::make_unique<q_angel_script>();
+}
+
+void delete_script_host() { g_host.reset(); }
+
+void resume_script() {
+  if (script_host) script_host->resume();
+}
+
+void exec_script_menu_command(int command_id) {
+  if (script_host) script_host->run_menu_script(command_id - cmd_script_first);
+}
+
+bool script_menu_captions(std::vector<AnsiString>& captions) {
+  if (!script_host) return false;
+  for (const auto& entry : script_host->menu_entries()) captions.push_back(entry->caption);
+  return true;
+}
+
+void show_script_window() {
+  if (!script_host) return;
+  TScriptForm* form = script_host->console(true);
+  form->Show();
+  form->BringToFront();
+}
+
+void script_print(const AnsiString& text) {
+  if (script_host) script_host->print(text);
+}
+
+void script_puts(const AnsiString& text) {
+  if (!script_host) return;
+  if (TScriptForm* form = script_host->console(false)) form->add_output(text);
+}
+
+}  // namespace paint::vsk
