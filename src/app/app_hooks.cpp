@@ -10,6 +10,7 @@
 #include "app/tool_links.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/engine_services.h"
+#include "brush/fill/seed_fill.h"
 #include "brush/library/brush_links.h"
 #include "brush/library/brush_text.h"
 #include "commands/cmd_info_list.h"
@@ -242,7 +243,9 @@ struct app_hooks::installed {
         let_go(key_let_go_hook, [a](int key) { a->key_up(key, 0); }),
         stroke_end(stroke_ended, [] {
           if (recorder_link_active()) notify_recorder();
-        }) {}
+        }),
+        seed_fill(seed_fill_mask, &run_seed_fill_mask),
+        quick_wand(magic_wand_select, &run_magic_wand_select) {}
 
   c_paint_app* app;
   app_paint_colors colors;
@@ -266,6 +269,8 @@ struct app_hooks::installed {
   hook_scope<decltype(app_topmost_hook)> topmost;
   hook_scope<decltype(key_let_go_hook)> let_go;
   hook_scope<decltype(stroke_ended)> stroke_end;
+  hook_scope<decltype(seed_fill_mask)> seed_fill;
+  hook_scope<decltype(magic_wand_select)> quick_wand;
 };
 
 app_hooks::app_hooks(c_paint_app* app) : hooks(std::make_unique<installed>(app)) {

@@ -65,7 +65,8 @@ void fill_at(CanvasView& view, int x, int y, int tool) {
       else
         engine->Bucket(static_cast<int>(p.x), static_cast<int>(p.y));
     } catch (...) {
-      engine->EndPaint();
+      // A fill that failed half way leaves nothing: no pixels, no selection, no undo step.
+      engine->AbortPaint();
       pic->SetCurrentCommand(0, nullptr);
       throw;
     }

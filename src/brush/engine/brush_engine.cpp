@@ -285,6 +285,17 @@ void BrushEngine::EndPaint() {
   stroke_ended();
 }
 
+void BrushEngine::AbortPaint() {
+  if (!pic_) return;
+  Pic* pic = pic_;
+  drop_tentative_tiles();
+  pic_ = nullptr;
+  delete pen_record;
+  pen_record = nullptr;
+  stroke_prepared = 0;
+  pic->AbortPaint();
+}
+
 void BrushEngine::FinishStroke() {
   if (type_) {
     // The pending pixel of a hard thin line belongs to the stroke: draw it before the stroke's

@@ -56,6 +56,9 @@ class BrushEngine : public CBrushEngine {
   bool StrokeMove(double x, double y, double pressure, double time);
   bool StrokeEnd(double x, double y, double pressure, double time);
   void EndPaint();
+  // Closes the painting pass without a record, the picture's tiles and selection put back as they
+  // were before BeginPaint: what a click fill that fails on the way calls instead of EndPaint.
+  void AbortPaint();
   void FinishStroke();
   void UpdatePic();
 
