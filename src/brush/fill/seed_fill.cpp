@@ -19,6 +19,14 @@ seed_fill_stack::seed_fill_stack() {
 seed_fill_stack::~seed_fill_stack() { task_mem_free(items); }
 
 void seed_fill_stack::grow() {
+  if (head >= capacity / 2) {
+    // Room freed at the front by taken entries is used before the block grows, once it is at
+    // least half the block: moving less each time would cost a move per push.
+    std::memmove(items, items + head, sizeof(entry) * static_cast<size_t>(top - head));
+    top -= head;
+    head = 0;
+    return;
+  }
   const size_t bigger = static_cast<size_t>(capacity) * 2;
   auto* block = static_cast<entry*>(task_mem_alloc(sizeof(entry) * bigger));
   if (!block) {

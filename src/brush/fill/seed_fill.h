@@ -22,9 +22,12 @@ namespace paint {
 class Layer;
 class AlphaChannel;
 
-// Pending runs (x1, x2 end exclusive, y), last in, first out. Starts with room for 10000 entries
-// and doubles; a failed growth keeps the old block, writes "memory alloc error" to the debug output
-// and throws qv_bad_alloc.
+// Pending runs (x1, x2 end exclusive, y). Runs are taken oldest first, so that a fill moves
+// through the picture row by row: taken newest first, it walks each tooth of a comb from top to
+// bottom, a new row (and page) of every buffer at each pixel, several times slower for the same
+// region. Starts with room for 10000 entries; when full it moves the pending entries to the front
+// if taken ones free half the block, else doubles. A failed growth keeps the old block, writes
+// "memory alloc error" to the debug output and throws qv_bad_alloc.
 class seed_fill_stack {
  public:
   struct entry {
@@ -41,12 +44,17 @@ class seed_fill_stack {
     if (top == capacity) grow();
     items[top++] = entry{x1, x2, y};
   }
-  bool empty() const { return top == 0; }
-  entry pop() { return items[--top]; }
+  bool empty() const { return top == head; }
+  entry pop() {
+    const entry e = items[head++];
+    if (head == top) head = top = 0;
+    return e;
+  }
 
   entry* items = nullptr;
   int capacity = 0;
   int top = 0;
+  int head = 0;  // the oldest pending entry
 
  private:
   void grow();
@@ -168,15 +176,18 @@ class c_seed_fill {
 template <class Source, class BoundCheck, class Target>
 void c_seed_fill<Source, BoundCheck, Target>::scan_row(typename Source::row_type r, const unsigned char* seen,
                                                        int from, int to, int y) {
-  // Only the first pixel of a run is tested against the visited mask: a visited pixel belongs
-  // to a span that was taken whole, so its run has been pushed and filled already.
+  // A visited pixel lies in a span that was taken whole, so its run is filled or pending: visited
+  // pixels are passed over without reading the source, and a run is pushed when its first pixel
+  // is not visited.
   int x = from;
   while (x < to) {
-    while (x < to && bound->wall(r, x)) ++x;
-    if (x >= to) break;
+    if (seen[x] || bound->wall(r, x)) {
+      ++x;
+      continue;
+    }
     const int start = x;
     while (x < to && !bound->wall(r, x)) ++x;
-    if (!seen[start]) stack.push(start, x, y);
+    stack.push(start, x, y);
   }
 }
 
@@ -225,9 +236,16 @@ void c_seed_fill<Source, BoundCheck, Target>::fill(c_set_cursor* cursor, int x, 
       if (sy + 1 < y1) scan_row(source->row(sy + 1), visited.row(sy + 1), sx1, sx2, sy + 1);
       if (sy - 1 >= y0) scan_row(source->row(sy - 1), visited.row(sy - 1), sx1, sx2, sy - 1);
     }
-    if (stack.empty()) break;
-    const seed_fill_stack::entry e = stack.pop();
-    sx1 = e.x1, sx2 = e.x2, sy = e.y;
+    // A run pushed again before it was taken (from the row above and the row below, say) is
+    // filled by its first taking; taking it again would push its neighbours again, and those
+    // copies would multiply row by row.
+    bool taken = true;
+    while (taken && !stack.empty()) {
+      const seed_fill_stack::entry e = stack.pop();
+      sx1 = e.x1, sx2 = e.x2, sy = e.y;
+      taken = visited.row(sy)[sx1] != 0;
+    }
+    if (taken) break;
     if (cursor && (sy & 127) == 0) cursor->tick();
   }
 }

@@ -71,8 +71,12 @@ seed_fill_param params(bool close_gaps) {
 void run_mask_fill(benchmark::State& state, picture& c, int x, int y, bool close_gaps) {
   c_bitmap<unsigned char> a(width, height), b(width, height), reference(width, height);
   const size_t bytes = static_cast<size_t>(width) * height;
+  std::memset(reference.data, 0, bytes);
   uint32_t sum = 0;
   {
+    // One untimed click first: the work surface then holds the layer, as after any earlier click.
+    seed_fill_param warm = params(close_gaps);
+    run_seed_fill_mask(nullptr, c.pic.get(), x, y, &a, &b, warm);
     qvbench::beside timing(state);
     for (auto _ : state) {
       state.PauseTiming();
@@ -124,8 +128,12 @@ void BM_magic_wand_select_one_layer_4000x3000(benchmark::State& state) {
   picture c;
   c_bitmap<unsigned char> reference(width, height);
   const size_t bytes = static_cast<size_t>(width) * height;
+  std::memset(reference.data, 0, bytes);
   const bool all = g_wand_use_all_layers;
   g_wand_use_all_layers = false;
+  c.pic->BeginPaint(nullptr, select_kind);
+  run_magic_wand_select(c.pic.get(), 2000, 1500);
+  c.pic->AbortPaint();
   {
     qvbench::beside timing(state);
     for (auto _ : state) {
