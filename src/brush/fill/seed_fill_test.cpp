@@ -312,6 +312,25 @@ TEST_F(seed_fill, more_than_ten_thousand_pending_runs_grow_the_stack) {
   EXPECT_EQ(fill.by1, 2);
 }
 
+TEST_F(seed_fill, runs_pushed_twice_are_filled_once) {
+  // Posts every 4 pixels both ways: each open row lies under 100 spans of a row with posts, so it
+  // is pushed up to 100 times before it is taken; only its first taking may push its neighbours.
+  mask8 walls(400, 400), out(400, 400, mask8::zeroed);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 400; ++x) walls.at(x, y) = x % 4 == 0 && y % 4 == 0 ? 255 : 0;
+  paint::c_src_bitmap_byte source(&walls, 400, 400);
+  paint::bound_check_bitmap check;
+  paint::c_fill_bitmap_obj target{&out};
+  paint::c_seed_fill<paint::c_src_bitmap_byte, paint::bound_check_bitmap, paint::c_fill_bitmap_obj> fill(
+      &source, &check, &target);
+  fill.fill(nullptr, 1, 1, false, 0, true);
+  EXPECT_EQ(fill.stack.capacity, 10000);
+  int filled = 0;
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 400; ++x) filled += out.at(x, y) == 255;
+  EXPECT_EQ(filled, 400 * 400 - 100 * 100);
+}
+
 // The stack's first doubling (20000 entries of 12 bytes) refused.
 struct failed_growth : seed_fill {
   hook_scope<decltype(alloc_fault)> no_growth{alloc_fault, [](size_t n) { return n == 240000; }};
