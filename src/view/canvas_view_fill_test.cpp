@@ -74,7 +74,7 @@ TEST_F(canvas_fill, wand_that_runs_out_of_memory_half_way_leaves_selection_and_u
                                                            throw paint::qv_bad_alloc();
                                                          }};
   data.tool = 7;
-  const size_t undo_steps = pic.undo_stack.size();
+  const auto undo_steps = pic.undo_stack.size();
   click(10, 10);
   EXPECT_EQ(pic.undo_stack.size(), undo_steps);
   EXPECT_EQ(pic.has_selection, 0);
@@ -90,7 +90,7 @@ TEST_F(canvas_fill, bucket_whose_seed_fill_runs_out_of_memory_paints_nothing_and
       [](c_set_cursor*, paint::Pic*, int, int, paint::c_bitmap<unsigned char>*, paint::c_bitmap<unsigned char>*,
          paint::seed_fill_param&) -> paint::c_bitmap<unsigned char>* { throw paint::qv_bad_alloc(); }};
   data.tool = 8;
-  const size_t undo_steps = pic.undo_stack.size();
+  const auto undo_steps = pic.undo_stack.size();
   click(10, 10);
   EXPECT_EQ(pic.undo_stack.size(), undo_steps);
   EXPECT_EQ(pictest::layer_pixel(layer, 10, 10), (std::array<int, 4>{0, 0, 0, 0}));

@@ -170,7 +170,7 @@ TEST_F(seed_fill, quick_wand_adds_to_the_selection_and_alt_removes) {
     scoped_setting<bool> all(g_wand_use_all_layers, all_layers);
     draw(two_colours);
     select(0, 4, 8, 1, 255);  // the bottom row, selected before
-    const size_t undo_steps = pic->undo_stack.size();
+    const auto undo_steps = pic->undo_stack.size();
     wand_click(0, 0);
     EXPECT_EQ(selection_map(), (picture_map{"xxx.....", "xxx.....", "xx......", "........", "xxxxxxxx"}));
     EXPECT_EQ(pic->undo_stack.size(), undo_steps + 1);
@@ -350,7 +350,7 @@ TEST_F(failed_growth, quick_wand_stops_and_leaves_selection_and_undo_as_they_wer
     scoped_setting<bool> all(g_wand_use_all_layers, all_layers);
     draw(comb(10001));
     select(0, 0, 3, 2, 100);
-    const size_t undo_steps = pic->undo_stack.size();
+    const auto undo_steps = pic->undo_stack.size();
     engine->BeginPaint(pic.get(), nullptr, 7);
     EXPECT_THROW(engine->MagicWand(0, 0), paint::qv_bad_alloc);
     engine->AbortPaint();
@@ -375,7 +375,7 @@ TEST_F(failed_growth, bucket_stops_and_leaves_layer_and_undo_as_they_were) {
   scoped_setting<int> opacity(g_bucket_opacity, 256);
   colors.set_drawing_color(0x0000ff);
   draw(comb(10001));
-  const size_t undo_steps = pic->undo_stack.size();
+  const auto undo_steps = pic->undo_stack.size();
   engine->BeginPaint(pic.get(), nullptr, 8);
   EXPECT_THROW(engine->Bucket(0, 0), paint::qv_bad_alloc);
   engine->AbortPaint();
@@ -396,7 +396,7 @@ TEST_F(seed_fill, bucket_fills_the_seed_region_with_the_drawing_colour) {
   scoped_setting<bool> close(g_close_gaps, false);
   scoped_setting<int> opacity(g_bucket_opacity, 256);
   draw(two_colours);
-  const size_t undo_steps = pic->undo_stack.size();
+  const auto undo_steps = pic->undo_stack.size();
   engine->BeginPaint(pic.get(), nullptr, 8);
   engine->Bucket(0, 0);
   engine->EndPaint();
