@@ -21,14 +21,15 @@ canvas=$pics/canvas.psd
 e2e_white_canvas "$canvas"
 e2e_layout no_tab_bar
 printf '%s\r\n' 'n30202=1' >"$home/config/qv.cfg"
-e2e_before_fail() { import -window root "$shot" 2>/dev/null || true; }
+# A failure while the program runs keeps a picture of the screen as it was.
+e2e_before_fail() { if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then import -window root "$shot"; fi; }
 e2e_start "$canvas"
 e2e_window 'canvas\.psd' "the picture"
 sleep 1
 
 # The picture's top-left corner on the screen: the white 400x300 rectangle of the first shot.
 import -window root "$home/before.png" || fail "no screenshot before drawing"
-read -r px py < <(/usr/bin/python3 - "$home/before.png" <<'EOF') || fail "the white picture is not on the screen"
+pos=$(/usr/bin/python3 - "$home/before.png" <<'EOF'
 import sys
 import numpy as np
 from PIL import Image
@@ -57,6 +58,8 @@ assert found, "no white 400x300 block"
 left, top = found
 print(left, top)
 EOF
+) || fail "the white picture is not on the screen"
+read -r px py <<<"$pos"
 echo "picture at $px,$py on the screen"
 
 xdotool key l
