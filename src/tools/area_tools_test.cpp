@@ -363,7 +363,7 @@ TEST_F(AreaTools, APolygonInsertsWithShiftMovesWithAltAndCommitsByCtrlOrEnter) {
       tools->poly_down(150, 150);
       g_key_state.ctrl = false;
     } else {
-      tools->poly_key_down(13);
+      view->ToolKeyDown(13);  // through the route of shape sub-mode 8
     }
     EXPECT_EQ(path(), nullptr);
     EXPECT_EQ(command(), 0);
@@ -443,6 +443,23 @@ TEST_F(TraceTools, ShiftFollowsTheHighlightedStrokeFromTheLastPointReached) {
   EXPECT_EQ(path()->items.size(), 8);
 }
 
+TEST_F(TraceTools, ShiftWithoutALiveHighlightedStrokeAddsNothing) {
+  tools->activate(tools->vec_trace_tool);
+  g_key_state.shift = true;
+  tools->trace_down(40, 100);  // nothing highlighted
+  ASSERT_NE(path(), nullptr);
+  EXPECT_EQ(path()->items.size(), 0);
+  // A highlight that is no longer one of the picture's strokes is not followed.
+  c_pen_points gone;
+  gone.add_point(40, 100, 4095, 0);
+  view->hover_stroke = &gone;
+  clock.advance(1000);
+  tools->trace_down(40, 100);
+  EXPECT_EQ(path()->items.size(), 0);
+  EXPECT_EQ(tools->trace_state.stroke, nullptr);
+  view->hover_stroke = nullptr;
+}
+
 TEST_F(TraceTools, EscTakesBackOneSnapshotAndOnAnEmptyHistoryOnlyRedraws) {
   tools->activate(tools->vec_trace_tool);
   tools->vec_trace_key_down(27);  // nothing pending: nothing to take back
@@ -499,6 +516,27 @@ TEST_F(AreaTools, ALassoClickDeselectsThroughTheCommandAndPaintsNothing) {
   EXPECT_EQ(spy->setups, 0);
   EXPECT_EQ(path(), nullptr);
   EXPECT_EQ(command(), 0);
+}
+
+TEST_F(AreaTools, WithThePenNearTheLassoTakesTheQueuedSamplesWithPressure) {
+  use_tool(13);
+  g_lasso_mode = 1;
+  view->pen_near = 1;
+  tools->lasso_down(10, 10);
+  c_tablet* tablet = view->GetTablet();
+  tablet->push_point(70, 10, 2000);
+  tablet->push_point(80, 10, 0);  // the pen lifted: no point
+  tablet->push_point(90, 40, 3000);
+  tools->lasso_drag(200, 200);    // the pointer's own position is not taken
+  ASSERT_NE(path(), nullptr);
+  ASSERT_EQ(path()->items.size(), 3);
+  EXPECT_POINT(path()->items[1]->anchor, 70, 10);
+  EXPECT_POINT(path()->items[2]->anchor, 90, 40);
+  tools->lasso_up(200, 200);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].op, area_op::fill);
+  EXPECT_EQ(calls[0].items.size(), 3u);
+  view->pen_near = 0;
 }
 
 TEST_F(AreaTools, TheLassoAreaBySubModeInvertShiftAndTheAddSetting) {
@@ -579,7 +617,7 @@ TEST_F(AreaTools, ThePathToolDrawsIntoTempAndCtrlStartsASecondSubPath) {
   tools->path_down(40, 10);
   EXPECT_EQ(pic->current_path->sub_paths.size(), 1);
   EXPECT_EQ(pic->current_sub_path->items.size(), 2);
-  tools->path_key_down(17);
+  view->ToolKeyDown(17);  // Ctrl, through the path tool's route
   EXPECT_EQ(pic->current_sub_path, nullptr);
   tools->path_down(70, 70);
   ASSERT_EQ(pic->current_path->sub_paths.size(), 2);
