@@ -248,8 +248,34 @@ class c_ctools {
   void poly_down(int x, int y, int extra = 0);
   void poly_drag(int x, int y, int extra = 0);
   void poly_up(int x, int y, int extra = 0);
+  void poly_key_down(int key);
   void trace_down(int x, int y, int extra = 0);
   void trace_drag(int x, int y, int extra = 0);
+  void vec_trace_key_down(int key);
+  // Appends the stroke's points from one to the other (both of its first list, either way round)
+  // to the path at full pressure; nothing when either is not the stroke's.
+  void follow_stroke(SubPath* path, c_pen_points* stroke, c_pen_point* from, c_pen_point* to);
+  // The trace history keeps this many snapshots, the newest.
+  static constexpr int trace_history_limit = 256;
+  // Pushes a snapshot of the trace state and the tool sub-path, dropping the oldest beyond the limit.
+  void push_trace_snapshot();
+
+  // Lasso.
+  void lasso_down(int x, int y, int extra = 0);
+  void lasso_drag(int x, int y, int extra = 0);
+  void lasso_up(int x, int y, int extra = 0);
+  void lasso_add_point(int x, int y);
+
+  // Path, move and gradation.
+  void path_down(int x, int y, int extra = 0);
+  void path_drag(int x, int y, int extra = 0);
+  void path_up(int x, int y, int extra = 0);
+  void path_key_down(int key);
+  void move_down(int x, int y, int extra = 0);
+  void move_drag(int x, int y, int extra = 0);
+  void gradation_down(int x, int y, int extra = 0);
+  void gradation_drag(int x, int y, int extra = 0);
+  void gradation_up(int x, int y, int extra = 0);
 
   // Comic-panel guides.
   void koma_guide_down(int x, int y, int extra = 0);

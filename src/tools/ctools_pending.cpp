@@ -13,17 +13,6 @@ void c_ctools::move_stroke_down(int, int, int) {}
 void c_ctools::move_stroke_drag(int, int, int) {}
 void c_ctools::move_stroke_up(int, int, int) {}
 void c_ctools::vec_brush_move_key_up(int) {}
-void c_ctools::ellipse_down(int, int, int) {}
-void c_ctools::ellipse_drag(int, int, int) {}
-void c_ctools::ellipse_up(int, int, int) {}
-void c_ctools::rect_down(int, int, int) {}
-void c_ctools::rect_drag(int, int, int) {}
-void c_ctools::rect_up(int, int, int) {}
-void c_ctools::poly_down(int, int, int) {}
-void c_ctools::poly_drag(int, int, int) {}
-void c_ctools::poly_up(int, int, int) {}
-void c_ctools::trace_down(int, int, int) {}
-void c_ctools::trace_drag(int, int, int) {}
 void c_ctools::center_rotate_hover(int, int) {}
 
 }  // namespace paint

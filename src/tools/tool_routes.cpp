@@ -103,15 +103,15 @@ const tool_route k_routes[] = {
         .adapting(curve_adapter)
         .hovering(&c::curve_hover)
         .keys("curve_key_down", &c::curve_key_down),
-    route(shape_tool, s::polygon_select).adapting(poly_adapter).keys("poly_key_down", nullptr),
-    route(shape_tool, s::polygon_fill).adapting(poly_adapter).keys("poly_key_down", nullptr),
+    route(shape_tool, s::polygon_select).adapting(poly_adapter).keys("poly_key_down", &c::poly_key_down),
+    route(shape_tool, s::polygon_fill).adapting(poly_adapter).keys("poly_key_down", &c::poly_key_down),
     route(shape_tool, s::trace_select)
         .adapting(vec_trace_adapter)
-        .keys("vec_trace_key_down", nullptr)
+        .keys("vec_trace_key_down", &c::vec_trace_key_down)
         .flagged(route_picks_hover_stroke),
     route(shape_tool, s::trace_fill)
         .adapting(vec_trace_adapter)
-        .keys("vec_trace_key_down", nullptr)
+        .keys("vec_trace_key_down", &c::vec_trace_key_down)
         .flagged(route_picks_hover_stroke),
 
     // The vector tool, by vector sub-mode.
@@ -130,11 +130,14 @@ const tool_route k_routes[] = {
                step("koma_guide_up", &c::koma_guide_up)),
     route(tool_id::delete_stroke).steps(pending("delete_stroke_down")),
     route(tool_id::path)
-        .steps(pending("path_down"), pending("path_drag"), pending("path_up"))
-        .keys("path_key_down", nullptr),
-    route(tool_id::lasso).steps(pending("lasso_down"), pending("lasso_drag"), pending("lasso_up")),
-    route(tool_id::gradation).steps(pending("gradation_down"), pending("gradation_drag"), pending("gradation_up")),
-    route(tool_id::move).steps(pending("move_down"), pending("move_drag")),
+        .steps(step("path_down", &c::path_down), step("path_drag", &c::path_drag), step("path_up", &c::path_up))
+        .keys("path_key_down", &c::path_key_down),
+    route(tool_id::lasso)
+        .steps(step("lasso_down", &c::lasso_down), step("lasso_drag", &c::lasso_drag), step("lasso_up", &c::lasso_up)),
+    route(tool_id::gradation)
+        .steps(step("gradation_down", &c::gradation_down), step("gradation_drag", &c::gradation_drag),
+               step("gradation_up", &c::gradation_up)),
+    route(tool_id::move).steps(step("move_down", &c::move_down), step("move_drag", &c::move_drag)),
 
     // The view navigation tools.
     route(tool_id::hand).steps(pending("hand_down"), pending("hand_drag"), pending("hand_up")),
