@@ -35,6 +35,7 @@
 #include "view/pic_view.h"
 #include "script/script_host.h"
 #include "view/view_blits.h"
+#include "view/view_commands.h"
 #include "view/view_services.h"
 #include "view/zoom_steps.h"
 
@@ -83,6 +84,12 @@ bool provides_dialog_command(app_operation op) {
   }
 }
 
+// The canvas view of the active document window; null without one.
+CanvasView* active_canvas_view() {
+  c_view* v = get_active_view();
+  return v ? v->canvas_view() : nullptr;
+}
+
 class app_command_services : public c_command_services {
  public:
   Pic* current_pic() override { return get_current_pic(); }
@@ -93,6 +100,8 @@ class app_command_services : public c_command_services {
     c_view* v = get_active_view();
     return v && v->view && v->view->left_down;
   }
+  void exec_view_command(int id) override { paint::exec_view_command(active_canvas_view(), id); }
+  bool is_view_command_enabled(int id) override { return paint::is_view_command_enabled(active_canvas_view(), id); }
   void play_sound(const AnsiString& name) override { paint::play_sound(name); }
   bool app_message_box(const AnsiString& text, int flags) override {
     return paint::app_message_box(text, static_cast<unsigned>(flags));

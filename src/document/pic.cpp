@@ -3,6 +3,7 @@
 #include "document/tiles/tile_view.h"
 
 #include "document/anime_logger.h"
+#include "document/brush_engine_ref.h"
 #include "document/app_services.h"
 #include "document/compose/dib_cache.h"
 #include "document/image_object.h"
@@ -15,6 +16,7 @@
 #include "document/edits/pic_layer_ops.h"
 #include "document/pic_listener.h"
 #include "document/undo/undo_data.h"
+#include "foundation/config_globals.h"
 #include "foundation/dib.h"
 
 namespace paint {
@@ -230,6 +232,15 @@ void Pic::ResetRulerPath() {
   auto fresh = std::make_unique<Path>();
   delete ruler_path;
   ruler_path = fresh.release();
+}
+
+void Pic::ToggleRuler() {
+  const bool showing = ruler_shown == 0;
+  if (ruler_path) ShowPath(ruler_path, showing ? 2 : -2, 1);
+  ruler_shown = showing ? 1 : 0;
+  if (CBrushEngine* engine = get_brush_engine()) engine->ruler_kind = g_setting_30501;
+  const AnsiString text(showing ? "ruler_on" : "ruler_off");
+  notify_listeners([&](PicListener* l) { l->OnPicMessage(text); });
 }
 
 void Pic::NewRulerSubPath() {

@@ -239,6 +239,9 @@ class Pic : public CPicture {
   void LiftSelection() override;
   void DropFloat() override;
   void ResetRulerPath() override;
+  // Shows the whole ruler path and sets the flag, or hides it and clears the flag; the engine's
+  // ruler kind follows the ruler setting, and the listeners get "ruler_on" or "ruler_off".
+  void ToggleRuler();
   void RemoveRulerSubPath() override;
   void NewRulerSubPath() override;
   void AddRulerSubPath(SubPath* sub) override;

@@ -19,6 +19,7 @@
 #include "document/pic.h"
 #include "foundation/app_services.h"
 #include "foundation/config_file.h"
+#include "foundation/config_globals.h"
 #include "foundation/key_state.h"
 #include "foundation/tool_kinds.h"
 #include "platform/gui/controls.h"
@@ -32,6 +33,13 @@
 namespace paint {
 
 using namespace canvas_view_detail;
+
+namespace {
+
+// The right-button ruler modes held in press_tool: rotate, move, scale.
+bool right_ruler_mode(int mode) { return mode >= 23 && mode <= 25; }
+
+}  // namespace
 
 // --- UI modes ---
 
@@ -263,6 +271,7 @@ void CanvasView::LeftDown(int x, int y, int flags) {
     ui_mode->left_down(x, y, flags);
     return;
   }
+  if (pic && pic->ruler_shown && RulerLeftDown(x, y)) return;
   PointerDown(x, y, flags);
 }
 
@@ -272,6 +281,7 @@ void CanvasView::LeftDrag(int x, int y, int flags) {
     ui_mode->left_drag(x, y, flags);
     return;
   }
+  if (pic && pic->ruler_shown && RulerLeftDrag(x, y)) return;
   PointerDrag(x, y, flags);
 }
 
@@ -287,6 +297,7 @@ void CanvasView::LeftUp(int x, int y, int flags) {
     ui_mode->left_up(x, y, flags);
     return;
   }
+  if (pic && pic->ruler_shown && RulerLeftUp(x, y)) return;
   PointerUp(x, y, flags);
 }
 
@@ -303,7 +314,7 @@ void CanvasView::KeyDown(int key) {
 }
 
 void CanvasView::KeyUp(int key) {
-  if (pic && pic->ruler_shown && config_read_int(get_main_config(), "n30501", 0) == 5 && tools->curve_ruler_editing &&
+  if (pic && pic->ruler_shown && g_setting_30501 == 5 && tools->curve_ruler_editing &&
       key == 16) {
     tools->curve_ruler_key_up(key);
     return;
@@ -318,7 +329,15 @@ void CanvasView::RightDown(int x, int y, int flags) {
     ui_mode->right_down(x, y, flags);
     return;
   }
-  if (match_modifier_keys("alt") || match_modifier_keys("space")) return;  // ruler rotation and move
+  const bool ruler = pic && pic->ruler_shown;
+  if (match_modifier_keys("alt")) {
+    if (ruler) RulerRightDown(x, y, 23);
+    return;
+  }
+  if (match_modifier_keys("space")) {
+    if (ruler) RulerRightDown(x, y, 24);
+    return;
+  }
   if (!g_key_state.ctrl) {
     Spuit(x, y);
     return;
@@ -337,7 +356,9 @@ void CanvasView::RightDown(int x, int y, int flags) {
     if (control) screen = control->ClientToScreen(TPoint(x, y));
     right_down = 0;
     show_layer_popup(this, layers, screen.x, screen.y);
+    return;
   }
+  if (ruler) RulerRightDown(x, y, 25);
 }
 
 void CanvasView::RightDrag(int x, int y, int flags) {
@@ -345,11 +366,20 @@ void CanvasView::RightDrag(int x, int y, int flags) {
     ui_mode->right_drag(x, y, flags);
     return;
   }
+  if (right_ruler_mode(press_tool)) {
+    if (pic && pic->ruler_shown) RulerRightDrag(x, y);
+    return;
+  }
   if (!g_key_state.ctrl) Spuit(x, y);
 }
 
 void CanvasView::RightUp(int x, int y, int flags) {
-  if (ui_mode) ui_mode->right_up(x, y, flags);
+  if (ui_mode) {
+    ui_mode->right_up(x, y, flags);
+    return;
+  }
+  // The ruler's right-button mode ends with its button, so a later drag is an eyedropper again.
+  if (right_ruler_mode(press_tool)) press_tool = 0;
 }
 
 // --- wheel ---

@@ -95,7 +95,7 @@ class CanvasView : public c_pic_view {
   void SetPic(Pic* pic) override;
 
   virtual void MoveFloatBy(int dx, int dy);
-  virtual void ChangeRulerAxis() {}
+  virtual void ChangeRulerAxis();
   virtual void VecLayerDown(int x, int y, int flags);
   virtual void VecLayerDrag(int x, int y, int flags);
   virtual void VecLayerUp(int x, int y, int flags);
@@ -135,6 +135,18 @@ class CanvasView : public c_pic_view {
   void Spuit(int x, int y);
   void SpuitLayerSelectColor(const Pos2d& p);
   void SpuitLayerBackColor(const Pos2d& p);
+
+  // Ruler editing while the picture shows its ruler, by the ruler kind (setting n30501): the
+  // left-button hooks return whether they took the event (otherwise the tool dispatch gets it);
+  // the hover previews run before the tool hover; the right-button ruler mode (press_tool 23
+  // rotate, 24 move, 25 scale) lasts from the right press to the right release.
+  bool RulerLeftDown(int x, int y);
+  bool RulerLeftDrag(int x, int y);
+  bool RulerLeftUp(int x, int y);
+  void RulerHover(int x, int y);
+  // Starts the right-button ruler mode at a client point.
+  void RulerRightDown(int x, int y, int mode);
+  void RulerRightDrag(int x, int y);
 
   // The brush cursor circle at the client point.
   void UpdateCursorCircle(int x, int y);

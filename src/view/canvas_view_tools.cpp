@@ -168,7 +168,10 @@ void CanvasView::PointerUp(int x, int y, int flags) {
 
 // --- hover ---
 
-void CanvasView::Hover(int x, int y, int flags) { PointerHover(x, y, flags); }
+void CanvasView::Hover(int x, int y, int flags) {
+  if (pic && pic->ruler_shown) RulerHover(x, y);
+  PointerHover(x, y, flags);
+}
 
 void CanvasView::PointerHover(int x, int y, int flags) {
   if (!pic) return;
