@@ -25,7 +25,9 @@
 #include "platform/language.h"
 #include "test_support.h"
 #include "view/doc_view.h"
+#include "view/canvas_view.h"
 #include "view/pic_view.h"
+#include "view/view_commands.h"
 
 namespace paint {
 namespace {
@@ -123,38 +125,40 @@ const listed main_menu[] = {
     {1, 0x8631, "選択範囲を縮小 1pixel", "modify contract 1pixel", "", "00"},
     {1, 0x8000, "-", "-", "", "00"},
     {1, 0x8613, "選択範囲表示", "show select", "Ctrl+H", "11"},
+    // The view commands answer for the canvas view: the vanishing-point slots always, the rest
+    // by the view's state (zoom 1 at angle 0, the ruler hidden, a single view).
     {0, 0, "ﾋﾞｭｰ(&V)", "view(&V)", "", "11"},
-    {1, 0x8B01, "新規ﾋﾞｭｰ(&V)", "new view(&V)", "", "00"},
-    {1, 0x8B03, "新規ﾀﾌﾞ", "new tab", "", "00"},
-    {1, 0x8B02, "左右反転ﾋﾞｭｰ", "左右反転ﾋﾞｭｰ", "", "00"},
+    {1, 0x8B01, "新規ﾋﾞｭｰ(&V)", "new view(&V)", "", "01"},
+    {1, 0x8B03, "新規ﾀﾌﾞ", "new tab", "", "01"},
+    {1, 0x8B02, "左右反転ﾋﾞｭｰ", "左右反転ﾋﾞｭｰ", "", "01"},
     {1, 0x8000, "-", "-", "", "00"},
-    {1, 0x8B12, "ズームイン(&I)", "zoom in(&I)", "PageUp", "00"},
-    {1, 0x8B13, "ズームアウト(&O)", "zoom out(&O)", "PageDown", "00"},
+    {1, 0x8B12, "ズームイン(&I)", "zoom in(&I)", "PageUp", "01"},
+    {1, 0x8B13, "ズームアウト(&O)", "zoom out(&O)", "PageDown", "01"},
     {1, 0x8B14, "等倍(&A)", "100%(&A)", "num1", "00"},
-    {1, 0x8B16, "全体表示 0°", "全体表示 0°", "Home", "00"},
-    {1, 0x8B15, "全体表示", "全体表示", "Shift+Home", "00"},
+    {1, 0x8B16, "全体表示 0°", "全体表示 0°", "Home", "01"},
+    {1, 0x8B15, "全体表示", "全体表示", "Shift+Home", "01"},
     {1, 0x8B17, "回転リセット", "回転リセット", "", "00"},
     {1, 0x8000, "-", "-", "", "00"},
-    {1, 0x8B20, "左右反転", "mirror", "H", "00"},
-    {1, 0x8B21, "上下反転", "mirror vert", "V", "00"},
+    {1, 0x8B20, "左右反転", "mirror", "H", "01"},
+    {1, 0x8B21, "上下反転", "mirror vert", "V", "01"},
     {1, 0x8000, "-", "-", "", "00"},
-    {1, 0x8B22, "アンチエイリアス", "antialias", "Shift+A", "00"},
-    {1, 0x8B26, "高画質A(高速なPC向け)", "HQ A", "", "00"},
-    {1, 0x8B27, "高画質B", "HQ B", "", "00"},
+    {1, 0x8B22, "アンチエイリアス", "antialias", "Shift+A", "01"},
+    {1, 0x8B26, "高画質A(高速なPC向け)", "HQ A", "", "01"},
+    {1, 0x8B27, "高画質B", "HQ B", "", "01"},
     {1, 0x8000, "-", "-", "", "00"},
-    {1, 0x8B24, "定規", "ruler", "Ctrl+R", "00"},
+    {1, 0x8B24, "定規", "ruler", "Ctrl+R", "01"},
     {1, 0x8B25, "定規 軸変更", "ruler change axis", "S", "00"},
-    {1, 0x8B71, "保存 消失点1", "保存 消失点1", "", "00"},
-    {1, 0x8B72, "保存 消失点2", "保存 消失点2", "", "00"},
-    {1, 0x8B73, "保存 消失点3", "保存 消失点3", "", "00"},
-    {1, 0x8B74, "保存 消失点4", "保存 消失点4", "", "00"},
-    {1, 0x8B61, "読み込み 消失点1", "読み込み 消失点1", "", "00"},
-    {1, 0x8B62, "読み込み 消失点2", "読み込み 消失点2", "", "00"},
-    {1, 0x8B63, "読み込み 消失点3", "読み込み 消失点3", "", "00"},
-    {1, 0x8B64, "読み込み 消失点4", "読み込み 消失点4", "", "00"},
+    {1, 0x8B71, "保存 消失点1", "保存 消失点1", "", "11"},
+    {1, 0x8B72, "保存 消失点2", "保存 消失点2", "", "11"},
+    {1, 0x8B73, "保存 消失点3", "保存 消失点3", "", "11"},
+    {1, 0x8B74, "保存 消失点4", "保存 消失点4", "", "11"},
+    {1, 0x8B61, "読み込み 消失点1", "読み込み 消失点1", "", "11"},
+    {1, 0x8B62, "読み込み 消失点2", "読み込み 消失点2", "", "11"},
+    {1, 0x8B63, "読み込み 消失点3", "読み込み 消失点3", "", "11"},
+    {1, 0x8B64, "読み込み 消失点4", "読み込み 消失点4", "", "11"},
     {1, 0x8000, "-", "-", "", "00"},
-    {1, 0x8B51, "左右対称 軸", "左右対称 軸", "", "00"},
-    {1, 0x8B50, "回転対称 中心", "回転対称 中心", "", "00"},
+    {1, 0x8B51, "左右対称 軸", "左右対称 軸", "", "01"},
+    {1, 0x8B50, "回転対称 中心", "回転対称 中心", "", "01"},
     {1, 0x8000, "-", "-", "", "00"},
     {1, 0x8B23, "次のﾋﾞｭｰ", "次のﾋﾞｭｰ", "", "00"},
     {0, 0, "ｳｨﾝﾄﾞｳ(&W)", "window(&W)", "", "11"},
@@ -267,12 +271,14 @@ const listed main_menu[] = {
 };
 // clang-format on
 
-// The application's services with a picture and a canvas view a test sets, and nothing else.
+// The application's services with a picture and a canvas view a test sets; the view commands
+// answer for that view as the application's do.
 struct one_picture_services : c_command_services {
   Pic* pic = nullptr;
-  PicView* view = nullptr;
+  CanvasView* view = nullptr;
   Pic* current_pic() override { return pic; }
   PicView* current_pic_view() override { return view; }
+  bool is_view_command_enabled(int id) override { return paint::is_view_command_enabled(view, id); }
 };
 
 struct item_state {
@@ -352,7 +358,7 @@ std::string line(int depth, int id, const std::string& caption, const std::strin
 TEST_F(MainMenuListing, EveryItemInBothLanguagesWithoutAndWithAPicture) {
   Pic* pic = get_app()->new_picture(64, 32, 72, "");
   ASSERT_NE(pic, nullptr);
-  c_pic_view view(nullptr, nullptr, pic);
+  CanvasView view(nullptr, nullptr, pic);
   for (unsigned char english : {0, 1}) {
     g_language_english = english;
     for (int with_picture : {0, 1}) {

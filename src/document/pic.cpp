@@ -67,6 +67,7 @@ void Pic::destroy() {
   delete ruler_path;
   ruler_path = nullptr;
   ruler_sub_path = nullptr;
+  perspective_grid.reset();
   delete_all(undo_stack);
   delete_all(redo_stack);
   // A stroke still open when the picture closes: its record never reached the stack.

@@ -212,6 +212,16 @@ class CPicture {
   int untitled_number = 0;
 };
 
+// What the picture keeps for a library above it and only deletes: the perspective guide grid of
+// the vector library sits in one of these.
+class c_pic_keepsake {
+ public:
+  c_pic_keepsake() = default;
+  virtual ~c_pic_keepsake() = default;
+  c_pic_keepsake(const c_pic_keepsake&) = delete;
+  c_pic_keepsake& operator=(const c_pic_keepsake&) = delete;
+};
+
 class Pic : public CPicture {
  public:
   // Throws paint::qv_bad_alloc when memory runs out, leaving nothing behind.
@@ -479,6 +489,7 @@ class Pic : public CPicture {
   std::unique_ptr<PicLayerOps> layer_ops;
   unsigned char show_active_only = 0;
   unsigned char ruler_shown = 0;  // the ruler toggle's flag: strokes snap to the engine's ruler while set
+  std::unique_ptr<c_pic_keepsake> perspective_grid;  // the current guide grid; null when none
   UndoData* stroke_record = nullptr;      // the open stroke's record
   UndoMoveSelect* last_lift = nullptr;    // on the undo stack, not owned
   ptrvector<UndoData> undo_stack, redo_stack;  // owned, top = last

@@ -160,7 +160,6 @@ void CanvasView::VecLayerDrag(int, int, int) {}
 void CanvasView::VecLayerUp(int, int, int) {}
 void CanvasView::VecLayerKeyDown(int) {}
 void CanvasView::VecLayerHover(int, int) {}
-void CanvasView::ExecViewCommand(int) {}
 
 // --- pointer entries ---
 
@@ -271,7 +270,8 @@ void CanvasView::LeftDown(int x, int y, int flags) {
     ui_mode->left_down(x, y, flags);
     return;
   }
-  if (pic && pic->ruler_shown && RulerLeftDown(x, y)) return;
+  ruler_took_press = pic && pic->ruler_shown && RulerLeftDown(x, y);
+  if (ruler_took_press) return;
   PointerDown(x, y, flags);
 }
 
@@ -281,7 +281,7 @@ void CanvasView::LeftDrag(int x, int y, int flags) {
     ui_mode->left_drag(x, y, flags);
     return;
   }
-  if (pic && pic->ruler_shown && RulerLeftDrag(x, y)) return;
+  if ((pic && pic->ruler_shown && RulerLeftDrag(x, y)) || ruler_took_press) return;
   PointerDrag(x, y, flags);
 }
 
@@ -297,7 +297,9 @@ void CanvasView::LeftUp(int x, int y, int flags) {
     ui_mode->left_up(x, y, flags);
     return;
   }
-  if (pic && pic->ruler_shown && RulerLeftUp(x, y)) return;
+  const bool took = ruler_took_press;
+  ruler_took_press = 0;
+  if ((pic && pic->ruler_shown && RulerLeftUp(x, y)) || took) return;
   PointerUp(x, y, flags);
 }
 

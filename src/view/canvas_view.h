@@ -147,6 +147,8 @@ class CanvasView : public c_pic_view {
   // Starts the right-button ruler mode at a client point.
   void RulerRightDown(int x, int y, int mode);
   void RulerRightDrag(int x, int y);
+  // One of the four clicks that define a perspective grid; the fourth builds it.
+  bool grid_click(const Pos2d& p);
 
   // The brush cursor circle at the client point.
   void UpdateCursorCircle(int x, int y);
@@ -190,6 +192,7 @@ class CanvasView : public c_pic_view {
   Pos2d ruler_a, ruler_b;
   Pos2d grid_c, grid_d;
   unsigned char ruler_dragging = 0;
+  unsigned char ruler_took_press = 0;  // the left press went to ruler editing: so do its drag and release
   int32_t right_x = 0, right_y = 0;
   int32_t cursor_rect[4] = {0, 0, 0, 0};
   c_ui_mode* ui_mode = nullptr;  // not owned

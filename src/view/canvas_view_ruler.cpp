@@ -11,8 +11,10 @@
 #include "document/pic.h"
 #include "foundation/config_globals.h"
 #include "tools/ctools.h"
+#include "vector/grid.h"
 #include "vector/path_shapes.h"
 #include "view/canvas_view.h"
+#include "view/picture_grid.h"
 #include "view/view_commands.h"
 
 namespace paint {
@@ -34,28 +36,23 @@ void set_item(c_path_item* item, const Pos2d& p) { item->in_handle = item->ancho
 
 bool same_point(const Pos2d& a, const Pos2d& b) { return a.x == b.x && a.y == b.y; }
 
-// Where the ray from the focus through p first leaves the canvas, stepping by whole multiples of
-// p - focus beyond p: p itself when it is off the canvas. Computed per axis rather than walked,
-// so a pointer a hair from the focus costs no more than any other.
-Pos2d ray_exit(const Pos2d& focus, const Pos2d& p, double width, double height) {
-  auto off = [&](const Pos2d& e) { return !(e.x >= 0 && e.x <= width && e.y >= 0 && e.y <= height); };
-  if (off(p)) return p;
-  const double dx = p.x - focus.x, dy = p.y - focus.y;
-  // The first whole step k >= 1 past each edge the ray heads for.
-  auto steps = [](double at, double d, double limit) {
-    if (d > 0) return std::floor((limit - at) / d) + 1;
-    if (d < 0) return std::floor(at / -d) + 1;
-    return HUGE_VAL;
-  };
-  double k = std::fmin(steps(p.x, dx, width), steps(p.y, dy, height));
-  auto at = [&](double n) { return Pos2d(p.x + n * dx, p.y + n * dy); };
-  // Rounding in the division may miss the edge by one step either way.
-  if (k > 1 && off(at(k - 1))) k -= 1;
-  if (!off(at(k))) k += 1;
-  return at(k);
-}
+// The picture keeps its grid in its keepsake slot.
+struct kept_grid : c_pic_keepsake {
+  explicit kept_grid(std::unique_ptr<Grid> g) : grid(std::move(g)) {}
+  std::unique_ptr<Grid> grid;
+};
 
 }  // namespace
+
+Grid* picture_grid(const Pic* pic) {
+  auto* kept = pic ? dynamic_cast<kept_grid*>(pic->perspective_grid.get()) : nullptr;
+  return kept ? kept->grid.get() : nullptr;
+}
+
+void set_picture_grid(Pic* pic, std::unique_ptr<Grid> grid) {
+  if (!pic) return;
+  pic->perspective_grid = grid ? std::make_unique<kept_grid>(std::move(grid)) : nullptr;
+}
 
 // --- showing and clearing ---
 
@@ -125,9 +122,49 @@ bool CanvasView::RulerLeftDown(int x, int y) {
       clear_ruler(*this);
       tools->curve_ruler_down(x, y);
       return true;
+    case 7:
+    case 8:
+      return grid_click(p);
     default:
       return false;
   }
+}
+
+bool CanvasView::grid_click(const Pos2d& p) {
+  switch (grid_clicks) {
+    case 0:
+      if (!shift_only()) return false;
+      if (pic->ruler_path && pic->ruler_path->sub_paths.size() > 0) {
+        pic->ShowPath(pic->ruler_path, -2, 0);
+        pic->ResetRulerPath();
+      }
+      ruler_a = p;
+      grid_clicks = 1;
+      return true;
+    case 1:
+      ruler_b = p;
+      grid_clicks = 2;
+      return true;
+    case 2:
+      grid_c = p;
+      grid_clicks = 3;
+      return true;
+    default:
+      break;
+  }
+  grid_d = p;
+  grid_clicks = 0;
+  std::unique_ptr<Grid> grid = ruler_kind() == 7 ? build_one_point_grid(ruler_a, ruler_b, grid_c, grid_d)
+                                                 : build_two_point_grid(ruler_a, ruler_b, grid_c, grid_d);
+  Grid* shown = grid.get();
+  pic->ShowPath(shown->display, 2, 1);
+  if (pic->ruler_path) pic->ruler_path->AppendCopies(*shown->display);
+  // The grid it replaces goes: only the current grid is ever snapped to or drawn.
+  set_picture_grid(pic, std::move(grid));
+  ClearToolGuidePath();
+  for (SubPath* line : shown->display->sub_paths) AddToolGuidePath(line->Clone());
+  RefreshOverlay();
+  return true;
 }
 
 bool CanvasView::RulerLeftDrag(int x, int y) {
@@ -237,13 +274,17 @@ void CanvasView::RulerHover(int x, int y) {
       SubPath* sub = pic->ruler_sub_path;
       add_ruler_item(sub, ruler_a);
       if (!same_point(p, ruler_a) && sub->items.size() < 2) {
-        add_ruler_item(sub, ray_exit(ruler_a, p, pic->width, pic->height));
+        add_ruler_item(sub, focus_ray_end(ruler_a, p, pic->width, pic->height));
         show_ruler_shape(*this, sub);
       }
       return;
     }
     case 5:
       if (tools->curve_ruler_editing) tools->curve_ruler_hover(x, y);
+      return;
+    case 7:
+    case 8:
+      if (grid_clicks == 0) grid_snap_to_nearest_line(picture_grid(pic), pic, get_brush_engine(), this, p);
       return;
     default:
       return;
@@ -265,6 +306,9 @@ void CanvasView::ChangeRulerAxis() {
     }
     set_engine_ruler_kind(1);
     set_engine_ruler_line(ruler_a, ruler_b);
+  } else if (kind == 7 || kind == 8) {
+    if (Grid* grid = picture_grid(pic); grid && grid->groups.size() > 0)
+      grid->active_group = (grid->active_group + 1) % grid->groups.size();
   }
 }
 
