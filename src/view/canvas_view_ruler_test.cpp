@@ -1,0 +1,272 @@
+// Ruler editing on the canvas: Shift gestures per ruler kind, the hover previews, the grid's four
+// clicks that no tool sees, the axis change and the right-button move, rotation and scaling. The
+// view maps client pixels 1:1 to picture pixels, so client points are picture points.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "document/brush_engine_ref.h"
+#include "document/layer_list.h"
+#include "document/path.h"
+#include "document/pic.h"
+#include "document/tiles/pool_scope.h"
+#include "foundation/config_globals.h"
+#include "foundation/key_state.h"
+#include "tools/ctools.h"
+#include "tools/tablet.h"
+#include "tools/tool_data.h"
+#include "vector/grid.h"
+#include "view/canvas_view.h"
+#include "view/picture_grid.h"
+#include "view/view_services.h"
+
+namespace {
+
+using paint::CanvasView;
+using paint::Pos2d;
+
+struct fake_engine : paint::CBrushEngine {
+  void ReplayStroke(paint::Pic*, paint::PicView*, paint::c_pen_points*) override {}
+  paint::c_vec_object* DrawPenStroke(paint::Pic*, paint::PicView*, paint::c_pen_points*) override { return nullptr; }
+};
+
+struct ruler_editing : ::testing::Test {
+  paint::tile_pools_scope pools;
+  paint::Pic pic{&pools.mgr, 100, 100};
+  paint::c_tool_data data;
+  std::unique_ptr<CanvasView> view;
+  fake_engine engine;
+  hook_scope<decltype(paint::get_brush_engine)> engine_scope{paint::get_brush_engine,
+                                                             [this]() -> paint::CBrushEngine* { return &engine; }};
+  std::vector<std::string> calls;
+  hook_scope<decltype(paint::tool_route_trace)> spy{paint::tool_route_trace,
+                                                   [this](const char* name) { calls.push_back(name); }};
+  int saved_kind = g_setting_30501, saved_d1 = g_grid_divisions_1, saved_d2 = g_grid_divisions_2;
+
+  ruler_editing() {
+    pic.SetCurrentLayer(pic.layers->new_layer(0));
+    view = std::make_unique<CanvasView>(nullptr, nullptr, &pic);
+    view->Resize(200, 200);
+    view->SetView(100, 100, 1, 0);  // client (x, y) shows picture (x, y)
+    pic.ruler_shown = 1;
+    g_grid_divisions_1 = g_grid_divisions_2 = 4;
+  }
+  ~ruler_editing() override {
+    paint::c_tablet* tablet = view->tablet;
+    view.reset();
+    delete tablet;
+    g_key_state = c_key_state{};
+    g_setting_30501 = saved_kind, g_grid_divisions_1 = saved_d1, g_grid_divisions_2 = saved_d2;
+  }
+  void left_click(int x, int y) {
+    view->MouseDown(0, 0, x, y);
+    view->MouseUp(0, 0, x, y);
+  }
+  // A Shift-drag from one point to another in a few moves.
+  void shift_drag(int x0, int y0, int x1, int y1) {
+    g_key_state.shift = true;
+    view->MouseDown(0, 0, x0, y0);
+    for (int i = 1; i <= 4; ++i) view->MouseMove(0, x0 + (x1 - x0) * i / 4, y0 + (y1 - y0) * i / 4);
+    view->MouseUp(0, 0, x1, y1);
+    g_key_state.shift = false;
+  }
+  paint::SubPath* ruler() { return pic.ruler_sub_path; }
+  static void expect_at(const Pos2d& p, double x, double y, double tolerance = 1e-9) {
+    EXPECT_NEAR(p.x, x, tolerance);
+    EXPECT_NEAR(p.y, y, tolerance);
+  }
+};
+
+TEST_F(ruler_editing, ParallelRulerMovesItsLineThroughThePointer) {
+  g_setting_30501 = 2;
+  data.tool = 2;  // a brush: no Shift press may reach it
+  calls.clear();
+  shift_drag(0, 0, 100, 0);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(engine.ruler_kind, 1);
+  view->MouseMove(0, 50, 30);
+  EXPECT_EQ(engine.ruler_kind, 1);
+  EXPECT_EQ(engine.ruler_x1, 0);
+  EXPECT_EQ(engine.ruler_y1, 30);
+  EXPECT_EQ(engine.ruler_x2, 100);
+  EXPECT_EQ(engine.ruler_y2, 30);
+  ASSERT_NE(ruler(), nullptr);
+  ASSERT_EQ(ruler()->items.size(), 2);
+  expect_at(ruler()->items[0]->anchor, 0, 30);
+  expect_at(ruler()->items[1]->anchor, 100, 30);
+  EXPECT_EQ(pic.ruler_path->sub_paths.size(), 1);
+  EXPECT_NE(view->tool_guide_path, nullptr);
+}
+
+TEST_F(ruler_editing, ParallelPreviewOfAVerticalRulerStaysExact) {
+  g_setting_30501 = 2;
+  shift_drag(20, 10, 20, 90);
+  view->MouseMove(0, 73, 5);
+  EXPECT_EQ(engine.ruler_x1, 73);
+  EXPECT_EQ(engine.ruler_y1, 10);
+  EXPECT_EQ(engine.ruler_x2, 73);
+  EXPECT_EQ(engine.ruler_y2, 90);
+}
+
+TEST_F(ruler_editing, ConcentricCirclesLeaveOneCircleThroughThePointer) {
+  g_setting_30501 = 9;
+  g_key_state.shift = true;
+  left_click(50, 50);
+  g_key_state.shift = false;
+  for (int x : {80, 70, 90}) view->MouseMove(0, x, 50);
+  EXPECT_EQ(engine.ruler_kind, 4);
+  ASSERT_EQ(pic.ruler_path->sub_paths.size(), 1);
+  // The ellipse starts at the top of the circle: centre (50, 50), radius 40.
+  expect_at(ruler()->items[0]->anchor, 50, 10);
+}
+
+TEST_F(ruler_editing, FocusLinesShowTheRayToTheCanvasEdge) {
+  g_setting_30501 = 3;
+  g_key_state.shift = true;
+  left_click(50, 50);
+  g_key_state.shift = false;
+  EXPECT_EQ(engine.ruler_kind, 3);
+  EXPECT_EQ(engine.ruler_x1, 50);
+  view->MouseMove(0, 60, 50);
+  ASSERT_EQ(ruler()->items.size(), 2);
+  expect_at(ruler()->items[0]->anchor, 50, 50);
+  expect_at(ruler()->items[1]->anchor, 110, 50);
+  EXPECT_EQ(engine.ruler_x2, 60);
+  EXPECT_EQ(engine.ruler_y2, 50);
+  // On the focus itself: no ray, and the line has no length.
+  view->MouseMove(0, 50, 50);
+  EXPECT_EQ(ruler()->items.size(), 1);
+  // A press without Shift is a stroke for the tool.
+  data.tool = 2;
+  calls.clear();
+  view->MouseDown(0, 0, 70, 70);
+  view->MouseUp(0, 0, 70, 70);
+  EXPECT_FALSE(calls.empty());
+}
+
+TEST_F(ruler_editing, GridTakesFourClicksThatNoToolSees) {
+  for (int kind : {7, 8}) {
+    g_setting_30501 = kind;
+    paint::Grid* before = paint::picture_grid(&pic);
+    data.tool = 2;
+    // Without Shift the first press is the tool's.
+    calls.clear();
+    left_click(5, 5);
+    EXPECT_FALSE(calls.empty()) << kind;
+    EXPECT_EQ(view->grid_clicks, 0);
+    calls.clear();
+    g_key_state.shift = true;
+    left_click(50, 0);
+    g_key_state.shift = false;
+    EXPECT_EQ(view->grid_clicks, 1);
+    left_click(0, 100);
+    left_click(100, 100);
+    EXPECT_EQ(view->grid_clicks, 3);
+    EXPECT_EQ(paint::picture_grid(&pic), before);
+    left_click(kind == 7 ? 50 : 100, kind == 7 ? 50 : 0);
+    EXPECT_EQ(view->grid_clicks, 0);
+    EXPECT_TRUE(calls.empty()) << kind << " " << (calls.empty() ? "" : calls[0]);
+    paint::Grid* grid = paint::picture_grid(&pic);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_NE(grid, before);
+    // Its lines show as the tool guide; a second grid replaces the first (ASan sees it freed).
+    ASSERT_NE(view->tool_guide_path, nullptr);
+    EXPECT_EQ(view->tool_guide_path->sub_paths.size(), grid->display->sub_paths.size());
+  }
+}
+
+TEST_F(ruler_editing, GridHoverAfterOneAxisChangeSnapsToTheNearestCrossLine) {
+  g_setting_30501 = 7;
+  g_key_state.shift = true;
+  left_click(50, 0);
+  g_key_state.shift = false;
+  left_click(0, 100);
+  left_click(100, 100);
+  left_click(50, 50);
+  view->ChangeRulerAxis();
+  EXPECT_EQ(paint::picture_grid(&pic)->active_group, 1);
+  view->MouseMove(0, 50, 78);
+  EXPECT_EQ(engine.ruler_kind, 1);
+  EXPECT_NEAR(std::fmin(engine.ruler_x1, engine.ruler_x2), 10, 1e-6);
+  EXPECT_NEAR(std::fmax(engine.ruler_x1, engine.ruler_x2), 90, 1e-6);
+  EXPECT_NEAR(engine.ruler_y1, 80, 1e-6);
+  EXPECT_NEAR(engine.ruler_y2, 80, 1e-6);
+  view->ChangeRulerAxis();
+  EXPECT_EQ(paint::picture_grid(&pic)->active_group, 0);
+  // While a new grid is being clicked, the hover leaves the engine alone.
+  g_key_state.shift = true;
+  left_click(50, 0);
+  g_key_state.shift = false;
+  engine.ruler_kind = 0;
+  view->MouseMove(0, 50, 78);
+  EXPECT_EQ(engine.ruler_kind, 0);
+}
+
+TEST_F(ruler_editing, TwoAxisChangesTurnALineRulerHalfRound) {
+  g_setting_30501 = 1;
+  shift_drag(0, 0, 10, 0);
+  view->ChangeRulerAxis();
+  expect_at(view->ruler_b, 0, 10);
+  view->ChangeRulerAxis();
+  expect_at(view->ruler_b, -10, 0);
+  expect_at(ruler()->items[1]->anchor, -10, 0);
+  EXPECT_EQ(engine.ruler_kind, 1);
+  EXPECT_EQ(engine.ruler_x2, -10);
+  EXPECT_EQ(engine.ruler_y2, 0);
+}
+
+TEST_F(ruler_editing, RightButtonScalesRotatesAndMovesTheRulerUntilItsRelease) {
+  g_setting_30501 = 1;
+  shift_drag(0, 50, 100, 50);
+  // Ctrl: 10 pixels down scale by (1 / 0.99)^10 = 1.1057273 about the press at (50, 50).
+  g_key_state.ctrl = true;
+  view->MouseDown(1, 0, 50, 50);
+  view->MouseMove(0, 50, 55);
+  view->MouseMove(0, 50, 60);
+  expect_at(ruler()->items[0]->anchor, -5.286365, 50, 1e-5);
+  expect_at(ruler()->items[1]->anchor, 105.286365, 50, 1e-5);
+  EXPECT_NEAR(engine.ruler_x2, 105.286365, 1e-5);
+  view->MouseUp(1, 0, 50, 60);
+  g_key_state.ctrl = false;
+  EXPECT_EQ(view->press_tool, 0);
+  // Alt: 180 pixels down turn a quarter about the press at (0, 50).
+  shift_drag(0, 50, 100, 50);
+  g_key_state.alt = true;
+  view->MouseDown(1, 0, 0, 50);
+  for (int y = 80; y <= 230; y += 30) view->MouseMove(0, 0, y);
+  expect_at(ruler()->items[1]->anchor, 0, 150, 1e-9);
+  EXPECT_NEAR(engine.ruler_y2, 150, 1e-9);
+  view->MouseUp(1, 0, 0, 230);
+  g_key_state.alt = false;
+  // Space: the ruler moves with the pointer.
+  g_key_state.space = true;
+  view->MouseDown(1, 0, 10, 10);
+  view->MouseMove(0, 15, 30);
+  view->MouseUp(1, 0, 15, 30);
+  g_key_state.space = false;
+  expect_at(ruler()->items[0]->anchor, 5, 70, 1e-9);
+  expect_at(ruler()->items[1]->anchor, 5, 170, 1e-9);
+  // After the release a right drag is the eyedropper's again and leaves the ruler.
+  view->MouseDown(1, 0, 10, 10);
+  view->MouseMove(0, 40, 40);
+  view->MouseUp(1, 0, 40, 40);
+  expect_at(ruler()->items[0]->anchor, 5, 70, 1e-9);
+}
+
+TEST_F(ruler_editing, AHiddenRulerLeavesEveryGestureToTheTool) {
+  g_setting_30501 = 1;
+  pic.ruler_shown = 0;
+  data.tool = 2;
+  calls.clear();
+  shift_drag(0, 0, 50, 0);
+  EXPECT_FALSE(calls.empty());
+  EXPECT_EQ(ruler(), nullptr);
+  EXPECT_EQ(engine.ruler_kind, 0);
+}
+
+}  // namespace
