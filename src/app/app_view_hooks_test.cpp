@@ -115,6 +115,31 @@ TEST_F(AppViewHooks, CommandsWaitWhileTheActiveViewHoldsTheLeftButton) {
   view.reset();
 }
 
+// The view menu's commands and their states reach the active document view's canvas; without an
+// active view only the vanishing-point slots are enabled.
+TEST_F(AppViewHooks, ViewCommandsRunOnTheActiveCanvasView) {
+  c_paint_app app;
+  std::unique_ptr<TStringList> steps = load_zoom_steps();
+  hook_scope<decltype(get_zoom_steps)> zooms{get_zoom_steps, [&] { return steps.get(); }};
+  EXPECT_FALSE(is_command_enabled(0x8B12));
+  EXPECT_TRUE(is_command_enabled(0x8B61));
+  Pic pic(&pool, 64, 64);
+  auto view = std::make_unique<c_view>(&pic);
+  app.set_active_view(view.get());
+  view->view->Resize(64, 64);
+  view->view->SetView(32, 32, 1, 0);
+  EXPECT_TRUE(is_command_enabled(0x8B12));
+  EXPECT_FALSE(is_command_enabled(0x8B14));
+  exec_command(0x8B12);
+  EXPECT_GT(view->view->zoom, 1);
+  EXPECT_TRUE(is_command_enabled(0x8B14));
+  exec_command(0x8B14);
+  EXPECT_EQ(view->view->zoom, 1);
+  app.set_active_view(nullptr);
+  view->view->SetPic(nullptr);
+  view.reset();
+}
+
 // A document view of a new 64 x 64 picture, made active, with a canvas of 64 x 64 client pixels;
 // the fixture takes it down again.
 struct AppWithAView : ::testing::Test {
