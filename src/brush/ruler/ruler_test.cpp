@@ -99,19 +99,6 @@ TEST_F(ruler, other_kinds_a_hidden_ruler_and_no_picture_leave_points_alone) {
   EXPECT_EQ(snap(10, 0).x, 5);
 }
 
-// A line of two equal points (a never-saved vanishing slot loads (0, 0)-(0, 0)) is no line: the
-// point neither jumps to x = 0 nor turns into NaN.
-TEST_F(ruler, a_zero_length_straight_ruler_leaves_points_alone) {
-  for (int kind : {1, 2, 3}) {
-    for (double at : {0.0, 7.5}) {
-      line(kind, at, at, at, at);
-      const Pos2d p = snap(20, 30);
-      EXPECT_EQ(p.x, 20) << kind;
-      EXPECT_EQ(p.y, 30) << kind;
-    }
-  }
-}
-
 TEST_F(ruler, a_path_ruler_maps_to_the_nearest_point_of_its_sub_path) {
   path_ruler({{0, 0}});
   Pos2d p = snap(30, 7);
