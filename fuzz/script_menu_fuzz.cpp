@@ -7,7 +7,6 @@
 #include <string>
 
 #include "own_data_root.h"
-#include "script_host_stubs.h"
 #include "script/angel_script.h"
 #include "script/script_menu.h"
 

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "script_host_stubs.h"
 #include "script/angel_script.h"
 #include "script/script_api.h"
 

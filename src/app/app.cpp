@@ -13,6 +13,7 @@
 #include "platform/file_system.h"
 #include "panels/dialog_forms.h"
 #include "platform/gui/dialogs/message_box.h"
+#include "script/script_world.h"
 #include "tools/tool_data.h"
 #include "view/canvas_view.h"
 #include "view/doc_view.h"
@@ -137,6 +138,8 @@ int register_canvas_view(CanvasView* view) {
 
 void mark_canvas_view_dead(int index) {
   if (g_app && index >= 0 && index < g_app->canvas_records.size()) g_app->canvas_records[index]->dead = 1;
+  // A script waiting for a click on this view would wait for ever.
+  vsk::script_view_closed(index);
 }
 
 c_view* get_active_view() { return g_active_view; }

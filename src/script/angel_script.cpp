@@ -15,6 +15,7 @@
 #include "platform/language.h"
 #include "platform/virtual_keys.h"
 #include "script/script_menu.h"
+#include "script/script_world.h"
 
 using namespace AngelScript;
 
@@ -119,12 +120,17 @@ c_angel_script::run_result c_angel_script::run(const AnsiString& module_name, co
 
 c_angel_script::run_result c_angel_script::resume() {
   if (!context_ || context_->GetState() != asEXECUTION_SUSPENDED) return run_result::not_found;
+  script_waiting_canvas = -1;
   return finish_execution(context_->Execute());
 }
 
 // Reports how a run ended and leaves the context ready for the next one, unless it waits.
 c_angel_script::run_result c_angel_script::finish_execution(int status) {
+  // A line bracket never outlives the run's stretch: kept when the script finished or waits,
+  // taken back when it failed or was stopped.
+  end_script_paint(status != asEXECUTION_FINISHED && status != asEXECUTION_SUSPENDED);
   if (status == asEXECUTION_SUSPENDED) return run_result::suspended;
+  script_waiting_canvas = -1;
   run_result result = run_result::finished;
   if (status == asEXECUTION_EXCEPTION) {
     int column = 0;

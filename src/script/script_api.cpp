@@ -15,6 +15,7 @@
 #include "platform/virtual_keys.h"
 #include "script/angel_script.h"
 #include "script/script_host.h"
+#include "script/script_world.h"
 
 using namespace AngelScript;
 
@@ -29,84 +30,20 @@ hook<qv_time()> script_local_time([] {
 
 namespace {
 
+using namespace host_api;
+
 uint32_t g_rand_state = 1;
 
-// The answers for a handle that names nothing, and for a program without a picture, view,
-// colour manager or brush.
-constexpr qv_image no_image{-1};
-constexpr qv_layer no_layer{-1};
-constexpr qv_canvas no_canvas{-1};
-constexpr qv_rgb white{255, 255, 255};
-constexpr qv_rgb black{0, 0, 0};
-constexpr double no_brush_value = 5.0;
 
-// Application and pictures.
-bool clipboard_image_exists() { return false; }
-qv_size clipboard_image_size() { return {0, 0}; }
-void qv_cmd(int) {}
-qv_image get_active_image() { return no_image; }
-qv_canvas get_active_canvas() { return no_canvas; }
-qv_image open_image(const std::string&) { return no_image; }
-qv_image open_image_in(const std::string&, int) { return no_image; }
-qv_image new_image_of_size(qv_size, int) { return no_image; }
-qv_image new_image(int, int, int) { return no_image; }
-qv_layer paste(qv_image, bool) { return no_layer; }
-qv_layer get_active_layer(qv_image) { return no_layer; }
-void set_active_layer(qv_image, qv_layer) {}
-int get_layer_count(qv_image) { return 0; }
-qv_layer get_layer(qv_image, int) { return no_layer; }
-int image_width(qv_image) { return 0; }
-int image_height(qv_image) { return 0; }
-bool add_size(qv_image, int, int, int, int) { return false; }
-qv_rgb get_color(qv_image, int, int) { return white; }
-std::string image_name(qv_image) { return {}; }
-void set_image_name(qv_image, const std::string&) {}
-void set_confirm_save_changes(qv_image, bool) {}
 float testf(float) { return 12.21f; }
 
-// Layers.
-void set_visible(qv_layer, bool) {}
-bool get_visible(qv_layer) { return false; }
-void set_opacity(qv_layer, int) {}
-int get_opacity(qv_layer) { return 0; }
-void set_layer_name(qv_layer, const std::string&) {}
-std::string layer_name(qv_layer) { return {}; }
-int get_level(qv_layer) { return -1; }
-bool is_folder(qv_layer) { return false; }
-bool is_open_folder(qv_layer) { return false; }
-bool is_close_folder(qv_layer) { return false; }
-bool is_group(qv_layer) { return false; }
-int get_id(qv_layer) { return -1; }
-
-// Views.
-void add_koma_guide_line(qv_canvas, qv_point, qv_point) {}
-void add_koma_guide_line_xy(qv_canvas, double, double, double, double) {}
-void set_scale(qv_canvas, double) {}
-double get_scale(qv_canvas) { return 1.0; }
-void set_rotate(qv_canvas, double) {}
-double get_rotate(qv_canvas) { return 0.0; }
-void set_origin(qv_canvas, qv_point) {}
-qv_point get_origin(qv_canvas) { return {0, 0}; }
-int canvas_width(qv_canvas) { return 0; }
-int canvas_height(qv_canvas) { return 0; }
-void read_mouse_input(qv_canvas) {}
-void read_mouse_input_prompt(qv_canvas, const std::string&) {}
-qv_point get_mouse_point(qv_canvas) { return {0, 0}; }
-int get_mouse_input_status(qv_canvas) { return 0; }
-
-// Drawing.
-void draw_line(qv_canvas, qv_point, qv_point) {}
-void draw_line_xy(qv_canvas, double, double, double, double) {}
-void draw_line_prs(qv_canvas, qv_point, double, qv_point, double) {}
-void begin_draw_line_(qv_canvas) {}
-void draw_line_prs_(qv_canvas, qv_point, double, qv_point, double) {}
-void end_draw_line_(qv_canvas) {}
-void fill_ellipse(qv_canvas, double, double, double, double) {}
-void draw_ellipse(qv_canvas, double, double, double, double) {}
-void select_ellipse(qv_canvas, double, double, double, double) {}
-void fill_rect(qv_canvas, double, double, double, double) {}
-void draw_rect(qv_canvas, double, double, double, double) {}
-void select_rect(qv_canvas, double, double, double, double) {}
+// Drawing: rectangles and ellipses.
+void fill_ellipse(qv_canvas c, double x1, double y1, double x2, double y2) { script_ellipse_op(c, x1, y1, x2, y2, 2); }
+void draw_ellipse(qv_canvas c, double x1, double y1, double x2, double y2) { script_ellipse_op(c, x1, y1, x2, y2, 1); }
+void select_ellipse(qv_canvas c, double x1, double y1, double x2, double y2) { script_ellipse_op(c, x1, y1, x2, y2, 3); }
+void fill_rect(qv_canvas c, double x1, double y1, double x2, double y2) { script_rect_op(c, x1, y1, x2, y2, 2); }
+void draw_rect(qv_canvas c, double x1, double y1, double x2, double y2) { script_rect_op(c, x1, y1, x2, y2, 1); }
+void select_rect(qv_canvas c, double x1, double y1, double x2, double y2) { script_rect_op(c, x1, y1, x2, y2, 3); }
 
 // Colours.
 qv_rgb to_rgb(qv_hsv hsv) {
@@ -122,34 +59,27 @@ qv_hsv to_hsv(qv_rgb rgb) {
   const Hsv out = rgb_to_hsv(color);
   return {out.h, out.s, out.v};
 }
-qv_rgb get_select_color() { return black; }
-qv_rgb get_back_color() { return black; }
-void set_select_color(qv_rgb) {}
-void set_back_color(qv_rgb) {}
-void set_select_color_rgb(int, int, int) {}
-void set_back_color_rgb(int, int, int) {}
+void set_select_color_rgb(int r, int g, int b) { set_select_color(qv_rgb{r, g, b}); }
+void set_back_color_rgb(int r, int g, int b) { set_back_color(qv_rgb{r, g, b}); }
 
 // Brush.
-void get_brush_size(asIScriptGeneric* gen) { *static_cast<double*>(gen->GetAddressOfReturnLocation()) = no_brush_value; }
+void get_brush_size(asIScriptGeneric* gen) { *static_cast<double*>(gen->GetAddressOfReturnLocation()) = get_brush_param(1); }
 void get_brush_dparam(asIScriptGeneric* gen) {
-  *static_cast<double*>(gen->GetAddressOfReturnLocation()) = no_brush_value;
+  *static_cast<double*>(gen->GetAddressOfReturnLocation()) = get_brush_param(static_cast<int>(gen->GetArgDWord(0)));
 }
-void set_brush_size(double) {}
-void set_brush_dparam(int, double) {}
+void set_brush_size(double value) { set_brush_param(1, value); }
+void set_brush_dparam(int id, double value) { set_brush_param(id, value); }
 
 // Output and system.
 void puts_text(const std::string& text) { script_puts(AnsiString(text)); }
 void puts_number(double x) { script_puts(double_to_str(x)); }
 void puts_text_number(const std::string& text, double x) { script_puts(AnsiString(text) + double_to_str(x)); }
 void qv_dputs(const std::string& text) { dprint(AnsiString(text)); }
-void message_box_ok(const std::string&) {}
 void show_console() { show_script_window(); }
 std::string get_qv_dir() { return get_exe_dir(); }
-std::string get_open_file_name() { return {}; }
 qv_time get_current_time() { return script_local_time(); }
 std::string get_current_time_string1() { return script_time_string(script_local_time()); }
 bool is_esc_pressed() { return is_key_down_now(VK_ESCAPE); }
-void set_window_title(const std::string&) {}
 std::string int_text(int n) { return int_to_str(n); }
 std::string double_text(double x) { return double_to_str(x); }
 int rand_number() { return script_rand(); }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/dialogs/message_box.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/input_state.h"
 #include "platform/virtual_keys.h"
@@ -152,9 +153,16 @@ void main() {
 })");
   write("menu/list.txt", "api.vsk main #api\nvalues.vsk main #values\n");
   hook_scope<decltype(script_local_time)> clock(script_local_time, [] { return qv_time{2009, 12, 13, 9, 5, 7}; });
+  std::vector<std::string> boxes;
+  hook_scope<decltype(message_box_hook)> box(message_box_hook, [&](const AnsiString& text, const AnsiString& caption,
+                                                                    UINT flags) {
+    boxes.push_back(caption + "|" + text + "|" + std::to_string(flags));
+    return 1;
+  });
   host().run_menu_script(0);
   // The build printed no message; the puts before show_script_window went nowhere.
   EXPECT_EQ(output(), std::vector<std::string>{});
+  EXPECT_EQ(boxes, std::vector<std::string>{"Quorvalin|m|0"});
   EXPECT_EQ(g_numbers, (std::vector<double>{769, 3396, 1585}));
   g_numbers.clear();
   host().run_menu_script(1);

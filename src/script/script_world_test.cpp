@@ -1,0 +1,366 @@
+// The script functions on a real picture and view: lines and their bracket, rectangles and
+// ellipses, handles that outlive what they named, the guarded setters, and the script that waits
+// for a click.
+
+#include <angelscript.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/startup.h"
+#include "app/ui_mgr.h"
+#include "brush/engine/brush_engine.h"
+#include "document/layer.h"
+#include "document/pic.h"
+#include "foundation/config_globals.h"
+#include "platform/gui/dialogs/message_box.h"
+#include "platform/gui/stdctrls.h"
+#include "script/script_form.h"
+#include "script/script_host.h"
+#include "script/script_world.h"
+#include "test_support.h"
+#include "view/canvas_view.h"
+#include "view/doc_view.h"
+
+using namespace paint;
+using namespace paint::vsk;
+using namespace AngelScript;
+
+namespace {
+
+std::vector<double> g_noted;
+void note(double x) { g_noted.push_back(x); }
+void note_point(qv_point p) {
+  g_noted.push_back(p.x);
+  g_noted.push_back(p.y);
+}
+void note_rgb(qv_rgb c) {
+  g_noted.push_back(c.r);
+  g_noted.push_back(c.g);
+  g_noted.push_back(c.b);
+}
+
+// Handles of objects that are gone, handed to scripts by the test.
+qv_image g_old_image{-1};
+qv_canvas g_old_canvas{-1};
+qv_image old_image() { return g_old_image; }
+qv_canvas old_canvas() { return g_old_canvas; }
+
+struct segment {
+  Pos2d p[4];
+  double q[3];
+  int command;
+};
+
+// A 200 x 200 white picture in a 200 x 200 view centred on it at zoom 1, so a client point is the
+// same picture point; the script host with a few recording functions.
+class ScriptWorld : public ::testing::Test {
+ protected:
+  ScriptWorld() {
+    g_noted.clear();
+    g_shape_pressure = 50;
+    g_shape_opacity = 256;
+    form = std::make_unique<TMainForm>(nullptr);
+    app = get_app();
+    pic = app->new_picture(200, 200, 72, "");
+    doc = get_active_view();
+    view = doc->view;
+    view->Resize(200, 200);
+    view->SetView(100, 100, 1, 0);
+    script_host->register_function("void note(double)", asFUNCTION(note));
+    script_host->register_function("void note_point(qv_point)", asFUNCTION(note_point));
+    script_host->register_function("void note_rgb(qv_rgb)", asFUNCTION(note_rgb));
+    script_host->register_function("qv_image old_image()", asFUNCTION(old_image));
+    script_host->register_function("qv_canvas old_canvas()", asFUNCTION(old_canvas));
+  }
+  ~ScriptWorld() override {
+    for (int i = 0; i < app->pictures.size(); ++i) app->pictures[i]->prompt_on_close = 0;
+    form.reset();
+    g_shape_pressure = saved_pressure;
+    g_shape_opacity = saved_opacity;
+  }
+
+  // Runs the body as the console does; the console's output lines.
+  std::vector<std::string> run(const std::string& body) {
+    TScriptForm* form = script_host->console(true);
+    form->output_memo->Lines()->Clear();
+    form->script_memo->SetText(body);
+    form->RunClick();
+    std::vector<std::string> lines;
+    for (int i = 0; i < form->output_memo->Lines()->Count(); ++i) {
+      const std::string line = form->output_memo->Lines()->Strings(i);
+      if (line.rfind("[INFO]", 0) != 0) lines.push_back(line);
+    }
+    return lines;
+  }
+  // The composite's red, green and blue at a pixel.
+  std::vector<int> rgb(int x, int y) {
+    unsigned char c[3];
+    pic->GetCompositeColor(x, y, c);
+    return {c[0], c[1], c[2]};
+  }
+  std::string composite_bytes() {
+    std::string bytes;
+    for (int y = 0; y < pic->height; ++y)
+      for (int x = 0; x < pic->width; ++x) {
+        unsigned char c[3];
+        pic->GetCompositeColor(x, y, c);
+        bytes.append(reinterpret_cast<const char*>(c), 3);
+      }
+    return bytes;
+  }
+  // Idle passes until the views have composed what edits and undo left stale.
+  void settle() {
+    for (int i = 0; i < 50; ++i) {
+      bool done = true;
+      app->idle(done);
+      if (done) break;
+    }
+  }
+  int steps() const { return static_cast<int>(pic->undo_stack.size()); }
+
+  int saved_pressure = g_shape_pressure, saved_opacity = g_shape_opacity;
+  std::vector<std::string> boxes;
+  hook_scope<decltype(message_box_hook)> box{message_box_hook, [this](const AnsiString& text, const AnsiString&, UINT) {
+                                                boxes.push_back(text);
+                                                return 1;
+                                              }};
+  std::unique_ptr<TMainForm> form;
+  c_paint_app* app = nullptr;
+  Pic* pic = nullptr;
+  c_view* doc = nullptr;
+  CanvasView* view = nullptr;
+  const std::vector<int> white{255, 255, 255};
+};
+
+TEST_F(ScriptWorld, ALineIsOneStepUnderTheScriptCommandAtFullPressure) {
+  std::vector<segment> seen;
+  hook_scope<decltype(script_line_segment)> spy(
+      script_line_segment, [&](BrushEngine* e, Pos2d p0, Pos2d p1, Pos2d p2, Pos2d p3, double q0, double q1, double q2) {
+        seen.push_back({{p0, p1, p2, p3}, {q0, q1, q2}, pic->current_command});
+        e->DrawBezierSplit(p0, p1, p2, p3, q0, q1, q2);
+      });
+  const int before = steps();
+  EXPECT_EQ(run("qv_canvas c = get_active_canvas(); draw_line(c, 10, 10, 190, 10);"), std::vector<std::string>{});
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].p[0].x, 10);
+  EXPECT_EQ(seen[0].p[1].x, 10);
+  EXPECT_EQ(seen[0].p[2].x, 190);
+  EXPECT_EQ(seen[0].p[3].y, 10);
+  EXPECT_EQ(seen[0].q[0], 4096);
+  EXPECT_EQ(seen[0].q[1], 4096);
+  EXPECT_EQ(seen[0].q[2], 4096);
+  EXPECT_EQ(seen[0].command, 37104);
+  EXPECT_EQ(pic->current_command, 0);
+  EXPECT_EQ(pic->paint_kind, 0);
+  EXPECT_EQ(steps(), before + 1);
+  EXPECT_LT(rgb(100, 10)[0], 128);
+  EXPECT_EQ(rgb(100, 100), white);
+
+  // Pressures 0 and 1 taper from nothing to full.
+  seen.clear();
+  run("qv_point a; a.x = 20; a.y = 50; qv_point b; b.x = 180; b.y = 50;"
+      "draw_line_prs(get_active_canvas(), a, 0, b, 1);");
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].q[0], 0);
+  EXPECT_EQ(seen[0].q[1], 2048);
+  EXPECT_EQ(seen[0].q[2], 4096);
+}
+
+TEST_F(ScriptWorld, TheBracketMakesOneStepAndNeverStaysOpen) {
+  const int before = steps();
+  run("qv_canvas c = get_active_canvas(); qv_point a; a.x = 10; a.y = 20; qv_point b; b.x = 100; b.y = 20;"
+      "begin_draw_line_(c); draw_line_prs_(c, a, 1, b, 1); a.y = 40; draw_line_prs_(c, b, 1, a, 1);"
+      "b.y = 60; draw_line_prs_(c, a, 1, b, 1); end_draw_line_(c);");
+  EXPECT_EQ(steps(), before + 1);
+  EXPECT_LT(rgb(50, 20)[0], 128);
+  EXPECT_EQ(pic->paint_kind, 0);
+
+  // Segments and ends without a begin change nothing.
+  const std::string picture = composite_bytes();
+  run("qv_canvas c = get_active_canvas(); qv_point a; a.x = 10; a.y = 150; qv_point b; b.x = 190; b.y = 150;"
+      "draw_line_prs_(c, a, 1, b, 1); end_draw_line_(c); end_draw_line_(c);");
+  EXPECT_EQ(steps(), before + 1);
+  EXPECT_TRUE(composite_bytes() == picture);
+
+  // A bracket the script forgets to close is closed, and kept, when the run ends.
+  run("qv_canvas c = get_active_canvas(); qv_point a; a.x = 10; a.y = 150; qv_point b; b.x = 190; b.y = 150;"
+      "begin_draw_line_(c); draw_line_prs_(c, a, 1, b, 1);");
+  EXPECT_FALSE(script_paint_open());
+  EXPECT_EQ(pic->paint_kind, 0);
+  EXPECT_EQ(steps(), before + 2);
+  EXPECT_LT(rgb(100, 150)[0], 128);
+
+  // A second begin ends the first: two steps.
+  run("qv_canvas c = get_active_canvas(); qv_point a; a.x = 10; a.y = 170; qv_point b; b.x = 190; b.y = 170;"
+      "begin_draw_line_(c); draw_line_prs_(c, a, 1, b, 1); begin_draw_line_(c); a.y = 180; b.y = 180;"
+      "draw_line_prs_(c, a, 1, b, 1); end_draw_line_(c);");
+  EXPECT_EQ(steps(), before + 4);
+}
+
+TEST_F(ScriptWorld, AFailureAfterALineKeepsItAndAFailureInABracketTakesItBack) {
+  const int before = steps();
+  const std::vector<std::string> lines =
+      run("draw_line(get_active_canvas(), 10, 10, 190, 10);\nint[] a; a[5] = 1;");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("[エラー ] console.vsk(2, ", 0), 0u) << lines[0];
+  EXPECT_EQ(steps(), before + 1);
+  EXPECT_LT(rgb(100, 10)[0], 128);
+
+  const std::string picture = composite_bytes();
+  run("qv_canvas c = get_active_canvas(); qv_point a; a.x = 10; a.y = 100; qv_point b; b.x = 190; b.y = 100;"
+      "begin_draw_line_(c); draw_line_prs_(c, a, 1, b, 1); a.y = 120; draw_line_prs_(c, b, 1, a, 1);\n"
+      "int[] x; x[3] = 1; end_draw_line_(c);");
+  settle();
+  EXPECT_FALSE(script_paint_open());
+  EXPECT_EQ(pic->paint_kind, 0);
+  EXPECT_EQ(steps(), before + 1);
+  EXPECT_EQ(pic->redo_stack.size(), 0);
+  EXPECT_TRUE(composite_bytes() == picture);
+}
+
+TEST_F(ScriptWorld, RectanglesAreUprightOnScreenAndEllipsesIgnoreTheCornerOrder) {
+  std::vector<segment> seen;
+  hook_scope<decltype(script_shape_segment)> spy(
+      script_shape_segment, [&](BrushEngine*, Pos2d p0, Pos2d p1, Pos2d p2, Pos2d p3, double q0, double q3) {
+        seen.push_back({{p0, p1, p2, p3}, {q0, 0, q3}, 0});
+      });
+  const int before = steps();
+  run("draw_rect(get_active_canvas(), 5, 5, 5, 50); draw_ellipse(get_active_canvas(), 5, 5, 50, 5);");
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(steps(), before);
+
+  // Turned 45 degrees about the centre (100, 100): the picture corner (150, 110) shows at
+  // (142.43, 71.72) in the window. The window rectangle's other two corners, (142.43, 100) and
+  // (100, 71.72), map back to (130, 130) and (120, 80): a rectangle turned in the picture.
+  view->SetView(100, 100, 1, 0.78539816339744828);
+  run("draw_rect(get_active_canvas(), 100, 100, 150, 110);");
+  ASSERT_EQ(seen.size(), 4u);
+  const Pos2d corners[5] = {{150, 110}, {130, 130}, {100, 100}, {120, 80}, {150, 110}};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(seen[i].p[0].x, corners[i].x, 1e-9);
+    EXPECT_NEAR(seen[i].p[0].y, corners[i].y, 1e-9);
+    EXPECT_NEAR(seen[i].p[3].x, corners[i + 1].x, 1e-9);
+    EXPECT_NEAR(seen[i].p[3].y, corners[i + 1].y, 1e-9);
+  }
+  for (const segment& s : seen) {
+    EXPECT_EQ(s.q[0], 2048);
+    EXPECT_EQ(s.q[2], 2048);
+  }
+}
+
+TEST_F(ScriptWorld, FillAndSelectTakeTheirOpacityAndAddToTheSelection) {
+  run("fill_ellipse(get_active_canvas(), 40, 40, 160, 120);");
+  const std::string first = composite_bytes();
+  EXPECT_LT(rgb(100, 80)[0], 128);
+  EXPECT_EQ(rgb(41, 41), white);
+  EXPECT_EQ(rgb(100, 130), white);
+  pic->Undo();
+  settle();
+  EXPECT_EQ(rgb(100, 80), white);
+  run("fill_ellipse(get_active_canvas(), 160, 120, 40, 40);");
+  EXPECT_TRUE(composite_bytes() == first);
+
+  run("select_rect(get_active_canvas(), 10, 10, 50, 50); select_rect(get_active_canvas(), 100, 100, 150, 150);");
+  EXPECT_TRUE(pic->has_selection);
+  EXPECT_EQ(pic->SelectionLeft(), 10);
+  EXPECT_EQ(pic->SelectionTop(), 10);
+  // The box ends one past the last column and row the antialiased edge reaches.
+  EXPECT_EQ(pic->SelectionRight(), 151);
+  EXPECT_EQ(pic->SelectionBottom(), 151);
+}
+
+TEST_F(ScriptWorld, HandlesAndTheGuardedSetters) {
+  qvtest::scratch_dir dir;
+  qvtest::write_file(dir.file("bad.psd"), "8BPS this is not a picture");
+  pending_form_key = -1;
+  const std::vector<std::string> out = run(
+      "qv_image i = get_active_image(); qv_layer l = get_layer(i, get_layer_count(i)); note(get_level(l));"
+      "note_rgb(get_color(i, 200, 0)); note(get_brush_dparam(999)); note(get_width(i)); note(get_layer_count(i));"
+      "qv_image bad = open_image('" + std::string(dir.file("bad.psd")) + "', 3); note(get_width(bad));"
+      "set_name(i, '../x.psd'); set_name(i, '/tmp/x.psd'); set_name(i, 'a/b.psd'); note(get_name(i) == 'b.psd' ? 1 : 0);"
+      "set_name(i, 'b.psd'); note(get_name(i) == 'b.psd' ? 1 : 0);"
+      "qv_layer top = get_active_layer(i); set_opacity(top, 256); note(get_opacity(top));"
+      "set_opacity(top, -4); note(get_opacity(top)); set_opacity(top, 77); note(get_opacity(top));"
+      "qv_rgb c; c.r = 300; c.g = -1; c.b = 128; set_select_color(c); note_rgb(get_select_color());");
+  EXPECT_EQ(g_noted, (std::vector<double>{-1, 255, 255, 255, 5.0, 200, 1, 0, 0, 1, 255, 0, 77, 255, 0, 128}));
+  ASSERT_EQ(out.size(), 1u);  // the damaged file's line
+  EXPECT_NE(out[0].find("open_image"), std::string::npos) << out[0];
+  EXPECT_EQ(pending_form_key, -1);
+  EXPECT_EQ(pic->file_name, "b.psd");
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ScriptWorld, ALayerOutOfItsPictureAndAClosedPictureNameNothing) {
+  g_noted.clear();
+  run("qv_image i = get_active_image(); qv_cmd(QV_NEW_LAYER); note(get_layer_count(i));"
+      "qv_layer l = get_active_layer(i); set_opacity(l, 100); note(get_opacity(l)); qv_cmd(QV_UNDO);"
+      "note(get_opacity(l)); qv_cmd(QV_UNDO); note(get_layer_count(i)); set_opacity(l, 10); note(get_opacity(l));"
+      "set_visible(l, false); note(get_visible(l) ? 1 : 0); note(get_id(l));");
+  EXPECT_EQ(g_noted, (std::vector<double>{2, 100, 255, 1, 0, 0, -1}));
+  const int steps_now = steps();
+  EXPECT_EQ(pic->redo_stack.size(), 2);  // nothing new was pushed, so the redo steps stay
+  EXPECT_EQ(steps(), steps_now);
+
+  // The script-menu commands and ids outside the command range are refused.
+  EXPECT_EQ(run("qv_cmd(0x9100 - 0x8000); qv_cmd(0x91FF - 0x8000); qv_cmd(-1); qv_cmd(0x8000);"),
+            std::vector<std::string>{});
+
+  g_old_image = qv_image{image_handle_of(pic)};
+  g_old_canvas = qv_canvas{canvas_handle_of(view)};
+  g_noted.clear();
+  run("note(get_width(old_image())); note(get_width(old_canvas()));");
+  EXPECT_EQ(g_noted, (std::vector<double>{200, 200}));
+  app->close_view(doc);
+  bool done = false;
+  app->idle(done);
+  g_noted.clear();
+  run("note(get_width(old_image())); note(get_width(old_canvas()));");
+  EXPECT_EQ(g_noted, (std::vector<double>{0, 0}));
+}
+
+TEST_F(ScriptWorld, AScriptWaitsForTheClickOrEscAndEndsWithItsView) {
+  const int handle = canvas_handle_of(view);
+  ASSERT_GE(handle, 0);
+  run("qv_canvas c = get_active_canvas(); read_mouse_input(c, 'click'); note(get_mouse_input_status(c));"
+      "note_point(get_mouse_point(c));");
+  EXPECT_TRUE(script_host->busy());
+  EXPECT_EQ(view->pick_pending, 1);
+  EXPECT_EQ(view->pick_text, "click");
+  EXPECT_EQ(script_waiting_canvas, handle);
+  view->MouseDown(0, 0, 30, 40);
+  view->MouseUp(0, 0, 60, 70);
+  EXPECT_FALSE(script_host->busy());
+  EXPECT_EQ(g_noted, (std::vector<double>{1, 30, 40}));
+  EXPECT_EQ(script_waiting_canvas, -1);
+
+  g_noted.clear();
+  run("qv_canvas c = get_active_canvas(); read_mouse_input(c); note(get_mouse_input_status(c));");
+  view->KeyDown(27);
+  EXPECT_EQ(g_noted, (std::vector<double>{0}));
+  EXPECT_FALSE(script_host->busy());
+
+  // The view closes while the script waits: the script ends with a line and the next one runs.
+  g_noted.clear();
+  run("qv_canvas c = get_active_canvas(); read_mouse_input(c); note(5);");
+  EXPECT_TRUE(script_host->busy());
+  app->close_view(doc);
+  bool done = false;
+  app->idle(done);
+  EXPECT_FALSE(script_host->busy());
+  EXPECT_TRUE(g_noted.empty());
+  TScriptForm* form = script_host->console(false);
+  ASSERT_NE(form, nullptr);
+  const int n = form->output_memo->Lines()->Count();
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::string(form->output_memo->Lines()->Strings(n - 1)),
+            "[error] The view the script waited on was closed; the script was ended.");
+  run("note(6);");
+  EXPECT_EQ(g_noted, (std::vector<double>{6}));
+}
+
+}  // namespace
