@@ -348,10 +348,14 @@ TEST_F(ScriptHost, TheShippedStartUpScriptAndMenuBuildCleanly) {
   host();
   EXPECT_EQ(host().console(false), nullptr);
   ASSERT_TRUE(script_menu_captions(captions));
-  ASSERT_EQ(captions.size(), 1u);
+  EXPECT_EQ(captions, (std::vector<AnsiString>{"スクリプト コンソール", "図形/クリックした所に円", "図形/2点を結ぶ線"}));
   host().run_menu_script(0);
   ASSERT_NE(host().console(false), nullptr);
   EXPECT_TRUE(host().console(false)->Visible());
+  // Without a canvas the shape entries wait for nothing and end.
+  host().run_menu_script(1);
+  host().run_menu_script(2);
+  EXPECT_FALSE(host().busy());
   EXPECT_TRUE(output().empty());
 }
 

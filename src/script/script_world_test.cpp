@@ -363,4 +363,21 @@ TEST_F(ScriptWorld, AScriptWaitsForTheClickOrEscAndEndsWithItsView) {
   EXPECT_EQ(g_noted, (std::vector<double>{6}));
 }
 
+TEST_F(ScriptWorld, TheShippedShapeScriptFillsACircleAtTheClick) {
+  const AnsiString text = read_script_text(qvtest::test_data("../../resources/script/menu/shapes.vsk"));
+  auto* module = script_host->get_module("shapes");
+  script_host->add_section(module, "shapes.vsk", text);
+  script_host->run("shapes", "void circle_at_click()");
+  ASSERT_TRUE(script_host->busy());
+  EXPECT_EQ(view->pick_text, "円の中心をクリック");
+  view->MouseDown(0, 0, 60, 70);
+  view->MouseUp(0, 0, 60, 70);
+  EXPECT_FALSE(script_host->busy());
+  settle();
+  EXPECT_LT(rgb(60, 70)[0], 128);
+  EXPECT_LT(rgb(60, 88)[0], 128);
+  EXPECT_EQ(rgb(60, 95), white);
+  EXPECT_EQ(rgb(85, 70), white);
+}
+
 }  // namespace
