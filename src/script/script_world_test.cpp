@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/color_mgr.h"
 #include "app/startup.h"
 #include "app/ui_mgr.h"
 #include "brush/engine/brush_engine.h"
@@ -65,6 +66,8 @@ class ScriptWorld : public ::testing::Test {
     g_shape_opacity = 256;
     form = std::make_unique<TMainForm>(nullptr);
     app = get_app();
+    // Black ink whatever an earlier test left in the settings.
+    get_color_mgr()->SetColor(0);
     pic = app->new_picture(200, 200, 72, "");
     doc = get_active_view();
     view = doc->view;
