@@ -11,12 +11,14 @@
 
 #include "app/app.h"
 #include "app/color_mgr.h"
+#include "app/quorvalin_form.h"
 #include "app/startup.h"
 #include "app/ui_mgr.h"
 #include "brush/engine/brush_engine.h"
 #include "document/layer.h"
 #include "document/pic.h"
 #include "foundation/config_globals.h"
+#include "platform/gui/dialogs/dialogs.h"
 #include "platform/gui/dialogs/message_box.h"
 #include "platform/gui/stdctrls.h"
 #include "script/script_form.h"
@@ -381,6 +383,26 @@ TEST_F(ScriptWorld, TheShippedShapeScriptFillsACircleAtTheClick) {
   EXPECT_LT(rgb(60, 88)[0], 128);
   EXPECT_EQ(rgb(60, 95), white);
   EXPECT_EQ(rgb(85, 70), white);
+}
+
+TEST_F(ScriptWorld, TheOpenDialogAnswersANameAndOpensNothingAndTheTitleGoesToTheWindow) {
+  std::vector<std::string> asked;
+  std::string answer = "/tmp/chosen.psd";
+  hook_scope<decltype(file_dialog_hook)> dialog(file_dialog_hook, [&](file_dialog_request& r) {
+    asked.push_back(r.save ? "save" : "open");
+    if (answer.empty()) return false;
+    r.chosen = answer;
+    return true;
+  });
+  const int pictures = app->pictures.size();
+  run("note(get_open_file_name() == '/tmp/chosen.psd' ? 1 : 0); set_window_title('scripted');");
+  answer.clear();
+  run("note(get_open_file_name() == '' ? 1 : 0);");
+  EXPECT_EQ(g_noted, (std::vector<double>{1, 1}));
+  EXPECT_EQ(asked, (std::vector<std::string>{"open", "open"}));
+  EXPECT_EQ(app->pictures.size(), pictures);
+  ASSERT_NE(current_main_form(), nullptr);
+  EXPECT_EQ(current_main_form()->Caption(), "scripted");
 }
 
 }  // namespace
