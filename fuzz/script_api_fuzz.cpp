@@ -24,6 +24,8 @@
 #include "platform/gui/forms.h"
 #include "platform/gui/menus.h"
 #include "script/angel_script.h"
+#include "platform/gui/stdctrls.h"
+#include "script/script_form.h"
 #include "script/script_host.h"
 #include "script/script_world.h"
 #include "view/canvas_view.h"
@@ -237,5 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   app->set_active_view(w.doc);
   while (!w.pic->undo_stack.empty() && w.pic->Undo() != 0) {
   }
+  w.pic->ClearRedo();
+  if (paint::vsk::TScriptForm* console = host->console(false)) console->output_memo->Lines()->Clear();
   return 0;
 }
