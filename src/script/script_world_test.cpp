@@ -297,6 +297,9 @@ TEST_F(ScriptWorld, HandlesAndTheGuardedSetters) {
   EXPECT_NE(out[0].find("open_image"), std::string::npos) << out[0];
   EXPECT_EQ(pending_form_key, -1);
   EXPECT_EQ(pic->file_name, "b.psd");
+  // A key outside 0..9999 is not taken at all.
+  run("open_image('" + std::string(dir.file("missing.psd")) + "', 10000);");
+  EXPECT_EQ(pending_form_key, -1);
   EXPECT_TRUE(boxes.empty());
 }
 
@@ -311,9 +314,11 @@ TEST_F(ScriptWorld, ALayerOutOfItsPictureAndAClosedPictureNameNothing) {
   EXPECT_EQ(pic->redo_stack.size(), 2);  // nothing new was pushed, so the redo steps stay
   EXPECT_EQ(steps(), steps_now);
 
-  // The script-menu commands and ids outside the command range are refused.
+  // The script-menu commands and ids outside the command range are refused: run, the first would
+  // start a script-menu entry while this script runs (a console line, or an error box without one).
   EXPECT_EQ(run("qv_cmd(0x9100 - 0x8000); qv_cmd(0x91FF - 0x8000); qv_cmd(-1); qv_cmd(0x8000);"),
             std::vector<std::string>{});
+  EXPECT_TRUE(boxes.empty());
 
   g_old_image = qv_image{image_handle_of(pic)};
   g_old_canvas = qv_canvas{canvas_handle_of(view)};
