@@ -210,8 +210,8 @@ TEST_F(Transform, RunningOutOfMemoryAtAnyStepLeavesLayerAndHistoryAsBefore) {
   const int depth = pic->undo_stack.size();
   // Lifting.
   int failures = 0;
+  form = std::make_unique<TModalForm>(pic.get());
   for (int n = 0;; ++n) {
-    form = std::make_unique<TModalForm>(pic.get());
     int calls = 0;
     bool failed = false;
     {

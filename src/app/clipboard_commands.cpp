@@ -1,0 +1,222 @@
+// The clipboard commands and the canvas size of c_app1.
+
+#include "app/clipboard_commands.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/app.h"
+#include "app/startup.h"
+#include "commands/command_services.h"
+#include "document/image_object.h"
+#include "document/layer.h"
+#include "document/pic.h"
+#include "document/tiles/tile_dib.h"
+#include "foundation/dib.h"
+#include "foundation/packed_dib.h"
+#include "panels/canvas_size_form.h"
+#include "platform/bitmap_info.h"
+#include "platform/gui/clipboard.h"
+#include "platform/gui/dialogs/message_box.h"
+#include "platform/gui/dialogs/qv_file_dialogs.h"
+#include "platform/gui/global_memory.h"
+
+namespace paint {
+
+hook<HWND()> clipboard_host_window{[]() -> HWND { return get_main_form(); }};
+
+namespace {
+
+constexpr uint32_t bi_rgb = 0;
+constexpr uint32_t bi_bitfields = 3;
+
+// The clip object's visible pixels as a DIB block put on the open clipboard.
+bool render_clip(const ClipObject* clip, int bits) {
+  if (!clip) return false;
+  const Tiles& grid = *clip->grid;
+  const int left = grid.content_left();
+  if (left < 0) return false;
+  const int right = grid.content_right(), top = grid.content_top(), bottom = grid.content_bottom();
+  const int w = right - left + 1, h = bottom - top + 1;
+  const size_t row = bits == 24 ? static_cast<size_t>((3 * w + 3) / 4) * 4 : 4 * static_cast<size_t>(w);
+  const size_t bytes = sizeof(BITMAPINFOHEADER) + row * static_cast<size_t>(h);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+  if (!block) return false;
+  auto* p = static_cast<unsigned char*>(GlobalLock(block));
+  if (!p) {
+    GlobalFree(block);
+    return false;
+  }
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof(BITMAPINFOHEADER);
+  header.biWidth = w;
+  header.biHeight = h;
+  header.biPlanes = 1;
+  header.biBitCount = static_cast<uint16_t>(bits);
+  header.biCompression = bi_rgb;
+  std::memcpy(p, &header, sizeof header);
+  auto* info = reinterpret_cast<BITMAPINFOHEADER*>(p);
+  if (bits == 24) {
+    c_dib24_base dib;
+    dib.attach(info, p + sizeof header);
+    tiles_to_dib24_on_white(dib, 0, 0, w, h, grid, left, top);
+  } else {
+    c_dib32b_base dib;
+    dib.attach(info, p + sizeof header);
+    tiles_to_dib32(dib, 0, 0, w, h, grid, left, top);
+  }
+  GlobalUnlock(block);
+  return SetClipboardData(CF_DIB, block) != nullptr;
+}
+
+// The picture's selected pixels (cut: taken out of the layer) as the application's new clip
+// object and on the clipboard.
+void copy_selection(c_app1& app, Pic* pic, bool cut, int bits) {
+  if (!pic) return;
+  app.clip_object.reset();
+  c_clipboard clipboard;
+  if (!clipboard.open(clipboard_host_window())) return;
+  EmptyClipboard();
+  if (!pic->GetCurrentLayer()) return;
+  app.clip_object.reset(cut ? pic->CutSelection() : pic->CopySelection());
+  if (bits == 24)
+    app.render_clip_dib24();
+  else
+    app.render_clip_dib32();
+}
+
+// The clipboard's DIB bytes, held while the clipboard is open and the block locked.
+class locked_dib {
+ public:
+  explicit locked_dib(HGLOBAL block) : block_(block) {
+    if (!block_) return;
+    data_ = static_cast<const unsigned char*>(GlobalLock(block_));
+    if (data_ && !check_packed_dib(data_, GlobalSize(block_), layout_, error_)) data_ = nullptr;
+  }
+  ~locked_dib() {
+    if (block_) GlobalUnlock(block_);
+  }
+  locked_dib(const locked_dib&) = delete;
+  locked_dib& operator=(const locked_dib&) = delete;
+
+  // Checked: every row the header announces lies inside the block.
+  bool readable() const {
+    return data_ && (layout_.compression == bi_rgb || layout_.compression == bi_bitfields);
+  }
+  const packed_dib_layout& layout() const { return layout_; }
+  const unsigned char* data() const { return data_; }
+
+ private:
+  HGLOBAL block_;
+  const unsigned char* data_ = nullptr;
+  packed_dib_layout layout_;
+  AnsiString error_;
+};
+
+// The DIB's pixels, upright and clipped to the picture, into a grid of the picture's tiles.
+// Throws qv_bad_alloc when a block cannot be had.
+void dib_into_grid(const locked_dib& dib, Tiles& grid, int width, int height, bool keep_alpha) {
+  const packed_dib_layout& d = dib.layout();
+  const int w = std::min(d.width, width), h = std::min(d.height, height);
+  const int step = d.bits / 8;
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* in = d.row(dib.data(), y);
+    for (int x0 = 0; x0 < w; x0 += 64) {
+      tile4* tile = grid.get(x0 / 64, y / 64);
+      if (!tile->data) {
+        grid.mgr()->alloc(tile);
+        std::memset(tile->data, 0, tile4::full_size);
+      }
+      unsigned char* out = tile->data + (static_cast<size_t>(y % 64) * 64) * 4;
+      const int n = std::min(64, w - x0);
+      for (int i = 0; i < n; ++i, out += 4) {
+        const unsigned char* s = in + static_cast<size_t>(x0 + i) * static_cast<size_t>(step);
+        if (step == 1) {
+          out[0] = out[1] = out[2] = s[0];
+          out[3] = 255;
+        } else {
+          out[0] = s[0];
+          out[1] = s[1];
+          out[2] = s[2];
+          out[3] = step == 4 && keep_alpha ? s[3] : 255;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void c_app1::copy_to_clipboard(Pic* pic) { copy_selection(*this, pic, false, 24); }
+void c_app1::copy_to_clipboard_alpha(Pic* pic) { copy_selection(*this, pic, false, 32); }
+void c_app1::cut_to_clipboard(Pic* pic) { copy_selection(*this, pic, true, 24); }
+bool c_app1::render_clip_dib24() { return render_clip(clip_object.get(), 24); }
+bool c_app1::render_clip_dib32() { return render_clip(clip_object.get(), 32); }
+
+Layer* c_app1::paste_clipboard(Pic* pic, bool keep_alpha) {
+  if (!pic) return nullptr;
+  const HWND host = clipboard_host_window();
+  if (clip_object && host && GetClipboardOwner() == host) {
+    if (!pic->GetCurrentLayer()) return nullptr;
+    return pic->PasteAsLayer(clip_object.get());
+  }
+  if (!IsClipboardFormatAvailable(CF_DIB)) return nullptr;
+  c_clipboard clipboard;
+  if (!clipboard.open(host)) return nullptr;
+  const locked_dib dib(GetClipboardData(CF_DIB));
+  if (!dib.readable()) return nullptr;
+  Layer* current = pic->GetCurrentLayer();
+  if (!current) return nullptr;
+  // The pixels are made before the layer joins the picture: running out of memory adds nothing.
+  const int bits = dib.layout().bits;
+  const bool drawn = bits == 8 || bits == 24 || bits == 32;
+  Tiles pixels(pic->tile_mgr, pic->tiles_x, pic->tiles_y);
+  if (drawn) dib_into_grid(dib, pixels, pic->width, pic->height, keep_alpha);
+  Layer* layer = Pic::AsLayer(pic->NewCLayer(pic->IndexOfLayer(current) + 1));
+  if (!layer) return nullptr;
+  if (!drawn) return layer;
+  for (int r = 0; r < pic->tiles_y; ++r)
+    for (int c = 0; c < pic->tiles_x; ++c)
+      if (pixels.get(c, r)->data) layer->GetImageTile(c, r)->exchange(*pixels.get(c, r));
+  pic->InvalidateLayer(layer);
+  pic->SetCurrentCLayer(layer);
+  return layer;
+}
+
+void c_app1::canvas_size_dialog(Pic* pic) {
+  if (!pic) return;
+  c_modal_topmost topmost;
+  c_canvas_size_form form;
+  if (form.execute() != 1) return;
+  if (!form.top && !form.bottom && !form.left && !form.right) return;
+  if (!pic->ResizeCanvas(form.left, form.top, form.right, form.bottom)) ShowMessage("キャンバスサイズ変更失敗");
+}
+
+bool clipboard_has_dib() { return IsClipboardFormatAvailable(CF_DIB) != FALSE; }
+
+std::pair<int, int> clipboard_dib_size() {
+  if (!IsClipboardFormatAvailable(CF_DIB)) return {0, 0};
+  c_clipboard clipboard;
+  if (!clipboard.open(clipboard_host_window())) return {0, 0};
+  const locked_dib dib(GetClipboardData(CF_DIB));
+  if (!dib.readable()) return {0, 0};
+  const int bits = dib.layout().bits;
+  if (bits != 8 && bits != 24 && bits != 32) return {0, 0};
+  return {dib.layout().width, dib.layout().height};
+}
+
+bool app_provides_clipboard_and_transform(app_operation op) {
+  switch (op) {
+    case app_operation::copy_to_clipboard:
+    case app_operation::copy_to_clipboard_with_alpha:
+    case app_operation::cut_to_clipboard:
+    case app_operation::free_transform:
+      return true;
+    case app_operation::canvas_size_dialog:
+      return canvas_size_dialog_built();
+    default:
+      return false;
+  }
+}
+
+}  // namespace paint
