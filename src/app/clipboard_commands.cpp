@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "app/clipboard_dib.h"
 #include "app/startup.h"
 #include "commands/command_services.h"
 #include "document/image_object.h"
@@ -113,38 +114,6 @@ class locked_dib {
   AnsiString error_;
 };
 
-// The DIB's pixels, upright and clipped to the picture, into a grid of the picture's tiles.
-// Throws qv_bad_alloc when a block cannot be had.
-void dib_into_grid(const locked_dib& dib, Tiles& grid, int width, int height, bool keep_alpha) {
-  const packed_dib_layout& d = dib.layout();
-  const int w = std::min(d.width, width), h = std::min(d.height, height);
-  const int step = d.bits / 8;
-  for (int y = 0; y < h; ++y) {
-    const unsigned char* in = d.row(dib.data(), y);
-    for (int x0 = 0; x0 < w; x0 += 64) {
-      tile4* tile = grid.get(x0 / 64, y / 64);
-      if (!tile->data) {
-        grid.mgr()->alloc(tile);
-        std::memset(tile->data, 0, tile4::full_size);
-      }
-      unsigned char* out = tile->data + (static_cast<size_t>(y % 64) * 64) * 4;
-      const int n = std::min(64, w - x0);
-      for (int i = 0; i < n; ++i, out += 4) {
-        const unsigned char* s = in + static_cast<size_t>(x0 + i) * static_cast<size_t>(step);
-        if (step == 1) {
-          out[0] = out[1] = out[2] = s[0];
-          out[3] = 255;
-        } else {
-          out[0] = s[0];
-          out[1] = s[1];
-          out[2] = s[2];
-          out[3] = step == 4 && keep_alpha ? s[3] : 255;
-        }
-      }
-    }
-  }
-}
-
 }  // namespace
 
 void c_app1::copy_to_clipboard(Pic* pic) { copy_selection(*this, pic, false, 24); }
@@ -168,10 +137,9 @@ Layer* c_app1::paste_clipboard(Pic* pic, bool keep_alpha) {
   Layer* current = pic->GetCurrentLayer();
   if (!current) return nullptr;
   // The pixels are made before the layer joins the picture: running out of memory adds nothing.
-  const int bits = dib.layout().bits;
-  const bool drawn = bits == 8 || bits == 24 || bits == 32;
+  const bool drawn = dib_bits_drawn(dib.layout().bits);
   Tiles pixels(pic->tile_mgr, pic->tiles_x, pic->tiles_y);
-  if (drawn) dib_into_grid(dib, pixels, pic->width, pic->height, keep_alpha);
+  dib_into_tiles(dib.data(), dib.layout(), pixels, pic->width, pic->height, keep_alpha);
   Layer* layer = Pic::AsLayer(pic->NewCLayer(pic->IndexOfLayer(current) + 1));
   if (!layer) return nullptr;
   if (!drawn) return layer;
