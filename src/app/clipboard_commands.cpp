@@ -31,22 +31,23 @@ namespace {
 constexpr uint32_t bi_rgb = 0;
 constexpr uint32_t bi_bitfields = 3;
 
-// The clip object's visible pixels as a DIB block put on the open clipboard.
-bool render_clip(const ClipObject* clip, int bits) {
-  if (!clip) return false;
+}  // namespace
+
+HGLOBAL clip_dib_block(const ClipObject* clip, int bits) {
+  if (!clip) return nullptr;
   const Tiles& grid = *clip->grid;
   const int left = grid.content_left();
-  if (left < 0) return false;
+  if (left < 0) return nullptr;
   const int right = grid.content_right(), top = grid.content_top(), bottom = grid.content_bottom();
   const int w = right - left + 1, h = bottom - top + 1;
   const size_t row = bits == 24 ? static_cast<size_t>((3 * w + 3) / 4) * 4 : 4 * static_cast<size_t>(w);
   const size_t bytes = sizeof(BITMAPINFOHEADER) + row * static_cast<size_t>(h);
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
-  if (!block) return false;
+  if (!block) return nullptr;
   auto* p = static_cast<unsigned char*>(GlobalLock(block));
   if (!p) {
     GlobalFree(block);
-    return false;
+    return nullptr;
   }
   BITMAPINFOHEADER header{};
   header.biSize = sizeof(BITMAPINFOHEADER);
@@ -67,7 +68,15 @@ bool render_clip(const ClipObject* clip, int bits) {
     tiles_to_dib32(dib, 0, 0, w, h, grid, left, top);
   }
   GlobalUnlock(block);
-  return SetClipboardData(CF_DIB, block) != nullptr;
+  return block;
+}
+
+namespace {
+
+// The clip object's visible pixels as a DIB block put on the open clipboard.
+bool render_clip(const ClipObject* clip, int bits) {
+  HGLOBAL block = clip_dib_block(clip, bits);
+  return block && SetClipboardData(CF_DIB, block) != nullptr;
 }
 
 // The picture's selected pixels (cut: taken out of the layer) as the application's new clip
