@@ -32,24 +32,27 @@ double scale_by_steps(double value, int64_t steps) {
   return value;
 }
 
-tf_bitmap::tf_bitmap(int width, int height) : width_(width), height_(height) {
+tf_bitmap::tf_bitmap(int width, int height, bool cleared) : width_(width), height_(height) {
   if (width < 0 || height < 0) throw "error";
   const size_t row_bytes = 4 * (static_cast<size_t>(width) + 2);
+  const size_t bytes = row_bytes * (static_cast<size_t>(height) + 2);
+  // One block for all rows: a picture's worth of separate rows costs a page fault or more each,
+  // where one large block comes in large pages.
+  block_ = static_cast<unsigned char*>(cleared ? task_mem_alloc_zeroed(bytes) : task_mem_alloc(bytes));
+  if (!block_) throw "error";
   rows_.reserve(static_cast<size_t>(height) + 2);
-  for (int y = 0; y < height + 2; ++y) {
-    auto* row = static_cast<unsigned char*>(task_mem_alloc_zeroed(row_bytes));
-    if (!row) {
-      for (unsigned char* r : rows_) task_mem_free(r);
-      rows_.clear();
-      throw "error";
-    }
-    rows_.push_back(row);
+  for (int y = 0; y < height + 2; ++y) rows_.push_back(block_ + row_bytes * static_cast<size_t>(y));
+  if (cleared) return;
+  // The border is transparent in any case.
+  std::memset(rows_.front(), 0, row_bytes);
+  std::memset(rows_.back(), 0, row_bytes);
+  for (unsigned char* row : rows_) {
+    std::memset(row, 0, 4);
+    std::memset(row + row_bytes - 4, 0, 4);
   }
 }
 
-tf_bitmap::~tf_bitmap() {
-  for (unsigned char* r : rows_) task_mem_free(r);
-}
+tf_bitmap::~tf_bitmap() { task_mem_free(block_); }
 
 Pos2d transform_source_point(const transform_params& p, double width, double height, double x, double y) {
   if (p.scale == 0) return {0, 0};
@@ -70,15 +73,18 @@ c_transform_src::c_transform_src(PicView* v, Layer* l) : view(v), layer(l) {
   tile_flags.assign(2 * static_cast<size_t>(cols) * static_cast<size_t>(rows), 0);
   undo = std::make_unique<UndoPaintData>(pic->tile_mgr, cols, rows);
   undo->layer = layer;
-  bitmap = std::make_unique<tf_bitmap>(cols * 64, rows * 64);
+  // Every pixel of the copy is written below, the border by the copy itself.
+  bitmap = std::make_unique<tf_bitmap>(cols * 64, rows * 64, false);
   Tiles fresh(pic->tile_mgr, cols, rows);
   const bool selected = pic->has_selection && pic->work && pic->work->selection;
   const c_bitmap_shift<unsigned char>* mask = selected ? pic->work->selection.get() : nullptr;
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) {
       const tile4* tile = layer->GetImageTile(c, r);
-      if (!tile_has_data(tile)) continue;
-      if (selected && !pic->work->mask_tile_used(c, r)) continue;
+      if (!tile_has_data(tile) || (selected && !pic->work->mask_tile_used(c, r))) {
+        for (int y = 0; y < 64; ++y) std::memset(bitmap->pixel(64 * c, 64 * r + y), 0, 64 * 4);
+        continue;
+      }
       tile4* out = fresh.get(c, r);
       out->set_kind_color(tile->kind_color() & ~0xFFu);
       pic->tile_mgr->alloc(out);
@@ -88,20 +94,36 @@ c_transform_src::c_transform_src(PicView* v, Layer* l) : view(v), layer(l) {
       // Pixels past the picture's edge stay in the layer and out of the copy.
       const int w = std::min(64, pic->width - 64 * c), h = std::min(64, pic->height - 64 * r);
       bool content = false;
-      for (int y = 0; y < h; ++y) {
-        const unsigned char* m = mask ? mask->row(64 * r + y) + 64 * c : nullptr;
+      for (int y = 0; y < 64; ++y) {
         unsigned char* copy = bitmap->pixel(64 * c, 64 * r + y);
-        unsigned char* keep = kept + static_cast<size_t>(y) * 64 * 4;
-        for (int x = 0; x < w; ++x, copy += 4, keep += 4) {
-          const int a = keep[3];
-          const int lifted = m ? m[x] * a / 255 : a;
-          copy[0] = keep[0];
-          copy[1] = keep[1];
-          copy[2] = keep[2];
-          copy[3] = static_cast<unsigned char>(lifted);
-          keep[3] = static_cast<unsigned char>(m ? a * (255 - m[x]) / 255 : 0);
-          content |= lifted != 0;
+        if (y >= h) {
+          std::memset(copy, 0, 64 * 4);
+          continue;
         }
+        const unsigned char* m = mask ? mask->row(64 * r + y) + 64 * c : nullptr;
+        unsigned char* keep = kept + static_cast<size_t>(y) * 64 * 4;
+        if (!m) {
+          std::memcpy(copy, keep, static_cast<size_t>(w) * 4);
+          unsigned any = 0;
+          for (int x = 0; x < w; ++x) {
+            any |= keep[4 * x + 3];
+            keep[4 * x + 3] = 0;
+          }
+          content |= any != 0;
+        } else {
+          for (int x = 0; x < w; ++x, copy += 4, keep += 4) {
+            const int a = keep[3];
+            const int lifted = m[x] * a / 255;
+            copy[0] = keep[0];
+            copy[1] = keep[1];
+            copy[2] = keep[2];
+            copy[3] = static_cast<unsigned char>(lifted);
+            keep[3] = static_cast<unsigned char>(a * (255 - m[x]) / 255);
+            content |= lifted != 0;
+          }
+          copy -= 4 * w;
+        }
+        if (w < 64) std::memset(copy + 4 * w, 0, static_cast<size_t>(64 - w) * 4);
       }
       tile_flags[2 * (static_cast<size_t>(r) * cols + c)] = content ? 1 : 0;
     }

@@ -40,12 +40,13 @@ double clamp_transform_scale(double scale);
 double scale_by_steps(double value, int64_t steps);
 
 // A copy of a layer's pixels in the layer's byte order (blue, green, red, alpha), tile-rounded,
-// with a transparent one-pixel border on every side: row -1 and column -1 exist. One separately
-// allocated row each.
+// with a transparent one-pixel border on every side: row -1 and column -1 exist. The rows lie in
+// one block.
 class tf_bitmap {
  public:
-  // Throws "error" when a row cannot be had. Every byte starts 0.
-  tf_bitmap(int width, int height);
+  // Throws "error" when a row cannot be had. Every byte starts 0 when cleared, else only the
+  // border's: the caller writes the rest.
+  tf_bitmap(int width, int height, bool cleared = true);
   ~tf_bitmap();
   tf_bitmap(const tf_bitmap&) = delete;
   tf_bitmap& operator=(const tf_bitmap&) = delete;
@@ -57,7 +58,8 @@ class tf_bitmap {
 
  private:
   int width_, height_;  // without the border
-  std::vector<unsigned char*> rows_;
+  unsigned char* block_ = nullptr;
+  std::vector<unsigned char*> rows_;  // into block_
 };
 
 // The transform's four parameters.

@@ -88,3 +88,4 @@ void BM_TransformRender_4000x3000_30deg_scale07(benchmark::State& state) {
 BENCHMARK(BM_TransformRender_4000x3000_30deg_scale07)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
