@@ -16,6 +16,7 @@
 #include "foundation/dib.h"
 #include "foundation/packed_dib.h"
 #include "panels/canvas_size_form.h"
+#include "panels/dialog_forms.h"
 #include "platform/bitmap_info.h"
 #include "platform/gui/clipboard.h"
 #include "platform/gui/dialogs/message_box.h"
@@ -190,7 +191,7 @@ bool app_provides_clipboard_and_transform(app_operation op) {
     case app_operation::free_transform:
       return true;
     case app_operation::canvas_size_dialog:
-      return canvas_size_dialog_built();
+      return dialogs_answer();
     default:
       return false;
   }

@@ -23,6 +23,7 @@
 #include "document/tiles/tile_view.h"
 #include "foundation/bitmap.h"
 #include "panels/canvas_size_form.h"
+#include "panels/dialog_forms.h"
 #include "platform/gui/clipboard.h"
 #include "platform/gui/dialogs/message_box.h"
 #include "platform/gui/forms.h"
@@ -249,14 +250,19 @@ TEST_F(ClipboardCommands, AnotherProgramsContentWinsOverTheClipObject) {
 
 TEST_F(ClipboardCommands, CanvasSize) {
   int asked = 0;
-  c_canvas_size_form answer;
+  struct {
+    int top = 0, bottom = 0, left = 0, right = 0;
+  } answer;
   int result = 1;
-  hook_scope dialog(canvas_size_dialog_hook, [&](c_canvas_size_form& f) {
+  hook_scope dialog(dialog_answer, [&](c_gene_form& form, const char* entry) {
+    auto& f = dynamic_cast<c_canvas_size_form&>(form);
+    EXPECT_EQ(f.key, AnsiString("canvas_size_dialog"));
+    EXPECT_STREQ(entry, "execute");
     ++asked;
-    f = answer;
+    f.top = answer.top, f.bottom = answer.bottom, f.left = answer.left, f.right = answer.right;
     return result;
   });
-  ASSERT_TRUE(canvas_size_dialog_built());
+  ASSERT_TRUE(app_provides_clipboard_and_transform(app_operation::canvas_size_dialog));
   // All four 0: nothing changes, nothing is shown.
   const int depth = pic->undo_stack.size();
   app.canvas_size_dialog(pic);
@@ -288,7 +294,7 @@ TEST(ClipboardOperations, TheApplicationProvidesCopyCutAndTransformAndTheCanvasS
   EXPECT_FALSE(app_provides_clipboard_and_transform(app_operation::canvas_size_dialog));
   c_canvas_size_form form;
   EXPECT_EQ(form.execute(), 2);
-  hook_scope dialog(canvas_size_dialog_hook, [](c_canvas_size_form&) { return 1; });
+  hook_scope dialog(dialog_answer, [](c_gene_form&, const char*) { return 1; });
   EXPECT_TRUE(app_provides_clipboard_and_transform(app_operation::canvas_size_dialog));
 }
 
