@@ -43,7 +43,9 @@ HGLOBAL clip_dib_block(const ClipObject* clip, int bits) {
   const int w = right - left + 1, h = bottom - top + 1;
   const size_t row = bits == 24 ? static_cast<size_t>((3 * w + 3) / 4) * 4 : 4 * static_cast<size_t>(w);
   const size_t bytes = sizeof(BITMAPINFOHEADER) + row * static_cast<size_t>(h);
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+  // Every byte is written below, the rows' padding included: the block need not be cleared, and
+  // a block of the last copy's size is taken again as it is.
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
   if (!block) return nullptr;
   auto* p = static_cast<unsigned char*>(GlobalLock(block));
   if (!p) {
@@ -63,6 +65,8 @@ HGLOBAL clip_dib_block(const ClipObject* clip, int bits) {
     c_dib24_base dib;
     dib.attach(info, p + sizeof header);
     tiles_to_dib24_on_white(dib, 0, 0, w, h, grid, left, top);
+    if (row > 3 * static_cast<size_t>(w))
+      for (int y = 0; y < h; ++y) std::memset(p + sizeof header + row * y + 3 * static_cast<size_t>(w), 0, row - 3 * w);
   } else {
     c_dib32b_base dib;
     dib.attach(info, p + sizeof header);
