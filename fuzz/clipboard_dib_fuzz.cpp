@@ -1,12 +1,15 @@
 // A DIB on the clipboard may come from any program: the check must refuse a block or prove that
 // every row it announces lies inside it. Each row's first and last byte are read here, so a
-// layout that points past the block trips the address sanitizer.
+// layout that points past the block trips the address sanitizer; then the paste draws the DIB
+// into a picture's tiles, with and without its alpha.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "app/clipboard_dib.h"
+#include "document/tiles/tiles.h"
 #include "foundation/cx_image.h"
 #include "foundation/packed_dib.h"
 
@@ -28,5 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (size_t i = 0; i < d.color_count; ++i) sink = sink + block[d.colors_offset + 4 * i + 3];
   (void)sink;
+  // A 200 x 150 picture: wider and taller DIBs are clipped, smaller ones fill part of it.
+  static paint::TileMgr pool;
+  for (bool keep_alpha : {false, true}) {
+    paint::Tiles grid(&pool, 4, 3);
+    paint::dib_into_tiles(block.data(), d, grid, 200, 150, keep_alpha);
+  }
   return 0;
 }

@@ -6,6 +6,7 @@
 #include "app/color_mgr.h"
 #include "app/note_book.h"
 #include "brush/engine/brush_engine.h"
+#include "document/image_object.h"
 #include "document/layer.h"
 #include "document/pic.h"
 #include "foundation/config.h"

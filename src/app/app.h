@@ -59,6 +59,8 @@ class c_note;
 class c_new_form;
 class c_tone_curve_form;
 class c_select_expand_form;
+class ClipObject;
+class TModalForm;
 struct app_hooks;
 
 // The file progress window: a 330 x 100 tool window with the label and the bar, shown from
@@ -240,6 +242,21 @@ class c_app1 : public c_app0 {
 
   ptrvector<c_app_message> app_messages;  // owned; queued messages are not run at shutdown
 
+  // The clipboard and the canvas size (clipboard_commands.cpp). Copies and cuts replace the
+  // clip object and put the selected pixels on the clipboard as a DIB (24 bits composited over
+  // white, or 32 bits with alpha); a paste while this program's copy is still on the clipboard
+  // takes the clip object with its exact pixels, otherwise the clipboard's DIB through the
+  // platform's checked reader. Each does nothing without a picture.
+  void copy_to_clipboard(Pic* pic);
+  void copy_to_clipboard_alpha(Pic* pic);
+  void cut_to_clipboard(Pic* pic);
+  bool render_clip_dib24();
+  bool render_clip_dib32();
+  // The new layer, or null when nothing was pasted.
+  Layer* paste_clipboard(Pic* pic, bool keep_alpha);
+  void canvas_size_dialog(Pic* pic);
+  std::unique_ptr<ClipObject> clip_object;
+
  private:
   // The file readers' and writers' windows while the application lives: the progress window, and
   // the document save dialog (the message boxes are the lower hooks').
@@ -282,6 +299,10 @@ class c_paint_app : public c_app1 {
   void select_tool(unsigned short tool);
   void ShowLayerPopup(const ptrvector<Layer>& layers, int x, int y);
   std::unique_ptr<c_layer_popup> layer_popup;
+  // The free-transform window over the picture's document window, committed when it closes
+  // (transform_app.cpp).
+  void free_transform(Pic* pic);
+  TModalForm* running_modal = nullptr;  // the free-transform window while it is open
   // One idle pass and the 200 ms tick (idle_loop.cpp).
   void idle(bool& done);
   void on_timer();

@@ -2,6 +2,7 @@
 
 #include "app/active_view.h"
 #include "app/app.h"
+#include "app/clipboard_commands.h"
 #include "app/color_mgr.h"
 #include "app/idle_loop.h"
 #include "app/key_routing.h"
@@ -174,7 +175,9 @@ class app_command_services : public c_command_services {
   void clear_koma_guides() override {
     if (auto* view = dynamic_cast<CanvasView*>(get_current_pic_view())) paint::clear_koma_guides(view->tools);
   }
-  bool provides(app_operation op) override { return provides_dialog_command(op); }
+  bool provides(app_operation op) override {
+    return provides_dialog_command(op) || app_provides_clipboard_and_transform(op);
+  }
   void new_picture_dialog() override {
     if (c_paint_app* a = get_app()) a->new_canvas_dialog();
   }
@@ -195,6 +198,25 @@ class app_command_services : public c_command_services {
   }
   void tone_curve_filter(bool hsv) override {
     if (c_paint_app* a = get_app()) hsv ? a->hsv_filter() : a->tone_curve_filter();
+  }
+  void copy_to_clipboard(Pic* pic) override {
+    if (c_paint_app* a = get_app()) a->copy_to_clipboard(pic);
+  }
+  void copy_to_clipboard_with_alpha(Pic* pic) override {
+    if (c_paint_app* a = get_app()) a->copy_to_clipboard_alpha(pic);
+  }
+  void cut_to_clipboard(Pic* pic) override {
+    if (c_paint_app* a = get_app()) a->cut_to_clipboard(pic);
+  }
+  void paste_clipboard(Pic* pic, bool with_alpha) override {
+    if (c_paint_app* a = get_app()) a->paste_clipboard(pic, with_alpha);
+  }
+  bool clipboard_has_dib() override { return paint::clipboard_has_dib(); }
+  void free_transform(Pic* pic) override {
+    if (c_paint_app* a = get_app()) a->free_transform(pic);
+  }
+  void canvas_size_dialog(Pic* pic) override {
+    if (c_paint_app* a = get_app()) a->canvas_size_dialog(pic);
   }
 
   std::unique_ptr<c_qv_save_dialog> brush_save;

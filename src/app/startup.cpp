@@ -14,6 +14,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/library/brush_mgr.h"
 #include "document/compose/blend_plugin.h"
+#include "document/image_object.h"
 #include "document/pic.h"
 #include "document/tiles/tile_mgr.h"
 #include "document/undo/temp_file.h"
@@ -184,6 +185,7 @@ void c_paint_app::shutdown() {
   note.reset();
   delete_all(pictures);
   delete_all(dead_pictures);
+  clip_object.reset();
   auto_save_clocks.clear();
   delete_managers();
   p.plugins_scope.reset();

@@ -28,6 +28,8 @@ enum class app_operation {
   contract_selection_dialog,
   options_dialog,
   tone_curve_dialog,
+  free_transform,
+  canvas_size_dialog,
 };
 
 class c_command_services {
@@ -103,6 +105,10 @@ class c_command_services {
   // The eyedropper on the current layer at the mouse cursor, into the drawing colour or the
   // background colour; nothing without a canvas view.
   virtual void layer_eyedropper(bool /*background*/) {}
+  // The free-transform window on the picture's current layer.
+  virtual void free_transform(Pic* /*pic*/) {}
+  // The canvas-size dialog and the change it asks for.
+  virtual void canvas_size_dialog(Pic* /*pic*/) {}
   // Crops the canvas to the selection's bounds.
   virtual void trim_canvas_to_selection(Pic* /*pic*/) {}
   // Deletes every comic-panel guide of the current canvas view; nothing without one.

@@ -68,6 +68,8 @@ struct fake_app : paint::c_command_services {
     calls.push_back(named("save_pen_stroke_layer", p));
   }
   void load_pen_stroke_layer(paint::Pic* p) override { calls.push_back(named("load_pen_stroke_layer", p)); }
+  void free_transform(paint::Pic* p) override { calls.push_back(named("free_transform", p)); }
+  void canvas_size_dialog(paint::Pic* p) override { calls.push_back(named("canvas_size_dialog", p)); }
   double zoom = 1;
   double view_zoom() override { return zoom; }
   void move_float_by(int dx, int dy) override {

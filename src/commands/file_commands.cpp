@@ -1,8 +1,8 @@
 // The file, edit and image blocks: saving from a view, duplicating the picture, preferences,
-// clearing the undo history, nudging the floating pixels, trimming the canvas and the tone curves.
-// A command whose dialog the application does not provide yet reports disabled (free transform
-// and canvas size likewise, until they exist). The enabled rules of the named commands are in
-// their rows of the command table.
+// clearing the undo history, nudging the floating pixels, the free transform, the canvas size,
+// trimming the canvas and the tone curves. A command whose dialog the application does not provide
+// yet reports disabled. The enabled rules of the named commands are in their rows of the command
+// table.
 
 #include "commands/block_handlers.h"
 #include "commands/command_ids.h"
@@ -67,6 +67,9 @@ void exec_edit_command(int id) {
     case cmd_edit_nudge_right:
       app().move_float_by(float_step(), 0);
       break;
+    case cmd_edit_free_transform:
+      app().free_transform(pic);
+      break;
     default:
       // The four selection operations have no operation of their own.
       break;
@@ -93,6 +96,8 @@ void exec_image_command(int id) {
     if (Pic* pic = current_pic()) app().trim_canvas_to_selection(pic);
   if (id == cmd_image_tone_curve || id == cmd_image_tone_curve_hsv)
     if (current_pic()) app().tone_curve_filter(id == cmd_image_tone_curve_hsv);
+  if (id == cmd_image_canvas_size)
+    if (Pic* pic = current_pic()) app().canvas_size_dialog(pic);
 }
 
 bool is_image_command_enabled(int id) {

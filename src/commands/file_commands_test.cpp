@@ -32,8 +32,8 @@ TEST_F(FileCommands, EnabledTable) {
       {0x8303, "000000"},  // a fresh picture has nothing to clear
       {0x8316, "011100"}, {0x8319, "011100"},
       {0x8320, "001000"}, {0x8323, "001000"},
-      {0x8324, "000000"},
-      {0x8404, "001100"}, {0x8401, "000000"},
+      {0x8324, "011000"},  // free transform: a picture with its current layer shown, not busy
+      {0x8404, "001100"}, {0x8401, "011100"},
       {0x8402, "011000"}, {0x8403, "011000"},  // tone curves: not busy, a shown layer, no pen-stroke layer
   };
   for (const enabled_case& c : cases)
@@ -97,6 +97,13 @@ TEST_F(FileCommands, DuplicatePreferencesAndToneCurvesGoToTheApplication) {
   for (int id : {0x8207, 0x8211, 0x8402, 0x8403}) exec_command(id);
   EXPECT_EQ(app.calls, (std::vector<std::string>{"duplicate_picture", "options_dialog",                                                 "sound tone_curve", "tone_curve_filter", "sound tone_curve_hsv",
                                                  "tone_curve_filter hsv"}));
+}
+
+TEST_F(FileCommands, FreeTransformAndCanvasSizeGoToTheApplication) {
+  enter(cmdtest::selected);
+  exec_command(0x8324);
+  exec_command(0x8401);
+  EXPECT_EQ(app.calls, (std::vector<std::string>{"free_transform", "sound canvas_size", "canvas_size_dialog"}));
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ class UndoCanvasSize;
 class RedoCanvasSize;
 class c_canvas_size_temp;
 class ClipObject;
+class c_trans_object;
 template <typename T>
 class c_bitmap;
 template <typename T>
@@ -201,7 +202,9 @@ class CPicture {
   SubPath* current_sub_path = nullptr;
   std::unique_ptr<FloatObject> float_object;
   FloatObject* preview_object = nullptr;  // set by the free-transform window; owned from then on
-  void* transform_object = nullptr;       // never set
+  // The selection transform and its state: 0 none, 1 turning, 2 held (trans_object.h).
+  c_trans_object* transform_object = nullptr;  // not owned
+  int transform_state = 0;
   AlphaChannel* current_channel = nullptr;
   ptrvector<AlphaChannel> channels;  // owned
   int layer_serial = 0;

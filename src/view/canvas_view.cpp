@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "app/app.h"
@@ -17,6 +18,7 @@
 #include "document/path.h"
 #include "document/pen_points.h"
 #include "document/pic.h"
+#include "document/trans_object.h"
 #include "foundation/app_services.h"
 #include "foundation/config_file.h"
 #include "foundation/config_globals.h"
@@ -261,7 +263,25 @@ void CanvasView::UpdateCursorCircle(int x, int y) {
 
 // --- left button ---
 
+namespace {
+
+// The picture's selection transform while it takes the pointer (state 1 or 2), else null.
+c_trans_object* active_transform(Pic* pic) {
+  if (!pic || !pic->transform_object) return nullptr;
+  return pic->transform_state == 1 || pic->transform_state == 2 ? pic->transform_object : nullptr;
+}
+
+}  // namespace
+
 void CanvasView::LeftDown(int x, int y, int flags) {
+  if (c_trans_object* transform = active_transform(pic)) {
+    const Pos2d p = ScreenToPic(x, y);
+    transform->center_x = p.x;
+    transform->center_y = p.y;
+    transform->last_x = x;
+    transform->last_y = y;
+    return;
+  }
   if (pick_pending) {
     picked_pos = ScreenToPic(x, y);
     return;
@@ -276,6 +296,17 @@ void CanvasView::LeftDown(int x, int y, int flags) {
 }
 
 void CanvasView::LeftDrag(int x, int y, int flags) {
+  if (c_trans_object* transform = active_transform(pic)) {
+    if (pic->transform_state != 1) return;
+    // A degree a pixel down, a tenth of one a pixel right.
+    const double turn =
+        (y - transform->last_y) * std::numbers::pi / 180 + (x - transform->last_x) * std::numbers::pi / 1800;
+    transform->last_x = x;
+    transform->last_y = y;
+    transform->SetAngle(transform->angle + turn);
+    pic->FlushPaper();
+    return;
+  }
   if (pick_pending) return;
   if (ui_mode) {
     ui_mode->left_drag(x, y, flags);
@@ -286,6 +317,8 @@ void CanvasView::LeftDrag(int x, int y, int flags) {
 }
 
 void CanvasView::LeftUp(int x, int y, int flags) {
+  // A release while held goes on as if there were no transform.
+  if (active_transform(pic) && pic->transform_state == 1) return;
   if (pick_pending) {
     pick_pending = 0;
     pick_text = AnsiString();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "document/pen_points.h"
 #include "document/pic_test_fixture.h"
 #include "document/tiles/pool_scope.h"
+#include "document/trans_object.h"
 #include "foundation/key_state.h"
 #include "platform/gui/front_surface.h"
 #include "platform/gui/win_messages.h"
@@ -543,3 +545,52 @@ TEST(canvas_control, ProximityAndEraseBackgroundMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+// A selection transform that counts its renders.
+struct turning : paint::c_trans_object {
+  int renders = 0;
+  void SetAngle(double a) override {
+    angle = a;
+    ++renders;
+  }
+};
+
+}  // namespace
+
+TEST_F(routing, TheSelectionTransformTakesTheLeftButtonFirst) {
+  turning transform;
+  pic.transform_object = &transform;
+  pic.transform_state = 1;
+  data.tool = 12;
+  view->pick_pending = 1;  // even before a script's pick
+  calls.clear();
+  view->MouseDown(0, 0, 7, 9);
+  EXPECT_DOUBLE_EQ(transform.center_x, 7);
+  EXPECT_DOUBLE_EQ(transform.center_y, 9);
+  // 10 pixels down and 20 right: 10 degrees and 2 tenths of one.
+  view->MouseMove(0, 27, 19);
+  EXPECT_NEAR(transform.angle, 12 * std::numbers::pi / 180, 1e-12);
+  EXPECT_EQ(transform.renders, 1);
+  view->MouseMove(0, 27, 20);
+  EXPECT_NEAR(transform.angle, 13 * std::numbers::pi / 180, 1e-12);
+  view->MouseUp(0, 0, 27, 20);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(view->pick_pending, 1);
+
+  // Held: presses move the centre, drags do nothing, and the release goes on to the pick.
+  pic.transform_state = 2;
+  view->MouseDown(0, 0, 3, 4);
+  EXPECT_DOUBLE_EQ(transform.center_x, 3);
+  view->MouseMove(0, 50, 50);
+  EXPECT_EQ(transform.renders, 2);
+  view->MouseUp(0, 0, 50, 50);
+  EXPECT_EQ(view->pick_pending, 0);
+  EXPECT_TRUE(calls.empty());
+
+  // Without the state the tool has the button again.
+  pic.transform_state = 0;
+  EXPECT_EQ(gesture().empty(), false);
+  pic.transform_object = nullptr;
+}

@@ -163,16 +163,52 @@ HGLOBAL read_text() {
   return block_of(text.constData(), static_cast<size_t>(text.size()));
 }
 
+// What a copy publishes. The picture other programs paste is made from the DIB bytes only when
+// one asks for it: a copy of a large picture would otherwise build it every time for nobody.
+class c_published : public QMimeData {
+ public:
+  QStringList formats() const override {
+    QStringList f = QMimeData::formats();
+    if (!dib_.isEmpty() && !f.contains(image_type)) f << image_type;
+    return f;
+  }
+  bool hasFormat(const QString& type) const override { return formats().contains(type); }
+  // Offered as a picture only when it can be one (24 or 32 bits, uncompressed).
+  void set_dib(const QByteArray& bytes) {
+    packed_dib_layout dib;
+    AnsiString error;
+    const bool picturable =
+        check_packed_dib(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<size_t>(bytes.size()),
+                         dib, error) &&
+        dib.compression == BI_RGB && (dib.bits == 24 || dib.bits == 32);
+    dib_ = picturable ? bytes : QByteArray();
+    picture_ = QImage();
+  }
+
+ protected:
+  QVariant retrieveData(const QString& type, QMetaType meta) const override {
+    if (type == image_type && !dib_.isEmpty()) {
+      if (picture_.isNull()) picture_ = picture_of_dib(dib_);
+      if (!picture_.isNull()) return picture_;
+    }
+    return QMimeData::retrieveData(type, meta);
+  }
+
+ private:
+  static constexpr char image_type[] = "application/x-qt-image";
+  QByteArray dib_;
+  mutable QImage picture_;
+};
+
 void publish(clipboard_state& s) {
-  auto* data = new QMimeData;
+  auto* data = new c_published;
   for (auto& [format, block] : s.pending) {
     const QByteArray bytes = bytes_of(block);
     if (format == CF_TEXT) {
       data->setText(QString::fromUtf8(bytes.constData(), static_cast<qsizetype>(qstrnlen(bytes.constData(), bytes.size()))));
     } else if (format == CF_DIB) {
       data->setData(dib_type, bytes);
-      const QImage picture = picture_of_dib(bytes);
-      if (!picture.isNull()) data->setImageData(picture);
+      data->set_dib(bytes);
     }
   }
   data->setData(token_type, process_token());

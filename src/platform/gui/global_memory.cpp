@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/task_mem.h"
+
 struct c_global_block {
   unsigned char* bytes = nullptr;
   size_t size = 0;
@@ -13,12 +15,14 @@ struct c_global_block {
 HGLOBAL GlobalAlloc(UINT flags, size_t bytes) {
   auto* b = new (std::nothrow) c_global_block;
   if (!b) return nullptr;
-  b->bytes = static_cast<unsigned char*>(std::malloc(bytes ? bytes : 1));
+  // A clipboard picture may be tens of megabytes: DIB memory comes in large pages, fresh ones
+  // already zero.
+  const size_t n = bytes ? bytes : 1;
+  b->bytes = static_cast<unsigned char*>((flags & GMEM_ZEROINIT) ? dib_mem_alloc_zeroed(n) : dib_mem_alloc_unset(n));
   if (!b->bytes) {
     delete b;
     return nullptr;
   }
-  if (flags & GMEM_ZEROINIT) std::memset(b->bytes, 0, bytes ? bytes : 1);
   b->size = bytes;
   return b;
 }
@@ -38,7 +42,7 @@ size_t GlobalSize(HGLOBAL block) { return block ? block->size : 0; }
 
 HGLOBAL GlobalFree(HGLOBAL block) {
   if (!block) return nullptr;
-  std::free(block->bytes);
+  task_mem_free(block->bytes);
   delete block;
   return nullptr;
 }
