@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/clipboard_commands.h"
 #include "app/color_mgr.h"
 #include "app/ui_mgr.h"
 #include "brush/engine/brush_engine.h"
@@ -258,7 +259,12 @@ bool clipboard_image_exists() {
   return guarded("qv_clipboard_image_exists", false, [] { return command_services().clipboard_has_dib(); });
 }
 
-qv_size clipboard_image_size() { return {0, 0}; }
+qv_size clipboard_image_size() {
+  return guarded("qv_clipboard_image_size", qv_size{0, 0}, [] {
+    const std::pair<int, int> size = clipboard_dib_size();
+    return qv_size{size.first, size.second};
+  });
+}
 
 void qv_cmd(int n) {
   const int64_t id = static_cast<int64_t>(n) + 0x8000;
