@@ -156,10 +156,10 @@ void set_show_selection(bool flag) {
 int edit_brush_set_name(void*) { return 2; }
 int edit_custom_brush_name(void*, const AnsiString&) { return 2; }
 
-c_layer_popup::c_layer_popup() = default;
-c_layer_popup::~c_layer_popup() = default;
+c_layer_menu_popup::c_layer_menu_popup() = default;
+c_layer_menu_popup::~c_layer_menu_popup() = default;
 
-void c_layer_popup::ShowLayerPopup(const ptrvector<Layer>& layers, int x, int y) {
+void c_layer_menu_popup::ShowLayerPopup(const ptrvector<Layer>& layers, int x, int y) {
   menu_ = std::make_unique<TPopupMenu>(nullptr);
   menu_->AutoHotkeys = maManual;
   layers_.assign(layers.begin(), layers.end());
@@ -174,7 +174,7 @@ void c_layer_popup::ShowLayerPopup(const ptrvector<Layer>& layers, int x, int y)
   menu_->Popup(x, y);
 }
 
-void c_layer_popup::LayerPopupClick(TObject* sender) {
+void c_layer_menu_popup::LayerPopupClick(TObject* sender) {
   auto* item = dynamic_cast<TMenuItem*>(sender);
   if (!item || item->Tag < 0 || item->Tag >= static_cast<int>(layers_.size())) return;
   Layer* layer = layers_[static_cast<size_t>(item->Tag)];
@@ -186,7 +186,7 @@ void c_layer_popup::LayerPopupClick(TObject* sender) {
 }
 
 void c_paint_app::ShowLayerPopup(const ptrvector<Layer>& layers, int x, int y) {
-  if (!layer_popup) layer_popup = std::make_unique<c_layer_popup>();
+  if (!layer_popup) layer_popup = std::make_unique<c_layer_menu_popup>();
   layer_popup->ShowLayerPopup(layers, x, y);
 }
 

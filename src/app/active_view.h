@@ -28,12 +28,12 @@ int edit_custom_brush_name(void* brush, const AnsiString& default_name);
 
 // The canvas's layer menu: one item per layer, the chosen one made current. It lives until the
 // next menu replaces it, so its click (run after the menu closed) always finds it.
-class c_layer_popup {
+class c_layer_menu_popup {
  public:
-  c_layer_popup();
-  ~c_layer_popup();
-  c_layer_popup(const c_layer_popup&) = delete;
-  c_layer_popup& operator=(const c_layer_popup&) = delete;
+  c_layer_menu_popup();
+  ~c_layer_menu_popup();
+  c_layer_menu_popup(const c_layer_menu_popup&) = delete;
+  c_layer_menu_popup& operator=(const c_layer_menu_popup&) = delete;
 
   void ShowLayerPopup(const ptrvector<Layer>& layers, int x, int y);
   void LayerPopupClick(TObject* sender);

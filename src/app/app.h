@@ -52,7 +52,7 @@ class c_idle_handler;
 class c_navi_ui;
 class c_view;
 class c_pic_view;
-class c_layer_popup;
+class c_layer_menu_popup;
 class Layer;
 class Filter;
 class c_note;
@@ -298,7 +298,7 @@ class c_paint_app : public c_app1 {
   void bring_forward(Pic* pic) override;
   void select_tool(unsigned short tool);
   void ShowLayerPopup(const ptrvector<Layer>& layers, int x, int y);
-  std::unique_ptr<c_layer_popup> layer_popup;
+  std::unique_ptr<c_layer_menu_popup> layer_popup;
   // The free-transform window over the picture's document window, committed when it closes
   // (transform_app.cpp).
   void free_transform(Pic* pic);

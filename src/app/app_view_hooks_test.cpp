@@ -72,7 +72,7 @@ TEST_F(AppViewHooks, TheCanvasLayerMenuIsTheApplicationsPopup) {
                                                   captions.push_back(menu.Items()->Items(i)->Caption());
                                                 return menu.Items()->Items(0);
                                               }};
-  show_layer_popup(nullptr, std::vector<Layer*>{first}, 30, 40);
+  show_layer_menu(nullptr, std::vector<Layer*>{first}, 30, 40);
   Application->ProcessMessages();
   EXPECT_EQ(captions, std::vector<AnsiString>{first->name});
   EXPECT_EQ(pic->GetCurrentLayer(), first);

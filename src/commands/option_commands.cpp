@@ -70,6 +70,8 @@ void step_brush_size(bool up) {
   c_brush* brush = get_cur_brush();
   if (!brush) return;
   brush->set_size(up ? next_brush_size_up(brush->size) : next_brush_size_down(brush->size), true);
+  if (auto* view = dynamic_cast<CanvasView*>(command_services().current_pic_view()))
+    view->FlashBrushSizeCircle(brush->size);
 }
 
 void toggle_hsv_control_style() {

@@ -162,10 +162,15 @@ const tool_route k_routes[] = {
     route(tool_id::bucket).steps(view_step("bucket", &view_bucket)),
     route(tool_id::eyedropper).steps(view_step("spuit", &view_spuit), view_step("spuit", &view_spuit)),
     route(tool_id::pick_layer)
-        .steps(view_step("pick_layer", &view_pick_layer), view_step("pick_layer", &view_pick_layer)),
+        .steps(view_step("pick_layer", &view_pick_layer), view_step("pick_layer", &view_pick_layer_drag),
+               view_step("pick_layer_up", &view_pick_layer_up)),
     route(tool_id::pick_raster_layer)
         .steps(view_step("pick_raster_layer", &view_pick_raster_layer),
-               view_step("pick_raster_layer", &view_pick_raster_layer)),
+               view_step("pick_raster_layer", &view_pick_raster_layer_drag),
+               view_step("pick_layer_up", &view_pick_layer_up)),
+    route(tool_id::size_drag)
+        .steps(view_step("size_drag_down", &view_size_drag_down), view_step("size_drag", &view_size_drag),
+               view_step("size_drag_up", &view_size_drag_up)),
 };
 
 const struct {

@@ -112,7 +112,14 @@ void CanvasView::SetPic(Pic* shown) {
   c_pic_view::SetPic(shown);
 }
 
-void CanvasView::Idle(int& budget_ms, bool& done) { c_pic_view::Idle(budget_ms, done); }
+void CanvasView::Idle(int& budget_ms, bool& done) {
+  canvas_popups_timeouts(this);
+  const uint32_t blits_before = window_blits;
+  c_pic_view::Idle(budget_ms, done);
+  // Drawing the held popup again only after a redraw reached the window: drawing it on every
+  // pass would ask the window for a paint, and the paint for another pass.
+  if (window_blits != blits_before) canvas_popups_after_redraw(this);
+}
 
 void CanvasView::DrawOverlay(c_dib24* dib) {
   // The highlighted hover stroke may have gone with an undo or a deleted layer since it was
@@ -390,7 +397,7 @@ void CanvasView::RightDown(int x, int y, int flags) {
     TPoint screen(x, y);
     if (control) screen = control->ClientToScreen(TPoint(x, y));
     right_down = 0;
-    show_layer_popup(this, layers, screen.x, screen.y);
+    show_layer_menu(this, layers, screen.x, screen.y);
     return;
   }
   if (ruler) RulerRightDown(x, y, 25);

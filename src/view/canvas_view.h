@@ -12,6 +12,7 @@
 #include "foundation/geometry.h"
 #include "foundation/ptrvector.h"
 #include "platform/ansi_string.h"
+#include "view/canvas_popups.h"
 #include "view/pic_view.h"
 
 class TControl;
@@ -152,6 +153,12 @@ class CanvasView : public c_pic_view {
 
   // The brush cursor circle at the client point.
   void UpdateCursorCircle(int x, int y);
+  // The brush-size circle of a brush size (picture pixels) at the client's centre, or hidden;
+  // the brush-size sliders show it while dragged and hide it at the release.
+  void ShowBrushSizeCircle(double size, bool show);
+  // The same circle shown for a moment (the brush-size commands): the idle pass hides it 300 ms
+  // after the last flash.
+  void FlashBrushSizeCircle(double size);
   // The stroke of a stroke-fed press ends: sampling, the stroke flag and the paint.
   void AbortOpenStroke();
 
@@ -194,6 +201,8 @@ class CanvasView : public c_pic_view {
   unsigned char ruler_dragging = 0;
   unsigned char ruler_took_press = 0;  // the left press went to ruler editing: so do its drag and release
   int32_t right_x = 0, right_y = 0;
+  c_layer_popup layer_popup{this};
+  c_size_circle size_circle{this};
   int32_t cursor_rect[4] = {0, 0, 0, 0};
   c_ui_mode* ui_mode = nullptr;  // not owned
   c_ui_mode_set_rot_center rot_center_mode{this};
@@ -209,12 +218,23 @@ void canvas_view_key_up(CanvasView* view, uint16_t key);
 
 // The tool actions the view runs itself at a client point (named in the tool routes): the magic
 // wand and the bucket fill within their commands, the eyedropper, and the pick of the layer (any,
-// or raster only) under the point, which becomes the current layer.
+// or raster only) under the point, which becomes the current layer and shows in the layer-name
+// popup while the button is held.
 void view_magic_wand(CanvasView& view, int x, int y);
 void view_bucket(CanvasView& view, int x, int y);
 void view_spuit(CanvasView& view, int x, int y);
 void view_pick_layer(CanvasView& view, int x, int y);
 void view_pick_raster_layer(CanvasView& view, int x, int y);
+// The pick's drag and release: another layer under the pointer replaces the popup's, and the
+// release lets the popup go 250 ms later.
+void view_pick_layer_drag(CanvasView& view, int x, int y);
+void view_pick_raster_layer_drag(CanvasView& view, int x, int y);
+void view_pick_layer_up(CanvasView& view, int x, int y);
+// The brush size by drag: twice the picture distance from the press, shown as a circle around
+// the press point until the release.
+void view_size_drag_down(CanvasView& view, int x, int y);
+void view_size_drag(CanvasView& view, int x, int y);
+void view_size_drag_up(CanvasView& view, int x, int y);
 
 // One pixel of the screen at screen coordinates, red in the low byte.
 uint32_t get_screen_pixel(int x, int y);

@@ -118,8 +118,9 @@ TEST_F(routing, EveryToolAndSubModeReachesItsHandlerOrAdapter) {
       {26, 0, nullptr, {"center_rotate_down", "center_rotate_drag", "center_rotate_up"}},
       {37, 0, nullptr, {"zoom_rect_down", "zoom_rect_drag", "zoom_rect_up"}},
       {38, 0, nullptr, {"zoom_out_down"}},
-      {35, 0, nullptr, {"pick_layer", "pick_layer"}},
-      {1100, 0, nullptr, {"pick_raster_layer", "pick_raster_layer"}},
+      {35, 0, nullptr, {"pick_layer", "pick_layer", "pick_layer_up"}},
+      {1100, 0, nullptr, {"pick_raster_layer", "pick_raster_layer", "pick_layer_up"}},
+      {36, 0, nullptr, {"size_drag_down", "size_drag", "size_drag_up"}},
       {11, 0, nullptr, {"spuit", "spuit"}},
   };
   for (const row& r : rows) {
@@ -265,8 +266,8 @@ TEST_F(routing, CtrlRightPressOpensTheLayerMenuAndEndsTheRightDrag) {
   (void)empty;
   std::vector<paint::Layer*> shown;
   int popups = 0;
-  hook_scope<decltype(paint::show_layer_popup)> popup{
-      paint::show_layer_popup, [&](CanvasView*, const std::vector<paint::Layer*>& layers, int, int) {
+  hook_scope<decltype(paint::show_layer_menu)> popup{
+      paint::show_layer_menu, [&](CanvasView*, const std::vector<paint::Layer*>& layers, int, int) {
         ++popups;
         shown = layers;
       }};
@@ -328,8 +329,8 @@ TEST_F(colours, RightPressRunsTheEyedropperOfTheChosenSource) {
   EXPECT_EQ(paint::get_draw_color(), 10u | 20u << 8 | 30u << 16);
   // With Ctrl the right button opens the layer menu instead.
   int popups = 0;
-  hook_scope<decltype(paint::show_layer_popup)> popup{
-      paint::show_layer_popup, [&](CanvasView*, const std::vector<paint::Layer*>&, int, int) { ++popups; }};
+  hook_scope<decltype(paint::show_layer_menu)> popup{
+      paint::show_layer_menu, [&](CanvasView*, const std::vector<paint::Layer*>&, int, int) { ++popups; }};
   g_key_state.ctrl = true;
   screen = RGB(1, 1, 1);
   view->MouseDown(1, 0, 5, 5);

@@ -12,6 +12,7 @@
 #include "document/pic.h"
 #include "foundation/key_state.h"
 #include "foundation/tool_kinds.h"
+#include "platform/clock.h"
 #include "platform/tablet_packets.h"
 #include "tools/ctools.h"
 #include "tools/tablet.h"
@@ -75,13 +76,34 @@ void fill_at(CanvasView& view, int x, int y, int tool) {
   pic->SetCurrentCommand(0, nullptr);
 }
 
+Layer* layer_under(CanvasView& view, int x, int y, bool raster_only) {
+  const Pos2d p = view.ScreenToPic(x, y);
+  const int px = static_cast<int>(p.x), py = static_cast<int>(p.y);
+  return raster_only ? view.pic->PickRasterLayerAt(px, py, 10) : view.pic->PickLayerAt(px, py, 10);
+}
+
+// The press: the layer under the point shows in the held popup and becomes current.
 void pick_layer_at(CanvasView& view, int x, int y, bool raster_only) {
   Pic* pic = view.pic;
   Layer* layer = current_layer(pic);
-  const Pos2d p = view.ScreenToPic(x, y);
-  Layer* picked = !raster_only ? pic->PickLayerAt(static_cast<int>(p.x), static_cast<int>(p.y), 10)
-                               : pic->PickRasterLayerAt(static_cast<int>(p.x), static_cast<int>(p.y), 10);
+  Layer* picked = layer_under(view, x, y, raster_only);
+  c_layer_popup& popup = view.layer_popup;
+  hide_layer_popup(&popup);
+  // A press over nothing must not bring back the layer an earlier pick showed.
+  popup.layer = nullptr;
+  show_layer_popup(&popup, picked, x, y);
+  popup.held = 1;
   if (picked && picked != layer) pic->SetCurrentLayer(picked);
+}
+
+// The drag: another layer under the pointer takes the popup's place there and becomes current.
+void pick_layer_drag(CanvasView& view, int x, int y, bool raster_only) {
+  Pic* pic = view.pic;
+  Layer* picked = layer_under(view, x, y, raster_only);
+  if (!picked || picked == current_layer(pic)) return;
+  hide_layer_popup(&view.layer_popup);
+  show_layer_popup(&view.layer_popup, picked, x, y);
+  pic->SetCurrentLayer(picked);
 }
 
 }  // namespace
@@ -91,6 +113,12 @@ void view_bucket(CanvasView& view, int x, int y) { fill_at(view, x, y, tool_id::
 void view_spuit(CanvasView& view, int x, int y) { view.Spuit(x, y); }
 void view_pick_layer(CanvasView& view, int x, int y) { pick_layer_at(view, x, y, false); }
 void view_pick_raster_layer(CanvasView& view, int x, int y) { pick_layer_at(view, x, y, true); }
+void view_pick_layer_drag(CanvasView& view, int x, int y) { pick_layer_drag(view, x, y, false); }
+void view_pick_raster_layer_drag(CanvasView& view, int x, int y) { pick_layer_drag(view, x, y, true); }
+void view_pick_layer_up(CanvasView& view, int, int) {
+  view.layer_popup.held = 0;
+  view.layer_popup.hide_time = timeGetTime();
+}
 
 void CanvasView::PointerDown(int x, int y, int flags) {
   if (!pic) return;
@@ -100,6 +128,8 @@ void CanvasView::PointerDown(int x, int y, int flags) {
     VecLayerDown(x, y, flags);
     return;
   }
+  hide_layer_popup(&layer_popup);
+  hide_size_circle(&size_circle);
   press_tool = get_current_tool();
   if (BrushEngine* engine = get_paint_engine()) engine->tool_number = static_cast<int16_t>(press_tool);
   tools->current = nullptr;

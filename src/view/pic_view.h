@@ -212,6 +212,7 @@ class c_pic_view : public PicView, public CCanvasUI {
   unsigned char edge_anim_suspended = 0;  // while a canvas popup covers the picture
   int edge_phase = 0;                     // the ants' pattern phase
   int edge_row = 0;                       // first client row of the sweep's next slice
+  uint32_t window_blits = 0;              // counts the copies to the window (wraps)
 
  private:
   void store_angle(double a);

@@ -72,6 +72,7 @@ void c_pic_view::Paint() {
   // The view that drew the open operation paints it; this one catches up through its stamps.
   if (pic->paint_view && pic->paint_view != this) return;
   if (AllCellsClean()) {
+    ++window_blits;
     view_window_blit(this, screen_buffer(), 0, 0, screen_buffer()->width, screen_buffer()->height, nullptr);
     return;
   }
@@ -149,6 +150,7 @@ void c_pic_view::BlitRectToWindow(int x, int y, int w, int h, HDC memory) {
   const int64_t x1 = std::min<int64_t>(from->width, int64_t{x} + w);
   const int64_t y1 = std::min<int64_t>(from->height, int64_t{y} + h);
   if (x0 >= x1 || y0 >= y1) return;
+  ++window_blits;
   view_window_blit(this, from, static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
                    static_cast<int>(y1 - y0), memory);
 }

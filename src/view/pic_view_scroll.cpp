@@ -43,6 +43,7 @@ void c_pic_view::ScrollBy(double dx, double dy) {
   } else {
     c_dib24* buffer = picture_buffer();
     buffer->shift(-c, -d);
+    ++window_blits;
     view_window_blit(this, buffer, 0, 0, buffer->width, buffer->height, nullptr);
     // The uncovered strips: the vertical one in full height, the horizontal one beside it.
     auto render_strip = [this](int x, int y, int w, int h) {

@@ -31,7 +31,7 @@ hook<void(c_pic_view*)> on_view_changed([](c_pic_view* view) {
   if (c_paint_app* app = get_app()) app->view_changed(view);
 });
 hook<Pos2d(TControl*)> cursor_client_pos(cursor_in_client);
-hook<void(CanvasView*, const std::vector<Layer*>&, int, int)> show_layer_popup(layer_popup_of_app);
+hook<void(CanvasView*, const std::vector<Layer*>&, int, int)> show_layer_menu(layer_popup_of_app);
 hook<void()> resume_script_hook([] {});
 hook<void(const char*)> tool_route_trace([](const char*) {});
 

@@ -27,7 +27,7 @@ extern hook<Pos2d(TControl* control)> cursor_client_pos;
 // The layer pop-up menu at a screen point, listing the layers (topmost first); choosing one makes
 // it current. Nothing without an application.
 extern hook<void(CanvasView* view, const std::vector<Layer*>& layers, int screen_x, int screen_y)>
-    show_layer_popup;
+    show_layer_menu;
 // Continues the script that waits for a click on a view; nothing without a script host.
 extern hook<void()> resume_script_hook;
 // Each routing decision of a canvas view, by the name of the handler it calls ("freehand_down",
