@@ -15,6 +15,9 @@
 #include "foundation/config_globals.h"
 #include "platform/gui/clipboard.h"
 #include "platform/gui/global_memory.h"
+#include "platform/clock.h"
+#include "platform/gui/draw/bitmap.h"
+#include "view/canvas_view.h"
 
 using namespace paint;
 
@@ -115,6 +118,42 @@ TEST_F(OptionCommands, SizeStepsWalkTheApplicationsSizeList) {
   brush->set_size(0.5, false);
   exec_command(0x9012);
   EXPECT_EQ(brush->size, 0.5) << "below the smallest listed size";
+}
+
+// The size steps show the new size as a circle in the middle of the current canvas view for a
+// moment: a 1 to 5 step on a 128 x 64 picture in a 128 x 64 client at 100 % is a radius of 2.5
+// around (64, 32), stamped with the step's time.
+TEST_F(OptionCommands, SizeStepsFlashTheCircleOnTheCurrentCanvasView) {
+  c_paint_app application;
+  application.brush_sizes = std::make_unique<TStringList>();
+  for (const char* size : {"1.0", "5.0", "10.0"}) application.brush_sizes->Add(size);
+  // The application installs its own services; the stand-in answers with the view.
+  hook_scope<hook<c_command_services*()>> stand_in{command_services_hook, [this] { return &app; }};
+  make(128, 64);
+  TBitmap window;
+  window.SetSize(128, 64);
+  CanvasView view(nullptr, window.Canvas(), pic.get());
+  view.Resize(128, 64);
+  view.SetView(64, 32, 1, 0);
+  app.pic = pic.get();
+  app.view = &view;
+  fake_clock clock(7000);
+  brush->set_size(1, false);
+  exec_command(0x9011);
+  EXPECT_EQ(brush->size, 5);
+  EXPECT_EQ(view.size_circle.flash_time, 7000u);
+  EXPECT_EQ(view.size_circle.shown, 1);
+  EXPECT_EQ(view.size_circle.last_radius, 2.5);
+  EXPECT_EQ(view.size_circle.centre.x, 64);
+  EXPECT_EQ(view.size_circle.centre.y, 32);
+  clock.set(7100);
+  exec_command(0x9012);
+  EXPECT_EQ(brush->size, 1);
+  EXPECT_EQ(view.size_circle.flash_time, 7100u);
+  EXPECT_EQ(view.size_circle.last_radius, 0.5);
+  view.ShowBrushSizeCircle(1, false);
+  app.view = nullptr;
+  view.SetPic(nullptr);
 }
 
 TEST_F(OptionCommands, DivisionCrop) {
