@@ -118,10 +118,15 @@ TEST(tool_routes, EveryToolAndSubModeReachesItsHandler) {
       {8, 0, nullptr, action("bucket", &paint::view_bucket), none, none, nullptr, nullptr, nullptr, 0},
       {11, 0, nullptr, action("spuit", &paint::view_spuit), action("spuit", &paint::view_spuit), none, nullptr,
        nullptr, nullptr, 0},
-      {35, 0, nullptr, action("pick_layer", &paint::view_pick_layer), action("pick_layer", &paint::view_pick_layer),
-       none, nullptr, nullptr, nullptr, 0},
+      {35, 0, nullptr, action("pick_layer", &paint::view_pick_layer),
+       action("pick_layer", &paint::view_pick_layer_drag), action("pick_layer_up", &paint::view_pick_layer_up),
+       nullptr, nullptr, nullptr, 0},
       {1100, 0, nullptr, action("pick_raster_layer", &paint::view_pick_raster_layer),
-       action("pick_raster_layer", &paint::view_pick_raster_layer), none, nullptr, nullptr, nullptr, 0},
+       action("pick_raster_layer", &paint::view_pick_raster_layer_drag),
+       action("pick_layer_up", &paint::view_pick_layer_up), nullptr, nullptr, nullptr, 0},
+      {36, 0, nullptr, action("size_drag_down", &paint::view_size_drag_down),
+       action("size_drag", &paint::view_size_drag), action("size_drag_up", &paint::view_size_drag_up), nullptr,
+       nullptr, nullptr, 0},
   };
   // Every route of the table is listed here.
   EXPECT_EQ(paint::tool_routes().size(), std::size(rows));
@@ -147,7 +152,7 @@ TEST(tool_routes, ToolsAndSubModesWithoutARouteFindNone) {
   const struct {
     int tool, mode;
   } rows[] = {{0, 0},  {2, 0},  {3, 10}, {5, 0},   {14, 0},  {15, 0},    {15, 11}, {16, 1},
-              {16, 3}, {16, 5}, {12, 1}, {36, 0},  {39, 0},  {1000, 1},  {1001, 0}, {1101, 0}};
+              {16, 3}, {16, 5}, {12, 1}, {36, 1},  {39, 0},  {1000, 1},  {1001, 0}, {1101, 0}};
   for (const auto& r : rows)
     EXPECT_EQ(paint::find_tool_route(static_cast<uint16_t>(r.tool), r.mode), nullptr) << r.tool << " " << r.mode;
 }
