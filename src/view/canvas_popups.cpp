@@ -7,6 +7,7 @@
 
 #include "brush/library/brush_mgr.h"
 #include "brush/settings/brush.h"
+#include "document/app_services.h"
 #include "document/layer.h"
 #include "platform/clock.h"
 #include "platform/gui/draw/canvas.h"
@@ -144,6 +145,10 @@ void CanvasView::FlashBrushSizeCircle(double size) {
   hide_size_circle(&size_circle);
   size_circle.flash_time = timeGetTime();
   ShowBrushSizeCircle(size, true);
+}
+
+void show_active_brush_size_circle(double size, bool show) {
+  if (auto* view = dynamic_cast<CanvasView*>(get_current_pic_view())) view->ShowBrushSizeCircle(size, show);
 }
 
 // --- timing ---

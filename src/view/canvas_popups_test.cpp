@@ -11,7 +11,7 @@
 
 #include "brush/library/brush_mgr.h"
 #include "brush/settings/brush.h"
-#include "commands/command_ids.h"
+#include "document/app_services.h"
 #include "document/layer.h"
 #include "document/layer_image.h"
 #include "document/layer_list.h"
@@ -314,6 +314,23 @@ TEST_F(popups, PressOverNothingDoesNotBringAnEarlierLayerBack) {
   idle();
   EXPECT_EQ(view->layer_popup.shown, 0);
   view->PointerUp(100, 100, 0);
+}
+
+TEST_F(popups, SliderDragShowsTheCircleOnTheActiveViewOnly) {
+  {
+    hook_scope<decltype(paint::get_current_pic_view)> none{paint::get_current_pic_view, [] {
+      return static_cast<paint::PicView*>(nullptr);
+    }};
+    paint::show_active_brush_size_circle(40, true);  // no active view: nothing
+  }
+  EXPECT_EQ(view->size_circle.shown, 0);
+  hook_scope<decltype(paint::get_current_pic_view)> active{paint::get_current_pic_view,
+                                                           [this]() -> paint::PicView* { return view.get(); }};
+  paint::show_active_brush_size_circle(40, true);
+  EXPECT_EQ(view->size_circle.shown, 1);
+  EXPECT_EQ(view->size_circle.last_radius, 20);
+  paint::show_active_brush_size_circle(40, false);
+  EXPECT_EQ(view->size_circle.shown, 0);
 }
 
 TEST_F(popups, ViewWithoutCanvasShowsNeither) {

@@ -211,6 +211,10 @@ class CanvasView : public c_pic_view {
   int wheel_rest = 0;
 };
 
+// The brush-size circle on the canvas view of the active document window, shown while a brush
+// size slider is dragged and hidden at its release; nothing without such a view.
+void show_active_brush_size_circle(double size, bool show);
+
 // The canvas control's services on its view.
 void canvas_view_resize(CanvasView* view, int width, int height);
 void canvas_view_key_down(CanvasView* view, uint16_t key);
