@@ -84,6 +84,7 @@ AnsiString c_ui_mode_set_mirror::get_hint() {
 
 CanvasView::CanvasView(TControl* control_, TCanvas* canvas_, Pic* pic_) : c_pic_view(control_, canvas_, pic_) {
   mirror_mode.reset();
+  key_ctrls.view = this;
   view_index = register_canvas_view(this);
   tools = new c_ctools(this);
   const c_config_file* cfg = get_main_config();

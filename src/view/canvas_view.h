@@ -13,6 +13,7 @@
 #include "foundation/ptrvector.h"
 #include "platform/ansi_string.h"
 #include "view/canvas_popups.h"
+#include "view/key_down_ctrls.h"
 #include "view/pic_view.h"
 
 class TControl;
@@ -204,6 +205,8 @@ class CanvasView : public c_pic_view {
   c_layer_popup layer_popup{this};
   c_size_circle size_circle{this};
   int32_t cursor_rect[4] = {0, 0, 0, 0};
+  c_key_down_ctrls* shown_key_ctrl = nullptr;  // key_ctrls while the brush tool's key is held
+  c_key_down_ctrls key_ctrls;
   c_ui_mode* ui_mode = nullptr;  // not owned
   c_ui_mode_set_rot_center rot_center_mode{this};
   c_ui_mode_set_mirror mirror_mode{this};

@@ -10,6 +10,7 @@
 #include "document/layer.h"
 #include "document/pen_points.h"
 #include "document/pic.h"
+#include "foundation/config.h"
 #include "foundation/key_state.h"
 #include "foundation/tool_kinds.h"
 #include "platform/clock.h"
@@ -261,9 +262,21 @@ void CanvasView::ToolKeyDown(int key) {
   }
   const uint16_t tool = get_current_tool();
   const tool_route* route = find_tool_route(tool, tool_sub_mode(tool));
-  if (!route || !route->key_down.name) return;
-  trace(route->key_down.name);
-  if (route->key_down.handler) (tools->*route->key_down.handler)(key);
+  if (route && route->key_down.name) {
+    trace(route->key_down.name);
+    if (route->key_down.handler) (tools->*route->key_down.handler)(key);
+  }
+  // The brush tool's key held shows the floating size slider until its release.
+  if (c_config* config = get_config()) {
+    c_key_combo combo(key);
+    combo.ctrl = g_key_state.ctrl;
+    combo.shift = g_key_state.shift;
+    combo.alt = g_key_state.alt;
+    if (config->find_command_by_key(combo) == cmd_tool_brush) {
+      key_ctrls.show();
+      shown_key_ctrl = &key_ctrls;
+    }
+  }
 }
 
 int CanvasView::ToolKeyUp(int key) {
@@ -274,6 +287,10 @@ int CanvasView::ToolKeyUp(int key) {
     return 1;
   }
   if (tools->current == tools->vec_brush_move) tools->vec_brush_move_key_up(key);
+  if (shown_key_ctrl) {
+    shown_key_ctrl->hide();
+    shown_key_ctrl = nullptr;
+  }
   return 1;
 }
 

@@ -3,6 +3,7 @@
 #include "brush/settings/brush.h"
 #include "brush/settings/brush_params.h"
 #include "foundation/config.h"
+#include "view/canvas_view.h"
 
 void bind_slider_param(TQVSlider* slider, int id) {
   if (!slider) return;
@@ -45,7 +46,7 @@ void bind_menu_list_param(TMenuList* list, int id) {
 
 namespace paint {
 
-hook<void(double, bool)> show_brush_size_circle([](double, bool) {});
+hook<void(double, bool)> show_brush_size_circle(show_active_brush_size_circle);
 
 namespace {
 

@@ -24,8 +24,8 @@ void bind_menu_list_param(TMenuList* list, int id);
 namespace paint {
 
 // Shows the brush size circle on the current canvas view while a size slider is dragged, and
-// hides it with the final set of a release (dragging false). Nothing until the canvas view
-// draws the circle.
+// hides it with the final set of a release (dragging false): by default on the active canvas
+// view (show_active_brush_size_circle).
 extern hook<void(double size, bool dragging)> show_brush_size_circle;
 
 class s_brush_slider : public s_slider {
