@@ -42,12 +42,19 @@ x, y, w, h = map(int, sys.argv[2:6])
 window = (x, y, x + w, y + h)
 before = ImageGrab.grab(xdisplay="")
 before.save(f"{folder}/before.png")
-base = np.asarray(before.crop(window).convert("RGB"))
+# Only the picture is watched (the white 400x300 box), so that nothing else that changes in the
+# window stands for the circle.
+white = (np.asarray(before.crop(window).convert("RGB")) == 255).all(axis=2)
+rows, cols = np.nonzero(white.sum(axis=1) >= 300)[0], np.nonzero(white.sum(axis=0) >= 200)[0]
+if not rows.size or not cols.size:
+    sys.exit("no white picture in the window")
+picture = (x + cols.min(), y + rows.min(), x + cols.max() + 1, y + rows.max() + 1)
+base = np.asarray(before.crop(picture).convert("RGB"))
 key = subprocess.Popen(["xdotool", "key", "bracketright"])
 start = time.monotonic()
 sent = None
 while True:
-    shot = ImageGrab.grab(bbox=window, xdisplay="")
+    shot = ImageGrab.grab(bbox=picture, xdisplay="")
     now = time.monotonic()
     if sent is None and key.poll() is not None:
         sent = now
@@ -55,12 +62,13 @@ while True:
         break
 key.wait()
 flash = before.copy()
-flash.paste(shot, window[:2])
+flash.paste(shot, picture[:2])
 flash.save(f"{folder}/flash.png")
 print(f"the change was seen {(now - start) * 1000:.0f} ms after xdotool started"
       + (f", {(now - sent) * 1000:.0f} ms after it had sent the key" if sent else ", before it had ended"))
 time.sleep(0.5)
 ImageGrab.grab(xdisplay="").save(f"{folder}/after.png")
+print(f"the last screenshot {(time.monotonic() - now) * 1000:.0f} ms after the change was seen")
 PY
 e2e_end_on_sigterm
 
