@@ -25,6 +25,7 @@
 #include "tools/tool_data.h"
 #include "view/canvas_view.h"
 #include "view/view_blits_scope.h"
+#include "widgets/param_controls.h"
 
 namespace {
 
@@ -330,6 +331,11 @@ TEST_F(popups, SliderDragShowsTheCircleOnTheActiveViewOnly) {
   EXPECT_EQ(view->size_circle.shown, 1);
   EXPECT_EQ(view->size_circle.last_radius, 20);
   paint::show_active_brush_size_circle(40, false);
+  EXPECT_EQ(view->size_circle.shown, 0);
+  // The brush-size sliders reach it through their hook.
+  paint::show_brush_size_circle(60, true);
+  EXPECT_EQ(view->size_circle.last_radius, 30);
+  paint::show_brush_size_circle(60, false);
   EXPECT_EQ(view->size_circle.shown, 0);
 }
 
