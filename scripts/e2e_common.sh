@@ -93,6 +93,19 @@ e2e_layout() {
     'panel[1,0].visible=0' 'panel[1,1].visible=0' >"$home/config/layout.cfg"
 }
 
+# line_of <key>: sets value to the rest of the program's stdout line "<key> ..." (empty for a bare
+# "<key>"), waiting a minute at most; a "fault ..." line, or the program's end, fails at once.
+# The driven test programs under tests/e2e/ report their points this way.
+line_of() {
+  for _ in $(seq 600); do
+    if grep -q "^$1\( \|$\)" "$out"; then value=$(grep -m1 "^$1\( \|$\)" "$out" | cut -s -d' ' -f2-); return; fi
+    grep -q '^fault ' "$out" && fail "$(grep -m1 '^fault ' "$out")"
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before saying '$1'"
+    sleep 0.1
+  done
+  fail "no '$1' line within a minute"
+}
+
 # e2e_poll <tries> <message> <command...>: runs the command every tenth of a second until it
 # succeeds, at most <tries> times, and returns 1 when it never did. With a message, fails with it
 # as soon as the program has ended.

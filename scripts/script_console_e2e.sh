@@ -17,17 +17,6 @@ e2e_home
 cp -r "$build/bin/script" "$home/script"
 e2e_launch qv_script_console_e2e
 
-# Sets value to the rest of the program's line "<key> ...", waiting for it for at most a minute.
-line_of() {
-  for _ in $(seq 600); do
-    if grep -q "^$1 " "$out"; then value=$(grep -m1 "^$1 " "$out" | cut -d' ' -f2-); return; fi
-    grep -q '^fault ' "$out" && fail "$(grep -m1 '^fault ' "$out")"
-    kill -0 "$pid" 2>/dev/null || fail "the program ended before saying '$1'"
-    sleep 0.1
-  done
-  fail "no '$1' line within a minute"
-}
-
 timeout 60 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null \
   || fail "no window of the program showed within a minute"
 

@@ -25,17 +25,6 @@ rm -f "$keep/held.png" "$keep/typed.png"
 e2e_home
 e2e_launch qv_scroll_slider_e2e
 
-# Sets value to the rest of the program's line "<key> ...", waiting for it for at most a minute.
-line_of() {
-  for _ in $(seq 600); do
-    if grep -q "^$1\( \|$\)" "$out"; then value=$(grep -m1 "^$1\( \|$\)" "$out" | cut -s -d' ' -f2-); return; fi
-    grep -q '^fault ' "$out" && fail "$(grep -m1 '^fault ' "$out")"
-    kill -0 "$pid" 2>/dev/null || fail "the program ended before saying '$1'"
-    sleep 0.1
-  done
-  fail "no '$1' line within a minute"
-}
-
 # The program's own window is shown too: the test window is the one with both the pid and the
 # title (xdotool's conditions are joined by "or" unless --all is given).
 win=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name '^scroll and slider$' | head -1) ||

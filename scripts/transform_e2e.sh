@@ -30,16 +30,6 @@ e2e_wait_started e2e_started
 e2e_window 'canvas\.psd' "the picture"
 sleep 1
 
-# Sets value to the rest of the program's line "<key> ...", waiting for it for at most a minute.
-line_of() {
-  for _ in $(seq 600); do
-    if grep -q "^$1 " "$out"; then value=$(grep -m1 "^$1 " "$out" | cut -d' ' -f2-); return; fi
-    kill -0 "$pid" 2>/dev/null || fail "the program ended before saying '$1'"
-    sleep 0.1
-  done
-  fail "no '$1' line within a minute"
-}
-
 # A stroke through the canvas centre, then the whole layer copied and pasted.
 e2e_stroke "$((X + WIDTH / 2 - 120))" "$((Y + HEIGHT / 2))" 40
 sleep 0.5
