@@ -62,9 +62,30 @@ bool item_is_finite(const vec::c_path_item* item) {
 
 pt to_pt(const paint::Pos2d& p) { return {p.x, p.y}; }
 
+std::vector<pen_stroke_watcher*>& watchers() {
+  static std::vector<pen_stroke_watcher*> list;
+  return list;
+}
+
 }  // namespace
 
+pen_stroke_watcher::pen_stroke_watcher() { watchers().push_back(this); }
+
+pen_stroke_watcher::~pen_stroke_watcher() {
+  std::vector<pen_stroke_watcher*>& list = watchers();
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+void notify_pen_stroke_gone(c_pen_points* stroke) {
+  if (!stroke) return;
+  // A watcher may go while it is told (a view closing over a deleted layer): walk a copy.
+  const std::vector<pen_stroke_watcher*> list = watchers();
+  for (pen_stroke_watcher* w : list)
+    if (std::find(watchers().begin(), watchers().end(), w) != watchers().end()) w->pen_stroke_gone(stroke);
+}
+
 c_pen_points::~c_pen_points() {
+  notify_pen_stroke_gone(this);
   clear_points();
   delete_brush(brush);
   brush = nullptr;
@@ -120,6 +141,25 @@ void c_pen_points::flatten() {
     const vec::c_path_item* last = items[n - 1];
     add_point(last->anchor.x, last->anchor.y, last->pressure, 0);
   }
+}
+
+int c_pen_points::nearest_point_index(double x, double y) const {
+  int best = -1;
+  double best_distance = 0;
+  for (int i = 0; i < raw_points.size(); ++i) {
+    const c_pen_point* p = raw_points[static_cast<unsigned>(i)];
+    const double d = std::hypot(p->x - x, p->y - y);
+    if (best < 0 || d < best_distance) {
+      best = i;
+      best_distance = d;
+    }
+  }
+  return best;
+}
+
+c_pen_point* c_pen_points::nearest_point(double x, double y) const {
+  const int i = nearest_point_index(x, y);
+  return i < 0 ? nullptr : raw_points[static_cast<unsigned>(i)];
 }
 
 double c_pen_points::distance_to(double x, double y) const {

@@ -62,6 +62,10 @@ class c_pen_points {
 
   // Appends a point to both lists (two equal copies).
   void add_point(double x, double y, double pressure, double time);
+  // The raw point nearest to (x, y); an earlier point wins a tie; null without points.
+  c_pen_point* nearest_point(double x, double y) const;
+  // Its index in the raw list; -1 without points.
+  int nearest_point_index(double x, double y) const;
 
   c_vec_object* image_object = nullptr;  // not owned
   vec::Path* path = nullptr;             // owned
@@ -74,6 +78,20 @@ class c_pen_points {
  private:
   void clear_points();
 };
+
+// Whoever keeps plain pointers to strokes (the views' picked and candidate strokes, the pressure
+// editor) is told when a stroke leaves its layer or is deleted, and drops the pointer. Watchers
+// register for their lifetime; main thread only.
+class pen_stroke_watcher {
+ public:
+  pen_stroke_watcher();
+  virtual ~pen_stroke_watcher();
+  pen_stroke_watcher(const pen_stroke_watcher&) = delete;
+  pen_stroke_watcher& operator=(const pen_stroke_watcher&) = delete;
+  virtual void pen_stroke_gone(c_pen_points* stroke) = 0;
+};
+// Tells every watcher that the stroke is gone.
+void notify_pen_stroke_gone(c_pen_points* stroke);
 
 // Replaces best by the first of the strokes strictly nearer to (x, y) than best_distance (any
 // stroke when best is null), keeping the running nearest over several lists.

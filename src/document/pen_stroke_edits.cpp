@@ -102,6 +102,7 @@ c_redo_vec_brush* Pic::RemovePenStroke(Layer* layer, c_pen_points* stroke) {
   }
   layer->pen_strokes.erase(static_cast<unsigned>(index));
   record->stroke = stroke;
+  notify_pen_stroke_gone(stroke);
   return record.release();
 }
 

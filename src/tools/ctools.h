@@ -237,6 +237,18 @@ class c_ctools {
   void move_stroke_drag(int x, int y, int extra = 0);
   void move_stroke_up(int x, int y, int extra = 0);
   void vec_brush_move_key_up(int key);
+  // Inserts a point into the current vector object's outline at full opacity; the point edit does
+  // the same at half opacity, or with no current object picks the topmost one under the point.
+  void vec_insert_point(int x, int y, int extra = 0);
+  void vec_point_edit_down(int x, int y, int extra = 0);
+  // Hands the queued tablet packets with pressure to the curve fitter.
+  void vec_freehand_feed_packets();
+  // Reshapes the moved copy toward each queued packet with pressure.
+  void move_stroke_feed_packets();
+  // Pulls the moved copy toward the target (picture point) at the pen pressure.
+  void move_stroke_points(const Pos2d& target, int pressure);
+  // Temporary tool 1002: deletes the current layer's stroke nearest to the point as one step.
+  void delete_stroke_down(int x, int y, int extra = 0);
 
   // Shapes, polygon and trace.
   void ellipse_down(int x, int y, int extra = 0);
@@ -395,6 +407,11 @@ void constrain_to_square(double sx, double sy, double& x, double& y);
 void constrain_to_square(int sx, int sy, int& x, int& y);
 // The rectangle outline in MergePenNot.
 void draw_rubber_band_rect(TCanvas* canvas, int left, int top, int right, int bottom);
+// The reshaping of the vector brush move: the copy (of the stroke's points, as many) pulled toward
+// the target around the centre point (mode 0: the stroke's point nearest to the target; mode 1:
+// moved_index), then smoothed where it was pulled.
+void move_stroke_points(c_pen_points& copy, const c_pen_points& stroke, int mode, int moved_index, const Pos2d& target,
+                        int pressure);
 // Sets a view's angle with redraw.
 void set_view_angle(CanvasView* view, double radians);
 

@@ -122,13 +122,13 @@ const tool_route k_routes[] = {
         .hovering(&c::curve_hover)
         .keys("curve_key_down", &c::curve_key_down),
     route(vector_tool, v::freehand).adapting(vec_freehand_adapter),
-    route(vector_tool, v::point_edit).steps(pending("vec_point_edit_down")),
+    route(vector_tool, v::point_edit).steps(step("vec_point_edit_down", &c::vec_point_edit_down)),
 
     // Tools of the tool owner.
     route(tool_id::koma_guide)
         .steps(step("koma_guide_down", &c::koma_guide_down), step("koma_guide_drag", &c::koma_guide_drag),
                step("koma_guide_up", &c::koma_guide_up)),
-    route(tool_id::delete_stroke).steps(pending("delete_stroke_down")),
+    route(tool_id::delete_stroke).steps(step("delete_stroke_down", &c::delete_stroke_down)),
     route(tool_id::path)
         .steps(step("path_down", &c::path_down), step("path_drag", &c::path_drag), step("path_up", &c::path_up))
         .keys("path_key_down", &c::path_key_down),

@@ -24,6 +24,7 @@
 #include "foundation/config_globals.h"
 #include "foundation/key_state.h"
 #include "foundation/tool_kinds.h"
+#include "panels/vec_prs.h"
 #include "platform/gui/controls.h"
 #include "tools/ctools.h"
 #include "tools/tablet.h"
@@ -105,6 +106,9 @@ CanvasView::~CanvasView() {
   // The tablet object stays for the document view, which deletes it after the view.
   delete ruler_copy;
   ruler_copy = nullptr;
+  delete edit_before;
+  edit_before = nullptr;
+  vec_prs_forget_view(this);
 }
 
 void CanvasView::SetPic(Pic* shown) {
@@ -123,6 +127,7 @@ void CanvasView::Idle(int& budget_ms, bool& done) {
 }
 
 void CanvasView::DrawOverlay(c_dib24* dib) {
+  DrawVecOverlay(dib);
   // The highlighted hover stroke may have gone with an undo or a deleted layer since it was
   // picked: only a stroke still on one of the picture's layers is drawn.
   if (!hover_stroke || !pic) return;
@@ -162,14 +167,6 @@ void CanvasView::MoveFloatBy(int dx, int dy) {
   if (!pic->float_object) pic->LiftSelection();
   pic->MoveFloat(dx, dy);
 }
-
-// --- pen-stroke layers: editing lands with its own sources ---
-
-void CanvasView::VecLayerDown(int, int, int) {}
-void CanvasView::VecLayerDrag(int, int, int) {}
-void CanvasView::VecLayerUp(int, int, int) {}
-void CanvasView::VecLayerKeyDown(int) {}
-void CanvasView::VecLayerHover(int, int) {}
 
 // --- pointer entries ---
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "foundation/geometry.h"
+#include "document/pen_points.h"
 #include "foundation/ptrvector.h"
 #include "platform/ansi_string.h"
 #include "view/canvas_popups.h"
@@ -104,6 +105,19 @@ class CanvasView : public c_pic_view {
   virtual void VecLayerKeyDown(int key);
   virtual void VecLayerKeyUp(int) {}
   virtual void VecLayerHover(int x, int y);
+  // Joins the layer's last stroke to the earlier one (continue_stroke, else the second-to-last) as
+  // one new stroke; both old strokes are deleted with their undo records.
+  virtual void JoinStrokes();
+  // The stroke rectangle grows by the path's client box and 40 pixels; reset starts it anew
+  // around the box and the hover point.
+  void InvalidateStrokeRect(vec::Path* path, bool reset);
+  // The sample dots of the continuation candidate.
+  void DrawPathPoints(c_dib24* dib, c_pen_points* stroke);
+  // The selected strokes' points and handles and the candidate's dots, on a pen-stroke layer.
+  void DrawVecOverlay(c_dib24* dib);
+  void draw_square(c_dib24* dib, double x, double y, double h, uint32_t colour);
+  // The stroke left its layer or is deleted: every pointer to it goes.
+  void forget_pen_stroke(c_pen_points* stroke);
   virtual void PointerDown(int x, int y, int flags);
   virtual void PointerDrag(int x, int y, int flags);
   virtual void PointerUp(int x, int y, int flags);
@@ -212,6 +226,14 @@ class CanvasView : public c_pic_view {
   c_ui_mode_set_mirror mirror_mode{this};
   // Wheel deltas not yet making a whole notch.
   int wheel_rest = 0;
+  // The picked stroke as it was at the press of a point or pressure drag, for the undo step the
+  // release makes; owned.
+  c_pen_points* edit_before = nullptr;
+  struct stroke_watch : pen_stroke_watcher {
+    explicit stroke_watch(CanvasView* v) : view(v) {}
+    void pen_stroke_gone(c_pen_points* stroke) override { view->forget_pen_stroke(stroke); }
+    CanvasView* view;
+  } stroke_watcher{this};
 };
 
 // The brush-size circle on the canvas view of the active document window, shown while a brush
