@@ -24,6 +24,7 @@
 #include "foundation/dprint.h"
 #include "foundation/task_mgr.h"
 #include "foundation/tool_kinds.h"
+#include "panels/vec_prs.h"
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs/message_box.h"
 #include "platform/language.h"
@@ -135,6 +136,7 @@ void c_paint_app::create_tool_forms() {
   c_config_file* layout = get_layout_config();
   for (int i = 0; i < 5; ++i)
     parts_->custom_panels[i] = config_get_string(layout, "custom" + std::to_string(i) + ".panels", "");
+  if (Application) create_vec_prs_form();
 }
 
 void c_paint_app::destroy_tool_forms() {

@@ -121,6 +121,10 @@ TVecPrsForm::TVecPrsForm(TComponent* owner) : TForm(owner) {
   FormCreate();
 }
 
+TVecPrsForm::~TVecPrsForm() {
+  if (VecPrsForm == this) VecPrsForm = nullptr;
+}
+
 void TVecPrsForm::FormCreate() {
   editor = create_object<TVecPrs>(this);
   editor->SetParent(this);

@@ -45,6 +45,7 @@ class TVecPrs : public sgui::TWinControl2, public pen_stroke_watcher {
 class TVecPrsForm : public TForm {
  public:
   explicit TVecPrsForm(TComponent* owner);
+  ~TVecPrsForm() override;
   void FormCreate();
   void FormDestroy() {}
 
