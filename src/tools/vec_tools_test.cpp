@@ -1,0 +1,140 @@
+// The vector tools on a pen-stroke layer: the brush move's reshaping and its undo step, the
+// delete-stroke press, and strokes without points.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "brush/engine/engine_test_fixture.h"
+#include "document/layer_list.h"
+#include "document/pen_points.h"
+#include "document/undo/undo_pen_stroke.h"
+#include "tools/ctools.h"
+#include "tools/tablet.h"
+#include "view/canvas_view.h"
+
+namespace {
+
+using paint::c_pen_points;
+
+TEST(vec_brush_move, ReshapingPullsTheCentreAndSmoothsAroundIt) {
+  c_pen_points stroke, copy;
+  for (double x : {0.0, 10.0, 20.0}) {
+    stroke.add_point(x, 0, 4096, 0);
+    copy.add_point(x, 0, 4096, 0);
+  }
+  // h = 500 / 4097 + 1.5 = 1.622041, g = 100 / 4096 + 1 = 1.024414: the centre (index 1) moves by
+  // 1 / h, its neighbours by 1 / (g h); the smoothing then sets the centre to their mean.
+  paint::move_stroke_points(copy, stroke, 0, 0, paint::Pos2d(10, 100), 4096);
+  const double want[3][2] = {{6.018, 60.181}, {10, 60.181}, {13.982, 60.181}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(copy.raw_points[i]->x, want[i][0], 0.001) << i;
+    EXPECT_NEAR(copy.raw_points[i]->y, want[i][1], 0.001) << i;
+    EXPECT_EQ(copy.working_points[i]->y, copy.raw_points[i]->y) << i;
+  }
+  // The stroke itself is not touched.
+  EXPECT_EQ(stroke.raw_points[1]->y, 0);
+}
+
+TEST(vec_brush_move, ModeOneKeepsThePressCentre) {
+  c_pen_points stroke, copy;
+  for (double x : {0.0, 10.0, 20.0, 30.0}) {
+    stroke.add_point(x, 0, 4096, 0);
+    copy.add_point(x, 0, 4096, 0);
+  }
+  // Centre 3 although point 0 is nearest the target; pressure 0: h = 500 / 200 + 1.5 = 4,
+  // g = 100 / 20 + 1 = 6. Point 3 moves by 1/4 of (0 - 30, 40 - 0), point 2 by 1/(6 x 4).
+  c_pen_points empty;
+  paint::move_stroke_points(empty, stroke, 1, 3, paint::Pos2d(0, 40), 0);
+  EXPECT_TRUE(empty.raw_points.empty());
+  paint::move_stroke_points(copy, stroke, 1, 3, paint::Pos2d(0, 40), 0);
+  // The end points are never smoothed.
+  EXPECT_DOUBLE_EQ(copy.raw_points[3]->x, 22.5);
+  EXPECT_DOUBLE_EQ(copy.raw_points[3]->y, 10);
+  EXPECT_DOUBLE_EQ(copy.raw_points[0]->x, 0);
+  EXPECT_DOUBLE_EQ(copy.raw_points[0]->y, 40.0 / (6 * 4 * 6 * 6));
+}
+
+// A pen-stroke layer with the real engine and a canvas view showing it 1:1.
+struct vec_tools : enginetest::fixture {
+  std::unique_ptr<paint::CanvasView> view;
+
+  void SetUp() override {
+    make(128, 128);
+    layer->vector = 1;
+    layer->pen_stroke = 1;
+    brush->slots[paint::bp_type].set(1);
+    brush->set_size(4, false);
+    view = std::make_unique<paint::CanvasView>(nullptr, nullptr, pic.get());
+    view->Resize(128, 128);
+    view->SetView(64, 64, 1, 0);
+  }
+  void TearDown() override {
+    paint::c_tablet* tablet = view->tablet;
+    view.reset();
+    delete tablet;
+  }
+  c_pen_points* draw(double x0, double y, double x1) {
+    engine->BeginPaint(pic.get(), nullptr, 2);
+    engine->StrokeBegin(x0, y, 4096, 0);
+    engine->StrokeMove((x0 + x1) / 2, y, 4096, 10);
+    engine->StrokeEnd(x1, y, 4096, 20);
+    engine->EndPaint();
+    return layer->pen_strokes.back();
+  }
+};
+
+TEST_F(vec_tools, MouseDragsLeaveTheStrokeAndTheReleaseIsStillOneUndoStep) {
+  c_pen_points* s = draw(10, 20, 100);
+  const int points = s->raw_points.size();
+  const double y0 = s->raw_points[1]->y;
+  paint::c_ctools& t = *view->tools;
+  t.vec_brush_move->mode = 0;
+  t.activate(t.vec_brush_move);
+  const size_t before = pic->undo_stack.size();
+  t.current->down(50, 22, 0);
+  EXPECT_EQ(t.moved_stroke, s);
+  t.current->drag(60, 90, 0);
+  t.current->up(60, 90, 0);
+  ASSERT_EQ(s->raw_points.size(), points);
+  EXPECT_EQ(s->raw_points[1]->y, y0);
+  EXPECT_EQ(pic->undo_stack.size(), before + 1);
+  EXPECT_EQ(pic->undo_stack.back()->kind, paint::undo_kind_vec_brush_transform);
+  // Shift's release forgets the stroke; deleting it would have too.
+  t.vec_brush_move_key_up(16);
+  EXPECT_EQ(t.moved_stroke, nullptr);
+}
+
+TEST_F(vec_tools, AStrokeWithoutPointsIsNeverPickedAndAGoneStrokeIsForgotten) {
+  c_pen_points* s = draw(10, 20, 100);
+  paint::c_ctools& t = *view->tools;
+  t.activate(t.vec_brush_move);
+  t.current->down(50, 22, 0);
+  ASSERT_EQ(t.moved_stroke, s);
+  pic->DeletePenStroke(layer, s);
+  EXPECT_EQ(t.moved_stroke, nullptr);
+  EXPECT_EQ(t.moved_copy, nullptr);
+  t.current->up(50, 22, 0);
+  auto* empty = new c_pen_points;
+  layer->pen_strokes.push_back(empty);
+  t.current->down(50, 22, 0);
+  EXPECT_EQ(t.moved_stroke, nullptr);
+  const size_t before = pic->undo_stack.size();
+  t.current->up(50, 22, 0);
+  EXPECT_EQ(pic->undo_stack.size(), before);
+}
+
+TEST_F(vec_tools, DeleteStrokeTakesTheNearestStrokeAsOneStep) {
+  c_pen_points* a = draw(10, 20, 100);
+  c_pen_points* b = draw(10, 90, 100);
+  const size_t before = pic->undo_stack.size();
+  view->tools->delete_stroke_down(40, 80, 0);
+  ASSERT_EQ(layer->pen_strokes.size(), 1);
+  EXPECT_EQ(layer->pen_strokes[0], a);
+  EXPECT_EQ(pic->undo_stack.size(), before + 1);
+  pic->Undo();
+  ASSERT_EQ(layer->pen_strokes.size(), 2);
+  EXPECT_EQ(layer->pen_strokes[1], b);
+}
+
+}  // namespace
