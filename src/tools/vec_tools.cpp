@@ -11,6 +11,7 @@
 #include "brush/library/brush_mgr.h"
 #include "brush/settings/brush.h"
 #include "brush/types/bisector.h"
+#include "document/cmd_scope.h"
 #include "commands/command_ids.h"
 #include "document/image_object.h"
 #include "document/layer.h"
@@ -19,6 +20,7 @@
 #include "document/pen_points.h"
 #include "document/pic.h"
 #include "document/tiles/tile_view.h"
+#include "document/undo/undo_pen_stroke.h"
 #include "foundation/geometry.h"
 #include "foundation/key_state.h"
 #include "platform/clock.h"
@@ -91,7 +93,13 @@ void insert_object_point(c_ctools& t, int x, int y, int opacity, bool pick_when_
   auto made = std::make_unique<c_vec_object>(t.pic);
   fill.fill_tiles(made->grid.get(), static_cast<int>(get_draw_color()), opacity, 1);
   made->sub_path = copy.release();
+  // The object takes the new outline and pixels; the detached one, now holding the former ones,
+  // goes into the undo record, so the insert is one undo step.
+  auto record = std::make_unique<c_undo_vec_object_swap>(layer, object, nullptr);
   layer->SwapObjects(object, made.get());
+  record->held = made.release();
+  c_pic_set_cmd command(t.pic, cmd_tool_vector);
+  t.pic->PushUndo(record.release());
 }
 
 }  // namespace

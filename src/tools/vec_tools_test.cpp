@@ -3,14 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <utility>
 
 #include "brush/engine/engine_test_fixture.h"
+#include "document/image_object.h"
+#include "document/layer_image.h"
 #include "document/layer_list.h"
+#include "document/path.h"
 #include "document/pen_points.h"
 #include "document/undo/undo_pen_stroke.h"
 #include "tools/ctools.h"
 #include "tools/tablet.h"
+#include "vector/fill_path.h"
 #include "view/canvas_view.h"
 
 namespace {
@@ -135,6 +141,65 @@ TEST_F(vec_tools, DeleteStrokeTakesTheNearestStrokeAsOneStep) {
   pic->Undo();
   ASSERT_EQ(layer->pen_strokes.size(), 2);
   EXPECT_EQ(layer->pen_strokes[1], b);
+}
+
+TEST_F(vec_tools, VectorFreehandDrawsTheFittedCurvesAtConstantPressure) {
+  paint::c_ctools& t = *view->tools;
+  view->pen_near = 0;
+  t.vec_freehand_down(10, 60, 0);
+  for (int i = 1; i <= 40; ++i) t.vec_freehand_drag(10 + 2 * i, static_cast<int>(60 + 20 * std::sin(i / 6.0)), 0);
+  t.vec_freehand_up(92, 60, 0);
+  EXPECT_EQ(view->tablet_stroke, 0);
+  ASSERT_EQ(layer->pen_strokes.size(), 1);
+  const c_pen_points* s = layer->pen_strokes[0];
+  ASSERT_GT(s->raw_points.size(), 2);
+  for (const paint::c_pen_point* p : s->raw_points) EXPECT_EQ(p->pressure, 512);
+  // The fitter is empty again for the next stroke.
+  EXPECT_TRUE(t.curve_fitter->segments.empty());
+}
+
+// A filled square object with its outline, (20, 20) to (60, 60), on the layer.
+paint::c_vec_object* square(paint::Pic* pic, paint::Layer* layer, paint::CanvasView* view) {
+  auto sub = std::make_unique<paint::SubPath>();
+  for (auto [x, y] : {std::pair{20.0, 20.0}, {60.0, 20.0}, {60.0, 60.0}, {20.0, 60.0}}) {
+    const paint::Pos2d p(x, y);
+    sub->AddItem(p, p, p, 1.0, 2.0);
+  }
+  paint::c_fill_path_data fill(view);
+  fill.add_sub_path(sub.get());
+  auto object = std::make_unique<paint::c_vec_object>(pic);
+  fill.fill_tiles(object->grid.get(), 0x0000FF, 256, 1);
+  object->sub_path = sub.release();
+  layer->AttachObject(object.get());
+  return object.release();
+}
+
+TEST_F(vec_tools, PointEditPicksTheTopmostOpaqueObjectThenInsertsAfterTheNearestSegmentStart) {
+  paint::c_vec_object* below = square(pic.get(), layer, view.get());
+  paint::c_vec_object* above = square(pic.get(), layer, view.get());
+  layer->image->current_object = nullptr;
+  view->tools->vec_point_edit_down(40, 40, 0);
+  EXPECT_EQ(layer->image->current_object, above);
+  ASSERT_EQ(above->sub_path->items.size(), 4);
+  // Nearest to segment 1 (right side): the new point comes after item 1.
+  view->tools->vec_point_edit_down(58, 30, 0);
+  ASSERT_EQ(layer->image->objects.size(), 2);
+  EXPECT_EQ(layer->image->objects[1], above);
+  ASSERT_EQ(above->sub_path->items.size(), 5);
+  EXPECT_EQ(above->sub_path->items[2]->anchor.x, 58);
+  EXPECT_EQ(above->sub_path->items[2]->anchor.y, 30);
+  EXPECT_EQ(above->sub_path->items[2]->smooth, 1);
+  EXPECT_EQ(below->sub_path->items.size(), 4);
+  EXPECT_EQ(pic->undo_stack.back()->kind, paint::undo_kind_vec_object_swap);
+  // One undo step gives the object its four corners back; redo inserts the point again.
+  pic->Undo();
+  EXPECT_EQ(above->sub_path->items.size(), 4);
+  pic->Redo();
+  EXPECT_EQ(above->sub_path->items.size(), 5);
+  // Empty space with no current object picks nothing.
+  layer->image->current_object = nullptr;
+  view->tools->vec_point_edit_down(100, 100, 0);
+  EXPECT_EQ(layer->image->current_object, nullptr);
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // saved markers, the saved state, idle packing, and applying a record by its kind.
 
 #include <memory>
+#include <utility>
 
+#include "document/image_object.h"
 #include "document/layer.h"
+#include "document/layer_image.h"
 #include "document/layer_list.h"
 #include "document/paint/paper.h"
 #include "document/pic.h"
@@ -190,6 +193,16 @@ UndoData* Pic::ApplyUndoRecord(UndoData* record) {
     case undo_kind_vec_brush_transform:
     case undo_kind_vec_transform3:
       return apply_pen_stroke_record(record);
+    case undo_kind_vec_object_swap: {
+      auto* swap = dynamic_cast<c_undo_vec_object_swap*>(record);
+      if (!swap || !swap->layer || !swap->object || !swap->held || !swap->layer->image ||
+          swap->layer->image->objects.index_of(swap->object) < 0)
+        throw "error";
+      auto inverse = std::make_unique<c_undo_vec_object_swap>(swap->layer, swap->object, nullptr);
+      swap->layer->SwapObjects(swap->object, swap->held);
+      inverse->held = std::exchange(swap->held, nullptr);
+      return inverse.release();
+    }
     default:
       if (is_layer_undo_kind(record->kind)) return apply_layer_undo(this, record);
       throw "error";

@@ -1,6 +1,7 @@
 #include "document/undo/undo_pen_stroke.h"
 
 #include "document/brush_ref.h"
+#include "document/image_object.h"
 #include "document/vec_path.h"
 
 namespace paint {
@@ -29,5 +30,12 @@ c_undo_vec_transform3::~c_undo_vec_transform3() {
   delete old_path;
   delete_brush(old_brush);
 }
+
+c_undo_vec_object_swap::c_undo_vec_object_swap(Layer* object_layer, c_vec_object* on_layer, c_vec_object* former)
+    : layer(object_layer), object(on_layer), held(former) {
+  kind = undo_kind_vec_object_swap;
+}
+
+c_undo_vec_object_swap::~c_undo_vec_object_swap() { delete held; }
 
 }  // namespace paint

@@ -25,6 +25,7 @@ enum pen_stroke_undo_kind : uint8_t {
   undo_kind_redo_vec_brush = 33,
   undo_kind_vec_brush_transform = 34,
   undo_kind_vec_transform3 = 35,
+  undo_kind_vec_object_swap = 41,
 };
 
 // A stroke drawn (again) on its layer; applying it takes the stroke off.
@@ -72,6 +73,21 @@ class c_undo_vec_transform3 : public UndoData {
   vec::Path* old_path = nullptr;   // owned while set
   c_brush* old_brush = nullptr;    // owned while set
   short3 old_color;                // blue, green, red
+};
+
+class c_vec_object;
+
+// A vector object whose place, pixels and outline were exchanged with those of a detached object
+// (a point inserted into its outline); applying it exchanges them back. The inverse is a record of
+// the same kind that holds what the object had until then.
+class c_undo_vec_object_swap : public UndoData {
+ public:
+  c_undo_vec_object_swap(Layer* object_layer, c_vec_object* on_layer, c_vec_object* former);
+  ~c_undo_vec_object_swap() override;
+
+  Layer* layer;           // not owned
+  c_vec_object* object;   // on the layer, not owned
+  c_vec_object* held;     // detached; owned while set
 };
 
 }  // namespace paint
