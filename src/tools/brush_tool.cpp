@@ -25,6 +25,7 @@
 #include "foundation/config_globals.h"
 #include "foundation/key_state.h"
 #include "foundation/tool_kinds.h"
+#include "panels/vec_prs.h"
 #include "platform/clock.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/draw/canvas.h"
@@ -531,8 +532,10 @@ namespace {
 void commit_brush_path(BrushEngine* e, Pic* pic, CanvasView* view, int tool, SubPath* sub) {
   const double pressure = shape_pressure();
   const int n = sub->items.size();
+  c_pen_points* shown = nullptr;
   run_paint_pass(e, pic, view, tool, [&] {
     c_pen_points* record = e->pen_record;
+    shown = record;
     if (record) {
       auto path = std::make_unique<vec::Path>();
       for (int i = 0; i < n; ++i) {
@@ -571,6 +574,8 @@ void commit_brush_path(BrushEngine* e, Pic* pic, CanvasView* view, int tool, Sub
     if (record) record->flatten();
     e->UpdatePic();
   });
+  // The recorded stroke, once it is the layer's, is shown in the pressure editor.
+  if (shown && layer_has_stroke(pic->GetCurrentLayer(), shown)) vec_prs_set_stroke(view, shown);
 }
 
 // The pending path filled or added to the selection with the shape tool's settings.

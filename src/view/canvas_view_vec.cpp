@@ -452,7 +452,7 @@ void CanvasView::VecLayerUp(int x, int y, int flags) {
     }
     if (continue_count != 0) {
       ++continue_count;
-      if (!layer->pen_strokes.empty()) continue_stroke = layer->pen_strokes.back();
+      if (layer && !layer->pen_strokes.empty()) continue_stroke = layer->pen_strokes.back();
     }
   }
   press_tool = 0;

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# scripts/vector_e2e.sh <build dir>: on Xvfb with the X test extension's pointer (xdotool), adds a
+# vector layer through the Layer menu of window 0, draws two strokes on it, presses E over the
+# first (the layer then holds one stroke), W over the second (the pressure editor shows it), and
+# drags the editor's dot of item 1 above the editor's top edge (the printed pressure is then 4096).
+# The points come from bin/qv_vector_e2e. Screenshots of the canvas and of the editor are kept in
+# <build dir>/vector_e2e/.
+set -euo pipefail
+# shellcheck source=scripts/e2e_common.sh
+. "$(dirname "$0")/e2e_common.sh"
+e2e_init "vector layer editing" "$1"
+e2e_own_display "$@"
+
+keep=$build/vector_e2e
+mkdir -p "$keep"
+rm -f "$keep/canvas.png" "$keep/editor.png"
+e2e_home
+e2e_layout no_tab_bar
+e2e_launch qv_vector_e2e
+
+# Sets value to the rest of the program's last line "<key> ...", waiting for it at most a minute.
+line_of() {
+  for _ in $(seq 600); do
+    if grep -q "^$1 " "$out"; then value=$(grep "^$1 " "$out" | tail -1 | cut -d' ' -f2-); return; fi
+    grep -q '^fault ' "$out" && fail "$(grep -m1 '^fault ' "$out")"
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before saying '$1'"
+    sleep 0.1
+  done
+  fail "no '$1' line within a minute"
+}
+# Waits until the program says "<key> <want>".
+await_line() {
+  for _ in $(seq 300); do
+    grep -q "^$1 $2\$" "$out" && return
+    grep -q '^fault ' "$out" && fail "$(grep -m1 '^fault ' "$out")"
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before saying '$1 $2'"
+    sleep 0.1
+  done
+  fail "no '$1 $2' line within 30 seconds (last: $(grep "^$1 " "$out" | tail -1))"
+}
+# A stroke from one point to another in small steps with the left button held.
+stroke() {
+  local i
+  xdotool mousemove "$1" "$2"
+  sleep 0.3
+  xdotool mousedown 1
+  sleep 0.1
+  for i in $(seq 1 30); do
+    xdotool mousemove "$(($1 + ($3 - $1) * i / 30))" "$(($2 + ($4 - $2) * i / 30))"
+    sleep 0.02
+  done
+  xdotool mouseup 1
+  sleep 0.3
+}
+
+timeout 60 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null \
+  || fail "no window of the program showed within a minute"
+
+line_of title
+read -r tx ty <<<"$value"
+xdotool mousemove 5 5
+e2e_glide "$tx" "$ty" 12
+xdotool click 1
+line_of item
+read -r ix iy <<<"$value"
+e2e_glide "$tx" "$iy" 12
+e2e_glide "$ix" "$iy" 12
+xdotool click 1
+
+line_of strokes
+read -r ax ay bx by cx cy dx dy <<<"$value"
+stroke "$ax" "$ay" "$bx" "$by"
+stroke "$cx" "$cy" "$dx" "$dy"
+await_line count 2
+sleep 0.5
+import -window root "$keep/canvas.png"
+
+# E over the first stroke's middle deletes it.
+e2e_glide $(((ax + bx) / 2)) $((ay + 2)) 10
+sleep 0.2
+xdotool key e
+await_line count 1
+
+# W over the second hands it to the editor.
+e2e_glide $(((cx + dx) / 2)) $((cy + 2)) 10
+sleep 0.2
+xdotool key w
+line_of dot
+read -r px py <<<"$value"
+line_of top
+read -r qx qy <<<"$value"
+sleep 0.5
+import -window root "$keep/editor.png"
+e2e_glide "$px" "$py" 10
+sleep 0.2
+xdotool mousedown 1
+e2e_glide "$qx" "$qy" 10
+xdotool mouseup 1
+line_of pressure
+pressure=$value
+e2e_await_end "the program did not end after the edit"
+[ "$pressure" = 4096 ] || fail "item 1's pressure is $pressure after the drag to the top"
+e2e_check_exit
+echo "ok   vector layer editing (screenshots: $keep/canvas.png, $keep/editor.png)"
