@@ -82,11 +82,11 @@ TEST(tool_routes, EveryToolAndSubModeReachesItsHandler) {
       {16, 4, t.rect_tool, none, none, none, nullptr, nullptr, nullptr, 0},
       {16, 6, t.vec_curve_tool, none, none, none, &c::curve_hover, "curve_key_down", &c::curve_key_down, 0},
       {16, 7, t.vec_freehand_tool, none, none, none, nullptr, nullptr, nullptr, 0},
-      {16, 20, nullptr, named("vec_point_edit_down"), none, none, nullptr, nullptr, nullptr, 0},
+      {16, 20, nullptr, step("vec_point_edit_down", &c::vec_point_edit_down), none, none, nullptr, nullptr, nullptr, 0},
       // The tool owner's tools; the ones not built yet are only named.
       {29, 0, nullptr, step("koma_guide_down", &c::koma_guide_down), step("koma_guide_drag", &c::koma_guide_drag),
        step("koma_guide_up", &c::koma_guide_up), nullptr, nullptr, nullptr, 0},
-      {1002, 0, nullptr, named("delete_stroke_down"), none, none, nullptr, nullptr, nullptr, 0},
+      {1002, 0, nullptr, step("delete_stroke_down", &c::delete_stroke_down), none, none, nullptr, nullptr, nullptr, 0},
       {12, 0, nullptr, step("path_down", &c::path_down), step("path_drag", &c::path_drag), step("path_up", &c::path_up),
        nullptr, "path_key_down", &c::path_key_down, 0},
       {13, 0, nullptr, step("lasso_down", &c::lasso_down), step("lasso_drag", &c::lasso_drag),

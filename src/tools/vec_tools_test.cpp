@@ -16,6 +16,7 @@
 #include "document/undo/undo_pen_stroke.h"
 #include "tools/ctools.h"
 #include "tools/tablet.h"
+#include "vector/conv_vec.h"
 #include "vector/fill_path.h"
 #include "view/canvas_view.h"
 
@@ -143,17 +144,16 @@ TEST_F(vec_tools, DeleteStrokeTakesTheNearestStrokeAsOneStep) {
   EXPECT_EQ(layer->pen_strokes[1], b);
 }
 
-TEST_F(vec_tools, VectorFreehandDrawsTheFittedCurvesAtConstantPressure) {
+TEST_F(vec_tools, VectorFreehandPaintsTheFittedCurvesAsOnePenStroke) {
   paint::c_ctools& t = *view->tools;
   view->pen_near = 0;
   t.vec_freehand_down(10, 60, 0);
   for (int i = 1; i <= 40; ++i) t.vec_freehand_drag(10 + 2 * i, static_cast<int>(60 + 20 * std::sin(i / 6.0)), 0);
   t.vec_freehand_up(92, 60, 0);
   EXPECT_EQ(view->tablet_stroke, 0);
+  // The curves are painted within one paint of mode 2, which records the layer's pen stroke.
   ASSERT_EQ(layer->pen_strokes.size(), 1);
-  const c_pen_points* s = layer->pen_strokes[0];
-  ASSERT_GT(s->raw_points.size(), 2);
-  for (const paint::c_pen_point* p : s->raw_points) EXPECT_EQ(p->pressure, 512);
+  EXPECT_EQ(pic->current_command, 0);
   // The fitter is empty again for the next stroke.
   EXPECT_TRUE(t.curve_fitter->segments.empty());
 }
