@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "app/color_mgr.h"
 #include "brush/engine/brush_engine.h"
@@ -218,16 +219,30 @@ void move_stroke_points(c_pen_points& copy, const c_pen_points& stroke, int mode
     pull(i, t);
     if (t < 1e8) t *= g;
   }
+  // The weights depend on the distance from the centre only: worked out once for the 50 passes,
+  // which run over plain arrays.
+  std::vector<double> xs(static_cast<size_t>(n)), ys(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    xs[static_cast<size_t>(i)] = copy.raw_points[static_cast<unsigned>(i)]->x;
+    ys[static_cast<size_t>(i)] = copy.raw_points[static_cast<unsigned>(i)]->y;
+  }
+  std::vector<double> wu(static_cast<size_t>(n)), wv(static_cast<size_t>(n)), wd(static_cast<size_t>(n));
+  for (int k = 1; k + 1 < n; ++k) {
+    const double u = std::abs(e - k) * 200.0;
+    const double v = std::max(1.0, 2.0 * n - u);
+    wu[static_cast<size_t>(k)] = u;
+    wv[static_cast<size_t>(k)] = v;
+    wd[static_cast<size_t>(k)] = u + 2 * v;
+  }
   for (int pass = 0; pass < 50; ++pass) {
-    for (int k = 1; k + 1 < n; ++k) {
-      const double u = std::abs(e - k) * 200.0;
-      const double v = std::max(1.0, 2.0 * n - u);
-      c_pen_point* a = copy.raw_points[static_cast<unsigned>(k - 1)];
-      c_pen_point* b = copy.raw_points[static_cast<unsigned>(k)];
-      c_pen_point* c = copy.raw_points[static_cast<unsigned>(k + 1)];
-      b->x = (v * a->x + u * b->x + v * c->x) / (u + 2 * v);
-      b->y = (v * a->y + u * b->y + v * c->y) / (u + 2 * v);
+    for (size_t k = 1; k + 1 < static_cast<size_t>(n); ++k) {
+      xs[k] = (wv[k] * xs[k - 1] + wu[k] * xs[k] + wv[k] * xs[k + 1]) / wd[k];
+      ys[k] = (wv[k] * ys[k - 1] + wu[k] * ys[k] + wv[k] * ys[k + 1]) / wd[k];
     }
+  }
+  for (int i = 0; i < n; ++i) {
+    copy.raw_points[static_cast<unsigned>(i)]->x = xs[static_cast<size_t>(i)];
+    copy.raw_points[static_cast<unsigned>(i)]->y = ys[static_cast<size_t>(i)];
   }
   // The second list follows the first.
   for (int i = 0; i < n && i < copy.working_points.size(); ++i) {
