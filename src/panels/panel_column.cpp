@@ -452,6 +452,9 @@ void TQVPanel::LoadLayout(c_config_file* file, int index) {
   SetVisible(visible != 0);
   for (int i = 0; i < groups.size(); ++i) apply_group(groups[i], read[static_cast<size_t>(i)]);
   if (visible) CreateControls();
+  // The controls just made have no place until the groups are stacked; the column's size may
+  // not change afterwards to do it.
+  if (visible) StackGroups();
 }
 
 void TQVPanel::Draw() {
