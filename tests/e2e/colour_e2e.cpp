@@ -13,30 +13,20 @@
 //   "older X Y W H"  the older picker's screen rectangle, once a style toggle has shown it;
 //   "ring_again"     once a second toggle has brought the ring picker back.
 // After three minutes without its end it says "fault ..." and ends.
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <cstdio>
-#include <vector>
 
-#include "app/app.h"
 #include "app/color_mgr.h"
-#include "app/startup.h"
-#include "foundation/config.h"
-#include "foundation/config_globals.h"
-#include "platform/gui/application.h"
-#include "platform/gui/screen.h"
-#include "platform/hook.h"
-#include "platform/process_setup.h"
-#include "view/doc_view.h"
+#include "driven_app.h"
 #include "view/canvas_view.h"
+#include "view/doc_view.h"
 #include "view/pic_view.h"
 #include "widgets/hsv_picker.h"
 
 namespace {
 
-constexpr int kPollMs = 50;
-constexpr int kMaxPolls = 180 * 1000 / kPollMs;
+constexpr int kMaxPolls = 180 * 1000 / e2e::kPollMs;
 
 bool shown(TWinControl* c) {
   if (!c || !c->Showing()) return false;
@@ -55,8 +45,7 @@ void say_rect(const char* what, TControl* c) {
 struct c_run {
   int polls = 0;
   bool ring_said = false;
-  TPoint ring_point{-1, -1};
-  int still_polls = 0;
+  e2e::c_steady steady;
   int hue = -1;
   int sv = -1;
   bool older_said = false;
@@ -72,16 +61,10 @@ struct c_run {
       paint::c_view* doc = paint::get_active_view();
       if (!ring || !shown(ring) || !doc || !doc->view || !doc->control) return;
       const TPoint p = ring->ClientToScreen(ring->HuePoint(150));
-      // Said once the point has held for a quarter second: the window may still be placed.
-      if (p.x != ring_point.x || p.y != ring_point.y) {
-        ring_point = p;
-        still_polls = 0;
-        return;
-      }
-      if (++still_polls < 5) return;
+      if (!steady.held(QPoint(p.x, p.y))) return;
       ring_said = true;
       hue = mgr->GetHsv().h;
-      std::printf("ring %d %d\n", p.x, p.y);
+      e2e::say("ring", QPoint(p.x, p.y));
       say_rect("picker", ring);
       std::printf("face %d %d %d\n", paint::g_btn_face_r, paint::g_btn_face_g, paint::g_btn_face_b);
       const TPoint c = ring->ClientToScreen(TPoint(ring->Width() / 2, ring->Height() / 2));
@@ -131,36 +114,6 @@ struct c_run {
 }  // namespace
 
 int main(int argc, char** argv) {
-  process_setup();
-  TApplication app(argc, argv);
-  hook_scope<decltype(screen_size_hook)> screen_size(screen_size_hook, [] {
-    return c_screen_size{Screen ? Screen->Width() : 0, Screen ? Screen->Height() : 0};
-  });
-  try {
-    app.Initialize();
-    app.ShowMainForm = false;
-    TMainForm* form = nullptr;
-    app.CreateForm(form);
-    std::vector<AnsiString> pictures;
-    for (int i = 1; i < argc; ++i) pictures.emplace_back(argv[i]);
-    paint::open_start_pictures(pictures);
-    TIdleEvent idle = app.OnIdle;
-    bool announced = false;
-    app.OnIdle = [&](TObject* sender, bool& done) {
-      if (!announced) {
-        announced = true;
-        std::printf("quorvalin: started\n");
-        std::fflush(stdout);
-      }
-      if (idle) idle(sender, done);
-    };
-    c_run run;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&run] { run.poll(); });
-    timer.start(kPollMs);
-    app.Run();
-  } catch (...) {
-    app.HandleException(&app);
-  }
-  return 0;
+  c_run run;
+  return e2e::run_driven(argc, argv, e2e::c_start{}, [&run] { run.poll(); });
 }
