@@ -40,7 +40,7 @@ read -r rx ry <<<"$value"
 line_of picker
 read -r px py pw ph <<<"$value"
 line_of face
-face=$value
+read -r fr fg fb <<<"$value"
 line_of centre
 read -r cx cy <<<"$value"
 line_of stroke
@@ -106,7 +106,7 @@ sleep 0.5
 
 e2e_end_on_sigterm
 
-/usr/bin/python3 - "$keep/ring.png" "$px" "$py" "$pw" "$ph" $face "$keep" <<'EOF2' || fail "the ring picker on screen is not the reference ring"
+/usr/bin/python3 - "$keep/ring.png" "$px" "$py" "$pw" "$ph" "$fr" "$fg" "$fb" "$keep" <<'EOF2' || fail "the ring picker on screen is not the reference ring"
 import math, sys
 from PIL import Image
 shot = Image.open(sys.argv[1]).convert("RGB")
