@@ -220,6 +220,31 @@ TEST_F(Swatches, CellsAndPressesByModifier) {
   EXPECT_EQ(mgr.GetColor(), 0x070809u);
 }
 
+TEST_F(Swatches, UserLoadAndSaveGoToTheCurrentTab) {
+  TSwatchControl* c = make();
+  c->tab_strip->SelectTab(c->tab_strip->tabs[2]);
+  EXPECT_EQ(c->tab_strip->current, 2);
+  EXPECT_EQ(c->body->palette, swatch_palette(2));
+  const std::string chosen = std::string(get_exe_dir()) + "/chosen.act";
+  {
+    std::ofstream out(chosen, std::ios::binary | std::ios::trunc);
+    out.write("\x11\x22\x33", 3);
+  }
+  app.notices.clear();
+  c->LoadPalette(AnsiString(std::string(get_exe_dir()) + "/no_such.act"));
+  EXPECT_TRUE(app.notices.empty()) << "a missing file changes nothing";
+  c->LoadPalette(AnsiString(chosen));
+  EXPECT_EQ(app.notices, (std::vector<RgbHsv*>{swatch_palette(2)}));
+  EXPECT_EQ(rgb(swatch_palette(2)[0]), (std::vector<int>{0x11, 0x22, 0x33}));
+  EXPECT_EQ(rgb(swatch_palette(2)[1]), (std::vector<int>{255, 255, 255}));
+  const std::string copy = std::string(get_exe_dir()) + "/copy.act";
+  ASSERT_TRUE(c->SavePalette(AnsiString(copy)));
+  std::ifstream in(copy, std::ios::binary);
+  const std::vector<unsigned char> saved((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_EQ(saved.size(), 768u);
+  EXPECT_EQ(std::vector<int>(saved.begin(), saved.begin() + 4), (std::vector<int>{0x11, 0x22, 0x33, 255}));
+}
+
 TEST_F(Swatches, LargeGridReadsOnIntoTheNextPalette) {
   g_setting_30301 = g_setting_30302 = 24;
   TSwatchControl* c = make();
