@@ -269,14 +269,21 @@ void CanvasView::RulerHover(int x, int y) {
         engine->ruler_x2 = p.x;
         engine->ruler_y2 = p.y;
       }
+      // Every move of the pointer turns the ray: only the cells under the old and the new ray are
+      // shown again, not the whole client.
+      bool changed = FlagOverlayAlong(tool_guide_path.get());
       clear_ruler(*this);
       pic->NewRulerSubPath();
       SubPath* sub = pic->ruler_sub_path;
       add_ruler_item(sub, ruler_a);
       if (!same_point(p, ruler_a) && sub->items.size() < 2) {
         add_ruler_item(sub, focus_ray_end(ruler_a, p, pic->width, pic->height));
-        show_ruler_shape(*this, sub);
+        ClearToolGuidePath();
+        pic->ShowSubPath(sub, 2, 1);
+        AddToolGuidePath(sub->Clone());
+        changed = FlagOverlayAlong(sub) || changed;
       }
+      if (changed) Paint();
       return;
     }
     case 5:
