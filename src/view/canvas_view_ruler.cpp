@@ -291,7 +291,28 @@ void CanvasView::RulerHover(int x, int y) {
       return;
     case 7:
     case 8:
-      if (grid_clicks == 0) grid_snap_to_nearest_line(picture_grid(pic), pic, get_brush_engine(), this, p);
+      if (grid_clicks == 0) {
+        // The snapped line is the outline overlay: only the cells under the old and the new line
+        // are shown again, not the whole client with every line of the grid.
+        struct changed_cells_only : CCanvasUI {
+          CanvasView& v;
+          bool changed = false;
+          explicit changed_cells_only(CanvasView& view) : v(view) {}
+          void ClearOutlinePath() override {
+            changed = v.FlagOverlayAlong(v.outline_path.get()) || changed;
+            v.ClearOutlinePath();
+          }
+          void AddOutlinePath(SubPath* sub) override {
+            v.AddOutlinePath(sub);
+            changed = v.FlagOverlayAlong(sub) || changed;
+          }
+          void RefreshOverlay() override {
+            if (changed) v.Paint();
+            changed = false;
+          }
+        } ui(*this);
+        grid_snap_to_nearest_line(picture_grid(pic), pic, get_brush_engine(), &ui, p);
+      }
       return;
     default:
       return;

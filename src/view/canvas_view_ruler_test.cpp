@@ -430,6 +430,31 @@ TEST_F(focus_hover, EachMoveShowsOnlyTheCellsOfTheOldAndNewRayAndLeavesTheSameSc
   }
 }
 
+TEST_F(focus_hover, GridHoverShowsOnlyTheCellsOfTheOldAndNewSnappedLine) {
+  // A two-point grid of 2 x 9 lines over the picture, its lines the tool guide as after its
+  // fourth click; each hover snaps to the nearest line of the active group, drawn as the outline.
+  g_setting_30501 = 8;
+  const int saved_d1 = g_grid_divisions_1, saved_d2 = g_grid_divisions_2;
+  g_grid_divisions_1 = g_grid_divisions_2 = 8;
+  auto grid = paint::build_two_point_grid({50, 100}, {60, 380}, {560, 360}, {530, 60});
+  view->ClearToolGuidePath();
+  for (paint::SubPath* line : grid->display->sub_paths) view->AddToolGuidePath(line->Clone());
+  paint::set_picture_grid(&pic, std::move(grid));
+  view->RefreshOverlay();
+  const int moves[][2] = {{200, 150}, {205, 152}, {400, 300}, {100, 400}, {600, 20}, {320, 224}};
+  for (const auto& m : moves) {
+    blitted = 0;
+    const std::vector<unsigned char> before = screen();
+    view->MouseMove(0, m[0], m[1]);
+    const std::vector<unsigned char> shown = screen();
+    EXPECT_LT(blitted, 640 * 448 / 2) << m[0] << "," << m[1];
+    view->RefreshOverlay();
+    EXPECT_TRUE(screen() == shown) << "after the move to " << m[0] << "," << m[1];
+    if (m[0] == 400) EXPECT_TRUE(shown != before) << "a move to another line shows it";
+  }
+  g_grid_divisions_1 = saved_d1, g_grid_divisions_2 = saved_d2;
+}
+
 TEST_F(ruler_editing, AHiddenRulerLeavesEveryGestureToTheTool) {
   g_setting_30501 = 1;
   pic.ruler_shown = 0;
