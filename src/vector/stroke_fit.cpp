@@ -1,6 +1,7 @@
 #include "vector/stroke_fit.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cmath>
@@ -126,8 +127,7 @@ int count_curve(const m_bezier_i& q, const std::vector<fixed_xy>& points, int de
 void count_depths(const fixed_cubic& q, const fixed_xy* pts, int n, int level, uint32_t wanted, int expected,
                   bool early_stop, count_scratch& scratch, int* res) {
   if (n == 0) {
-    for (int d = level; d < 32; ++d)
-      if (wanted >> d & 1) res[d] = 0;
+    for (uint32_t bits = wanted; bits; bits &= bits - 1) res[std::countr_zero(bits)] = 0;
     return;
   }
   const int* c = q.c;
@@ -160,8 +160,8 @@ void count_depths(const fixed_cubic& q, const fixed_xy* pts, int n, int level, u
   int first[32], second[32];
   count_depths(a, kept, k, level + 1, deeper, expected / 2, early_stop, scratch, first);
   uint32_t need_second = 0;
-  for (int d = level + 1; d < 32; ++d) {
-    if (!(deeper >> d & 1)) continue;
+  for (uint32_t bits = deeper; bits; bits &= bits - 1) {
+    const int d = std::countr_zero(bits);
     if (early_stop && expected > 20 && expected * 0.2 > first[d])
       res[d] = first[d];
     else
@@ -169,8 +169,10 @@ void count_depths(const fixed_cubic& q, const fixed_xy* pts, int n, int level, u
   }
   if (!need_second) return;
   count_depths(b, kept, k, level + 1, need_second, expected / 2, early_stop, scratch, second);
-  for (int d = level + 1; d < 32; ++d)
-    if (need_second >> d & 1) res[d] = first[d] + second[d];
+  for (uint32_t bits = need_second; bits; bits &= bits - 1) {
+    const int d = std::countr_zero(bits);
+    res[d] = first[d] + second[d];
+  }
 }
 
 // What the candidates of one run counted, by handle steps: a fit that fails is tried again on
