@@ -418,10 +418,11 @@ TEST_F(focus_hover, EachMoveShowsOnlyTheCellsOfTheOldAndNewRayAndLeavesTheSameSc
     const std::vector<unsigned char> shown = screen();
     const int ink = inked();
     const bool on_focus = m[0] == 320 && m[1] == 224;
-    if (on_focus)
+    if (on_focus) {
       EXPECT_EQ(ink, 0) << "the ray stays after the pointer came back onto the focus";
-    else
+    } else {
       EXPECT_GT(ink, 50) << m[0] << "," << m[1];
+    }
     // Two rays cross at most 2 x (10 + 7) cells of the 70, plus their neighbours at the slack.
     EXPECT_LT(blitted, whole / 2) << m[0] << "," << m[1];
     // Showing every cell again changes nothing: no stale piece of a former ray is left.
@@ -450,7 +451,9 @@ TEST_F(focus_hover, GridHoverShowsOnlyTheCellsOfTheOldAndNewSnappedLine) {
     EXPECT_LT(blitted, 640 * 448 / 2) << m[0] << "," << m[1];
     view->RefreshOverlay();
     EXPECT_TRUE(screen() == shown) << "after the move to " << m[0] << "," << m[1];
-    if (m[0] == 400) EXPECT_TRUE(shown != before) << "a move to another line shows it";
+    if (m[0] == 400) {
+      EXPECT_TRUE(shown != before) << "a move to another line shows it";
+    }
   }
   g_grid_divisions_1 = saved_d1, g_grid_divisions_2 = saved_d2;
 }
