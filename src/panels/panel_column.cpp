@@ -15,8 +15,13 @@
 #include "platform/gui/draw/canvas.h"
 #include "platform/gui/draw/dib_draw.h"
 #include "platform/gui/stdctrls.h"
+#include "platform/data_root.h"
 #include "platform/language.h"
+#include "widgets/brush_set_ctrl.h"
+#include "widgets/named_colors.h"
 #include "widgets/page_ctrl.h"
+#include "widgets/sample_brushes.h"
+#include "widgets/simple_panel.h"
 
 namespace paint {
 
@@ -115,9 +120,27 @@ struct creator_range {
   panel_control_creator creator;
 };
 
+// The controls of the widget set that the column makes itself: the sample brush list, the named
+// colour list (read from the data root's col.txt, weighted like a list), the brush set pair, the
+// colour pages and the simple brush panel.
+std::map<int, creator_range> widget_creators() {
+  std::map<int, creator_range> table;
+  table[2580] = {2580, [](c_ctrl_info&) -> TControl* { return new TBrushSampleList(nullptr); }};
+  table[3842] = {3842, [](c_ctrl_info& entry) -> TControl* {
+                   entry.weight = 10;
+                   auto* list = new TNamedColorList(nullptr);
+                   list->LoadFile(get_exe_dir() + "/config/col.txt");
+                   return list;
+                 }};
+  table[7682] = {7682, [](c_ctrl_info&) -> TControl* { return new TBrushSetPanel(nullptr); }};
+  table[7683] = {7683, [](c_ctrl_info&) -> TControl* { return new s_page_ctrl_col(nullptr); }};
+  table[7684] = {7684, [](c_ctrl_info&) -> TControl* { return new TSimplePanel1B(nullptr); }};
+  return table;
+}
+
 // Keyed by the first id of each range.
 std::map<int, creator_range>& creators() {
-  static std::map<int, creator_range> table;
+  static std::map<int, creator_range> table = widget_creators();
   return table;
 }
 
