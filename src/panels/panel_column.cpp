@@ -460,7 +460,11 @@ void TQVPanel::LoadLayout(c_config_file* file, int index) {
   show_always = always ? 1 : 0;
   SetVisible(visible != 0);
   for (int i = 0; i < groups.size(); ++i) apply_group(groups[i], read[static_cast<size_t>(i)]);
-  if (visible) CreateControls();
+  if (!visible) return;
+  CreateControls();
+  // The strip lays the column out again only when its bounds change, which a loaded layout
+  // need not do: the new controls are stacked at once.
+  StackGroups();
 }
 
 void TQVPanel::Draw() {

@@ -390,3 +390,23 @@ TEST_F(PanelColumn, TheWidgetSetsBrushAndColourControlsAreMadeByTheColumn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PanelColumn, ALoadedLayoutIsStackedAtOnceWithoutAResize) {
+  TQVPanel* p = column(0, 150, 600);
+  p->StackGroups();
+  paint::c_config_file layout(701);
+  layout.parse_line("panel[0,0][8].visible=1");
+  p->LoadLayout(&layout, 0);
+  TControl* sets = control(p, 8, 7682);
+  ASSERT_NE(sets, nullptr);
+  EXPECT_EQ(sets->Parent(), p) << "placed in the column, not waiting for its bounds to change";
+  EXPECT_TRUE(sets->Visible());
+  EXPECT_EQ(sets->Width(), 148);
+  TControl* header = control(p, 40, 7681);
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->Top(), 1);
+}
+
+}  // namespace
