@@ -9,24 +9,14 @@
 //                       top-left and bottom-right corners.
 // It runs until it is ended like the program (SIGTERM).
 
-#include <QTimer>
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <vector>
 
-#include "app/app.h"
 #include "app/qv_pages.h"
-#include "app/quorvalin_form.h"
-#include "app/startup.h"
-#include "document/pic.h"
-#include "foundation/config.h"
+#include "driven_app.h"
 #include "panels/panel_column.h"
-#include "platform/gui/application.h"
 #include "platform/gui/controls.h"
-#include "platform/gui/screen.h"
-#include "platform/hook.h"
-#include "platform/process_setup.h"
 #include "view/canvas_view.h"
 #include "view/doc_view.h"
 #include "widgets/param_controls.h"
@@ -34,8 +24,6 @@
 #include "widgets/simple_panel.h"
 
 namespace {
-
-constexpr int kPollMs = 50;
 
 TControl* column_control(int group, int id) {
   paint::TQuorvalinForm* form = paint::main_form_at(0);
@@ -60,8 +48,7 @@ TPoint centre_on_screen(TControl* c) {
 
 struct c_watch {
   std::string samples_line, row_line, size_line, view_line;
-  TPoint last{-1, -1};
-  int steady = 0;
+  e2e::c_steady steady;
 
   static void say(std::string& last_line, const std::string& line) {
     if (line == last_line) return;
@@ -75,10 +62,7 @@ struct c_watch {
     TControl* header = column_control(9, paint::kGroupHeaderId);
     if (samples_line.empty() && shown(header)) {
       const TPoint p = centre_on_screen(header);
-      if (p.x != last.x || p.y != last.y) {
-        last = p;
-        steady = 0;
-      } else if (++steady >= 5) {
+      if (steady.held(QPoint(p.x, p.y))) {
         std::snprintf(text, sizeof text, "samples %d %d", p.x, p.y);
         say(samples_line, text);
       }
@@ -112,36 +96,6 @@ struct c_watch {
 }  // namespace
 
 int main(int argc, char** argv) {
-  process_setup();
-  TApplication app(argc, argv);
-  hook_scope<decltype(screen_size_hook)> screen_size(screen_size_hook, [] {
-    return c_screen_size{Screen ? Screen->Width() : 0, Screen ? Screen->Height() : 0};
-  });
-  try {
-    app.Initialize();
-    app.ShowMainForm = false;
-    TMainForm* form = nullptr;
-    app.CreateForm(form);
-    std::vector<AnsiString> pictures;
-    for (int i = 1; i < argc; ++i) pictures.emplace_back(argv[i]);
-    paint::open_start_pictures(pictures);
-    TIdleEvent idle = app.OnIdle;
-    bool announced = false;
-    app.OnIdle = [&](TObject* sender, bool& done) {
-      if (!announced) {
-        announced = true;
-        std::printf("quorvalin: started\n");
-        std::fflush(stdout);
-      }
-      if (idle) idle(sender, done);
-    };
-    c_watch watch;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&watch] { watch.poll(); });
-    timer.start(kPollMs);
-    app.Run();
-  } catch (...) {
-    app.HandleException(&app);
-  }
-  return 0;
+  c_watch watch;
+  return e2e::run_driven(argc, argv, e2e::c_start{}, [&watch] { watch.poll(); });
 }
