@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,23 @@ TEST(SampleBrushes, FiftyEightRowsWhosePresetsCarryTheirKeys) {
     for (const char* key : {"n49", "n51", "n204", "n205"}) EXPECT_EQ(has(p, key), pressure_row) << i << key;
     EXPECT_FALSE(has(p, "n47")) << i;
     EXPECT_FALSE(has(p, "n53")) << i;
+  }
+}
+
+TEST(SampleBrushes, EveryPresetNamesAShippedTipAndTexture) {
+  // The files under resources/brush_bitmap and resources/texture.
+  const std::set<std::string> tips = {"soft_round", "solid_round", "円2", "bristle", "chalk", "pencil", "sponge"};
+  const std::set<std::string> textures = {"", "canvas", "paper", "rough", "dots"};
+  auto value = [](const AnsiString& preset, const std::string& key) {
+    const std::string text = "|" + std::string(preset.c_str()) + "|";
+    const size_t at = text.find("|b." + key + "=");
+    if (at == std::string::npos) return std::string("<none>");
+    const size_t from = at + key.size() + 4;
+    return text.substr(from, text.find('|', from) - from);
+  };
+  for (const paint::sample_brush& s : paint::sample_brush_presets()) {
+    EXPECT_TRUE(tips.count(value(s.preset, "bitmap_file"))) << s.label << ": " << value(s.preset, "bitmap_file");
+    EXPECT_TRUE(textures.count(value(s.preset, "texture_file"))) << s.label << ": " << value(s.preset, "texture_file");
   }
 }
 
