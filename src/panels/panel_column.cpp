@@ -20,8 +20,11 @@
 #include "widgets/brush_set_ctrl.h"
 #include "widgets/named_colors.h"
 #include "widgets/page_ctrl.h"
+#include "widgets/color_sliders.h"
+#include "widgets/hsv_picker.h"
 #include "widgets/sample_brushes.h"
 #include "widgets/simple_panel.h"
+#include "widgets/swatch.h"
 
 namespace paint {
 
@@ -51,7 +54,7 @@ const std::vector<group_def>& catalogue() {
   static const std::vector<group_def> groups = {
       {50, "panel1 color", "パネル1 色", {{7683}}},
       {51, "panel1 brush", "パネル1 ブラシ", {{7684}}},
-      {40, "color", "カラー", {{3841}, {3843, true}, {3844, true}, {3842, true, 0, 10}}},
+      {40, "color", "カラー", {{3841}, {3843, true}, {3844, true}, {3842, true, 0, 10}, {3845, true}}},
       {0, "brush", "ブラシ", {{2575}, {2571}, {2049}, {2050}, {2096}, {2051}, {2097}, {2098}, {2099}}},
       {6, "brush texture", "ブラシ テクスチャ", {{2577}, {2576}, {2570}}},
       {7, "brush 2", "ブラシ 2", {{2561}, {2562}, {2573}, {2574}}},
@@ -120,27 +123,9 @@ struct creator_range {
   panel_control_creator creator;
 };
 
-// The controls of the widget set that the column makes itself: the sample brush list, the named
-// colour list (read from the data root's col.txt, weighted like a list), the brush set pair, the
-// colour pages and the simple brush panel.
-std::map<int, creator_range> widget_creators() {
-  std::map<int, creator_range> table;
-  table[2580] = {2580, [](c_ctrl_info&) -> TControl* { return new TBrushSampleList(nullptr); }};
-  table[3842] = {3842, [](c_ctrl_info& entry) -> TControl* {
-                   entry.weight = 10;
-                   auto* list = new TNamedColorList(nullptr);
-                   list->LoadFile(get_exe_dir() + "/config/col.txt");
-                   return list;
-                 }};
-  table[7682] = {7682, [](c_ctrl_info&) -> TControl* { return new TBrushSetPanel(nullptr); }};
-  table[7683] = {7683, [](c_ctrl_info&) -> TControl* { return new s_page_ctrl_col(nullptr); }};
-  table[7684] = {7684, [](c_ctrl_info&) -> TControl* { return new TSimplePanel1B(nullptr); }};
-  return table;
-}
-
 // Keyed by the first id of each range.
 std::map<int, creator_range>& creators() {
-  static std::map<int, creator_range> table = widget_creators();
+  static std::map<int, creator_range> table;
   return table;
 }
 
@@ -273,6 +258,31 @@ void register_panel_control(int first_id, int last_id, panel_control_creator cre
 }
 
 void unregister_panel_control(int first_id) { creators().erase(first_id); }
+
+void register_colour_panel_controls() {
+  register_panel_control(3841, 3841, [](c_ctrl_info&) -> TControl* { return new THSVControl(nullptr); });
+  register_panel_control(3843, 3843, [](c_ctrl_info&) -> TControl* { return new THSVSliders(nullptr); });
+  register_panel_control(3844, 3844, [](c_ctrl_info&) -> TControl* { return new TRGBControl(nullptr); });
+  register_panel_control(3845, 3845, [](c_ctrl_info&) -> TControl* {
+    auto* swatches = new TSwatchControl(nullptr);
+    swatches->Relayout();
+    return swatches;
+  });
+}
+
+void register_brush_panel_controls() {
+  register_panel_control(2580, 2580, [](c_ctrl_info&) -> TControl* { return new TBrushSampleList(nullptr); });
+  register_panel_control(3842, 3842, [](c_ctrl_info& entry) -> TControl* {
+    // A list: it takes a share of the column's free height.
+    entry.weight = 10;
+    auto* list = new TNamedColorList(nullptr);
+    list->LoadFile(get_exe_dir() + "/config/col.txt");
+    return list;
+  });
+  register_panel_control(7682, 7682, [](c_ctrl_info&) -> TControl* { return new TBrushSetPanel(nullptr); });
+  register_panel_control(7683, 7683, [](c_ctrl_info&) -> TControl* { return new s_page_ctrl_col(nullptr); });
+  register_panel_control(7684, 7684, [](c_ctrl_info&) -> TControl* { return new TSimplePanel1B(nullptr); });
+}
 
 void create_panel_control(c_ctrl_info* entry) {
   if (!entry || !entry->visible || entry->control) return;
@@ -460,11 +470,10 @@ void TQVPanel::LoadLayout(c_config_file* file, int index) {
   show_always = always ? 1 : 0;
   SetVisible(visible != 0);
   for (int i = 0; i < groups.size(); ++i) apply_group(groups[i], read[static_cast<size_t>(i)]);
-  if (!visible) return;
-  CreateControls();
-  // The strip lays the column out again only when its bounds change, which a loaded layout
-  // need not do: the new controls are stacked at once.
-  StackGroups();
+  if (visible) CreateControls();
+  // The controls just made have no place until the groups are stacked; the column's size may
+  // not change afterwards to do it.
+  if (visible) StackGroups();
 }
 
 void TQVPanel::Draw() {

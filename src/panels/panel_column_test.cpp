@@ -368,6 +368,7 @@ namespace {
 
 TEST_F(PanelColumn, TheWidgetSetsBrushAndColourControlsAreMadeByTheColumn) {
   qvtest::write_file(get_exe_dir() + "/config/col.txt", "red#FF0000\r\ngreen@0,255,0\r\n");
+  paint::register_brush_panel_controls();
   TQVPanel* p = column(0, 150, 900);
   show_only(p, {50, 51, 9, 8, 41});
   p->StackGroups();
@@ -387,6 +388,7 @@ TEST_F(PanelColumn, TheWidgetSetsBrushAndColourControlsAreMadeByTheColumn) {
   EXPECT_EQ(control(p, 9, 2580)->Height(), 600);
   EXPECT_EQ(control(p, 8, 7682)->Height(), 172);
   std::remove((get_exe_dir() + "/config/col.txt").c_str());
+  for (int id : {2580, 3842, 7682, 7683, 7684}) paint::unregister_panel_control(id);
 }
 
 }  // namespace
@@ -394,6 +396,7 @@ TEST_F(PanelColumn, TheWidgetSetsBrushAndColourControlsAreMadeByTheColumn) {
 namespace {
 
 TEST_F(PanelColumn, ALoadedLayoutIsStackedAtOnceWithoutAResize) {
+  paint::register_brush_panel_controls();
   TQVPanel* p = column(0, 150, 600);
   p->StackGroups();
   paint::c_config_file layout(701);
@@ -407,6 +410,7 @@ TEST_F(PanelColumn, ALoadedLayoutIsStackedAtOnceWithoutAResize) {
   TControl* header = control(p, 40, 7681);
   ASSERT_NE(header, nullptr);
   EXPECT_EQ(header->Top(), 1);
+  for (int id : {2580, 3842, 7682, 7683, 7684}) paint::unregister_panel_control(id);
 }
 
 }  // namespace
