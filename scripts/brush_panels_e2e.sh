@@ -3,10 +3,11 @@
 # panel column, in the real program on Xvfb.
 #
 # A 400x300 white one-layer PSD opens in window 0, placed at the screen's corner, with the left
-# column as the shipped layout has it (simple brush panel, folded sample brushes, brush sets,
-# named colours from config/col.txt). The pointer unfolds the sample brushes' group, presses the
-# fifth sample (size 120): the simple panel's size slider must read 120. A stroke through the
-# canvas, Ctrl+S, and psd-tools must find the stroke's dark rows spanning the 120-pixel brush.
+# column as the shipped layout has it (the simple brush panel and the sample brushes folded, the
+# colour group, brush sets, named colours from config/col.txt). The pointer unfolds the sample
+# brushes' group and presses the fifth sample (size 120): the simple panel's size slider must read
+# 120. It folds the colour group and unfolds the simple brush panel to show it. A stroke through
+# the canvas, Ctrl+S, and psd-tools must find the stroke's dark rows spanning the 120-pixel brush.
 # The points the script cannot know are printed by bin/qv_brush_panels_e2e, which runs as the
 # program does. A screenshot with the column is kept as <build dir>/brush_panels_e2e/column.png
 # (and the column alone as column_only.png). SIGTERM must end the program with status 0 and no
@@ -37,20 +38,35 @@ e2e_wait_started e2e_started
 e2e_window 'canvas\.psd' "the picture"
 sleep 1
 
-# Unfold the sample brushes and press the fifth.
-line_of samples
+# e2e_click_at <x> <y>: the pointer glides there and clicks.
+e2e_click_at() {
+  e2e_glide "$1" "$2" 12
+  sleep 0.2
+  xdotool click 1
+  sleep 0.3
+}
+
+# The headers of the simple brush panel, the colour group and the sample brushes, as they stand
+# before anything unfolds.
+line_of header51
+read -r px py <<<"$value"
+line_of header40
+read -r cx cy <<<"$value"
+line_of header9
 read -r sx sy <<<"$value"
 xdotool mousemove 600 500
-e2e_glide "$sx" "$sy" 12
-sleep 0.2
-xdotool click 1
+
+# Unfold the sample brushes and press the fifth.
+e2e_click_at "$sx" "$sy"
 line_of row5
 read -r rx ry <<<"$value"
-e2e_glide "$rx" "$ry" 12
-sleep 0.2
-xdotool click 1
+e2e_click_at "$rx" "$ry"
 e2e_poll 100 "the program ended after the sample press" grep -q '^size 120$' "$out" ||
   fail "the size slider does not read 120 after the fifth sample ($(grep '^size' "$out" | tail -1))"
+
+# Fold the colour group, then unfold the simple brush panel above it.
+e2e_click_at "$cx" "$cy"
+e2e_click_at "$px" "$py"
 
 # A stroke across the middle of the picture, then Ctrl+S.
 line_of view

@@ -1,8 +1,9 @@
 // The program as quorvalin runs it (the pictures named on the command line open in window 0, the
 // "quorvalin: started" line), reporting on stdout what a script driving the left panel column
 // cannot see for itself (scripts/brush_panels_e2e.sh), each line when it first holds or changes:
-//   "samples X Y"       the screen point of the sample brushes' group header in window 0's left
-//                       column, once it has held for a quarter second;
+//   "header<G> X Y"     the screen point of the header of group G (51 the simple brush panel, 40
+//                       the colour group, 9 the sample brushes) in window 0's left column, once
+//                       it has held for a quarter second;
 //   "row5 X Y"          the screen point of the fifth sample row, once the list shows it;
 //   "size V"            the size shown by the simple brush panel's size slider;
 //   "view Z L T R B"    the active canvas view's zoom and the screen points of the picture's
@@ -47,8 +48,13 @@ TPoint centre_on_screen(TControl* c) {
 }
 
 struct c_watch {
-  std::string samples_line, row_line, size_line, view_line;
-  e2e::c_steady steady;
+  struct c_header {
+    int group;
+    std::string line;
+    e2e::c_steady steady;
+  };
+  c_header headers[3] = {{51, {}, {}}, {40, {}, {}}, {9, {}, {}}};
+  std::string row_line, size_line, view_line;
 
   static void say(std::string& last_line, const std::string& line) {
     if (line == last_line) return;
@@ -59,13 +65,13 @@ struct c_watch {
 
   void poll() {
     char text[200];
-    TControl* header = column_control(9, paint::kGroupHeaderId);
-    if (samples_line.empty() && shown(header)) {
+    for (c_header& h : headers) {
+      TControl* header = column_control(h.group, paint::kGroupHeaderId);
+      if (!h.line.empty() || !shown(header)) continue;
       const TPoint p = centre_on_screen(header);
-      if (steady.held(QPoint(p.x, p.y))) {
-        std::snprintf(text, sizeof text, "samples %d %d", p.x, p.y);
-        say(samples_line, text);
-      }
+      if (!h.steady.held(QPoint(p.x, p.y))) continue;
+      std::snprintf(text, sizeof text, "header%d %d %d", h.group, p.x, p.y);
+      say(h.line, text);
     }
     auto* list = dynamic_cast<paint::TBrushSampleList*>(column_control(9, 2580));
     if (list && list->children.size() > 4) {
