@@ -24,6 +24,7 @@
 #include "foundation/dprint.h"
 #include "foundation/task_mgr.h"
 #include "foundation/tool_kinds.h"
+#include "panels/tool_option_panel.h"
 #include "panels/vec_prs.h"
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs/message_box.h"
@@ -229,6 +230,7 @@ void TMainForm::FormCreate() {
   auto app = std::make_unique<paint::c_paint_app>();
   app->init();
   app.release();
+  paint::register_tool_group_controls();
   paint::create_ui_mgr();
   paint::load_cursors();
   // The script host comes last. Without it the program runs on with an empty script menu.
