@@ -2,6 +2,7 @@
 
 #include "panels/panel_column.h"
 #include "panels/tool_option_ctrls.h"
+#include "panels/tool_panel.h"
 #include "tools/tool_data.h"
 #include "widgets/idle_registry.h"
 
@@ -47,6 +48,7 @@ void TToolOptionPanel::Resized() {
 }
 
 void register_tool_group_controls() {
+  register_panel_control(7685, 7685, [](c_ctrl_info&) -> TControl* { return new TToolPanel(nullptr); });
   register_panel_control(7686, 7686, [](c_ctrl_info&) -> TControl* { return new TToolOptionPanel(nullptr); });
 }
 
