@@ -196,6 +196,9 @@ TEST_F(SmallPanels, NavigatorPanelFollowsAndTurnsTheActiveView) {
   navi.zoom->value = 2.0;
   navi.zoom->Changed();
   EXPECT_EQ(view.GetZoom(), 2.0);
+  navi.zoom->value = 0.0;  // a zoom the view refuses: the slider shows what the view kept
+  navi.zoom->Changed();
+  EXPECT_EQ(navi.zoom->value, 2.0);
   view.SetZoom(0.5);
   update_navi_panels();
   EXPECT_EQ(navi.zoom->value, 0.5);
