@@ -21,10 +21,12 @@
 #include "platform/gui/menus.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/hook.h"
+#include "platform/language.h"
 #include "tools/tool_data.h"
 #include "vector/grid.h"
 #include "view/pic_view.h"
 #include "view/view_blits_scope.h"
+#include "widgets/buttons.h"
 #include "widgets/check_box.h"
 #include "widgets/menu_list.h"
 #include "widgets/slider.h"
@@ -102,6 +104,22 @@ TEST_F(SmallPanels, KeyPanelAppliesTheStoredClickActionsOrTheDefaultsAndWritesTh
   const size_t before = file.items().size();
   pick(keys.shift_list, "消しゴム");
   EXPECT_EQ(file.items().size(), before) << "the Shift list writes nothing";
+}
+
+// --- page panel (built for note-book mode) -----------------------------------------------------
+
+TEST_F(SmallPanels, PagePanelOffersEightBooksAndBindsThePageSettings) {
+  TPageCtrlObject page;
+  EXPECT_EQ(captions(page.books), (std::vector<AnsiString>{"book01", "book02", "book03", "book04", "book05",
+                                                           "book06", "book07", "book08"}));
+  EXPECT_EQ(page.page_width->Tag, 30410);
+  EXPECT_EQ(page.page_width->caption, tr("width", "幅"));
+  EXPECT_EQ(page.page_height->Tag, 30411);
+  EXPECT_EQ(page.html_scale->Tag, 30409);
+  EXPECT_EQ(page.html_scale->Top(), 152);
+  EXPECT_FALSE(page.spare->Visible());
+  EXPECT_EQ(page.prev->Caption(), "<");
+  page.prev->Click();  // no application: nothing happens
 }
 
 // --- text panel --------------------------------------------------------------------------------
