@@ -25,6 +25,7 @@
 #include "foundation/task_mgr.h"
 #include "foundation/tool_kinds.h"
 #include "panels/tool_option_panel.h"
+#include "panels/panel_column.h"
 #include "panels/vec_prs.h"
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs/message_box.h"
@@ -231,6 +232,7 @@ void TMainForm::FormCreate() {
   app->init();
   app.release();
   paint::register_tool_group_controls();
+  paint::register_colour_panel_controls();
   paint::create_ui_mgr();
   paint::load_cursors();
   // The script host comes last. Without it the program runs on with an empty script menu.

@@ -22,6 +22,9 @@
 #include "widgets/page_ctrl.h"
 #include "widgets/sample_brushes.h"
 #include "widgets/simple_panel.h"
+#include "widgets/color_sliders.h"
+#include "widgets/hsv_picker.h"
+#include "widgets/swatch.h"
 
 namespace paint {
 
@@ -51,7 +54,7 @@ const std::vector<group_def>& catalogue() {
   static const std::vector<group_def> groups = {
       {50, "panel1 color", "パネル1 色", {{7683}}},
       {51, "panel1 brush", "パネル1 ブラシ", {{7684}}},
-      {40, "color", "カラー", {{3841}, {3843, true}, {3844, true}, {3842, true, 0, 10}}},
+      {40, "color", "カラー", {{3841}, {3843, true}, {3844, true}, {3842, true, 0, 10}, {3845, true}}},
       {0, "brush", "ブラシ", {{2575}, {2571}, {2049}, {2050}, {2096}, {2051}, {2097}, {2098}, {2099}}},
       {6, "brush texture", "ブラシ テクスチャ", {{2577}, {2576}, {2570}}},
       {7, "brush 2", "ブラシ 2", {{2561}, {2562}, {2573}, {2574}}},
@@ -274,6 +277,17 @@ void register_panel_control(int first_id, int last_id, panel_control_creator cre
 
 void unregister_panel_control(int first_id) { creators().erase(first_id); }
 
+void register_colour_panel_controls() {
+  register_panel_control(3841, 3841, [](c_ctrl_info&) -> TControl* { return new THSVControl(nullptr); });
+  register_panel_control(3843, 3843, [](c_ctrl_info&) -> TControl* { return new THSVSliders(nullptr); });
+  register_panel_control(3844, 3844, [](c_ctrl_info&) -> TControl* { return new TRGBControl(nullptr); });
+  register_panel_control(3845, 3845, [](c_ctrl_info&) -> TControl* {
+    auto* swatches = new TSwatchControl(nullptr);
+    swatches->Relayout();
+    return swatches;
+  });
+}
+
 void create_panel_control(c_ctrl_info* entry) {
   if (!entry || !entry->visible || entry->control) return;
   if (entry->control_id == kGroupHeaderId) {
@@ -460,11 +474,10 @@ void TQVPanel::LoadLayout(c_config_file* file, int index) {
   show_always = always ? 1 : 0;
   SetVisible(visible != 0);
   for (int i = 0; i < groups.size(); ++i) apply_group(groups[i], read[static_cast<size_t>(i)]);
-  if (!visible) return;
-  CreateControls();
-  // The strip lays the column out again only when its bounds change, which a loaded layout
-  // need not do: the new controls are stacked at once.
-  StackGroups();
+  if (visible) CreateControls();
+  // The controls just made have no place until the groups are stacked; the column's size may
+  // not change afterwards to do it.
+  if (visible) StackGroups();
 }
 
 void TQVPanel::Draw() {

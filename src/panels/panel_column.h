@@ -131,6 +131,9 @@ using panel_control_creator = std::function<TControl*(c_ctrl_info& entry)>;
 void register_panel_control(int first_id, int last_id, panel_control_creator creator);
 // Removes the range registered from first_id.
 void unregister_panel_control(int first_id);
+// The colour group's pickers, sliders and swatches (3841, 3843-3845); the application registers
+// them at start-up, before the panel columns are made.
+void register_colour_panel_controls();
 
 void create_panel_control(c_ctrl_info* entry);
 AnsiString get_control_caption(int control_id);
