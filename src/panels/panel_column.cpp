@@ -19,6 +19,8 @@
 #include "platform/language.h"
 #include "widgets/brush_set_ctrl.h"
 #include "widgets/named_colors.h"
+#include "widgets/layer_ctrls.h"
+#include "widgets/layer_panel_rows.h"
 #include "widgets/page_ctrl.h"
 #include "widgets/sample_brushes.h"
 #include "widgets/simple_panel.h"
@@ -145,6 +147,21 @@ std::map<int, creator_range> widget_creators() {
 std::map<int, creator_range>& creators() {
   static std::map<int, creator_range> table = widget_creators();
   return table;
+}
+
+// The controls of the widget set the column makes itself, when no folder registered a creator
+// for their ids: the layer list and the two layer rows (the list's height comes from its weight).
+TControl* make_builtin_control(int id) {
+  switch (id) {
+    case 4097: {
+      auto* list = new TLayerCtrls(nullptr);
+      list->SetHeight(0);
+      return list;
+    }
+    case 4098: return new TLayerPanel1(nullptr);
+    case 4099: return new TLayerPanel2(nullptr);
+    default: return nullptr;
+  }
 }
 
 const panel_control_creator* find_creator(int id) {
@@ -296,6 +313,7 @@ void create_panel_control(c_ctrl_info* entry) {
   }
   // Controls whose folders are not built yet register no creator and are left out.
   if (const panel_control_creator* make = find_creator(entry->control_id)) entry->control = (*make)(*entry);
+  else if (TControl* builtin = make_builtin_control(entry->control_id)) entry->control = builtin;
   else entry->control = make_param_row(*entry);
 }
 
@@ -553,6 +571,7 @@ void TPanelButton::LeftDown(int, int, WPARAM) {
   column->visible = column->visible ? 0 : 1;
   column->SetVisible(column->visible != 0);
   column->CreateControls();
+  column->StackGroups();
   column->Changed();
   Invalidate();
 }
