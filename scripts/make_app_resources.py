@@ -264,6 +264,20 @@ ALIASES = {
 }
 
 
+# The tool panel's compact buttons (18 x 18) take 14 x 14 copies of the tool glyphs from icon/small/.
+SMALL = ["lasso", "rect_sel", "hand", "zoom", "rotate", "move", "magic_wand", "bucket", "sel_brush", "sel_erase",
+         "brush", "erase", "spuit", "gradation"]
+
+
+def small_icon(draw, size=14):
+    big = icon(draw)
+    c = Canvas(size, size, WHITE)
+    for y in range(size):
+        for x in range(size):
+            c.px[y][x] = big.px[y * big.h // size][x * big.w // size]
+    return c
+
+
 def cursor(draw, hotspot, mark=None):
     """A glyph at twice the icon scale, outlined in white so it shows on dark paint too."""
     c = Canvas(32, 32, None)
@@ -330,6 +344,10 @@ def main():
         write_bmp(os.path.join(icon_dir, name + ".bmp"), icon(draw))
     for name, target in ALIASES.items():
         write_bmp(os.path.join(icon_dir, name + ".bmp"), icon(ICONS[target]))
+    small_dir = os.path.join(icon_dir, "small")
+    os.makedirs(small_dir, exist_ok=True)
+    for name in SMALL:
+        write_bmp(os.path.join(small_dir, name + ".bmp"), small_icon(ICONS[name]))
     for name, (cv, hotspot) in CURSORS.items():
         write_cur(os.path.join(cursor_dir, name + ".cur"), cv, hotspot)
     for name in ("lasso_plus", "lasso_minus", "lasso_fill_plus", "lasso_fill_minus"):

@@ -15,6 +15,7 @@
 #include "foundation/tool_kinds.h"
 #include "platform/gui/dialogs/message_box.h"
 #include "platform/gui/menus.h"
+#include "platform/gui/stdctrls.h"
 #include "tools/tool_data.h"
 #include "view/doc_view.h"
 #include "view/pic_view.h"
@@ -114,7 +115,26 @@ void c_paint_app::select_tool(unsigned short tool) {
   if (Pic* pic = picture_of(get_active_view())) pic->DropFloat();
   if (c_pic_view* canvas = canvas_of(get_active_view())) canvas->SetToolNumber(tool);
   for (AppListener* l : app_listeners) l->OnToolChanged(tool);
-  // The tool box and the tool-option window follow once they exist.
+  place_tool_option_panel(tool);
+}
+
+// The tool's option panel fills the tool-option page, in place of the panel that was there.
+void c_paint_app::place_tool_option_panel(unsigned short tool) {
+  c_tool_data* data = get_tool_data();
+  TWinControl* host = tool_option_host();
+  if (!data || !host) return;
+  c_tool_option_object* object = data->get_option_panel(tool);
+  TWinControl* panel = object ? object->GetPanel() : nullptr;
+  for (c_tool_option_object* o : data->option_objects())
+    if (TWinControl* other = o->GetPanel(); other && other != panel && other->Parent() == host) other->SetParent(nullptr);
+  if (!panel) return;
+  if (auto* p = dynamic_cast<TPanel*>(panel)) {
+    p->BevelOuter = bvNone;
+    p->BevelInner = bvNone;
+  }
+  panel->SetAlign(alClient);
+  panel->SetParent(host);
+  panel->SetVisible(true);
 }
 
 void c_app0::fill_selection(Pic* pic) {

@@ -17,6 +17,8 @@
 #include "foundation/config_globals.h"
 #include "platform/gui/application.h"
 #include "platform/gui/menus.h"
+#include "platform/gui/stdctrls.h"
+#include "panels/tool_form.h"
 #include "tools/tool_data.h"
 #include "view/doc_view.h"
 #include "view/pic_view.h"
@@ -178,6 +180,32 @@ TEST_F(ActiveViewTest, SelectingAToolWhileAnotherIsHeldGivesTheSelectedToolsCurs
   EXPECT_EQ(a->cursors.back(), 5);
   EXPECT_EQ(a->canvas->tool_number, 3);
   EXPECT_EQ(heard.tools, std::vector<int>{3});
+}
+
+// The option panels of the application's tool services fill the tool-option page one at a time,
+// without bevels; the tool data takes its panels with it, out of the page first.
+TEST_F(ActiveViewTest, SelectingAToolPutsItsOptionPanelIntoTheOptionPage) {
+  tools.create_option_objects();
+  TToolForm option_window(nullptr);
+  app.tool_option_form = &option_window;
+  TWinControl* brush = tools.brush_object->GetPanel();
+  TWinControl* lasso = tools.lasso_object->GetPanel();
+  ASSERT_NE(brush, nullptr) << "the application makes real option panels";
+  app.select_tool(3);
+  EXPECT_EQ(brush->Parent(), &option_window);
+  EXPECT_EQ(brush->Align(), alClient);
+  EXPECT_EQ(static_cast<TPanel*>(brush)->BevelOuter, bvNone);
+  app.select_tool(13);
+  EXPECT_EQ(lasso->Parent(), &option_window);
+  EXPECT_EQ(brush->Parent(), nullptr);
+  EXPECT_EQ(option_window.ControlCount(), 1);
+  app.select_tool(1);
+  EXPECT_EQ(option_window.ControlCount(), 1);
+  EXPECT_EQ(option_window.Controls(0), tools.host_panel->GetPanel());
+  app.select_tool(13);
+  tools.lasso_object.reset();
+  EXPECT_EQ(option_window.ControlCount(), 0);
+  app.tool_option_form = nullptr;
 }
 
 TEST_F(ActiveViewTest, TheCompanionViewTakesTheOppositeMirrorAndTheZoomOfTheSmallerRatio) {

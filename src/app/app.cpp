@@ -13,6 +13,7 @@
 #include "platform/data_root.h"
 #include "platform/file_system.h"
 #include "panels/dialog_forms.h"
+#include "panels/navi_panel.h"
 #include "platform/gui/dialogs/message_box.h"
 #include "script/script_world.h"
 #include "tools/tool_data.h"
@@ -81,6 +82,7 @@ void c_app0::notify_tool_option(int tool, int option) {
 
 void c_app0::view_changed(c_pic_view* view) {
   ++view_change_count;
+  update_navi_panels();
   if (!view || !view->linked_view) return;
   if (is_live_pic_view(view->linked_view))
     sync_mirror_view(view, view->linked_view);
@@ -103,6 +105,7 @@ void c_app0::set_active_view(c_view* view) {
     views.push_back(view);
   }
   if (auto* canvas = dynamic_cast<c_pic_view*>(view_canvas(view))) canvas->SetToolNumber(get_current_tool());
+  update_navi_panels();
 }
 
 // The tool windows hear the notices once they exist.

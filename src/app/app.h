@@ -300,6 +300,8 @@ class c_paint_app : public c_app1 {
   void show_picture(Pic* pic) override;
   void bring_forward(Pic* pic) override;
   void select_tool(unsigned short tool);
+  // Puts the tool's option panel into the tool-option host, taking the previous one out.
+  void place_tool_option_panel(unsigned short tool);
   void ShowLayerPopup(const ptrvector<Layer>& layers, int x, int y);
   std::unique_ptr<c_layer_menu_popup> layer_popup;
   // The free-transform window over the picture's document window, committed when it closes

@@ -24,10 +24,12 @@
 #include "document/selection/alpha_channels.h"
 #include "files/file_ui_hooks.h"
 #include "panels/dialog_forms.h"
+#include "panels/tool_option_objects.h"
 #include "platform/gui/dialogs/message_box.h"
 #include "platform/gui/dialogs/qv_file_dialogs.h"
 #include "tools/koma_guide.h"
 #include "tools/tool_services.h"
+#include "platform/gui/application.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/keyboard.h"
 #include "platform/input_state.h"
@@ -67,6 +69,11 @@ class app_tool_services : public c_tool_services {
   explicit app_tool_services(c_paint_app* a) : app(a) {}
   void notify_tool_option(int tool, int kind) override { app->notify_tool_option(tool, kind); }
   void update_tool_cursor() override { app->set_cursor(static_cast<short>(current_tool_ui_mode())); }
+  // The option panels are windows: without the window system the inert objects stand in.
+  std::unique_ptr<c_tool_option_object> create_option_object(tool_option_kind kind) override {
+    if (!Application) return c_tool_services::create_option_object(kind);
+    return create_tool_option_object(kind);
+  }
   c_paint_app* app;
 };
 

@@ -24,6 +24,7 @@
 #include "foundation/dprint.h"
 #include "foundation/task_mgr.h"
 #include "foundation/tool_kinds.h"
+#include "panels/tool_option_panel.h"
 #include "panels/panel_column.h"
 #include "panels/vec_prs.h"
 #include "platform/gui/application.h"
@@ -235,6 +236,7 @@ void TMainForm::FormCreate() {
   auto app = std::make_unique<paint::c_paint_app>();
   app->init();
   app.release();
+  paint::register_tool_group_controls();
   paint::register_colour_panel_controls();
   paint::register_brush_panel_controls();
   paint::create_ui_mgr();

@@ -131,6 +131,14 @@ c_tool_option_object* c_tool_data::get_option_panel(uint16_t id) {
   return object->get();
 }
 
+std::vector<c_tool_option_object*> c_tool_data::option_objects() const {
+  std::vector<c_tool_option_object*> all;
+  for (const auto* o : {&host_panel, &brush_object, &magic_wand_object, &bucket_object, &lasso_object, &shape_object,
+                        &vector_object, &eyedropper_object, &gradation_object})
+    if (*o) all.push_back(o->get());
+  return all;
+}
+
 int c_tool_data::get_tool_mode(uint16_t id) const {
   if (is_brush_tool(id)) return brush_mode;
   switch (id) {

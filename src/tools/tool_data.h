@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/ptrvector.h"
 #include "platform/ansi_string.h"
@@ -105,6 +106,8 @@ class c_tool_data {
   // The option object whose panel the tool shows (its mode refreshed first); the host panel for
   // tools without options; null before create_option_objects.
   c_tool_option_object* get_option_panel(uint16_t tool);
+  // The nine option objects that exist (the host panel's included).
+  std::vector<c_tool_option_object*> option_objects() const;
   int get_tool_mode(uint16_t tool) const;
   bool is_curve_mode(uint16_t tool) const;
   bool is_polyline_mode(uint16_t tool) const;

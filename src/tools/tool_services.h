@@ -9,14 +9,17 @@
 
 #include "platform/hook.h"
 
+class TWinControl;
+
 namespace paint {
 
 // The option objects of the tool-option panels, in the order the tool data creates them, then
 // the empty host panel shown for tools without options.
 enum class tool_option_kind { brush, magic_wand, bucket, lasso, shape, vector, eyedropper, gradation, host };
 
-// One tool-option object; the panel classes derive from it and own their panel. The base has no
-// panel and ignores every request, which is all there is to do until the panels exist.
+// One tool-option object; the panel classes derive from it and own their panel, which they free
+// (out of its host first) when the tool data deletes them. The base has no panel and ignores
+// every request, as in tests that run the tools without panels.
 class c_tool_option_object {
  public:
   explicit c_tool_option_object(tool_option_kind k) : kind(k) {}
@@ -28,6 +31,8 @@ class c_tool_option_object {
   virtual void SetMode(int /*mode*/) {}
   // Shows the current sub-mode or eyedropper source.
   virtual void UpdateMode() {}
+  // The panel the tool-option page shows; null for none.
+  virtual TWinControl* GetPanel() { return nullptr; }
 
   const tool_option_kind kind;
 };
