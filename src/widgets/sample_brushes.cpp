@@ -127,7 +127,12 @@ std::string preset_of(const row_def& row) {
   std::string text;
   auto add = [&](const std::string& key, const std::string& value) { text += "b." + key + "=" + value + "|"; };
   auto add_ids = [&](const auto& ids) {
-    for (int id : ids) add("n" + std::to_string(id), v[std::to_string(id)]);
+    for (int id : ids) {
+      const std::string number = std::to_string(id);
+      std::string key(1, 'n');
+      key += number;
+      add(key, v[number]);
+    }
   };
   add_ids(every_row);
   if (row.kind != 'S') add_ids(full_rows);
