@@ -7,13 +7,17 @@
 #include "app/quorvalin_form.h"
 #include "app/ui_mgr.h"
 #include "brush/engine/brush_engine.h"
+#include "commands/command_ids.h"
+#include "document/edits/pic_layer_ops.h"
 #include "document/layer.h"
 #include "document/paint/paper.h"
 #include "document/pic.h"
 #include "foundation/bitmap.h"
 #include "foundation/config_globals.h"
 #include "foundation/tool_kinds.h"
+#include "panels/one_value_forms.h"
 #include "platform/gui/dialogs/message_box.h"
+#include "platform/gui/dialogs/qv_file_dialogs.h"
 #include "platform/gui/menus.h"
 #include "tools/tool_data.h"
 #include "view/doc_view.h"
@@ -151,6 +155,42 @@ void set_show_selection(bool flag) {
       canvas->InvalidateAll();
       canvas->Redraw();
     }
+}
+
+namespace {
+
+// The picture's running command for the length of a rename, on every way out.
+class running_command {
+ public:
+  running_command(Pic* pic, int id) : pic_(pic) { pic_->current_command = id; }
+  ~running_command() { pic_->current_command = 0; }
+  running_command(const running_command&) = delete;
+  running_command& operator=(const running_command&) = delete;
+
+ private:
+  Pic* pic_;
+};
+
+}  // namespace
+
+void edit_layer_options(Layer* layer) {
+  c_paint_app* app = get_app();
+  if (!app || !layer) return;
+  Pic* pic = layer->GetPic();
+  if (!pic) return;
+  c_modal_topmost topmost;
+  if (app->layer_option_form->execute(layer) != 1) return;
+  running_command running(pic, cmd_layer_rename);
+  Pic::GetLayerOps(pic)->SetName(layer, app->layer_option_form->name);
+}
+
+void edit_channel_name(Pic* pic, AlphaChannel* channel) {
+  c_paint_app* app = get_app();
+  if (!app || !pic) return;
+  c_modal_topmost topmost;
+  if (app->channel_option_form->execute(channel) != 1) return;
+  running_command running(pic, cmd_select_rename_channel);
+  pic->RenameChannel(channel, app->channel_option_form->name);
 }
 
 int edit_brush_set_name(void*) { return 2; }
