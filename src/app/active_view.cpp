@@ -8,6 +8,7 @@
 #include "app/ui_mgr.h"
 #include "brush/engine/brush_engine.h"
 #include "commands/command_ids.h"
+#include "document/cmd_scope.h"
 #include "document/edits/pic_layer_ops.h"
 #include "document/layer.h"
 #include "document/paint/paper.h"
@@ -157,22 +158,6 @@ void set_show_selection(bool flag) {
     }
 }
 
-namespace {
-
-// The picture's running command for the length of a rename, on every way out.
-class running_command {
- public:
-  running_command(Pic* pic, int id) : pic_(pic) { pic_->current_command = id; }
-  ~running_command() { pic_->current_command = 0; }
-  running_command(const running_command&) = delete;
-  running_command& operator=(const running_command&) = delete;
-
- private:
-  Pic* pic_;
-};
-
-}  // namespace
-
 void edit_layer_options(Layer* layer) {
   c_paint_app* app = get_app();
   if (!app || !layer) return;
@@ -180,7 +165,7 @@ void edit_layer_options(Layer* layer) {
   if (!pic) return;
   c_modal_topmost topmost;
   if (app->layer_option_form->execute(layer) != 1) return;
-  running_command running(pic, cmd_layer_rename);
+  c_pic_set_cmd running(pic, cmd_layer_rename);
   Pic::GetLayerOps(pic)->SetName(layer, app->layer_option_form->name);
 }
 
@@ -189,7 +174,7 @@ void edit_channel_name(Pic* pic, AlphaChannel* channel) {
   if (!app || !pic) return;
   c_modal_topmost topmost;
   if (app->channel_option_form->execute(channel) != 1) return;
-  running_command running(pic, cmd_select_rename_channel);
+  c_pic_set_cmd running(pic, cmd_select_rename_channel);
   pic->RenameChannel(channel, app->channel_option_form->name);
 }
 
