@@ -6,30 +6,21 @@
 //   "brush S"             the current brush's size in picture pixels;
 //   "ruler K X1 Y1 X2 Y2" the brush engine's ruler kind and line.
 
-#include <QTimer>
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "app/app.h"
-#include "app/startup.h"
 #include "brush/library/brush_mgr.h"
 #include "brush/settings/brush.h"
 #include "document/brush_engine_ref.h"
 #include "document/pic.h"
-#include "foundation/config.h"
-#include "platform/gui/application.h"
 #include "platform/gui/controls.h"
-#include "platform/gui/screen.h"
-#include "platform/hook.h"
-#include "platform/process_setup.h"
 #include "view/canvas_view.h"
 #include "view/doc_view.h"
+#include "driven_app.h"
 
 namespace {
-
-constexpr int kPollMs = 50;
 
 struct c_watch {
   std::string view_line, brush_line, ruler_line;
@@ -67,36 +58,6 @@ struct c_watch {
 }  // namespace
 
 int main(int argc, char** argv) {
-  process_setup();
-  TApplication app(argc, argv);
-  hook_scope<decltype(screen_size_hook)> screen_size(screen_size_hook, [] {
-    return c_screen_size{Screen ? Screen->Width() : 0, Screen ? Screen->Height() : 0};
-  });
-  try {
-    app.Initialize();
-    app.ShowMainForm = false;
-    TMainForm* form = nullptr;
-    app.CreateForm(form);
-    std::vector<AnsiString> pictures;
-    for (int i = 1; i < argc; ++i) pictures.emplace_back(argv[i]);
-    paint::open_start_pictures(pictures);
-    TIdleEvent idle = app.OnIdle;
-    bool announced = false;
-    app.OnIdle = [&](TObject* sender, bool& done) {
-      if (!announced) {
-        announced = true;
-        std::printf("quorvalin: started\n");
-        std::fflush(stdout);
-      }
-      if (idle) idle(sender, done);
-    };
-    c_watch watch;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&watch] { watch.poll(); });
-    timer.start(kPollMs);
-    app.Run();
-  } catch (...) {
-    app.HandleException(&app);
-  }
-  return 0;
+  c_watch watch;
+  return e2e::run_driven(argc, argv, e2e::c_start{}, [&watch] { watch.poll(); });
 }

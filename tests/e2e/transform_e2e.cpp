@@ -17,84 +17,36 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
-#include <QMenu>
-#include <QMenuBar>
-#include <QTimer>
-#include <QWidget>
-#include <QWindow>
 #include <cstdio>
 #include <string>
-#include <vector>
 
-#include "app/app.h"
-#include "app/quorvalin_form.h"
-#include "app/startup.h"
-#include "commands/quor_menu.h"
-#include "foundation/config.h"
-#include "platform/gui/application.h"
-#include "platform/gui/menus.h"
-#include "platform/gui/screen.h"
-#include "platform/process_setup.h"
 #include "tools/transform_window.h"
+#include "driven_app.h"
 
 namespace {
 
 constexpr int kTransform = 0x8324;
-constexpr int kPollMs = 50;
-
-TMenuItem* child_with_tag(TMenuItem* parent, int tag) {
-  for (int i = 0; i < parent->Count(); ++i)
-    if (parent->Items(i)->Tag == tag) return parent->Items(i);
-  return nullptr;
-}
-
-// A point is said once it has held for a quarter second: windows may still be placed right
-// after they first show.
-struct c_steady {
-  QPoint last{-1, -1};
-  int polls = 0;
-  bool held(QPoint p) {
-    if (p != last) {
-      last = p;
-      polls = 0;
-      return false;
-    }
-    return ++polls >= 5;
-  }
-};
 
 struct c_run {
   int said = 0;  // lines said so far after "started"
-  c_steady title, window;
+  e2e::c_steady title, window;
 
   void say(const char* what, QPoint p) {
-    std::printf("%s %d %d\n", what, p.x(), p.y());
-    std::fflush(stdout);
+    e2e::say(what, p);
     ++said;
   }
 
   void poll() {
-    paint::TQuorvalinForm* form = paint::main_form_at(0);
-    paint::TQuorMenu* menu = form ? form->menu.get() : nullptr;
+    paint::TQuorMenu* menu = e2e::main_menu();
     TMenuItem* edit = menu ? menu->edit_menu : nullptr;
-    QWidget* frame = form ? form->window_widget() : nullptr;
-    QMenuBar* bar = frame ? frame->findChild<QMenuBar*>() : nullptr;
-    if (!edit || !bar) return;
+    if (!edit || !e2e::main_menu_bar()) return;
+    QPoint p;
     if (said == 0) {
-      QWindow* w = frame->windowHandle();
-      if (!frame->isVisible() || !w || !w->isExposed()) return;
-      const QRect r = bar->actionGeometry(edit->action());
-      if (r.isEmpty()) return;
-      const QPoint p = bar->mapToGlobal(r.center());
-      if (title.held(p)) say("edit", p);
+      if (e2e::menu_title_point(edit, title, p)) say("edit", p);
       return;
     }
     if (said == 1) {
-      TMenuItem* item = child_with_tag(edit, kTransform);
-      QMenu* list = edit->submenu();
-      if (!item || !list || !list->isVisible()) return;
-      const QRect r = list->actionGeometry(item->action());
-      if (!r.isEmpty()) say("item", list->mapToGlobal(r.center()));
+      if (e2e::open_item_point(edit, e2e::child_with_tag(edit, kTransform), p)) say("item", p);
       return;
     }
     paint::c_paint_app* app = paint::get_app();
@@ -128,36 +80,6 @@ int main(int argc, char** argv) {
     std::printf("clipboard %d %d\n", picture.width(), picture.height());
     return 0;
   }
-  process_setup();
-  TApplication app(argc, argv);
-  hook_scope<decltype(screen_size_hook)> screen_size(screen_size_hook, [] {
-    return c_screen_size{Screen ? Screen->Width() : 0, Screen ? Screen->Height() : 0};
-  });
-  try {
-    app.Initialize();
-    app.ShowMainForm = false;
-    TMainForm* form = nullptr;
-    app.CreateForm(form);
-    std::vector<AnsiString> pictures;
-    for (int i = 1; i < argc; ++i) pictures.emplace_back(argv[i]);
-    paint::open_start_pictures(pictures);
-    TIdleEvent idle = app.OnIdle;
-    bool announced = false;
-    app.OnIdle = [&](TObject* sender, bool& done) {
-      if (!announced) {
-        announced = true;
-        std::printf("quorvalin: started\n");
-        std::fflush(stdout);
-      }
-      if (idle) idle(sender, done);
-    };
-    c_run run;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&run] { run.poll(); });
-    timer.start(kPollMs);
-    app.Run();
-  } catch (...) {
-    app.HandleException(&app);
-  }
-  return 0;
+  c_run run;
+  return e2e::run_driven(argc, argv, e2e::c_start{}, [&run] { run.poll(); });
 }

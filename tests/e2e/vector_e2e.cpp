@@ -12,51 +12,25 @@
 //   "pressure P"   item 1's pressure once a release in the editor has changed it.
 // It ends by itself two seconds after "pressure", or after three minutes ("fault ..." first).
 
-#include <QMenu>
-#include <QMenuBar>
-#include <QTimer>
-#include <QWidget>
-#include <QWindow>
 #include <cstdio>
 
-#include "app/app.h"
-#include "app/quorvalin_form.h"
-#include "app/startup.h"
-#include "commands/quor_menu.h"
 #include "document/layer.h"
 #include "document/pen_points.h"
-#include "document/pic.h"
 #include "document/vec_path.h"
 #include "panels/vec_prs.h"
-#include "platform/gui/application.h"
-#include "platform/gui/menus.h"
-#include "platform/language.h"
-#include "platform/process_setup.h"
 #include "view/canvas_view.h"
 #include "view/doc_view.h"
+#include "driven_app.h"
 
 namespace {
 
 constexpr int kNewVectorLayer = 0x8507;
-constexpr int kPollMs = 50;
-constexpr int kMaxPolls = 180 * 1000 / kPollMs;
-
-void say(const char* what, QPoint p) {
-  std::printf("%s %d %d\n", what, p.x(), p.y());
-  std::fflush(stdout);
-}
-
-TMenuItem* child_with_tag(TMenuItem* parent, int tag) {
-  for (int i = 0; i < parent->Count(); ++i)
-    if (parent->Items(i)->Tag == tag) return parent->Items(i);
-  return nullptr;
-}
+constexpr int kMaxPolls = 180 * 1000 / e2e::kPollMs;
 
 struct c_run {
   paint::Pic* pic = nullptr;
   bool title_said = false, item_said = false, strokes_said = false, dot_said = false;
-  QPoint title_point{-1, -1};
-  int title_polls = 0;
+  e2e::c_steady title;
   int polls = 0;
   int count = -1;
   double pressure_before = -1;
@@ -69,34 +43,20 @@ struct c_run {
       return;
     }
     if (polls >= kMaxPolls) return finish("no end within three minutes");
-    paint::TQuorvalinForm* form = paint::main_form_at(0);
-    paint::TQuorMenu* menu = form ? form->menu.get() : nullptr;
+    paint::TQuorMenu* menu = e2e::main_menu();
     TMenuItem* layer_menu = menu ? menu->layer_menu : nullptr;
-    QWidget* frame = form ? form->window_widget() : nullptr;
-    QMenuBar* bar = frame ? frame->findChild<QMenuBar*>() : nullptr;
-    if (!layer_menu || !bar) return finish("the window has no Layer menu");
+    if (!layer_menu || !e2e::main_menu_bar()) return finish("the window has no Layer menu");
+    QPoint p;
     if (!title_said) {
-      QWindow* window = frame->windowHandle();
-      if (!frame->isVisible() || !window || !window->isExposed()) return;
-      const QRect r = bar->actionGeometry(layer_menu->action());
-      if (r.isEmpty()) return;
-      const QPoint p = bar->mapToGlobal(r.center());
-      if (p != title_point) {
-        title_point = p;
-        title_polls = 0;
-        return;
-      }
-      if (++title_polls < 5) return;
+      if (!e2e::menu_title_point(layer_menu, title, p)) return;
       title_said = true;
-      say("title", p);
+      e2e::say("title", p);
     }
-    TMenuItem* item = child_with_tag(layer_menu, kNewVectorLayer);
+    TMenuItem* item = e2e::child_with_tag(layer_menu, kNewVectorLayer);
     if (!item) return finish("the Layer menu has no new vector-layer item");
-    if (!item_said && layer_menu->submenu()->isVisible()) {
-      const QRect r = layer_menu->submenu()->actionGeometry(item->action());
-      if (r.isEmpty()) return;
+    if (!item_said && e2e::open_item_point(layer_menu, item, p)) {
       item_said = true;
-      say("item", layer_menu->submenu()->mapToGlobal(r.center()));
+      e2e::say("item", p);
     }
     paint::Layer* layer = pic->GetCurrentLayer();
     paint::c_view* doc = paint::get_active_view();
@@ -132,14 +92,14 @@ struct c_run {
       const int x = editor->margin + 4 * editor->step;
       const TPoint dot = editor->ClientToScreen(TPoint(x, paint::vec_prs_row_of(pressure_before, editor->ClientHeight())));
       const TPoint top = editor->ClientToScreen(TPoint(x, -5));
-      say("dot", QPoint(dot.x, dot.y));
-      say("top", QPoint(top.x, top.y));
+      e2e::say("dot", QPoint(dot.x, dot.y));
+      e2e::say("top", QPoint(top.x, top.y));
       return;
     }
     if (!editor->before && shown->path->items[1]->pressure != pressure_before) {
       std::printf("pressure %g\n", shown->path->items[1]->pressure);
       std::fflush(stdout);
-      end_poll = polls + 2000 / kPollMs;
+      end_poll = polls + 2000 / e2e::kPollMs;
     }
   }
 
@@ -153,28 +113,13 @@ struct c_run {
 }  // namespace
 
 int main(int argc, char** argv) {
-  process_setup();
-  g_language_english = 0;
-  TApplication app(argc, argv);
-  try {
-    app.Initialize();
-    app.ShowMainForm = false;
-    TMainForm* form = nullptr;
-    app.CreateForm(form);
-    paint::open_start_pictures({});
-    paint::c_paint_app* paint_app = paint::get_app();
-    c_run run;
-    run.pic = paint_app ? paint_app->new_picture(320, 240, 72, "") : nullptr;
-    if (!run.pic) {
-      std::printf("fault no picture\n");
-      return 1;
-    }
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&run] { run.poll(); });
-    timer.start(kPollMs);
-    app.Run();
-  } catch (...) {
-    app.HandleException(&app);
-  }
-  return 0;
+  c_run run;
+  e2e::c_start start;
+  start.japanese = true;
+  start.new_width = 320;
+  start.new_height = 240;
+  start.open_arguments = false;
+  start.announce = false;
+  start.on_new_picture = [&run](paint::Pic* pic) { run.pic = pic; };
+  return e2e::run_driven(argc, argv, start, [&run] { run.poll(); });
 }
