@@ -2,7 +2,9 @@
 // the new preview: the dialog's table rewrite, then the application's idle passes (the filter's
 // preview of every tile, the recomposite, the view's redraw at the zoom that fits the picture)
 // until nothing is left to do. Beside it, in the same iteration: one filter pass over the same
-// tiles alone. The edits alternate between two curves, so every iteration computes anew.
+// tiles alone. The edits alternate between two curves, so every iteration computes anew. The view
+// shows the whole picture (argument 0: zoom 0.36, every tile drawn reduced) or its middle at 100 %
+// (argument 1).
 
 #include <benchmark/benchmark.h>
 
@@ -61,7 +63,7 @@ struct scene {
   hook_scope<decltype(paint::idle_hooks().filter_preview)> preview{
       paint::idle_hooks().filter_preview, [this](int& budget, bool& done) { filter->PreviewStep(budget, done); }};
 
-  scene() {
+  explicit scene(bool whole_picture = true) {
     layer = pic->NewLayer(0);
     // A colour ramp over the whole layer, every tile filled.
     paint::Tiles& grid = *layer->image->image;
@@ -84,7 +86,7 @@ struct scene {
     pic->FlushPaper();
     view = std::make_unique<c_pic_view>(nullptr, nullptr, pic.get());
     view->Resize(1920, 1080);
-    view->SetView(kWidth / 2.0, kHeight / 2.0, 1080.0 / kHeight, 0);
+    view->SetView(kWidth / 2.0, kHeight / 2.0, whole_picture ? 1080.0 / kHeight : 1.0, 0);
     app.views.push_back(the_view());
     app.set_active_view(the_view());
     filter = std::make_unique<paint::Filter>(layer);
@@ -107,7 +109,7 @@ struct scene {
 };
 
 void BM_ToneCurveEdit_4000x3000_UntilThe1080pViewShowsIt(benchmark::State& state) {
-  scene s;
+  scene s(state.range(0) == 0);
   paint::c_tone_curve_form form;
   int passes = 0;
   // The measurement runs inside the dialog, as a user's drags do.
@@ -139,7 +141,7 @@ void BM_ToneCurveEdit_4000x3000_UntilThe1080pViewShowsIt(benchmark::State& state
   s.layer->GetPixel(1234, 567, rgba);
   qvbench::label_checksum(state, qvbench::fnv1a(rgba, 4));
 }
-BENCHMARK(BM_ToneCurveEdit_4000x3000_UntilThe1080pViewShowsIt)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ToneCurveEdit_4000x3000_UntilThe1080pViewShowsIt)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Reference_OneFilterPass_4000x3000(benchmark::State& state) {
   scene s;
