@@ -158,24 +158,28 @@ void set_show_selection(bool flag) {
     }
 }
 
-void edit_layer_options(Layer* layer) {
+int edit_layer_options(CLayer* layer) {
   c_paint_app* app = get_app();
-  if (!app || !layer) return;
+  if (!app || !layer) return 2;
   Pic* pic = layer->GetPic();
-  if (!pic) return;
+  if (!pic) return 2;
   c_modal_topmost topmost;
-  if (app->layer_option_form->execute(layer) != 1) return;
+  const int result = app->layer_option_form->execute(layer);
+  if (result != 1) return result;
   c_pic_set_cmd running(pic, cmd_layer_rename);
-  Pic::GetLayerOps(pic)->SetName(layer, app->layer_option_form->name);
+  Pic::GetLayerOps(pic)->SetName(Pic::AsLayer(layer), app->layer_option_form->name);
+  return result;
 }
 
-void edit_channel_name(Pic* pic, AlphaChannel* channel) {
+int edit_channel_name(Pic* pic, AlphaChannel* channel) {
   c_paint_app* app = get_app();
-  if (!app || !pic) return;
+  if (!app || !pic) return 2;
   c_modal_topmost topmost;
-  if (app->channel_option_form->execute(channel) != 1) return;
+  const int result = app->channel_option_form->execute(channel);
+  if (result != 1) return result;
   c_pic_set_cmd running(pic, cmd_select_rename_channel);
   pic->RenameChannel(channel, app->channel_option_form->name);
+  return result;
 }
 
 int edit_brush_set_name(void*) { return 2; }

@@ -156,7 +156,7 @@ TEST_F(AppDialogs, AnEmptyLayerNameIsOneUndoStepUnderTheRenameCommand) {
     app.layer_option_form->object->name_edit->SetText("");
     return static_cast<int>(mrOk);
   };
-  edit_layer_options(layer);
+  EXPECT_EQ(edit_layer_options(layer), 1);
   EXPECT_EQ(shown, "ink");
   EXPECT_EQ(layer->name, "");
   EXPECT_EQ(watch.commands, (std::vector<int>{0x8536}));
@@ -171,8 +171,8 @@ TEST_F(AppDialogs, AnEmptyLayerNameIsOneUndoStepUnderTheRenameCommand) {
     app.layer_option_form->object->name_edit->SetText("line");
     return static_cast<int>(mrCancel);
   };
-  edit_layer_options(layer);
-  edit_layer_options(nullptr);
+  EXPECT_EQ(edit_layer_options(layer), 2);
+  EXPECT_EQ(edit_layer_options(nullptr), 2);
   EXPECT_EQ(layer->name, "ink");
   EXPECT_EQ(person.captions.size(), 2u);
 
@@ -184,10 +184,10 @@ TEST_F(AppDialogs, AnEmptyLayerNameIsOneUndoStepUnderTheRenameCommand) {
     return static_cast<int>(mrOk);
   };
   watch.commands.clear();
-  edit_channel_name(pic, channel);
+  EXPECT_EQ(edit_channel_name(pic, channel), 1);
   EXPECT_EQ(channel->name, "edges");
   EXPECT_EQ(watch.commands, (std::vector<int>{0x8618}));
-  edit_channel_name(pic, nullptr);
+  EXPECT_EQ(edit_channel_name(pic, nullptr), 2);
   EXPECT_EQ(person.captions.size(), 3u);
 }
 
