@@ -153,6 +153,8 @@ void set_show_selection(bool flag) {
     }
 }
 
+int edit_layer_options(CLayer*) { return 2; }
+int edit_channel_name(Pic*, AlphaChannel*) { return 2; }
 int edit_brush_set_name(void*) { return 2; }
 int edit_custom_brush_name(void*, const AnsiString&) { return 2; }
 

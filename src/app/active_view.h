@@ -13,6 +13,8 @@ class TObject;
 
 namespace paint {
 
+class AlphaChannel;
+class CLayer;
 class Pic;
 class Layer;
 class c_pic_view;
@@ -23,6 +25,8 @@ bool is_live_pic_view(c_pic_view* view);
 int count_views_of(Pic* pic);
 void set_show_selection(bool flag);
 // The rename dialogs are not built yet: each answers as if cancelled (2).
+int edit_layer_options(CLayer* layer);
+int edit_channel_name(Pic* pic, AlphaChannel* channel);
 int edit_brush_set_name(void* brush_set);
 int edit_custom_brush_name(void* brush, const AnsiString& default_name);
 

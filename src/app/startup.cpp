@@ -58,6 +58,11 @@ struct c_app_parts {
 
 void c_app_parts_deleter::operator()(c_app_parts* parts) const { delete parts; }
 
+c_dib24* c_paint_app::folder_bitmap(bool open) const {
+  if (!parts_) return nullptr;
+  return open ? parts_->folder_open.get() : parts_->folder_close.get();
+}
+
 unsigned short start_tool() {
   if (c_config_file* main = get_main_config()) return static_cast<unsigned short>(main->read_int("n10001", 2));
   return get_current_tool();

@@ -16,6 +16,8 @@
 #include "platform/gui/draw/dib_draw.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/language.h"
+#include "widgets/layer_ctrls.h"
+#include "widgets/layer_panel_rows.h"
 #include "widgets/page_ctrl.h"
 #include "widgets/color_sliders.h"
 #include "widgets/hsv_picker.h"
@@ -118,9 +120,25 @@ struct creator_range {
   panel_control_creator creator;
 };
 
+// The controls of the widget set the column makes itself; the other folders register theirs.
+void add_builtin_creators(std::map<int, creator_range>& table) {
+  // The layer list and the two layer rows (the list's height comes from its weight).
+  table[4097] = {4099, [](c_ctrl_info& entry) -> TControl* {
+                   if (entry.control_id == 4098) return new TLayerPanel1(nullptr);
+                   if (entry.control_id == 4099) return new TLayerPanel2(nullptr);
+                   auto* list = new TLayerCtrls(nullptr);
+                   list->SetHeight(0);
+                   return list;
+                 }};
+}
+
 // Keyed by the first id of each range.
 std::map<int, creator_range>& creators() {
-  static std::map<int, creator_range> table;
+  static std::map<int, creator_range> table = [] {
+    std::map<int, creator_range> builtin;
+    add_builtin_creators(builtin);
+    return builtin;
+  }();
   return table;
 }
 
