@@ -548,6 +548,7 @@ void TPanelButton::LeftDown(int, int, WPARAM) {
   column->visible = column->visible ? 0 : 1;
   column->SetVisible(column->visible != 0);
   column->CreateControls();
+  column->StackGroups();
   column->Changed();
   Invalidate();
 }
