@@ -392,11 +392,16 @@ void TLayerCtrls::Rebuild() {
     CLayer* layer = p->GetCLayer(index);
     row->layer = layer;
     if (!layer || !layer->listed) continue;
-    SetChildBounds(row, layer->depth * 10, i * R, row_width, R);
+    // Only the content bounds: PlaceChildren gives the rows in view their window bounds and
+    // parks the others, so a parked row never takes a full-size image just to give it up.
+    row->content_left = layer->depth * 10;
+    row->content_top = i * R;
+    row->content_width = row_width;
+    row->content_height = R;
     row->thumbnail->SetBounds(0, 0, thumbnail_width + 2, thumbnail_height + 2);
     row->LayoutRow();
     row->Show();
-    row->InvalidateNoErase();
+    if (row->Width() > 0) row->InvalidateNoErase();
     ++i;
   }
   // The rows past the listed ones may still name a layer from the walk above; they show nothing.
@@ -441,8 +446,9 @@ void TLayerCtrls::LayerChanged(Layer* layer, int what) {
 
 void TLayerCtrls::RepaintBody() {
   body->InvalidateNoErase();
+  // Parked rows (outside the body, 0 x 0) have nothing to show.
   for (TLayerCtrl* row : rows)
-    if (row->Visible()) row->InvalidateNoErase();
+    if (row->Visible() && row->Width() > 0) row->InvalidateNoErase();
 }
 
 TLayerCtrl* TLayerCtrls::RowAt(int body_x, int body_y) const {
