@@ -9,34 +9,21 @@
 //   "eye X Y"        the middle of the second row's visibility button.
 // It runs on until it is ended, like the program.
 
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/qv_pages.h"
-#include "app/quorvalin_form.h"
-#include "app/startup.h"
-#include "foundation/config.h"
 #include "document/layer.h"
-#include "document/pic.h"
 #include "document/selection/alpha_channels.h"
+#include "driven_app.h"
 #include "panels/panel_column.h"
-#include "platform/gui/application.h"
-#include "platform/gui/screen.h"
-#include "platform/hook.h"
-#include "platform/process_setup.h"
 #include "widgets/layer_ctrls.h"
 
 namespace {
 
-constexpr int kPollMs = 50;
-
-void say(const char* what, TPoint p) {
-  std::printf("%s %d %d\n", what, p.x, p.y);
-  std::fflush(stdout);
-}
+void say(const char* what, TPoint p) { e2e::say(what, QPoint(p.x, p.y)); }
 
 // The layer list of window 0's right column, null while there is none.
 TLayerCtrls* layer_list() {
@@ -94,36 +81,6 @@ struct c_run {
 }  // namespace
 
 int main(int argc, char** argv) {
-  process_setup();
-  TApplication app(argc, argv);
-  hook_scope<decltype(screen_size_hook)> screen_size(screen_size_hook, [] {
-    return c_screen_size{Screen ? Screen->Width() : 0, Screen ? Screen->Height() : 0};
-  });
-  try {
-    app.Initialize();
-    app.ShowMainForm = false;
-    TMainForm* form = nullptr;
-    app.CreateForm(form);
-    std::vector<AnsiString> pictures;
-    for (int i = 1; i < argc; ++i) pictures.emplace_back(argv[i]);
-    paint::open_start_pictures(pictures);
-    TIdleEvent idle = app.OnIdle;
-    bool announced = false;
-    app.OnIdle = [&](TObject* sender, bool& done) {
-      if (!announced) {
-        announced = true;
-        std::printf("quorvalin: started\n");
-        std::fflush(stdout);
-      }
-      if (idle) idle(sender, done);
-    };
-    c_run run;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&run] { run.poll(); });
-    timer.start(kPollMs);
-    app.Run();
-  } catch (...) {
-    app.HandleException(&app);
-  }
-  return 0;
+  c_run run;
+  return e2e::run_driven(argc, argv, e2e::c_start{}, [&run] { run.poll(); });
 }
