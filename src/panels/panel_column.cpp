@@ -120,26 +120,25 @@ struct creator_range {
   panel_control_creator creator;
 };
 
-// The controls of the widget set the column makes itself; the other folders register theirs.
-void add_builtin_creators(std::map<int, creator_range>& table) {
-  // The layer list and the two layer rows (the list's height comes from its weight).
-  table[4097] = {4099, [](c_ctrl_info& entry) -> TControl* {
-                   if (entry.control_id == 4098) return new TLayerPanel1(nullptr);
-                   if (entry.control_id == 4099) return new TLayerPanel2(nullptr);
-                   auto* list = new TLayerCtrls(nullptr);
-                   list->SetHeight(0);
-                   return list;
-                 }};
-}
-
 // Keyed by the first id of each range.
 std::map<int, creator_range>& creators() {
-  static std::map<int, creator_range> table = [] {
-    std::map<int, creator_range> builtin;
-    add_builtin_creators(builtin);
-    return builtin;
-  }();
+  static std::map<int, creator_range> table;
   return table;
+}
+
+// The controls of the widget set the column makes itself, when no folder registered a creator
+// for their ids: the layer list and the two layer rows (the list's height comes from its weight).
+TControl* make_builtin_control(int id) {
+  switch (id) {
+    case 4097: {
+      auto* list = new TLayerCtrls(nullptr);
+      list->SetHeight(0);
+      return list;
+    }
+    case 4098: return new TLayerPanel1(nullptr);
+    case 4099: return new TLayerPanel2(nullptr);
+    default: return nullptr;
+  }
 }
 
 const panel_control_creator* find_creator(int id) {
@@ -291,6 +290,7 @@ void create_panel_control(c_ctrl_info* entry) {
   }
   // Controls whose folders are not built yet register no creator and are left out.
   if (const panel_control_creator* make = find_creator(entry->control_id)) entry->control = (*make)(*entry);
+  else if (TControl* builtin = make_builtin_control(entry->control_id)) entry->control = builtin;
   else entry->control = make_param_row(*entry);
 }
 
