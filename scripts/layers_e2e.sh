@@ -8,16 +8,17 @@
 # must show the new layers at once. The top row's title is dragged onto the lower half of the
 # bottom row's title, then the second row's visibility button is clicked, and Ctrl+S saves.
 # psd-tools must read three layers in the new order (the second new layer at the bottom, the
-# white one in the middle, hidden, the first new one on top), each new one with its stroke. A
-# screenshot is kept as <build dir>/layers_e2e.png; SIGTERM must end the program with status 0
-# and no sanitizer report.
+# white one in the middle, hidden, the first new one on top), each new one with its stroke.
+# Screenshots are kept as <build dir>/layers_e2e_drag.png (the drag before its release) and
+# <build dir>/layers_e2e.png; SIGTERM must end the program with status 0 and no sanitizer report.
 set -euo pipefail
 # shellcheck source=scripts/e2e_common.sh
 . "$(dirname "$0")/e2e_common.sh"
 e2e_init "layer list" "$1"
 shot=$build/layers_e2e.png
+drag_shot=$build/layers_e2e_drag.png
 e2e_own_display "$@"
-rm -f "$shot"
+rm -f "$shot" "$drag_shot"
 e2e_home
 canvas=$pics/canvas.psd
 e2e_white_canvas "$canvas"
@@ -62,7 +63,9 @@ xdotool mousedown 1
 sleep 0.1
 e2e_glide "$tx" "$((ty + 3))" 3
 e2e_glide "$bx" "$by" 20
-sleep 0.2
+sleep 0.3
+# The insertion bar under the bottom title while the button is still held.
+import -window root "$drag_shot" || echo "note: no screenshot of the drag"
 xdotool mouseup 1
 sleep 0.5
 e2e_glide "$ex" "$ey" 10
