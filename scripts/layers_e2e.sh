@@ -35,9 +35,9 @@ e2e_wait_started e2e_started
 e2e_window 'canvas\.psd' "the picture"
 sleep 1
 
-# The canvas fills the window left of the 150-pixel column, the picture centred in it.
-cx=$((X + (WIDTH - 150) / 2))
-cy=$((Y + HEIGHT / 2))
+# The picture shows centred in its canvas control.
+line_of canvas
+read -r cx cy <<<"$value"
 xdotool key ctrl+shift+n
 sleep 0.5
 e2e_stroke "$((cx - 120))" "$((cy - 60))" 40

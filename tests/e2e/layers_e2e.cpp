@@ -7,7 +7,8 @@
 //   "top X Y"        the screen point of the middle of the top row's title;
 //   "bottom X Y"     a point of the lower half of the bottom row's title;
 //   "eye X Y"        the middle of the second row's visibility button.
-// It runs on until it is ended, like the program.
+// Before that, once the picture shows, "canvas X Y": the middle of its canvas control, whatever
+// columns stand beside it. It runs on until it is ended, like the program.
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "document/selection/alpha_channels.h"
 #include "driven_app.h"
 #include "panels/panel_column.h"
+#include "view/doc_view.h"
 #include "widgets/layer_ctrls.h"
 
 namespace {
@@ -41,8 +43,19 @@ struct c_run {
   bool said = false;
   std::string last;
   int steady = 0;
+  bool canvas_said = false;
+  e2e::c_steady canvas_steady;
 
   void poll() {
+    if (!canvas_said) {
+      paint::c_view* view = paint::get_active_view();
+      TControl* control = view ? view->control : nullptr;
+      if (!control || control->Width() <= 0) return;
+      const TPoint c = control->ClientToScreen(TPoint(control->Width() / 2, control->Height() / 2));
+      if (!canvas_steady.held(QPoint(c.x, c.y))) return;
+      canvas_said = true;
+      say("canvas", c);
+    }
     if (said) return;
     paint::Pic* pic = paint::get_current_pic();
     TLayerCtrls* list = layer_list();
