@@ -41,3 +41,9 @@ foreach(folder ${qv_ui_folders})
     target_compile_definitions(q_${folder}_bench PRIVATE QV_SHARED_TESTDATA="${QV_SHARED_TESTDATA}")
   endif()
 endforeach()
+
+# The layer panel's blend list reads the names of a test plug-in.
+if(QV_TESTS AND TARGET q_widgets_test)
+  target_compile_definitions(q_widgets_test PRIVATE QV_TEST_PLUGIN_NAMES="$<TARGET_FILE:qv_blend_test_names>")
+  add_dependencies(q_widgets_test qv_blend_test_names)
+endif()

@@ -293,6 +293,9 @@ class c_paint_app : public c_app1 {
   ptrvector<a_layer> layer_records;    // owned
   ptrvector<a_canvas> canvas_records;  // owned
   c_app_resource resource;
+  // The layer list's folder bitmaps loaded at start-up (open or closed); null before start-up or
+  // when the file is missing.
+  c_dib24* folder_bitmap(bool open) const;
 
   // Active view and tool selection (active_view.cpp; the cursor rule in app_cursors.cpp).
   void set_cursor(short id) override;

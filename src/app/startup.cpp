@@ -24,6 +24,7 @@
 #include "foundation/dprint.h"
 #include "foundation/task_mgr.h"
 #include "foundation/tool_kinds.h"
+#include "panels/panel_column.h"
 #include "panels/vec_prs.h"
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs/message_box.h"
@@ -56,6 +57,11 @@ struct c_app_parts {
 };
 
 void c_app_parts_deleter::operator()(c_app_parts* parts) const { delete parts; }
+
+c_dib24* c_paint_app::folder_bitmap(bool open) const {
+  if (!parts_) return nullptr;
+  return open ? parts_->folder_open.get() : parts_->folder_close.get();
+}
 
 unsigned short start_tool() {
   if (c_config_file* main = get_main_config()) return static_cast<unsigned short>(main->read_int("n10001", 2));
@@ -229,6 +235,7 @@ void TMainForm::FormCreate() {
   auto app = std::make_unique<paint::c_paint_app>();
   app->init();
   app.release();
+  paint::register_colour_panel_controls();
   paint::create_ui_mgr();
   paint::load_cursors();
   // The script host comes last. Without it the program runs on with an empty script menu.

@@ -26,6 +26,7 @@
 #include "platform/language.h"
 #include "platform/message_box_codes.h"
 #include "view/canvas_view.h"
+#include "widgets/hsv_picker.h"
 
 namespace paint {
 
@@ -74,10 +75,7 @@ void step_brush_size(bool up) {
     view->FlashBrushSizeCircle(brush->size);
 }
 
-void toggle_hsv_control_style() {
-  if (!get_color_mgr()) return;
-  g_hsv_control_style = (g_hsv_control_style + 1) % 2;
-}
+void toggle_hsv_control_style() { toggle_hsv_picker_style(); }
 
 void division_crop(Pic* pic) {
   const int w = pic->width, h = pic->height;

@@ -16,7 +16,12 @@
 #include "platform/gui/draw/dib_draw.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/language.h"
+#include "widgets/layer_ctrls.h"
+#include "widgets/layer_panel_rows.h"
 #include "widgets/page_ctrl.h"
+#include "widgets/color_sliders.h"
+#include "widgets/hsv_picker.h"
+#include "widgets/swatch.h"
 
 namespace paint {
 
@@ -46,7 +51,7 @@ const std::vector<group_def>& catalogue() {
   static const std::vector<group_def> groups = {
       {50, "panel1 color", "パネル1 色", {{7683}}},
       {51, "panel1 brush", "パネル1 ブラシ", {{7684}}},
-      {40, "color", "カラー", {{3841}, {3843, true}, {3844, true}, {3842, true, 0, 10}}},
+      {40, "color", "カラー", {{3841}, {3843, true}, {3844, true}, {3842, true, 0, 10}, {3845, true}}},
       {0, "brush", "ブラシ", {{2575}, {2571}, {2049}, {2050}, {2096}, {2051}, {2097}, {2098}, {2099}}},
       {6, "brush texture", "ブラシ テクスチャ", {{2577}, {2576}, {2570}}},
       {7, "brush 2", "ブラシ 2", {{2561}, {2562}, {2573}, {2574}}},
@@ -119,6 +124,21 @@ struct creator_range {
 std::map<int, creator_range>& creators() {
   static std::map<int, creator_range> table;
   return table;
+}
+
+// The controls of the widget set the column makes itself, when no folder registered a creator
+// for their ids: the layer list and the two layer rows (the list's height comes from its weight).
+TControl* make_builtin_control(int id) {
+  switch (id) {
+    case 4097: {
+      auto* list = new TLayerCtrls(nullptr);
+      list->SetHeight(0);
+      return list;
+    }
+    case 4098: return new TLayerPanel1(nullptr);
+    case 4099: return new TLayerPanel2(nullptr);
+    default: return nullptr;
+  }
 }
 
 const panel_control_creator* find_creator(int id) {
@@ -251,6 +271,17 @@ void register_panel_control(int first_id, int last_id, panel_control_creator cre
 
 void unregister_panel_control(int first_id) { creators().erase(first_id); }
 
+void register_colour_panel_controls() {
+  register_panel_control(3841, 3841, [](c_ctrl_info&) -> TControl* { return new THSVControl(nullptr); });
+  register_panel_control(3843, 3843, [](c_ctrl_info&) -> TControl* { return new THSVSliders(nullptr); });
+  register_panel_control(3844, 3844, [](c_ctrl_info&) -> TControl* { return new TRGBControl(nullptr); });
+  register_panel_control(3845, 3845, [](c_ctrl_info&) -> TControl* {
+    auto* swatches = new TSwatchControl(nullptr);
+    swatches->Relayout();
+    return swatches;
+  });
+}
+
 void create_panel_control(c_ctrl_info* entry) {
   if (!entry || !entry->visible || entry->control) return;
   if (entry->control_id == kGroupHeaderId) {
@@ -259,6 +290,7 @@ void create_panel_control(c_ctrl_info* entry) {
   }
   // Controls whose folders are not built yet register no creator and are left out.
   if (const panel_control_creator* make = find_creator(entry->control_id)) entry->control = (*make)(*entry);
+  else if (TControl* builtin = make_builtin_control(entry->control_id)) entry->control = builtin;
   else entry->control = make_param_row(*entry);
 }
 
@@ -438,6 +470,9 @@ void TQVPanel::LoadLayout(c_config_file* file, int index) {
   SetVisible(visible != 0);
   for (int i = 0; i < groups.size(); ++i) apply_group(groups[i], read[static_cast<size_t>(i)]);
   if (visible) CreateControls();
+  // The controls just made have no place until the groups are stacked; the column's size may
+  // not change afterwards to do it.
+  if (visible) StackGroups();
 }
 
 void TQVPanel::Draw() {
@@ -513,6 +548,7 @@ void TPanelButton::LeftDown(int, int, WPARAM) {
   column->visible = column->visible ? 0 : 1;
   column->SetVisible(column->visible != 0);
   column->CreateControls();
+  column->StackGroups();
   column->Changed();
   Invalidate();
 }

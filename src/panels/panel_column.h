@@ -125,12 +125,16 @@ class TCtrlGroup : public sgui::TGraphicControl2 {
 };
 
 // The factory. The folders that build panel controls register a creator for a range of factory
-// ids (first_id .. last_id); an id with no creator creates nothing. The rows of two brush
+// ids (first_id .. last_id); the column makes the layer list and rows (4097-4099) itself while no
+// creator is registered for them; any other id with no creator creates nothing. The rows of two brush
 // parameters (2561-2577) are built here from the creator of the parameter range (2048-2302).
 using panel_control_creator = std::function<TControl*(c_ctrl_info& entry)>;
 void register_panel_control(int first_id, int last_id, panel_control_creator creator);
 // Removes the range registered from first_id.
 void unregister_panel_control(int first_id);
+// The colour group's pickers, sliders and swatches (3841, 3843-3845); the application registers
+// them at start-up, before the panel columns are made.
+void register_colour_panel_controls();
 
 void create_panel_control(c_ctrl_info* entry);
 AnsiString get_control_caption(int control_id);

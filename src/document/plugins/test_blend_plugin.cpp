@@ -1,6 +1,7 @@
-// Blend plug-ins for the tests only, built in two variants: one without the required blend
+// Blend plug-ins for the tests only, built in three variants: one without the required blend
 // export, one without the optional merge and with keys of two, four and seven characters (the
-// four-character one repeats the sample plug-in's key).
+// four-character one repeats the sample plug-in's key), and one whose names the layer panel's
+// blend list sorts out.
 
 #define QV_BLEND_PLUGIN
 #include "document/compose/blend_plugin_api.h"
@@ -14,6 +15,9 @@ struct mode {
 
 #ifdef QV_TEST_PLUGIN_NO_BLEND
 constexpr mode modes[] = {{"nob", "no blend"}};
+#elif defined(QV_TEST_PLUGIN_NAMES)
+// One name the built-in multiply entry already shows, one of its own.
+constexpr mode modes[] = {{"mul2", "乗算"}, {"mlt3", "multiply"}};
 #else
 constexpr mode modes[] = {{"ab", "two letters"}, {"diff", "second difference"},
                           {"toolong", "long key"}};
