@@ -31,6 +31,8 @@
 #include "platform/gui/application.h"
 #include "platform/gui/win_messages.h"
 #include "platform/text_list.h"
+#include "widgets/channel_ctrls.h"
+#include "widgets/layer_ctrls.h"
 #include "widgets/spline_ctrl.h"
 
 namespace paint {
@@ -189,6 +191,42 @@ TEST_F(AppDialogs, AnEmptyLayerNameIsOneUndoStepUnderTheRenameCommand) {
   EXPECT_EQ(watch.commands, (std::vector<int>{0x8618}));
   EXPECT_EQ(edit_channel_name(pic, nullptr), 2);
   EXPECT_EQ(person.captions.size(), 3u);
+}
+
+TEST_F(AppDialogs, ADoubleClickOnALayerOrChannelTitleRenamesThroughItsDialog) {
+  Pic* pic = show(64, 64);
+  Layer* layer = pic->GetCurrentLayer();
+  AlphaChannel* channel = pic->NewChannel();
+  channel->name = "mask";
+  TForm* form = new TForm(nullptr);
+  form->SetBounds(0, 0, 260, 420);
+  TLayerCtrls* layers = new TLayerCtrls(form);
+  layers->SetParent(form);
+  layers->SetBounds(0, 0, 200, 300);
+  layers->SetPic(pic);
+  TChannelCtrls* channels = new TChannelCtrls(form);
+  channels->SetParent(form);
+  channels->SetBounds(0, 300, 200, 100);
+  channels->SetPic(pic);
+  form->Show();
+  person.act = [&](TCustomForm& f) {
+    if (f.Caption() == "レイヤーオプション") app.layer_option_form->object->name_edit->SetText("ink");
+    else app.channel_option_form->object->name_edit->SetText("edges");
+    return static_cast<int>(mrOk);
+  };
+  // A double click in the middle of each title, as the platform delivers it to the row.
+  for (sgui::TGraphicControl2* title : std::initializer_list<sgui::TGraphicControl2*>{
+           layers->FindRow(layer)->title, channels->rows[0]->title}) {
+    const LPARAM at = MAKELPARAM(title->Left() + title->Width() / 2, title->Top() + title->Height() / 2);
+    title->Parent()->Perform(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    title->Parent()->Perform(WM_LBUTTONUP, 0, at);
+    title->Parent()->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    title->Parent()->Perform(WM_LBUTTONUP, 0, at);
+  }
+  form->Free();
+  EXPECT_EQ(person.captions, (std::vector<AnsiString>{"レイヤーオプション", "ChannelOptionForm"}));
+  EXPECT_EQ(layer->name, "ink");
+  EXPECT_EQ(channel->name, "edges");
 }
 
 class AppToneCurves : public AppDialogs {
