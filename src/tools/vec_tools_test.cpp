@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "brush/engine/engine_test_fixture.h"
+#include "brush/settings/brush_params.h"
+#include "brush/types/brush_type.h"
 #include "document/image_object.h"
 #include "document/layer_image.h"
 #include "document/layer_list.h"
@@ -156,6 +161,48 @@ TEST_F(vec_tools, VectorFreehandPaintsTheFittedCurvesAsOnePenStroke) {
   EXPECT_EQ(pic->current_command, 0);
   // The fitter is empty again for the next stroke.
   EXPECT_TRUE(t.curve_fitter->segments.empty());
+}
+
+// Notes the curve pieces the engine hands its brush type; paints nothing.
+struct piece_spy : paint::c_brush_type {
+  explicit piece_spy(int id) { type_id = id; }
+  std::vector<std::array<double, 6>> pieces;  // x0, y0, p0, x1, y1, p1
+  bool draw_segment(double x0, double y0, double p0, double x1, double y1, double p1, double, double) override {
+    pieces.push_back({x0, y0, p0, x1, y1, p1});
+    return true;
+  }
+};
+
+TEST_F(vec_tools, VectorFreehandDrawsEveryFittedCurveAtPressure512) {
+  auto* spy = new piece_spy(78);
+  spy->engine = engine.get();
+  engine->registry.insert(0, spy);
+  brush->slots[paint::bp_type].set(78);
+  paint::c_ctools& t = *view->tools;
+  view->pen_near = 0;
+  t.vec_freehand_down(10, 60, 0);
+  for (int i = 1; i <= 40; ++i) t.vec_freehand_drag(10 + 2 * i, static_cast<int>(60 + 20 * std::sin(i / 6.0)), 0);
+  t.vec_freehand_up(92, 60, 0);
+  ASSERT_GT(spy->pieces.size(), 8u);
+  // Every piece of every curve is drawn at 512 from end to end, whatever the pointer's pressure.
+  for (const auto& q : spy->pieces) {
+    EXPECT_EQ(q[2], 512);
+    EXPECT_EQ(q[5], 512);
+  }
+  // The pieces join up into one chain from the first drag (the press point is not fitted:
+  // (12, trunc(60 + 20 sin(1/6))) = (12, 63)) to the release: no fitted curve is left out.
+  EXPECT_NEAR(spy->pieces.front()[0], 12, 1.0 / 256);
+  EXPECT_NEAR(spy->pieces.front()[1], 63, 1.0 / 256);
+  for (size_t i = 1; i < spy->pieces.size(); ++i) {
+    EXPECT_NEAR(spy->pieces[i][0], spy->pieces[i - 1][3], 1e-9) << i;
+    EXPECT_NEAR(spy->pieces[i][1], spy->pieces[i - 1][4], 1e-9) << i;
+  }
+  EXPECT_NEAR(spy->pieces.back()[3], 92, 1.0 / 256);
+  EXPECT_NEAR(spy->pieces.back()[4], 60, 1.0 / 256);
+  // The sine's crest (y = 80 near x = 30) is followed, not cut across.
+  double lowest = 0;
+  for (const auto& q : spy->pieces) lowest = std::max(lowest, q[1]);
+  EXPECT_GT(lowest, 75);
 }
 
 // A filled square object with its outline, (20, 20) to (60, 60), on the layer.

@@ -1,7 +1,9 @@
 #include "vector/stroke_fit.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <vector>
 
@@ -60,27 +62,44 @@ struct fixed_cubic {
   int c[8];
 };
 
+// A point's fixed-point position, copied out of the run once per fit so that the counting walks
+// plain pairs instead of following a pointer per point and candidate.
+struct fixed_xy {
+  int x, y;
+};
+
+std::vector<fixed_xy> fixed_positions(stroke_points points) {
+  std::vector<fixed_xy> xy(points.size());
+  for (size_t i = 0; i < points.size(); ++i) xy[i] = {points[i]->x256, points[i]->y256};
+  return xy;
+}
+
 // Scratch lists of the counting, one per halving level, each as long as the run.
 struct count_scratch {
   count_scratch(int levels, size_t n) : lists(static_cast<size_t>(levels + 1) * n), stride(n) {}
-  const c_stroke_point** level(int d) { return lists.data() + static_cast<size_t>(d) * stride; }
-  std::vector<const c_stroke_point*> lists;
+  fixed_xy* level(int d) { return lists.data() + static_cast<size_t>(d) * stride; }
+  std::vector<fixed_xy> lists;
   size_t stride;
 };
 
-int count_in_pieces(const fixed_cubic& q, const c_stroke_point* const* pts, int n, int depth, int expected,
-                    bool early_stop, count_scratch& scratch) {
+int count_in_pieces(const fixed_cubic& q, const fixed_xy* pts, int n, int depth, int expected, bool early_stop,
+                    count_scratch& scratch) {
   if (n == 0) return 0;
   const int* c = q.c;
   const int left = std::min({c[0], c[2], c[4], c[6]}), right = std::max({c[0], c[2], c[4], c[6]});
   const int top = std::min({c[1], c[3], c[5], c[7]}), bottom = std::max({c[1], c[3], c[5], c[7]});
-  const c_stroke_point** kept = scratch.level(depth);
+  auto inside = [&](const fixed_xy& p) { return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom; };
+  if (depth == 0) {
+    int k = 0;
+    for (int i = 0; i < n; ++i) k += inside(pts[i]);
+    return k;
+  }
+  fixed_xy* kept = scratch.level(depth);
   int k = 0;
   for (int i = 0; i < n; ++i) {
-    const c_stroke_point* p = pts[i];
-    if (p->x256 >= left && p->x256 <= right && p->y256 >= top && p->y256 <= bottom) kept[k++] = p;
+    kept[k] = pts[i];
+    k += inside(pts[i]);
   }
-  if (depth == 0) return k;
   fixed_cubic a, b;
   for (int axis = 0; axis < 2; ++axis) {
     const int p0 = c[axis], p1 = c[2 + axis], p2 = c[4 + axis], p3 = c[6 + axis];
@@ -95,10 +114,99 @@ int count_in_pieces(const fixed_cubic& q, const c_stroke_point* const* pts, int 
   return first + count_in_pieces(b, kept, k, depth - 1, expected / 2, early_stop, scratch);
 }
 
-int count_curve(const m_bezier_i& q, stroke_points points, int depth, int expected, bool early_stop,
+int count_curve(const m_bezier_i& q, const std::vector<fixed_xy>& points, int depth, int expected, bool early_stop,
                 count_scratch& scratch) {
   const fixed_cubic f{{q.x0, q.y0, q.x1, q.y1, q.x2, q.y2, q.x3, q.y3}};
   return count_in_pieces(f, points.data(), static_cast<int>(points.size()), depth, expected, early_stop, scratch);
+}
+
+// The counts of one curve at several depths in one walk: bit D of `wanted` asks for the count at
+// depth D, which lands in res[D]. A node `level` halvings below the curve is a leaf for depth
+// level; the deeper depths go on into its halves, and the second half is walked only for the
+// depths whose early stop did not end them. Every depth gets the count a walk of its own gives.
+void count_depths(const fixed_cubic& q, const fixed_xy* pts, int n, int level, uint32_t wanted, int expected,
+                  bool early_stop, count_scratch& scratch, int* res) {
+  if (n == 0) {
+    for (uint32_t bits = wanted; bits; bits &= bits - 1) res[std::countr_zero(bits)] = 0;
+    return;
+  }
+  const int* c = q.c;
+  const int left = std::min({c[0], c[2], c[4], c[6]}), right = std::max({c[0], c[2], c[4], c[6]});
+  const int top = std::min({c[1], c[3], c[5], c[7]}), bottom = std::max({c[1], c[3], c[5], c[7]});
+  auto inside = [&](const fixed_xy& p) { return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom; };
+  const uint32_t deeper = level >= 31 ? 0 : wanted & ~((2u << level) - 1);
+  if (!deeper) {
+    int k = 0;
+    for (int i = 0; i < n; ++i) k += inside(pts[i]);
+    res[level] = k;
+    return;
+  }
+  fixed_xy* kept = scratch.level(level);
+  int k = 0;
+  for (int i = 0; i < n; ++i) {
+    kept[k] = pts[i];
+    k += inside(pts[i]);
+  }
+  if (wanted >> level & 1) res[level] = k;
+  fixed_cubic a, b;
+  for (int axis = 0; axis < 2; ++axis) {
+    const int p0 = c[axis], p1 = c[2 + axis], p2 = c[4 + axis], p3 = c[6 + axis];
+    const int q0 = mean(p0, p1), q1 = mean(p1, p2), q2 = mean(p2, p3);
+    const int r0 = mean(q0, q1), r1 = mean(q1, q2);
+    const int s = mean(r0, r1);
+    a.c[axis] = p0, a.c[2 + axis] = q0, a.c[4 + axis] = r0, a.c[6 + axis] = s;
+    b.c[axis] = s, b.c[2 + axis] = r1, b.c[4 + axis] = q2, b.c[6 + axis] = p3;
+  }
+  int first[32], second[32];
+  count_depths(a, kept, k, level + 1, deeper, expected / 2, early_stop, scratch, first);
+  uint32_t need_second = 0;
+  for (uint32_t bits = deeper; bits; bits &= bits - 1) {
+    const int d = std::countr_zero(bits);
+    if (early_stop && expected > 20 && expected * 0.2 > first[d])
+      res[d] = first[d];
+    else
+      need_second |= 1u << d;
+  }
+  if (!need_second) return;
+  count_depths(b, kept, k, level + 1, need_second, expected / 2, early_stop, scratch, second);
+  for (uint32_t bits = need_second; bits; bits &= bits - 1) {
+    const int d = std::countr_zero(bits);
+    res[d] = first[d] + second[d];
+  }
+}
+
+// What the candidates of one run counted, by handle steps: a fit that fails is tried again on
+// the same run with a lower ratio, often at the same or a smaller depth, with mostly the same
+// candidates. Each candidate is counted once at its depth and every smaller depth a retry can
+// ask for.
+struct count_memo {
+  struct entry {
+    int l, o;
+    uint32_t known;
+    int counts[32];
+  };
+  const c_stroke_point* const* run = nullptr;
+  size_t size = 0;
+  bool early_stop = false;
+  std::vector<entry> entries;
+
+  void start(stroke_points points, bool early) {
+    if (run == points.data() && size == points.size() && early_stop == early) return;
+    run = points.data(), size = points.size(), early_stop = early;
+    entries.clear();
+  }
+  entry* find(int l, int o) {
+    for (entry& e : entries)
+      if (e.l == l && e.o == o) return &e;
+    return nullptr;
+  }
+};
+
+// The depths a retry of the fit may count at after one at `depth`: those of the lower ratios.
+uint32_t retry_depths(int depth) {
+  uint32_t bits = 1u << depth;
+  for (int d = 6; d < depth; ++d) bits |= 1u << d;
+  return bits;
 }
 
 int count_depth(double ratio) {
@@ -211,19 +319,26 @@ void c_stroke::EmitSegment(const Pos2d& a, const Pos2d& b, const Pos2d& c, const
 void c_stroke::Smooth() {
   const int n = points.size();
   const double w = smooth_weight, wp = smooth_weight_pressure;
+  // The sweeps run over plain arrays and the points take the result at the end: the same sums in
+  // the same order as on the points themselves, without a pointer per point and step.
+  std::vector<double> xs(static_cast<size_t>(n)), ys(static_cast<size_t>(n)), ps(static_cast<size_t>(n));
+  for (int j = 0; j < n; ++j) xs[j] = points[j]->x, ys[j] = points[j]->y, ps[j] = points[j]->pressure;
+  double* const x = xs.data();
+  double* const y = ys.data();
+  double* const pr = ps.data();
   auto smooth_at = [&](int j) {
-    c_stroke_point& p = *points[j];
-    const c_stroke_point& a = *points[j - 1];
-    const c_stroke_point& b = *points[j + 1];
-    p.x = w * a.x + (1 - 2 * w) * p.x + w * b.x;
-    p.y = w * a.y + (1 - 2 * w) * p.y + w * b.y;
-    p.pressure = wp * a.pressure + (1 - 2 * wp) * p.pressure + wp * b.pressure;
+    x[j] = w * x[j - 1] + (1 - 2 * w) * x[j] + w * x[j + 1];
+    y[j] = w * y[j - 1] + (1 - 2 * w) * y[j] + w * y[j + 1];
+    pr[j] = wp * pr[j - 1] + (1 - 2 * wp) * pr[j] + wp * pr[j + 1];
   };
   for (int pass = 0; pass < smooth_passes; ++pass) {
     for (int j = 1; j <= n - 2; ++j) smooth_at(j);
     for (int j = n - 2; j >= 1; --j) smooth_at(j);
   }
   for (int j = 1; j <= n - 2; ++j) {
+    points[j]->x = x[j];
+    points[j]->y = y[j];
+    points[j]->pressure = pr[j];
     points[j]->x256 = fixed256(points[j]->x);
     points[j]->y256 = fixed256(points[j]->y);
   }
@@ -273,7 +388,21 @@ int count_inside(const m_bezier_i& curve, stroke_points points, int depth, int e
   if (points.empty()) return 0;
   depth = std::max(0, depth);
   count_scratch scratch(depth, points.size());
-  return count_curve(curve, points, depth, expected, early_stop, scratch);
+  return count_curve(curve, fixed_positions(points), depth, expected, early_stop, scratch);
+}
+
+void count_inside_depths(const m_bezier_i& curve, stroke_points points, int max_depth, int expected, bool early_stop,
+                         int* counts) {
+  max_depth = std::clamp(max_depth, 0, 31);
+  std::fill(counts, counts + max_depth + 1, 0);
+  if (points.empty()) return;
+  count_scratch scratch(max_depth, points.size());
+  const std::vector<fixed_xy> xy = fixed_positions(points);
+  const fixed_cubic f{{curve.x0, curve.y0, curve.x1, curve.y1, curve.x2, curve.y2, curve.x3, curve.y3}};
+  int res[32];
+  const uint32_t all = max_depth == 31 ? ~0u : (2u << max_depth) - 1;
+  count_depths(f, xy.data(), static_cast<int>(xy.size()), 0, all, expected, early_stop, scratch, res);
+  std::copy(res, res + max_depth + 1, counts);
 }
 
 m_bezier* pick_best(const ptrvector<m_bezier>& candidates) {
@@ -289,7 +418,9 @@ m_bezier* pick_best(const ptrvector<m_bezier>& candidates) {
   return best;
 }
 
-std::unique_ptr<m_bezier> fit_cubic(stroke_points points, double ratio) {
+namespace {
+
+std::unique_ptr<m_bezier> fit_cubic_counted(stroke_points points, double ratio, count_memo* memo) {
   const int m = static_cast<int>(points.size());
   if (m == 0) return nullptr;
   const c_stroke_point& first = *points.front();
@@ -303,6 +434,7 @@ std::unique_ptr<m_bezier> fit_cubic(stroke_points points, double ratio) {
   const int depth = std::max(0, g_shared.depth);
   const bool early_stop = g_shared.early_stop;
   count_scratch scratch(depth, points.size());
+  const std::vector<fixed_xy> xy = fixed_positions(points);
 
   ptrvector<m_bezier> kept;
   struct owner {
@@ -314,7 +446,26 @@ std::unique_ptr<m_bezier> fit_cubic(stroke_points points, double ratio) {
                                         d, first.pressure, last.pressure);
     c->handle1_step = l;
     c->handle2_step = o;
-    c->inside = count_curve(*c->box_curve, points, depth, m, early_stop, scratch);
+    if (!memo || depth > 31) {
+      c->inside = count_curve(*c->box_curve, xy, depth, m, early_stop, scratch);
+    } else {
+      count_memo::entry* e = memo->find(l, o);
+      if (!e || !(e->known >> depth & 1)) {
+        if (!e) {
+          memo->entries.push_back({l, o, 0, {}});
+          e = &memo->entries.back();
+        }
+        const m_bezier_i& q = *c->box_curve;
+        const fixed_cubic f{{q.x0, q.y0, q.x1, q.y1, q.x2, q.y2, q.x3, q.y3}};
+        const uint32_t wanted = retry_depths(depth) & ~e->known;
+        int res[32];
+        count_depths(f, xy.data(), m, 0, wanted, m, early_stop, scratch, res);
+        for (int dd = 0; dd < 32; ++dd)
+          if (wanted >> dd & 1) e->counts[dd] = res[dd];
+        e->known |= wanted;
+      }
+      c->inside = e->counts[depth];
+    }
     c->box_curve->count = c->inside;
     if (c->inside > m * ratio) {
       kept.push_back(c.get());
@@ -334,6 +485,10 @@ std::unique_ptr<m_bezier> fit_cubic(stroke_points points, double ratio) {
   return std::unique_ptr<m_bezier>(best);
 }
 
+}  // namespace
+
+std::unique_ptr<m_bezier> fit_cubic(stroke_points points, double ratio) { return fit_cubic_counted(points, ratio, nullptr); }
+
 void fit_runs(ptrvector<m_bezier>& segments, stroke_points points) {
   stroke_tangents(points);
   const int n = static_cast<int>(points.size());
@@ -341,6 +496,7 @@ void fit_runs(ptrvector<m_bezier>& segments, stroke_points points) {
   double ratio = 0.99;
   bool first = true;
   const int appended_before = segments.size();
+  count_memo memo;
   int i = 0;
   while (i < n - 1) {
     if (end - i < 3) end = i + 3;
@@ -353,7 +509,9 @@ void fit_runs(ptrvector<m_bezier>& segments, stroke_points points) {
     end = std::max(end, i + 2);
     g_shared.depth = count_depth(ratio);
     if (end == n) ratio = 0;
-    std::unique_ptr<m_bezier> seg = fit_cubic(points.subspan(static_cast<size_t>(i), static_cast<size_t>(end - i)), ratio);
+    const stroke_points run = points.subspan(static_cast<size_t>(i), static_cast<size_t>(end - i));
+    memo.start(run, g_shared.early_stop);
+    std::unique_ptr<m_bezier> seg = fit_cubic_counted(run, ratio, &memo);
     if (seg) {
       ratio = 0.99;
       segments.push_back(seg.release());

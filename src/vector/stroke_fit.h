@@ -116,6 +116,9 @@ void stroke_tangents(stroke_points points);
 // fixed-point means; a point in several boxes counts several times. With early_stop, a count
 // whose first half holds under a fifth of its expected share (expected over 20) ends there.
 int count_inside(const m_bezier_i& curve, stroke_points points, int depth, int expected, bool early_stop);
+// count_inside at every depth 0..max_depth (at most 31) at once, into counts[0..max_depth].
+void count_inside_depths(const m_bezier_i& curve, stroke_points points, int max_depth, int expected, bool early_stop,
+                         int* counts);
 
 // The best of the candidates (most points inside, then longer handles, then the earlier); null
 // for none.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -204,6 +206,115 @@ TEST_F(StrokeFit, CountingHalvesTheCurveAndCountsPointsInEveryBox) {
   EXPECT_EQ(count_inside(curve, all, 1, 4, false), 4);
   EXPECT_EQ(count_inside(curve, stroke_points(), 3, 4, false), 0);
   delete_stroke_points(points);
+}
+
+namespace {
+
+// The counting as a plain recursion over the points themselves, the form the quick counting must
+// agree with exactly.
+int plain_count(const int c[8], const std::vector<const c_stroke_point*>& pts, int depth, int expected,
+                bool early_stop) {
+  if (pts.empty()) return 0;
+  const int left = std::min({c[0], c[2], c[4], c[6]}), right = std::max({c[0], c[2], c[4], c[6]});
+  const int top = std::min({c[1], c[3], c[5], c[7]}), bottom = std::max({c[1], c[3], c[5], c[7]});
+  std::vector<const c_stroke_point*> kept;
+  for (const c_stroke_point* p : pts)
+    if (p->x256 >= left && p->x256 <= right && p->y256 >= top && p->y256 <= bottom) kept.push_back(p);
+  if (depth == 0) return static_cast<int>(kept.size());
+  auto mean = [](int a, int b) { return static_cast<int>((static_cast<long long>(a) + b) / 2); };
+  int a[8], b[8];
+  for (int axis = 0; axis < 2; ++axis) {
+    const int p0 = c[axis], p1 = c[2 + axis], p2 = c[4 + axis], p3 = c[6 + axis];
+    const int q0 = mean(p0, p1), q1 = mean(p1, p2), q2 = mean(p2, p3);
+    const int r0 = mean(q0, q1), r1 = mean(q1, q2), m = mean(r0, r1);
+    a[axis] = p0, a[2 + axis] = q0, a[4 + axis] = r0, a[6 + axis] = m;
+    b[axis] = m, b[2 + axis] = r1, b[4 + axis] = q2, b[6 + axis] = p3;
+  }
+  const int first = plain_count(a, kept, depth - 1, expected / 2, early_stop);
+  if (early_stop && expected > 20 && expected * 0.2 > first) return first;
+  return first + plain_count(b, kept, depth - 1, expected / 2, early_stop);
+}
+
+}  // namespace
+
+TEST_F(StrokeFit, CountingAgreesWithThePlainRecursion) {
+  // Random wavy runs and random curves through and beside them, at every depth the fit uses,
+  // with and without the early stop, including negative and far coordinates.
+  std::mt19937 rng(1215);
+  std::uniform_real_distribution<double> u(-1, 1);
+  for (int round = 0; round < 60; ++round) {
+    ptrvector<c_stroke_point> points;
+    const int n = 5 + static_cast<int>(rng() % 300);
+    double x = 200 * u(rng), y = 200 * u(rng);
+    for (int i = 0; i < n; ++i) {
+      x += 3 * u(rng) + 1, y += 3 * u(rng);
+      add_point(points, x, y, 0);
+    }
+    const std::vector<const c_stroke_point*> plain(points.begin(), points.end());
+    const stroke_points all(points.begin(), points.end());
+    for (int k = 0; k < 8; ++k) {
+      const c_stroke_point& s = *points[rng() % n];
+      const c_stroke_point& e = *points[rng() % n];
+      const int c[8] = {s.x256,
+                        s.y256,
+                        s.x256 + static_cast<int>(30000 * u(rng)),
+                        s.y256 + static_cast<int>(30000 * u(rng)),
+                        e.x256 + static_cast<int>(30000 * u(rng)),
+                        e.y256 + static_cast<int>(30000 * u(rng)),
+                        e.x256,
+                        e.y256};
+      const m_bezier_i curve(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
+      for (bool early : {false, true}) {
+        for (int depth : {0, 1, 6, 10})
+          ASSERT_EQ(count_inside(curve, all, depth, n, early), plain_count(c, plain, depth, n, early))
+              << "round " << round << " depth " << depth << " early " << early;
+        // All depths in one walk give what a walk of each depth gives.
+        int counts[11];
+        count_inside_depths(curve, all, 10, n, early, counts);
+        for (int depth = 0; depth <= 10; ++depth)
+          ASSERT_EQ(counts[depth], plain_count(c, plain, depth, n, early))
+              << "round " << round << " all depths, depth " << depth << " early " << early;
+      }
+    }
+    delete_stroke_points(points);
+  }
+}
+
+TEST_F(StrokeFit, SmoothingAgreesWithSweepsOverThePointsThemselves) {
+  std::mt19937 rng(20261215);
+  std::uniform_real_distribution<double> u(-1, 1);
+  c_stroke stroke;
+  stroke.smooth_weight = 0.03;  // strong enough that every pass moves the points
+  stroke.smooth_weight_pressure = 0.01;
+  std::vector<c_stroke_point> copy;
+  for (int i = 0; i < 500; ++i) {
+    add_point(stroke.points, i + u(rng), 20 * u(rng), 2000 + 2000 * u(rng));
+    copy.push_back(*stroke.points.back());
+  }
+  // The sweeps written out on the copies: forward then backward, 100 passes.
+  const double w = 0.03, wp = 0.01;
+  auto at = [&](int j) {
+    c_stroke_point& p = copy[j];
+    const c_stroke_point& a = copy[j - 1];
+    const c_stroke_point& b = copy[j + 1];
+    p.x = w * a.x + (1 - 2 * w) * p.x + w * b.x;
+    p.y = w * a.y + (1 - 2 * w) * p.y + w * b.y;
+    p.pressure = wp * a.pressure + (1 - 2 * wp) * p.pressure + wp * b.pressure;
+  };
+  for (int pass = 0; pass < 100; ++pass) {
+    for (int j = 1; j <= 498; ++j) at(j);
+    for (int j = 498; j >= 1; --j) at(j);
+  }
+  stroke.Smooth();
+  for (int j = 0; j < 500; ++j) {
+    ASSERT_EQ(stroke.points[j]->x, copy[j].x) << j;
+    ASSERT_EQ(stroke.points[j]->y, copy[j].y) << j;
+    ASSERT_EQ(stroke.points[j]->pressure, copy[j].pressure) << j;
+    if (j > 0 && j < 499) {
+      EXPECT_EQ(stroke.points[j]->x256, static_cast<int>(std::trunc(copy[j].x * 256))) << j;
+      EXPECT_EQ(stroke.points[j]->y256, static_cast<int>(std::trunc(copy[j].y * 256))) << j;
+    }
+  }
 }
 
 TEST_F(StrokeFit, PickBestPrefersCountThenHandlesThenOrder) {

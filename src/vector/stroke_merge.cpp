@@ -1,6 +1,7 @@
 #include "vector/stroke_merge.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -20,14 +21,34 @@ int merge_nearest_segment(const c_points& target, const c_points::c_point& v) {
   const double a = dist(v, *pts.back());
   double best = a;
   int found = -1;
-  for (int j = 0; j + 1 < pts.size(); ++j) {
-    double dr = dist(v, *pts[j]), ds = dist(v, *pts[j + 1]);
-    double len = dist(*pts[j], *pts[j + 1]);
-    double sum = dr + ds;
+  // A segment qualifies only when dr + ds < best. A distance is never below its difference along
+  // one axis, so a point that far from v along x or y rules out both segments it ends without a
+  // square root; best only falls, so the test stays sound for the rest of the walk. The distance
+  // of v to a segment's end is carried over as the next segment's start.
+  auto within = [&v, &best](const c_points::c_point& q) {
+    return std::fabs(q.x - v.x) < best && std::fabs(q.y - v.y) < best;
+  };
+  const int n = pts.size();
+  int carried = -1;  // the index whose distance to v is in carried_d
+  double carried_d = 0;
+  for (int j = 0; j + 1 < n; ++j) {
+    const c_points::c_point& r = *pts[j];
+    const c_points::c_point& s = *pts[j + 1];
+    if (!within(s)) {
+      ++j;  // s also starts the next segment
+      continue;
+    }
+    if (!within(r)) continue;
+    const double dr = carried == j ? carried_d : dist(v, r);
+    const double ds = dist(v, s);
+    carried = j + 1;
+    carried_d = ds;
+    const double len = dist(r, s);
+    const double sum = dr + ds;
     // Outside the lens of the segment, v only merges into it while it is nearer to both ends
     // than to the list's last point.
-    bool outside = ds >= len && dr >= len;
-    bool qualifies = outside ? (dr < a && ds < a && sum < best) : sum < best;
+    const bool outside = ds >= len && dr >= len;
+    const bool qualifies = outside ? (dr < a && ds < a && sum < best) : sum < best;
     if (qualifies) {
       best = sum;
       found = j;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "vector/stroke_merge.h"
@@ -123,6 +124,65 @@ TEST(StrokeMerge, SmoothingKeepsTheEndsAndPullsWhereStrokesMeet) {
   smooth_merged_points(two);
   EXPECT_EQ(two.points[1]->x, 3);
   EXPECT_EQ(two.points[1]->pressure, 7);
+}
+
+namespace {
+
+// The segment search as a plain walk that measures every segment, the form the quick search must
+// agree with bit for bit.
+int plain_nearest_segment(const c_points& target, const c_points::c_point& v) {
+  const auto& pts = target.points;
+  if (pts.empty()) return -1;
+  auto d = [](const c_points::c_point& a, const c_points::c_point& b) { return std::hypot(b.x - a.x, b.y - a.y); };
+  const double a = d(v, *pts.back());
+  double best = a;
+  int found = -1;
+  for (int j = 0; j + 1 < pts.size(); ++j) {
+    const double dr = d(v, *pts[j]), ds = d(v, *pts[j + 1]), len = d(*pts[j], *pts[j + 1]);
+    const double sum = dr + ds;
+    const bool outside = ds >= len && dr >= len;
+    if (outside ? (dr < a && ds < a && sum < best) : sum < best) {
+      best = sum;
+      found = j;
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+TEST(StrokeMerge, SegmentSearchAgreesWithThePlainWalk) {
+  // Random wandering strokes that cross and retrace themselves, with exact repeats, points on
+  // the list's last point and far jumps: every search of the merge must pick the same segment
+  // as the plain walk, so the joined list comes out bit for bit the same.
+  std::mt19937 rng(20261215);
+  std::uniform_real_distribution<double> step(-6, 6), jump(0, 1);
+  int searches = 0, merged = 0;
+  for (int round = 0; round < 40; ++round) {
+    c_points list;
+    double x = 100, y = 100;
+    for (int i = 0; i < 400; ++i) {
+      const double r = jump(rng);
+      if (r < 0.02) {
+        x += 300 * step(rng), y += 300 * step(rng);  // a far jump
+      } else if (r < 0.06 && !list.points.empty()) {
+        const c_points::c_point* q = list.points[static_cast<unsigned>(rng() % list.points.size())];
+        x = q->x, y = q->y;  // onto a point already in the list
+      } else if (r < 0.08 && !list.points.empty()) {
+        x = list.points.back()->x, y = list.points.back()->y;  // onto the last point
+      } else {
+        x += step(rng), y += step(rng);
+      }
+      if (round % 4 == 0) x = std::round(x), y = std::round(y);  // whole pixels: many ties
+      const c_points::c_point v = at(x, y, 1000 + 10 * i);
+      const int want = plain_nearest_segment(list, v);
+      ASSERT_EQ(merge_nearest_segment(list, v), want) << "round " << round << " point " << i;
+      ++searches;
+      merged += want >= 0;
+      merge_point(list, v, 3000, 1);
+    }
+  }
+  EXPECT_GT(merged, searches / 10);  // the merge branch is well exercised, not only appends
 }
 
 TEST(StrokeMerge, PointDistance) {

@@ -269,14 +269,21 @@ void CanvasView::RulerHover(int x, int y) {
         engine->ruler_x2 = p.x;
         engine->ruler_y2 = p.y;
       }
+      // Every move of the pointer turns the ray: only the cells under the old and the new ray are
+      // shown again, not the whole client.
+      bool changed = FlagOverlayAlong(tool_guide_path.get());
       clear_ruler(*this);
       pic->NewRulerSubPath();
       SubPath* sub = pic->ruler_sub_path;
       add_ruler_item(sub, ruler_a);
       if (!same_point(p, ruler_a) && sub->items.size() < 2) {
         add_ruler_item(sub, focus_ray_end(ruler_a, p, pic->width, pic->height));
-        show_ruler_shape(*this, sub);
+        ClearToolGuidePath();
+        pic->ShowSubPath(sub, 2, 1);
+        AddToolGuidePath(sub->Clone());
+        changed = FlagOverlayAlong(sub) || changed;
       }
+      if (changed) Paint();
       return;
     }
     case 5:
@@ -284,7 +291,28 @@ void CanvasView::RulerHover(int x, int y) {
       return;
     case 7:
     case 8:
-      if (grid_clicks == 0) grid_snap_to_nearest_line(picture_grid(pic), pic, get_brush_engine(), this, p);
+      if (grid_clicks == 0) {
+        // The snapped line is the outline overlay: only the cells under the old and the new line
+        // are shown again, not the whole client with every line of the grid.
+        struct changed_cells_only : CCanvasUI {
+          CanvasView& v;
+          bool changed = false;
+          explicit changed_cells_only(CanvasView& view) : v(view) {}
+          void ClearOutlinePath() override {
+            changed = v.FlagOverlayAlong(v.outline_path.get()) || changed;
+            v.ClearOutlinePath();
+          }
+          void AddOutlinePath(SubPath* sub) override {
+            v.AddOutlinePath(sub);
+            changed = v.FlagOverlayAlong(sub) || changed;
+          }
+          void RefreshOverlay() override {
+            if (changed) v.Paint();
+            changed = false;
+          }
+        } ui(*this);
+        grid_snap_to_nearest_line(picture_grid(pic), pic, get_brush_engine(), &ui, p);
+      }
       return;
     default:
       return;

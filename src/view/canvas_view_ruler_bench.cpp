@@ -4,7 +4,8 @@
 //   engine's ruler and the picture's ruler line, and the overlay refreshed;
 // - focus lines: the ray from the focus through the pointer to the canvas edge, shown;
 // - beside them, the overlay refresh alone with the grid's 50 lines as the tool guide (every cell
-//   copied, the overlays drawn, every cell shown), the floor of both hovers.
+//   copied, the overlays drawn, every cell shown): what each hover would cost if it showed the
+//   whole client again; the hovers show only the cells under the old and the new line.
 
 #include <benchmark/benchmark.h>
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -23,7 +24,9 @@
 #include "vector/grid.h"
 #include "view/canvas_view.h"
 #include "view/picture_grid.h"
+#include "view/view_blits_scope.h"
 #include "view/view_services.h"
+#include "view/view_window.h"
 
 namespace {
 
@@ -256,6 +259,203 @@ TEST_F(ruler_editing, RightButtonScalesRotatesAndMovesTheRulerUntilItsRelease) {
   view->MouseMove(0, 40, 40);
   view->MouseUp(1, 0, 40, 40);
   expect_at(ruler()->items[0]->anchor, 5, 70, 1e-9);
+}
+
+TEST_F(ruler_editing, CircleAndEllipseFollowTheShiftDragAboutTheCentre) {
+  // Kind 4: the circle about the press through the pointer, here radius 30 about (50, 50). The
+  // outline starts at the top and runs counter-clockwise, closed by a repeat of the top; each
+  // handle lies 2 (sqrt 2 - 1) / 3 of the box's side from its anchor: 60 x 0.276142 = 16.5685.
+  g_setting_30501 = 4;
+  data.tool = 2;
+  calls.clear();
+  shift_drag(50, 50, 80, 50);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(engine.ruler_kind, 4);
+  EXPECT_EQ(view->ruler_dragging, 0);
+  ASSERT_NE(ruler(), nullptr);
+  ASSERT_EQ(ruler()->items.size(), 5);
+  const double circle[5][2] = {{50, 20}, {20, 50}, {50, 80}, {80, 50}, {50, 20}};
+  for (int i = 0; i < 5; ++i) expect_at(ruler()->items[i]->anchor, circle[i][0], circle[i][1]);
+  expect_at(ruler()->items[0]->in_handle, 66.5685, 20, 1e-4);
+  expect_at(ruler()->items[0]->out_handle, 33.4315, 20, 1e-4);
+  expect_at(ruler()->items[3]->out_handle, 80, 33.4315, 1e-4);
+  // The tool guide shows the same outline.
+  ASSERT_NE(view->tool_guide_path, nullptr);
+  ASSERT_EQ(view->tool_guide_path->sub_paths.size(), 1);
+  expect_at(view->tool_guide_path->sub_paths[0]->items[2]->anchor, 50, 80);
+
+  // Kind 6: the ellipse in the box whose corners are the pointer (70, 60) and its mirror through
+  // the press (30, 40): half axes 20 and 10, handles 11.0457 and 5.5228 from their anchors. A new
+  // Shift-drag replaces the circle.
+  g_setting_30501 = 6;
+  shift_drag(50, 50, 70, 60);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(engine.ruler_kind, 6);
+  ASSERT_EQ(pic.ruler_path->sub_paths.size(), 1);
+  ASSERT_EQ(ruler()->items.size(), 5);
+  const double ellipse[5][2] = {{50, 40}, {30, 50}, {50, 60}, {70, 50}, {50, 40}};
+  for (int i = 0; i < 5; ++i) expect_at(ruler()->items[i]->anchor, ellipse[i][0], ellipse[i][1]);
+  expect_at(ruler()->items[0]->in_handle, 61.0457, 40, 1e-4);
+  expect_at(ruler()->items[1]->in_handle, 30, 44.4772, 1e-4);
+  expect_at(ruler()->items[1]->out_handle, 30, 55.5228, 1e-4);
+
+  // Without Shift the press is the tool's, and the ellipse stays.
+  view->MouseDown(0, 0, 10, 10);
+  view->MouseMove(0, 20, 20);
+  view->MouseUp(0, 0, 20, 20);
+  EXPECT_FALSE(calls.empty());
+  expect_at(ruler()->items[3]->anchor, 70, 50);
+}
+
+TEST_F(ruler_editing, CurveRulerIsEditedUntilShiftGoesAndNoToolSeesIt) {
+  g_setting_30501 = 5;
+  data.tool = 2;
+  calls.clear();
+  // A press without Shift while no curve ruler is edited is the tool's; the engine still takes
+  // the curve kind.
+  view->MouseDown(0, 0, 5, 5);
+  view->MouseUp(0, 0, 5, 5);
+  EXPECT_FALSE(calls.empty());
+  EXPECT_EQ(engine.ruler_kind, 5);
+  calls.clear();
+  // Shift starts the ruler at (10, 50); the next presses need no Shift while it is edited.
+  g_key_state.shift = true;
+  left_click(10, 50);
+  g_key_state.shift = false;
+  EXPECT_EQ(view->tools->curve_ruler_editing, 1);
+  left_click(50, 50);
+  left_click(90, 30);
+  EXPECT_TRUE(calls.empty());
+  // The pending curve is the tool guide, its three anchors where the presses were.
+  ASSERT_NE(view->tool_guide_path, nullptr);
+  ASSERT_EQ(view->tool_guide_path->sub_paths.size(), 1);
+  const paint::SubPath* guide = view->tool_guide_path->sub_paths[0];
+  ASSERT_EQ(guide->items.size(), 3);
+  expect_at(guide->items[0]->anchor, 10, 50);
+  expect_at(guide->items[1]->anchor, 50, 50);
+  expect_at(guide->items[2]->anchor, 90, 30);
+  // Hovering reshapes the last segment toward the pointer but adds no point.
+  view->MouseMove(0, 90, 90);
+  ASSERT_EQ(view->tool_guide_path->sub_paths[0]->items.size(), 3);
+  EXPECT_EQ(ruler(), nullptr);  // nothing is the picture's ruler yet
+  // Releasing Shift ends the editing: the curve becomes the picture's ruler.
+  view->KeyUp(16);
+  EXPECT_EQ(view->tools->curve_ruler_editing, 0);
+  ASSERT_NE(ruler(), nullptr);
+  ASSERT_EQ(pic.ruler_path->sub_paths.size(), 1);
+  ASSERT_EQ(ruler()->items.size(), 3);
+  expect_at(ruler()->items[0]->anchor, 10, 50);
+  expect_at(ruler()->items[2]->anchor, 90, 30);
+  EXPECT_EQ(pic.tool_sub_path, nullptr);
+  // Now a press without Shift is the tool's again.
+  view->MouseDown(0, 0, 20, 20);
+  view->MouseUp(0, 0, 20, 20);
+  EXPECT_FALSE(calls.empty());
+}
+
+// A 640 x 448 client (10 x 7 cells) showing a 600 x 400 picture at 100 %, its window's blits
+// recorded: what a focus-line hover shows again, and what it leaves.
+struct focus_hover : ::testing::Test {
+  paint::tile_pools_scope pools;
+  paint::view_blits_scope blits;
+  paint::Pic pic{&pools.mgr, 600, 400};
+  paint::c_tool_data data;
+  fake_engine engine;
+  hook_scope<decltype(paint::get_brush_engine)> engine_scope{paint::get_brush_engine,
+                                                             [this]() -> paint::CBrushEngine* { return &engine; }};
+  int blitted = 0;  // window pixels copied
+  hook_scope<decltype(paint::view_window_blit)> spy{
+      paint::view_window_blit,
+      [this](paint::c_pic_view*, const c_dib24*, int, int, int w, int h, HDC) { blitted += w * h; }};
+  std::unique_ptr<CanvasView> view;
+  int saved_kind = g_setting_30501;
+
+  focus_hover() {
+    pic.SetCurrentLayer(pic.layers->new_layer(0));
+    view = std::make_unique<CanvasView>(nullptr, nullptr, &pic);
+    view->Resize(640, 448);
+    view->SetView(300, 200, 1, 0);  // the picture's (0, 0) at client (20, 24)
+    view->Redraw();
+    pic.ruler_shown = 1;
+    g_setting_30501 = 3;
+    g_key_state.shift = true;
+    view->MouseDown(0, 0, 320, 224);  // the focus at the picture's centre
+    view->MouseUp(0, 0, 320, 224);
+    g_key_state.shift = false;
+  }
+  ~focus_hover() override {
+    paint::c_tablet* tablet = view->tablet;
+    view.reset();
+    delete tablet;
+    g_key_state = c_key_state{};
+    g_setting_30501 = saved_kind;
+  }
+  std::vector<unsigned char> screen() const {
+    const c_dib24* dib = view->screen_buffer();
+    return std::vector<unsigned char>(dib->bits, dib->bits + dib->image_bytes());
+  }
+  // Client pixels where the screen differs from the picture under it: the overlays.
+  int inked() const {
+    const c_dib24* s = view->screen_buffer();
+    const c_dib24* p = view->picture_buffer();
+    int n = 0;
+    for (int y = 0; y < s->height; ++y)
+      for (int x = 0; x < s->width; ++x)
+        n += std::memcmp(s->pixel_address(x, y), p->pixel_address(x, y), 3) != 0;
+    return n;
+  }
+};
+
+TEST_F(focus_hover, EachMoveShowsOnlyTheCellsOfTheOldAndNewRayAndLeavesTheSameScreen) {
+  // Rays in every direction and to every edge, back onto the focus (no ray: the old one must go),
+  // the pointer off the picture, and off the client.
+  const int moves[][2] = {{420, 224}, {420, 260}, {330, 100}, {100, 40},  {320, 224}, {60, 400},
+                          {319, 447}, {639, 0},   {5, 230},   {322, 225}, {700, 500}, {320, 10}};
+  const int whole = 640 * 448;
+  for (const auto& m : moves) {
+    blitted = 0;
+    view->MouseMove(0, m[0], m[1]);
+    const std::vector<unsigned char> shown = screen();
+    const int ink = inked();
+    const bool on_focus = m[0] == 320 && m[1] == 224;
+    if (on_focus) {
+      EXPECT_EQ(ink, 0) << "the ray stays after the pointer came back onto the focus";
+    } else {
+      EXPECT_GT(ink, 50) << m[0] << "," << m[1];
+    }
+    // Two rays cross at most 2 x (10 + 7) cells of the 70, plus their neighbours at the slack.
+    EXPECT_LT(blitted, whole / 2) << m[0] << "," << m[1];
+    // Showing every cell again changes nothing: no stale piece of a former ray is left.
+    view->RefreshOverlay();
+    EXPECT_TRUE(screen() == shown) << "after the move to " << m[0] << "," << m[1];
+  }
+}
+
+TEST_F(focus_hover, GridHoverShowsOnlyTheCellsOfTheOldAndNewSnappedLine) {
+  // A two-point grid of 2 x 9 lines over the picture, its lines the tool guide as after its
+  // fourth click; each hover snaps to the nearest line of the active group, drawn as the outline.
+  g_setting_30501 = 8;
+  const int saved_d1 = g_grid_divisions_1, saved_d2 = g_grid_divisions_2;
+  g_grid_divisions_1 = g_grid_divisions_2 = 8;
+  auto grid = paint::build_two_point_grid({50, 100}, {60, 380}, {560, 360}, {530, 60});
+  view->ClearToolGuidePath();
+  for (paint::SubPath* line : grid->display->sub_paths) view->AddToolGuidePath(line->Clone());
+  paint::set_picture_grid(&pic, std::move(grid));
+  view->RefreshOverlay();
+  const int moves[][2] = {{200, 150}, {205, 152}, {400, 300}, {100, 400}, {600, 20}, {320, 224}};
+  for (const auto& m : moves) {
+    blitted = 0;
+    const std::vector<unsigned char> before = screen();
+    view->MouseMove(0, m[0], m[1]);
+    const std::vector<unsigned char> shown = screen();
+    EXPECT_LT(blitted, 640 * 448 / 2) << m[0] << "," << m[1];
+    view->RefreshOverlay();
+    EXPECT_TRUE(screen() == shown) << "after the move to " << m[0] << "," << m[1];
+    if (m[0] == 400) {
+      EXPECT_TRUE(shown != before) << "a move to another line shows it";
+    }
+  }
+  g_grid_divisions_1 = saved_d1, g_grid_divisions_2 = saved_d2;
 }
 
 TEST_F(ruler_editing, AHiddenRulerLeavesEveryGestureToTheTool) {

@@ -132,6 +132,13 @@ class c_pic_view : public PicView, public CCanvasUI {
   void RefreshOverlay() override;
   // The same for the cells the client rectangle touches.
   void InvalidateOverlayRect(int x, int y, int w, int h);
+  // Flags (without painting) every cell that a pixel of the sub-path's (or path's) drawing may
+  // fall into: along a straight segment only the cells the line crosses, for a curved one the
+  // cells under its control points' box. Flag what an overlay showed before a change and what it
+  // shows after it, then Paint: the rest of the screen keeps its copy, which is the same.
+  // True when a cell was flagged.
+  bool FlagOverlayAlong(const SubPath* sub);
+  bool FlagOverlayAlong(const Path* path);
   // "ruler_off" takes the guides, previews and outlines away; the cursor outline stays.
   void OnPicMessage(AnsiString text) override;
   // Each segment of each sub-path (no closing one) as a curve in client pixels; colours are packed

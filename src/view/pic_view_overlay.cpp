@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "document/path.h"
 #include "document/pic.h"
@@ -43,6 +44,88 @@ void c_pic_view::RefreshOverlay() {
 void c_pic_view::InvalidateOverlayRect(int x, int y, int w, int h) {
   for_cells_touching(x, y, w, h, [](ViewCell& cell) { cell.overlay_dirty = 1; });
   Paint();
+}
+
+namespace {
+
+// How far a plotted pixel may lie from the exact segment: truncation and the halving's rounding.
+constexpr double overlay_slack = 2;
+
+// Clips the segment a-b to the rectangle [x0, x1] x [y0, y1] (parameters t0..t1 of a + t (b - a));
+// false when nothing of it is inside.
+bool clip_segment(const Pos2d& a, const Pos2d& b, double x0, double y0, double x1, double y1, double& t0,
+                  double& t1) {
+  t0 = 0, t1 = 1;
+  const double d[2] = {b.x - a.x, b.y - a.y};
+  const double lo[2] = {x0 - a.x, y0 - a.y}, hi[2] = {x1 - a.x, y1 - a.y};
+  for (int k = 0; k < 2; ++k) {
+    if (d[k] == 0) {
+      if (lo[k] > 0 || hi[k] < 0) return false;
+      continue;
+    }
+    double ta = lo[k] / d[k], tb = hi[k] / d[k];
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool c_pic_view::FlagOverlayAlong(const SubPath* sub) {
+  if (!sub || cells.empty()) return false;
+  bool any = false;
+  const double x0 = -overlay_slack, y0 = -overlay_slack;
+  const double x1 = client_width + overlay_slack, y1 = client_height + overlay_slack;
+  auto flag_box = [this, &any](double l, double t, double r, double b) {
+    const int il = static_cast<int>(std::floor(l)), it = static_cast<int>(std::floor(t));
+    const int ir = static_cast<int>(std::floor(r)), ib = static_cast<int>(std::floor(b));
+    for_cells_touching(il, it, ir - il, ib - it, [&any](ViewCell& cell) { cell.overlay_dirty = 1, any = true; });
+  };
+  const int n = static_cast<int>(sub->items.size());
+  for (int i = 0; i + 1 < n; ++i) {
+    const c_path_item& a = *sub->items[i];
+    const c_path_item& b = *sub->items[i + 1];
+    const Pos2d p[4] = {PicToScreen(a.anchor.x, a.anchor.y), PicToScreen(a.out_handle.x, a.out_handle.y),
+                        PicToScreen(b.in_handle.x, b.in_handle.y), PicToScreen(b.anchor.x, b.anchor.y)};
+    bool finite = true;
+    for (const Pos2d& q : p) finite = finite && std::isfinite(q.x) && std::isfinite(q.y);
+    if (!finite) continue;  // drawn as nothing
+    const bool straight = a.out_handle.x == a.anchor.x && a.out_handle.y == a.anchor.y &&
+                          b.in_handle.x == b.anchor.x && b.in_handle.y == b.anchor.y;
+    if (!straight) {
+      double l = p[0].x, t = p[0].y, r = p[0].x, bt = p[0].y;
+      for (const Pos2d& q : p) l = std::min(l, q.x), t = std::min(t, q.y), r = std::max(r, q.x), bt = std::max(bt, q.y);
+      l = std::max(l - overlay_slack, x0), t = std::max(t - overlay_slack, y0);
+      r = std::min(r + overlay_slack, x1), bt = std::min(bt + overlay_slack, y1);
+      if (l <= r && t <= bt) flag_box(l, t, r, bt);
+      continue;
+    }
+    // A straight segment: boxes of a few pixels strung along its visible part.
+    double t0, t1;
+    if (!clip_segment(p[0], p[3], x0, y0, x1, y1, t0, t1)) continue;
+    const Pos2d s(p[0].x + t0 * (p[3].x - p[0].x), p[0].y + t0 * (p[3].y - p[0].y));
+    const Pos2d e(p[0].x + t1 * (p[3].x - p[0].x), p[0].y + t1 * (p[3].y - p[0].y));
+    constexpr double stride = 8;  // every point of the segment lies within stride / 2 of a box centre
+    const double len = std::max(std::fabs(e.x - s.x), std::fabs(e.y - s.y));
+    const int steps = static_cast<int>(std::ceil(len / stride));
+    const double half = stride / 2 + overlay_slack;
+    for (int k = 0; k <= steps; ++k) {
+      const double f = steps ? static_cast<double>(k) / steps : 0;
+      const double cx = s.x + f * (e.x - s.x), cy = s.y + f * (e.y - s.y);
+      flag_box(cx - half, cy - half, cx + half, cy + half);
+    }
+  }
+  return any;
+}
+
+bool c_pic_view::FlagOverlayAlong(const Path* path) {
+  if (!path) return false;
+  bool any = false;
+  for (const SubPath* sub : path->sub_paths) any = FlagOverlayAlong(sub) || any;
+  return any;
 }
 
 void c_pic_view::OnPicMessage(AnsiString text) {

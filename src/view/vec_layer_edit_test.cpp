@@ -136,6 +136,50 @@ struct vec_layer : enginetest::fixture {
   size_t undo_depth() const { return pic->undo_stack.size(); }
 };
 
+TEST_F(vec_layer, JoinStrokesDrawsTheMergedAndSmoothedPointsAsOneNewStroke) {
+  // Two strokes along y = 20, the later one going on where the earlier ended.
+  auto draw = [&](const double (*pts)[3], double t0) {
+    engine->BeginPaint(pic.get(), nullptr, 2);
+    engine->StrokeBegin(pts[0][0], pts[0][1], pts[0][2], t0);
+    engine->StrokeMove(pts[1][0], pts[1][1], pts[1][2], t0 + 10);
+    engine->StrokeEnd(pts[2][0], pts[2][1], pts[2][2], t0 + 20);
+    engine->EndPaint();
+    return layer->pen_strokes.back();
+  };
+  const double earlier_points[3][3] = {{10, 20, 1000}, {20, 20, 3000}, {30, 20, 2000}};
+  const double later_points[3][3] = {{40, 20, 1000}, {50, 20, 3000}, {60, 20, 2000}};
+  c_pen_points* earlier = draw(earlier_points, 0);
+  c_pen_points* later = draw(later_points, 100);
+  view->selected_strokes.push_back(earlier);
+  view->selected_strokes.push_back(later);
+  view->continue_stroke = earlier;
+  view->JoinStrokes();
+  ASSERT_EQ(layer->pen_strokes.size(), 1);
+  c_pen_points* joined = layer->pen_strokes[0];
+  EXPECT_NE(joined, earlier);
+  EXPECT_NE(joined, later);
+  EXPECT_TRUE(view->selected_strokes.empty());
+  EXPECT_NE(joined->path, nullptr);
+  // The earlier stroke's fall after its peak is flattened to 3000, and so is the later one's rise
+  // before its peak: 1000 3000 3000 | 3000 3000 2000, the earlier's start and the later's end
+  // kept. Every point lies 10 px beyond the last one, so each is appended. Then 30 forward and
+  // backward sweeps: along the line the weights keep the evenly spaced x and y; the pressures
+  // are pulled together, most where the strokes meet (weights 0.1 forward and 0.05 backward
+  // there, 0.02 falling by 0.9 a step within one stroke):
+  const double want[6][3] = {{10, 20, 1000},
+                             {20, 20, 1464.5254704749734},
+                             {30, 20, 1762.8279597486992},
+                             {40, 20, 1933.828627951051},
+                             {50, 20, 1993.8201279038467},
+                             {60, 20, 2000}};
+  ASSERT_EQ(joined->raw_points.size(), 6);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_NEAR(joined->raw_points[i]->x, want[i][0], 1e-9) << i;
+    EXPECT_NEAR(joined->raw_points[i]->y, want[i][1], 1e-9) << i;
+    EXPECT_NEAR(joined->raw_points[i]->pressure, want[i][2], 1e-6) << i;
+  }
+}
+
 TEST_F(vec_layer, KeyEDeletesTheStrokeUnderThePointerAndDropsEveryPointerToIt) {
   c_pen_points* a = stroke(10, 20, 100, 20);
   c_pen_points* b = stroke(10, 90, 100, 90);
