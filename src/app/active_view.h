@@ -31,8 +31,6 @@ int edit_layer_options(CLayer* layer);
 // result, as above.
 int edit_channel_name(Pic* pic, AlphaChannel* channel);
 // The rename dialogs are not built yet: each answers as if cancelled (2).
-int edit_layer_options(CLayer* layer);
-int edit_channel_name(Pic* pic, AlphaChannel* channel);
 int edit_brush_set_name(void* brush_set);
 int edit_custom_brush_name(void* brush, const AnsiString& default_name);
 
