@@ -122,6 +122,8 @@ def make_tips():
     # nothing at its edge.
     tip(os.path.join(folder, "soft_round.png"), side, lambda x, y: (1 - min(1.0, x * x + y * y)) ** 2)
     tip(os.path.join(folder, "solid_round.png"), side, lambda x, y: disc_aa(x, y, 1 - 2 * px, px))
+    # The round of the tint-brush sample: solid, with a narrow soft rim.
+    tip(os.path.join(folder, "円2.png"), side, lambda x, y: clamp01((1 - math.hypot(x, y)) / 0.12))
 
     textured = os.path.join(folder, "textured")
     small = 256

@@ -236,6 +236,7 @@ void TMainForm::FormCreate() {
   app->init();
   app.release();
   paint::register_colour_panel_controls();
+  paint::register_brush_panel_controls();
   paint::create_ui_mgr();
   paint::load_cursors();
   // The script host comes last. Without it the program runs on with an empty script menu.

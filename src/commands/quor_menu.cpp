@@ -21,12 +21,16 @@
 #include "platform/gui/forms.h"
 #include "platform/gui/menus.h"
 #include "platform/language.h"
+#include "widgets/simple_panel.h"
 
 namespace paint {
 
 hook<bool(int)> tool_window_visible([](int) { return false; });
 hook<bool()> toolbox_shows_color_strip([] { return false; });
-hook<int(int)> panel1_shows_part([](int) { return -1; });
+hook<int(int)> panel1_shows_part([](int id) {
+  if (!app_simple_panel()) return -1;
+  return simple_panel_part_visible(id) ? 1 : 0;
+});
 
 namespace {
 

@@ -128,8 +128,9 @@ AnsiString recent_file_caption(const AnsiString& path);
 int recent_file_slot_count();
 
 // What the Window menu's ticks read of the tool windows; the UI manager installs the real ones.
-// Until then no tool window exists, the tool box shows no colour strip and there is no panel 1
-// (a panel-1 answer of -1 leaves the tick as it is).
+// Until then no tool window exists and the tool box shows no colour strip. Panel 1's parts are
+// read from the application-wide simple panel (widgets/simple_panel.h); without one the answer
+// is -1, which leaves the tick as it is.
 extern hook<bool(int id)> tool_window_visible;
 extern hook<bool()> toolbox_shows_color_strip;
 extern hook<int(int id)> panel1_shows_part;

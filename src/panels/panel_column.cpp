@@ -15,12 +15,17 @@
 #include "platform/gui/draw/canvas.h"
 #include "platform/gui/draw/dib_draw.h"
 #include "platform/gui/stdctrls.h"
+#include "platform/data_root.h"
 #include "platform/language.h"
 #include "widgets/layer_ctrls.h"
 #include "widgets/layer_panel_rows.h"
+#include "widgets/brush_set_ctrl.h"
+#include "widgets/named_colors.h"
 #include "widgets/page_ctrl.h"
 #include "widgets/color_sliders.h"
 #include "widgets/hsv_picker.h"
+#include "widgets/sample_brushes.h"
+#include "widgets/simple_panel.h"
 #include "widgets/swatch.h"
 
 namespace paint {
@@ -280,6 +285,20 @@ void register_colour_panel_controls() {
     swatches->Relayout();
     return swatches;
   });
+}
+
+void register_brush_panel_controls() {
+  register_panel_control(2580, 2580, [](c_ctrl_info&) -> TControl* { return new TBrushSampleList(nullptr); });
+  register_panel_control(3842, 3842, [](c_ctrl_info& entry) -> TControl* {
+    // A list: it takes a share of the column's free height.
+    entry.weight = 10;
+    auto* list = new TNamedColorList(nullptr);
+    list->LoadFile(get_exe_dir() + "/config/col.txt");
+    return list;
+  });
+  register_panel_control(7682, 7682, [](c_ctrl_info&) -> TControl* { return new TBrushSetPanel(nullptr); });
+  register_panel_control(7683, 7683, [](c_ctrl_info&) -> TControl* { return new s_page_ctrl_col(nullptr); });
+  register_panel_control(7684, 7684, [](c_ctrl_info&) -> TControl* { return new TSimplePanel1B(nullptr); });
 }
 
 void create_panel_control(c_ctrl_info* entry) {

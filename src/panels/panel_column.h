@@ -135,6 +135,10 @@ void unregister_panel_control(int first_id);
 // The colour group's pickers, sliders and swatches (3841, 3843-3845); the application registers
 // them at start-up, before the panel columns are made.
 void register_colour_panel_controls();
+// The sample brushes (2580), the named colours (3842, read from the data root's col.txt), the
+// brush sets (7682), the colour pages (7683) and the simple brush panel (7684); registered at
+// start-up beside the colour group's.
+void register_brush_panel_controls();
 
 void create_panel_control(c_ctrl_info* entry);
 AnsiString get_control_caption(int control_id);

@@ -10,6 +10,13 @@
 #include "platform/gui/stdctrls.h"
 #include "widgets/page_ctrl.h"
 #include "platform/language.h"
+#include "platform/data_root.h"
+#include "test_support.h"
+#include "widgets/brush_set_ctrl.h"
+#include "widgets/named_colors.h"
+#include "widgets/sample_brushes.h"
+#include "widgets/simple_panel.h"
+#include <cstdio>
 
 namespace {
 
@@ -356,3 +363,54 @@ TEST_F(PanelColumn, AColumnKeyThatIsNotANumberKeepsItsDefault) {
   EXPECT_NE(control(p, 0, 2099), nullptr);
   EXPECT_NE(err.find("panel[1,0][0].ctrl[2099].visible=x is not a number"), std::string::npos) << err;
 }
+
+namespace {
+
+TEST_F(PanelColumn, TheWidgetSetsBrushAndColourControlsAreMadeByTheColumn) {
+  qvtest::write_file(get_exe_dir() + "/config/col.txt", "red#FF0000\r\ngreen@0,255,0\r\n");
+  paint::register_brush_panel_controls();
+  TQVPanel* p = column(0, 150, 900);
+  show_only(p, {50, 51, 9, 8, 41});
+  p->StackGroups();
+  EXPECT_NE(dynamic_cast<paint::s_page_ctrl_col*>(control(p, 50, 7683)), nullptr);
+  EXPECT_NE(dynamic_cast<paint::TSimplePanel1B*>(control(p, 51, 7684)), nullptr);
+  EXPECT_NE(dynamic_cast<paint::TBrushSampleList*>(control(p, 9, 2580)), nullptr);
+  EXPECT_NE(dynamic_cast<paint::TBrushSetPanel*>(control(p, 8, 7682)), nullptr);
+  auto* colours = dynamic_cast<paint::TNamedColorList*>(control(p, 41, 3842));
+  ASSERT_NE(colours, nullptr);
+  EXPECT_EQ(colours->children.size(), 2) << "read from the data root's col.txt";
+  EXPECT_EQ(p->find_group(41)->find_entry(3842)->weight, 10);
+  // At the column's width less its two edge pixels: the colour pages 170 high, the simple panel's
+  // part 1 and part 2 (3 + 174 + 170), the samples 600, the brush sets 10 x 17 + 2.
+  EXPECT_EQ(control(p, 50, 7683)->Width(), 148);
+  EXPECT_EQ(control(p, 50, 7683)->Height(), 170);
+  EXPECT_EQ(control(p, 51, 7684)->Height(), 347);
+  EXPECT_EQ(control(p, 9, 2580)->Height(), 600);
+  EXPECT_EQ(control(p, 8, 7682)->Height(), 172);
+  std::remove((get_exe_dir() + "/config/col.txt").c_str());
+  for (int id : {2580, 3842, 7682, 7683, 7684}) paint::unregister_panel_control(id);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelColumn, ALoadedLayoutIsStackedAtOnceWithoutAResize) {
+  paint::register_brush_panel_controls();
+  TQVPanel* p = column(0, 150, 600);
+  p->StackGroups();
+  paint::c_config_file layout(701);
+  layout.parse_line("panel[0,0][8].visible=1");
+  p->LoadLayout(&layout, 0);
+  TControl* sets = control(p, 8, 7682);
+  ASSERT_NE(sets, nullptr);
+  EXPECT_EQ(sets->Parent(), p) << "placed in the column, not waiting for its bounds to change";
+  EXPECT_TRUE(sets->Visible());
+  EXPECT_EQ(sets->Width(), 148);
+  TControl* header = control(p, 40, 7681);
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->Top(), 1);
+  for (int id : {2580, 3842, 7682, 7683, 7684}) paint::unregister_panel_control(id);
+}
+
+}  // namespace

@@ -55,7 +55,13 @@ struct c_run {
     if (++polls >= kMaxPolls) return finish("no end within three minutes");
     paint::ColorMgr* mgr = paint::get_color_mgr();
     if (!mgr || mgr->picker_hosts.empty()) return;
+    // The colour group's host: the first one shown (a folded group's host exists too).
     THSVControl* host = mgr->picker_hosts[0];
+    for (THSVControl* h : mgr->picker_hosts)
+      if (shown(h)) {
+        host = h;
+        break;
+      }
     if (!ring_said) {
       auto* ring = dynamic_cast<v_hsv_ctrl2*>(host->picker);
       paint::c_view* doc = paint::get_active_view();
