@@ -1,10 +1,14 @@
 // The File menu's picture sizes come from a text file the user edits: any bytes give one caption
-// a line, and only a caption with at least two digit runs names a size.
+// a line, and only a caption with at least two digit runs names a size. The new-canvas dialog
+// reads the same lines: each gives two sizes above 0 (its first two digit runs as written), no
+// size (a run of 0), or the conversion error, nothing else.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "commands/preset_sizes.h"
+#include "panels/preset_scan.h"
 
 namespace {
 
@@ -17,6 +21,47 @@ int digit_runs(const AnsiString& text) {
     in_run = digit;
   }
   return runs;
+}
+
+// The n-th (0-based) run of digits of the text, "" when there is none.
+std::string digit_run(const AnsiString& text, int n) {
+  int runs = -1;
+  bool in_run = false;
+  std::string run;
+  for (char c : text) {
+    const bool digit = c >= '0' && c <= '9';
+    if (digit && !in_run) ++runs;
+    in_run = digit;
+    if (digit && runs == n) run += c;
+  }
+  return run;
+}
+
+// The value of a digit run when it fits an int.
+bool run_value(const std::string& run, long long& value) {
+  size_t first = run.find_first_not_of('0');
+  const std::string digits = first == std::string::npos ? "0" : run.substr(first);
+  if (run.empty() || digits.size() > 10) return false;
+  value = std::stoll(digits);
+  return value <= 2147483647;
+}
+
+void check_dialog_scan(const AnsiString& line) {
+  const std::string w = digit_run(line, 0), h = digit_run(line, 1);
+  long long wv = 0, hv = 0;
+  // What the dialog must do: the conversion error for a malformed run it reads, else sizes.
+  bool error = !run_value(w, wv);
+  if (!error && wv > 0) error = !run_value(h, hv);
+  const bool apply = !error && wv > 0 && hv > 0;
+  paint::c_preset_texts size;
+  try {
+    size = paint::scan_preset_text(line);
+  } catch (const EConvertError&) {
+    if (!error) __builtin_trap();
+    return;
+  }
+  if (error || size.apply != apply) __builtin_trap();
+  if (size.width != w || size.height != h) __builtin_trap();
 }
 
 }  // namespace
@@ -36,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool sized = paint::preset_size_of(line, 72, width, height, resolution);
     if (sized && (digit_runs(line) < 2 || width < 0 || height < 0 || resolution < 0)) __builtin_trap();
     if (!sized && (width != -1 || height != -1 || resolution != -1)) __builtin_trap();
+    check_dialog_scan(line);
   }
   return 0;
 }

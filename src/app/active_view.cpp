@@ -7,13 +7,18 @@
 #include "app/quorvalin_form.h"
 #include "app/ui_mgr.h"
 #include "brush/engine/brush_engine.h"
+#include "commands/command_ids.h"
+#include "document/cmd_scope.h"
+#include "document/edits/pic_layer_ops.h"
 #include "document/layer.h"
 #include "document/paint/paper.h"
 #include "document/pic.h"
 #include "foundation/bitmap.h"
 #include "foundation/config_globals.h"
 #include "foundation/tool_kinds.h"
+#include "panels/one_value_forms.h"
 #include "platform/gui/dialogs/message_box.h"
+#include "platform/gui/dialogs/qv_file_dialogs.h"
 #include "platform/gui/menus.h"
 #include "platform/gui/stdctrls.h"
 #include "tools/tool_data.h"
@@ -173,8 +178,30 @@ void set_show_selection(bool flag) {
     }
 }
 
-int edit_layer_options(CLayer*) { return 2; }
-int edit_channel_name(Pic*, AlphaChannel*) { return 2; }
+int edit_layer_options(CLayer* layer) {
+  c_paint_app* app = get_app();
+  if (!app || !layer) return 2;
+  Pic* pic = layer->GetPic();
+  if (!pic) return 2;
+  c_modal_topmost topmost;
+  const int result = app->layer_option_form->execute(layer);
+  if (result != 1) return result;
+  c_pic_set_cmd running(pic, cmd_layer_rename);
+  Pic::GetLayerOps(pic)->SetName(Pic::AsLayer(layer), app->layer_option_form->name);
+  return result;
+}
+
+int edit_channel_name(Pic* pic, AlphaChannel* channel) {
+  c_paint_app* app = get_app();
+  if (!app || !pic) return 2;
+  c_modal_topmost topmost;
+  const int result = app->channel_option_form->execute(channel);
+  if (result != 1) return result;
+  c_pic_set_cmd running(pic, cmd_select_rename_channel);
+  pic->RenameChannel(channel, app->channel_option_form->name);
+  return result;
+}
+
 int edit_brush_set_name(void*) { return 2; }
 int edit_custom_brush_name(void*, const AnsiString&) { return 2; }
 

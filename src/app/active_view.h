@@ -24,9 +24,13 @@ class c_view;
 bool is_live_pic_view(c_pic_view* view);
 int count_views_of(Pic* pic);
 void set_show_selection(bool flag);
-// The rename dialogs are not built yet: each answers as if cancelled (2).
+// The layer options dialog on the layer; OK renames it (one undo step) to the name typed. The
+// dialog's result: 1 for OK, 2 otherwise (also, showing nothing, without a layer or application).
 int edit_layer_options(CLayer* layer);
+// The channel options dialog on the picture's channel; OK renames the channel. The dialog's
+// result, as above.
 int edit_channel_name(Pic* pic, AlphaChannel* channel);
+// The rename dialogs are not built yet: each answers as if cancelled (2).
 int edit_brush_set_name(void* brush_set);
 int edit_custom_brush_name(void* brush, const AnsiString& default_name);
 

@@ -14,6 +14,7 @@
 #include "platform/file_system.h"
 #include "panels/dialog_forms.h"
 #include "panels/navi_panel.h"
+#include "panels/one_value_forms.h"
 #include "platform/gui/dialogs/message_box.h"
 #include "script/script_world.h"
 #include "tools/tool_data.h"
@@ -117,7 +118,9 @@ c_app1::~c_app1() { delete_all(app_messages); }
 c_paint_app::c_paint_app()
     : new_form(std::make_unique<c_new_form>()),
       tone_curve_form(std::make_unique<c_tone_curve_form>()),
-      select_expand_form(std::make_unique<c_select_expand_form>()) {
+      select_expand_form(std::make_unique<c_select_expand_form>()),
+      layer_option_form(std::make_unique<c_layer_option_form>()),
+      channel_option_form(std::make_unique<c_channel_option_form>()) {
   g_app = this;
   hooks_ = std::make_unique<app_hooks>(this);
 }

@@ -59,6 +59,8 @@ class c_note;
 class c_new_form;
 class c_tone_curve_form;
 class c_select_expand_form;
+class c_layer_option_form;
+class c_channel_option_form;
 class ClipObject;
 class TModalForm;
 struct app_hooks;
@@ -347,6 +349,8 @@ class c_paint_app : public c_app1 {
   std::unique_ptr<c_new_form> new_form;
   std::unique_ptr<c_tone_curve_form> tone_curve_form;
   std::unique_ptr<c_select_expand_form> select_expand_form;
+  std::unique_ptr<c_layer_option_form> layer_option_form;
+  std::unique_ptr<c_channel_option_form> channel_option_form;
   // The filter a filter dialog previews while it runs; the idle pass advances it.
   Filter* active_filter = nullptr;
 

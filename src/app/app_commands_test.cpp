@@ -26,6 +26,7 @@
 #include "platform/file_system.h"
 #include "platform/gui/dialogs/dialogs.h"
 #include "platform/gui/dialogs/message_box.h"
+#include "platform/gui/forms.h"
 #include "platform/input_state.h"
 #include "test_support.h"
 #include "view/doc_view.h"
@@ -148,8 +149,14 @@ TEST_F(AppCommandsTest, SaveForWebCancelledAtEitherDialogWritesNothing) {
   Pic* pic = show(40, 30);
   pic->file_name = "a.psd";
   {
-    // No dialog answers yet: the size dialog cancels, and no file dialog opens.
+    // The size dialog shows and is cancelled: no file dialog opens.
+    std::vector<AnsiString> shown;
+    hook_scope<decltype(modal_dialog_hook)> modal(modal_dialog_hook, [&](TCustomForm& f) {
+      shown.push_back(f.Caption());
+      return static_cast<int>(mrCancel);
+    });
     EXPECT_FALSE(app.save_for_web(pic));
+    EXPECT_EQ(shown, (std::vector<AnsiString>{"web用に保存"}));
     EXPECT_TRUE(file_requests.empty());
   }
   dialog_script dialogs;
@@ -428,7 +435,8 @@ TEST_F(AppCommandsInWindowsTest, NoEnabledMenuItemWaitsOnADialogThatOnlyCancels)
   Pic* pic = show(64, 64);
   select(pic, 1, 1, 2, 2);
   const int waiting[] = {0x8201, 0x8206, 0x8211, 0x8402, 0x8403, 0x8610, 0x8611};
-  for (int id : waiting) EXPECT_FALSE(is_command_enabled(id)) << std::hex << id;
+  // The dialogs are built: only the preferences dialog still waits for an answer.
+  for (int id : waiting) EXPECT_EQ(is_command_enabled(id), id != 0x8211) << std::hex << id;
   EXPECT_TRUE(is_command_enabled(0x8207));
   {
     dialog_script dialogs;

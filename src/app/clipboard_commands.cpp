@@ -193,9 +193,8 @@ bool app_provides_clipboard_and_transform(app_operation op) {
     case app_operation::copy_to_clipboard_with_alpha:
     case app_operation::cut_to_clipboard:
     case app_operation::free_transform:
-      return true;
     case app_operation::canvas_size_dialog:
-      return dialogs_answer();
+      return true;
     default:
       return false;
   }

@@ -286,16 +286,13 @@ TEST_F(ClipboardCommands, CanvasSize) {
   EXPECT_EQ(messages.size(), 1u);
 }
 
-TEST(ClipboardOperations, TheApplicationProvidesCopyCutAndTransformAndTheCanvasSizeWithItsDialog) {
+TEST(ClipboardOperations, TheApplicationProvidesCopyCutTransformAndTheCanvasSize) {
   EXPECT_TRUE(app_provides_clipboard_and_transform(app_operation::copy_to_clipboard));
   EXPECT_TRUE(app_provides_clipboard_and_transform(app_operation::copy_to_clipboard_with_alpha));
   EXPECT_TRUE(app_provides_clipboard_and_transform(app_operation::cut_to_clipboard));
   EXPECT_TRUE(app_provides_clipboard_and_transform(app_operation::free_transform));
-  EXPECT_FALSE(app_provides_clipboard_and_transform(app_operation::canvas_size_dialog));
-  c_canvas_size_form form;
-  EXPECT_EQ(form.execute(), 2);
-  hook_scope dialog(dialog_answer, [](c_gene_form&, const char*) { return 1; });
   EXPECT_TRUE(app_provides_clipboard_and_transform(app_operation::canvas_size_dialog));
+  EXPECT_FALSE(app_provides_clipboard_and_transform(app_operation::options_dialog));
 }
 
 }  // namespace

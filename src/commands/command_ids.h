@@ -70,6 +70,8 @@ constexpr int cmd_layer_duplicate_folder = 0x8517;
 constexpr int cmd_layer_duplicate_folder_visible = 0x8518;
 constexpr int cmd_layer_clip_to_below = 0x8520;
 constexpr int cmd_layer_unclip = 0x8521;
+// The picture's running command while the layer options dialog renames a layer.
+constexpr int cmd_layer_rename = 0x8536;
 constexpr int cmd_layer_save_png = 0x8537;
 constexpr int cmd_layer_show_active_only = 0x8538;
 constexpr int cmd_layer_new_group = 0x8539;
@@ -91,6 +93,8 @@ constexpr int cmd_select_load_channel = 0x8614;
 constexpr int cmd_select_save_to_channel = 0x8615;
 constexpr int cmd_select_new_channel = 0x8616;
 constexpr int cmd_select_delete_channel = 0x8617;
+// The picture's running command while the channel options dialog renames a channel.
+constexpr int cmd_select_rename_channel = 0x8618;
 constexpr int cmd_select_load_clicked_channel = 0x8619;
 constexpr int cmd_select_add_channel = 0x8620;
 constexpr int cmd_select_add_to_channel = 0x8621;

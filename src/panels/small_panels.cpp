@@ -12,6 +12,7 @@
 #include "foundation/config_file.h"
 #include "foundation/config_globals.h"
 #include "panels/dialog_forms.h"
+#include "panels/one_value_forms.h"
 #include "platform/gui/buttons.h"
 #include "platform/gui/dialogs/qv_file_dialogs.h"
 #include "platform/gui/menus.h"
@@ -295,6 +296,6 @@ TRulerCtrlObject::TRulerCtrlObject() {
 
 void TRulerCtrlObject::CustomClick() {
   paint::c_modal_topmost topmost;
-  c_gene_form form("custom_grid");
-  if (paint::dialog_answer(form, "custom_grid") == 1) paint::g_custom_grid = true;
+  paint::c_custom_grid_form form;
+  if (form.execute() == 1) paint::g_custom_grid = true;
 }

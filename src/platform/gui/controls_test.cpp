@@ -155,6 +155,19 @@ TEST_F(Controls, EditChangeFollowsEveryChangeComboChangeOnlyTheUsers) {
   EXPECT_EQ(changes, (std::vector<AnsiString>{"7", "800 x 600"}));
 }
 
+TEST_F(Controls, AComboListOpenedFromAPressTakesThePointerFromTheComboBox) {
+  auto* combo = new TComboBox(form);
+  combo->SetParent(form);
+  combo->Items()->Add("640 x 480");
+  // The press on the combo box captures the pointer; its release goes to the list that opens,
+  // so a capture left in place would send the next click anywhere to the combo box.
+  combo->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(130, 10));
+  EXPECT_EQ(GetCaptureControl(), combo);
+  combo->combo()->showPopup();
+  EXPECT_EQ(GetCaptureControl(), nullptr) << "the list has the pointer";
+  combo->combo()->hidePopup();
+}
+
 TEST_F(Controls, ComboItemsFromAFile) {
   qvtest::scratch_dir dir;
   qvtest::write_file(dir.file("presets.txt"), "640 x 480\r\n800 x 600\r\n");

@@ -290,7 +290,21 @@ class c_combo_items : public TStrings {
 
 }  // namespace
 
-TComboBox::TComboBox(TComponent* owner) : TWinControl(owner), combo_(new QComboBox) {
+namespace {
+
+// A list opened from a press takes the pointer: the release goes to the list, so a capture the
+// press set would stay with the combo box, and the next click anywhere would reach it instead.
+class c_combo_widget : public QComboBox {
+ public:
+  void showPopup() override {
+    ReleaseCapture();
+    QComboBox::showPopup();
+  }
+};
+
+}  // namespace
+
+TComboBox::TComboBox(TComponent* owner) : TWinControl(owner), combo_(new c_combo_widget) {
   color_ = clWindow;
   tab_stop_ = true;
   combo_->setEditable(true);
