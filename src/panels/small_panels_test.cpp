@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "brush/types/letter_text.h"
+#include "commands/command_services.h"
 #include "document/app_services.h"
 #include "document/pic.h"
 #include "document/tiles/pool_scope.h"
@@ -235,6 +236,36 @@ TEST_F(SmallPanels, NavigatorPanelFollowsAndTurnsTheActiveView) {
   EXPECT_EQ(navi.actual_size->Left(), 277);
   EXPECT_EQ(navi.rotate_reset->Left(), 277);
   current = nullptr;
+}
+
+// The zoom buttons take their enabled state from the view commands they run, one each.
+TEST_F(SmallPanels, NavigatorZoomButtonsFollowTheirViewCommands) {
+  struct enabled_services : c_command_services {
+    std::vector<int> enabled;
+    bool is_view_command_enabled(int id) override {
+      return std::find(enabled.begin(), enabled.end(), id) != enabled.end();
+    }
+  } services;
+  hook_scope<decltype(command_services_hook)> commands{command_services_hook, [&] { return &services; }};
+  TNaviPanelObject navi;
+  const struct {
+    std::vector<int> enabled;
+    bool zoom_out, zoom_in, actual_size;
+  } cases[] = {
+      {{}, false, false, false},
+      {{0x8B13}, true, false, false},
+      {{0x8B12}, false, true, false},
+      {{0x8B14}, false, false, true},
+      {{0x8B12, 0x8B13, 0x8B14}, true, true, true},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    services.enabled = c.enabled;
+    navi.IdleUpdate(nullptr, nullptr);
+    EXPECT_EQ(navi.zoom_out->Enabled(), c.zoom_out) << "case " << i;
+    EXPECT_EQ(navi.zoom_in->Enabled(), c.zoom_in) << "case " << i;
+    EXPECT_EQ(navi.actual_size->Enabled(), c.actual_size) << "case " << i;
+  }
 }
 
 }  // namespace
