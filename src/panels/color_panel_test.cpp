@@ -16,6 +16,7 @@
 #include "foundation/config_globals.h"
 #include "panels/dialog_forms.h"
 #include "panels/tool_form.h"
+#include "platform/gui/dialogs/dialogs.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/menus.h"
 #include "platform/gui/stdctrls.h"
@@ -23,6 +24,7 @@
 #include "widgets/color_sliders.h"
 #include "widgets/hsv_picker.h"
 #include "widgets/swatch.h"
+#include "test_support.h"
 
 namespace {
 
@@ -275,6 +277,54 @@ TEST_F(ColourPanel, BackgroundItemsPaintThePaperOfTheCurrentPicture) {
   panel->item_background_white->Click();
   EXPECT_EQ(paper(), (std::vector<int>{255, 255, 255}));
   app.set_active_view(nullptr);
+}
+
+TEST_F(ColourPanel, SwatchFilesThroughTheirDialogs) {
+  make();
+  qvtest::scratch_dir dir;
+  const AnsiString act = dir.file("warm.act");
+  // An ACT file: 256 RGB triples, the first (12, 34, 56).
+  std::string bytes(768, '\0');
+  bytes[0] = 12;
+  bytes[1] = 34;
+  bytes[2] = 56;
+  qvtest::write_file(act, bytes);
+  RgbHsv* palette = panel->swatches->body->palette;
+  ASSERT_NE(palette, nullptr);
+  palette[0].rgb = Rgb(1, 2, 3);
+
+  std::vector<file_dialog_request> asked;
+  bool answer = false;
+  AnsiString chosen;
+  hook_scope<decltype(file_dialog_hook)> dialogs{file_dialog_hook, [&](file_dialog_request& r) {
+                                                   asked.push_back(r);
+                                                   if (answer) r.chosen = chosen;
+                                                   return answer;
+                                                 }};
+  // Cancelled: the tab keeps its colours.
+  panel->item_load->Click();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_FALSE(asked[0].save);
+  EXPECT_EQ(asked[0].filter, AnsiString("actﾌｧｲﾙ|*.act"));
+  EXPECT_EQ(palette[0].rgb.r, 1);
+  EXPECT_EQ(palette[0].rgb.b, 3);
+
+  answer = true;
+  chosen = act;
+  panel->item_load->Click();
+  EXPECT_EQ(palette[0].rgb.r, 12);
+  EXPECT_EQ(palette[0].rgb.g, 34);
+  EXPECT_EQ(palette[0].rgb.b, 56);
+
+  // Saved under the name chosen.
+  chosen = dir.file("copy.act");
+  panel->item_save->Click();
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_TRUE(asked[2].save);
+  EXPECT_EQ(asked[2].default_ext, AnsiString("act"));
+  const std::string saved = qvtest::read_file(dir.file("copy.act"));
+  ASSERT_GE(saved.size(), 3u);
+  EXPECT_EQ(saved.substr(0, 3), std::string("\x0c\x22\x38"));
 }
 
 TEST_F(ColourPanel, OptionsAppliedOnlyOnOk) {
