@@ -8,7 +8,7 @@
 #include "foundation/app_services.h"
 #include "foundation/config_file.h"
 #include "foundation/config_globals.h"
-#include "panels/dialog_forms.h"
+#include "panels/color_config_form.h"
 #include "panels/tool_form.h"
 #include "platform/gui/dialogs/qv_file_dialogs.h"
 #include "platform/gui/menus.h"
@@ -84,7 +84,8 @@ TColorCtrl1ObjectBase::~TColorCtrl1ObjectBase() {
 TColorCtrl1Object::TColorCtrl1Object(const AnsiString& panel_key)
     : key(panel_key),
       save_dialog(std::make_unique<paint::c_qv_save_dialog>("swatch_dialog")),
-      open_dialog(std::make_unique<paint::c_qv_open_dialog>("swatch_dialog")) {
+      open_dialog(std::make_unique<paint::c_qv_open_dialog>("swatch_dialog")),
+      options_dialog(std::make_unique<paint::c_color_config_form>()) {
   menu_button->popup_menu = menu;
   menu->OnPopup = [this](TObject* sender) { MenuPopup(sender); };
   for (TMenuItem* item : {item_hsv, item_hsv_sliders, item_rgb, item_swatches, item_options, item_selection_color,
@@ -117,6 +118,7 @@ TColorCtrl1Object::TColorCtrl1Object(const AnsiString& panel_key)
 TColorCtrl1Object::~TColorCtrl1Object() {
   SaveParts(get_main_config());
   main_panel->OnResize = nullptr;
+  options_dialog.reset();
 }
 
 AnsiString TColorCtrl1Object::part_key(const char* part) const {
@@ -207,8 +209,7 @@ void TColorCtrl1Object::MenuClick(TObject* sender) {
             b = static_cast<int>((draw >> 16) & 0xff);
   if (sender == item_options) {
     paint::c_modal_topmost scope;
-    c_gene_form form("color_preference_dialog");
-    if (paint::dialog_answer(form, "execute") == 1) {
+    if (options_dialog->execute() == 1) {
       swatches->Relayout();
       ApplyPickerSize();
       Relayout();

@@ -24,6 +24,7 @@ class TSwatchControl;
 class TToolForm;
 
 namespace paint {
+class c_color_config_form;
 class c_config_file;
 class c_qv_open_dialog;
 class c_qv_save_dialog;
@@ -85,6 +86,7 @@ class TColorCtrl1Object : public TColorCtrl1ObjectBase {
   AnsiString key;
   std::unique_ptr<paint::c_qv_save_dialog> save_dialog;
   std::unique_ptr<paint::c_qv_open_dialog> open_dialog;
+  std::unique_ptr<paint::c_color_config_form> options_dialog;
 
   static constexpr int kMinPickerSize = 120;
   static constexpr int kMaxPickerSize = 360;

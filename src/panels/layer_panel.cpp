@@ -12,7 +12,7 @@
 #include "document/pic.h"
 #include "foundation/app_services.h"
 #include "foundation/config_file.h"
-#include "panels/dialog_forms.h"
+#include "panels/one_value_forms.h"
 #include "panels/panel_glyphs.h"
 #include "platform/gui/buttons.h"
 #include "platform/gui/dialogs/qv_file_dialogs.h"
@@ -288,8 +288,8 @@ void TLayerCtrl1Object::LayerMenuPopup(TObject*) {
 
 void TLayerCtrl1Object::OptionClick(TObject*) {
   paint::c_modal_topmost scope;
-  c_gene_form form("layer_pal_option_dialog");
-  if (paint::dialog_answer(form, "execute") == 1 && layers) layers->Rebuild();
+  paint::c_layer_pal_option_form form;
+  if (form.execute(key) == 1 && layers) layers->Rebuild();
 }
 
 void TLayerCtrl1Object::Relayout() {

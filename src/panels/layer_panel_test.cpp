@@ -16,6 +16,7 @@
 #include "document/layer.h"
 #include "foundation/app_services.h"
 #include "foundation/config_file.h"
+#include "panels/dialog_forms.h"
 #include "platform/gui/buttons.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/menus.h"
@@ -277,6 +278,31 @@ TEST_F(LayerPanel, UnboundAfterThePictureGoesAndDisabledOnTheNextIdlePass) {
   panel->BlendItemClick("乗算");
   panel.reset();
   EXPECT_TRUE(app_listeners.empty());
+}
+
+TEST_F(LayerPanel, OptionItemRebuildsTheRowsOnlyOnOk) {
+  make("custom1");
+  bind_three();
+  // The list binds itself on its own idle pass; here at once.
+  panel->layers->SetPic(pic.get());
+  panel->layers->Rebuild();
+  const int before = panel->layers->thumbnail_height;
+  struct row {
+    int answer, size;
+    bool changes;
+  } rows[] = {{2, 80, false}, {1, 80, true}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.answer);
+    AnsiString key_seen;
+    hook_scope<decltype(dialog_answer)> answer{dialog_answer, [&](c_gene_form& form, const char*) {
+                                                 key_seen = form.key;
+                                                 if (r.answer == 1) layout.set_int("custom1.layer_thumbnail_size", r.size);
+                                                 return r.answer;
+                                               }};
+    panel->item_option->Click();
+    EXPECT_EQ(key_seen, AnsiString("layer_pal_option_dialog"));
+    EXPECT_EQ(panel->layers->thumbnail_height != before, r.changes);
+  }
 }
 
 TEST_F(LayerPanel, ThumbnailSizeUnderThePanelsKey) {
