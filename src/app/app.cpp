@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include <vector>
+
 #include "app/active_view.h"
 #include "app/app_hooks.h"
 #include "app/app_impl.h"
@@ -15,6 +17,7 @@
 #include "panels/dialog_forms.h"
 #include "panels/navi_panel.h"
 #include "panels/one_value_forms.h"
+#include "panels/tool_form.h"
 #include "platform/gui/dialogs/message_box.h"
 #include "script/script_world.h"
 #include "tools/tool_data.h"
@@ -109,8 +112,13 @@ void c_app0::set_active_view(c_view* view) {
   update_navi_panels();
 }
 
-// The tool windows hear the notices once they exist.
-void c_app0::Broadcast(const AnsiString&, void*, int) {}
+void c_app0::Broadcast(const AnsiString& name, void* data, int) {
+  auto* app = dynamic_cast<c_paint_app*>(this);
+  if (!app) return;
+  // A window may not leave the list while it hears the notice; a copy keeps the walk safe anyway.
+  const std::vector<TToolForm*> forms(app->tool_forms.begin(), app->tool_forms.end());
+  for (TToolForm* form : forms) form->OnAppMessage(name, data);
+}
 
 c_app1::c_app1() = default;
 c_app1::~c_app1() { delete_all(app_messages); }

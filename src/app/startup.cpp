@@ -12,6 +12,7 @@
 #include "app/quorvalin_form.h"
 #include "app/ui_mgr.h"
 #include "brush/engine/brush_engine.h"
+#include "commands/quor_menu.h"
 #include "brush/library/brush_mgr.h"
 #include "document/compose/blend_plugin.h"
 #include "document/image_object.h"
@@ -26,6 +27,7 @@
 #include "foundation/tool_kinds.h"
 #include "panels/tool_option_panel.h"
 #include "panels/panel_column.h"
+#include "panels/tool_form.h"
 #include "panels/vec_prs.h"
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs/message_box.h"
@@ -53,8 +55,8 @@ struct c_app_parts {
   std::unique_ptr<swap_store_link> swap_link;
   std::unique_ptr<BrushEngine> engine;
   std::unique_ptr<TTimer> timer;
-  // The five custom tool windows' panel keywords (no custom window is built yet).
-  AnsiString custom_panels[5];
+  std::unique_ptr<hook_scope<decltype(idle_participants::panels)>> panels_idle;
+  std::unique_ptr<hook_scope<decltype(tool_window_visible)>> window_ticks;
 };
 
 void c_app_parts_deleter::operator()(c_app_parts* parts) const { delete parts; }
@@ -140,17 +142,64 @@ void c_paint_app::create_managers() {
 }
 
 void c_paint_app::create_tool_forms() {
-  c_config_file* layout = get_layout_config();
-  for (int i = 0; i < 5; ++i)
-    parts_->custom_panels[i] = config_get_string(layout, "custom" + std::to_string(i) + ".panels", "");
   if (Application) create_vec_prs_form();
+  c_config_file* layout = get_layout_config();
+  // The standard windows that were open at the last quit, then the two that always exist.
+  open_default_tool_forms(layout);
+  TToolForm* brush_set = create_brush_set_form();
+  TToolForm* option = create_tool_option_form();
+  for (int i = 0; i < 5; ++i) {
+    const AnsiString key = "custom" + std::to_string(i);
+    const AnsiString text = config_get_string(layout, key + ".panels", "");
+    if (text.IsEmpty()) continue;
+    TToolForm* form = create_tool_form(key, text);
+    form->custom_index = i;
+    tool_forms.push_back(form);
+  }
+  tool_forms.push_back(brush_set);
+  tool_forms.push_back(option);
+  tool_option_form = option;
+  parts_->panels_idle = std::make_unique<hook_scope<decltype(idle_participants::panels)>>(
+      idle_hooks().panels, [](int& budget, bool& done) { idle_tool_form_panels(budget, done); });
+  parts_->window_ticks = std::make_unique<hook_scope<decltype(tool_window_visible)>>(
+      tool_window_visible, [](int id) { return is_tool_form_visible(find_tool_form(tool_window_key(id))); });
 }
 
 void c_paint_app::destroy_tool_forms() {
+  if (!parts_) return;
+  parts_->window_ticks.reset();
+  parts_->panels_idle.reset();
+  // Each window writes its keys as it goes; a custom slot without a window is written empty.
+  TToolForm* custom[5] = {};
+  for (TToolForm* form : tool_forms)
+    if (form->custom_index >= 0 && form->custom_index < 5) custom[form->custom_index] = form;
+  auto free_key = [this](const char* key) {
+    for (TToolForm* form : tool_forms)
+      if (form->key == key) {
+        tool_forms.remove(form);
+        form->Free();
+        return;
+      }
+  };
+  for (const char* key : {"lview_form", "パネル1", "s2", "color_form", "brush_set_form", "brush_form", "layer_form",
+                          "navi_form"})
+    free_key(key);
   c_config_file* layout = get_layout_config();
   for (int i = 0; i < 5; ++i) {
-    if (layout) layout->set_string("custom" + std::to_string(i) + ".panels", parts_->custom_panels[i]);
+    config_set_string(layout, "custom" + std::to_string(i) + ".panels", custom[i] ? custom[i]->panels : AnsiString());
+    if (!custom[i]) continue;
+    tool_forms.remove(custom[i]);
+    custom[i]->Free();
   }
+  tool_option_form = nullptr;
+  free_key("tool_option_form");
+  // What is left has no key of the predefined windows (a bare window someone added).
+  while (tool_forms.size() > 0) {
+    TToolForm* form = tool_forms.back();
+    tool_forms.pop_back();
+    form->Free();
+  }
+  free_retired_tool_forms();
 }
 
 void c_paint_app::delete_managers() {
@@ -233,12 +282,13 @@ TMainForm::~TMainForm() {
 void TMainForm::FormCreate() {
   recent_paths = std::make_unique<TStringList>();
   // A start-up step that throws takes the half-started application down with it.
-  auto app = std::make_unique<paint::c_paint_app>();
-  app->init();
-  app.release();
+  // The panel-2 window's column makes its controls while the application starts.
   paint::register_tool_group_controls();
   paint::register_colour_panel_controls();
   paint::register_brush_panel_controls();
+  auto app = std::make_unique<paint::c_paint_app>();
+  app->init();
+  app.release();
   paint::create_ui_mgr();
   paint::load_cursors();
   // The script host comes last. Without it the program runs on with an empty script menu.

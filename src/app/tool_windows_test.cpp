@@ -1,0 +1,425 @@
+// The floating tool windows in the started program (offscreen, an 800 x 800 screen): the pages a
+// panels text gives, the first placement from the layout file, layout slots, the windows made at
+// start-up and written at shutdown, notices, keys, and bounds that no screen shows.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/key_routing.h"
+#include "app/quorvalin_form.h"
+#include "app/startup.h"
+#include "app/ui_mgr.h"
+#include "brush/library/brush_mgr.h"
+#include "brush/library/brush_set.h"
+#include "brush/settings/brush.h"
+#include "foundation/app_services.h"
+#include "foundation/config_file.h"
+#include "panels/color_panel.h"
+#include "panels/panel_column.h"
+#include "panels/tool_form.h"
+#include "platform/data_root.h"
+#include "platform/file_system.h"
+#include "platform/gui/comctrls.h"
+#include "platform/gui/dialogs/message_box.h"
+#include "platform/gui/menus.h"
+#include "platform/language.h"
+#include "test_support.h"
+#include "widgets/bitmap_pickers.h"
+#include "widgets/brush_set_ctrl.h"
+#include "widgets/slider.h"
+#include "widgets/swatch.h"
+
+namespace paint {
+namespace {
+
+AnsiString config_path(const char* name) { return get_exe_dir() + "/config/" + name; }
+
+void remove_config_files() {
+  for (const char* name : {"qv.cfg", "layout.cfg", "key.txt", "key2.dat", "recent_files.txt", "brush.cfg"})
+    for (const char* end : {"", ".bak"}) delete_file(config_path(name) + end);
+}
+
+// Lines of a settings file as the program writes them.
+void write_config(const char* name, const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\r\n";
+  qvtest::write_file(config_path(name), text);
+}
+
+std::unique_ptr<c_config_file> read_config(const char* name) {
+  auto file = std::make_unique<c_config_file>(0);
+  file->load(config_path(name));
+  return file;
+}
+
+std::vector<std::string> page_captions(TToolForm* form) {
+  std::vector<std::string> out;
+  for (int i = 0; form->page_control && i < form->page_control->PageCount(); ++i)
+    out.push_back(form->page_control->Pages(i)->Text());
+  return out;
+}
+
+class ToolWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    remove_config_files();
+    g_language_english = 0;
+  }
+  void TearDown() override {
+    app_.reset();
+    remove_config_files();
+    g_language_english = 1;
+  }
+  // The program, started with the layout and main settings lines given.
+  void start(const std::vector<std::string>& layout = {}, const std::vector<std::string>& main = {}) {
+    if (!layout.empty()) write_config("layout.cfg", layout);
+    if (!main.empty()) write_config("qv.cfg", main);
+    app_ = std::make_unique<TMainForm>(nullptr);
+  }
+  void quit() { app_.reset(); }
+  c_paint_app* app() { return get_app(); }
+
+  std::vector<std::string> boxes;
+  hook_scope<decltype(message_box_hook)> box{message_box_hook, [this](const AnsiString& text, const AnsiString&, UINT) {
+                                                boxes.push_back(text);
+                                                return 1;
+                                              }};
+  std::unique_ptr<TMainForm> app_;
+};
+
+TEST_F(ToolWindows, PanelsTextGivesOnePagePerKeywordInTheKeywordOrder) {
+  start();
+  const struct {
+    const char* text;
+    std::vector<std::string> pages;
+  } rows[] = {
+      {"color layer", {"ﾚｲﾔｰ", "色"}},
+      {"brush_set", {"ﾌﾞﾗｼｾｯﾄ"}},
+      {"brush1 brush_set", {"ﾌﾞﾗｼ", "ﾌﾞﾗｼｾｯﾄ"}},
+      {"brush", {}},
+      {"page", {}},
+      {"navi ruler text_ keys", {"key", "ﾃｷｽﾄ", "定規", "ﾅﾋﾞｹﾞｰﾀｰ"}},
+      {"hello layerx world", {"ﾚｲﾔｰ"}},
+      {"channel tool_option texture_bitmap brush_bitmap", {"ﾁｬﾝﾈﾙ", "ﾂｰﾙｵﾌﾟｼｮﾝ", "ﾌﾞﾗｼ画像", "ﾃｸｽﾁｬ"}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    TToolForm* form = create_tool_form("custom1", r.text);
+    EXPECT_EQ(page_captions(form), r.pages);
+    EXPECT_EQ(form->panels, r.text);
+    EXPECT_EQ(form->Visible(), false) << "a window without keys starts hidden";
+    form->key = "";  // not saved into the working layout
+    form->Free();
+  }
+}
+
+TEST_F(ToolWindows, CaptionFollowsThePageAndANamedPageOfTheOtherLanguageSelectsNothing) {
+  start({"custom1.active_page=色", "custom2.active_page=layer"});
+  TToolForm* first = create_tool_form("custom1", "color layer");
+  EXPECT_EQ(first->Caption(), "custom1 色");
+  first->page_control->SetActivePageIndex(0);
+  first->OnPageChange(first->page_control);
+  EXPECT_EQ(first->Caption(), "custom1 ﾚｲﾔｰ");
+  TToolForm* second = create_tool_form("custom2", "color layer");
+  EXPECT_EQ(second->page_control->ActivePageIndex(), 0);
+  EXPECT_EQ(second->Caption(), "custom2 ﾚｲﾔｰ");
+  for (TToolForm* f : {first, second}) {
+    f->key = "";
+    f->Free();
+  }
+}
+
+TEST_F(ToolWindows, FirstPlacementAndTheAutoFoldOfTheMainSettings) {
+  start({"color_form.closed=0", "color_form.form_auto_fold=1", "layer_form.closed=0", "layer_form.form_auto_fold=1",
+         "layer_form.form_left=30", "layer_form.form_top=40", "layer_form.form_width=190", "layer_form.form_height=300"},
+        {"color_form.auto_fold=0"});
+  // No keys: hidden, at the builder's size.
+  TToolForm* navi = open_tool_form("navi_form");
+  ASSERT_NE(navi, nullptr);
+  EXPECT_FALSE(navi->Visible());
+  EXPECT_EQ(navi->closed, 1);
+  EXPECT_EQ(navi->ClientWidth(), 200);
+  EXPECT_EQ(navi->ClientHeight(), 220);
+  EXPECT_EQ(navi->Caption(), "ナビゲーター");
+
+  TToolForm* color = find_tool_form("color_form");
+  TToolForm* layer = find_tool_form("layer_form");
+  ASSERT_NE(color, nullptr);
+  ASSERT_NE(layer, nullptr);
+  EXPECT_TRUE(color->Visible());
+  EXPECT_EQ(color->auto_fold, 0) << "the main settings' 0 beats the layout's 1";
+  EXPECT_EQ(layer->auto_fold, 1);
+  EXPECT_EQ(layer->Left(), 30);
+  EXPECT_EQ(layer->Top(), 40);
+  EXPECT_EQ(layer->Width(), 190);
+  EXPECT_EQ(layer->Height(), 300);
+  EXPECT_EQ(layer->fold_bounds.left, 30);
+  EXPECT_EQ(layer->fold_bounds.height, 300);
+
+  // A slot's value holds until the next start.
+  c_config_file slot(701);
+  slot.set_int("color_form.form_auto_fold", 1);
+  slot.set_int("color_form.closed", 0);
+  color->LoadLayoutFrom(&slot);
+  EXPECT_EQ(color->auto_fold, 1);
+  quit();
+  EXPECT_EQ(read_config("qv.cfg")->get_int("color_form.auto_fold", -1), 1);
+}
+
+TEST_F(ToolWindows, TheStartingWindowsAndTheirOrder) {
+  start({"layer_form.closed=0", "brush_form.closed=0", "lview_form.closed=1", "custom3.panels=layer",
+         "custom1.panels=color"});
+  std::vector<std::string> keys;
+  for (TToolForm* f : app()->tool_forms) keys.push_back(f->key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"brush_form", "layer_form", "custom1", "custom3", "brush_set_form",
+                                            "tool_option_form"}));
+  EXPECT_EQ(app()->tool_option_form, find_tool_form("tool_option_form"));
+  EXPECT_EQ(find_tool_form("custom1")->custom_index, 1);
+  EXPECT_EQ(find_tool_form("custom3")->custom_index, 3);
+  EXPECT_FALSE(find_tool_form("brush_set_form")->Visible());
+  EXPECT_TRUE(tool_window_exists(0x8D13));
+  EXPECT_FALSE(tool_window_exists(0x8D12));
+}
+
+TEST_F(ToolWindows, CustomWindowsComeFromTheirPanelsTextAndAreWrittenBackAtShutdown) {
+  start({"custom2.panels=layer color", "custom2.closed=0"});
+  TToolForm* custom = find_tool_form("custom2");
+  ASSERT_NE(custom, nullptr);
+  EXPECT_EQ(page_captions(custom), (std::vector<std::string>{"ﾚｲﾔｰ", "色"}));
+  EXPECT_TRUE(custom->Visible());
+  // Closing hides the window and remembers it.
+  custom->Close();
+  EXPECT_FALSE(custom->Visible());
+  EXPECT_EQ(custom->closed, 1);
+  quit();
+  const auto layout = read_config("layout.cfg");
+  EXPECT_EQ(layout->get_string("custom2.panels", ""), "layer color");
+  EXPECT_EQ(layout->get_int("custom2.closed", -1), 1);
+  EXPECT_EQ(layout->get_string("custom2.active_page", "x"), "ﾚｲﾔｰ");
+  for (const char* key : {"custom0.panels", "custom1.panels", "custom3.panels", "custom4.panels"}) {
+    ASSERT_NE(layout->find_item(key), nullptr) << key;
+    EXPECT_EQ(layout->get_string(key, "x"), "") << key;
+  }
+  // The next start keeps it closed.
+  start();
+  ASSERT_NE(find_tool_form("custom2"), nullptr);
+  EXPECT_FALSE(find_tool_form("custom2")->Visible());
+}
+
+TEST_F(ToolWindows, AClosedWindowIsStoredClosedAndStaysClosedAtTheNextStart) {
+  start({"layer_form.closed=0", "layer_form.form_left=10", "layer_form.form_top=10"});
+  TToolForm* layer = find_tool_form("layer_form");
+  ASSERT_TRUE(layer->Visible());
+  toggle_tool_window(0x8D02);
+  EXPECT_FALSE(layer->Visible());
+  quit();
+  EXPECT_EQ(read_config("layout.cfg")->get_int("layer_form.closed", -1), 1);
+  start();
+  EXPECT_EQ(find_tool_form("layer_form"), nullptr) << "a closed standard window is not opened";
+  toggle_tool_window(0x8D02);
+  ASSERT_NE(find_tool_form("layer_form"), nullptr);
+  EXPECT_TRUE(find_tool_form("layer_form")->Visible());
+  EXPECT_EQ(find_tool_form("layer_form")->closed, 0);
+}
+
+TEST_F(ToolWindows, ASlotRestoresBoundsColumnsFoldsAndCustomWindows) {
+  start({"s2.closed=0", "s2.form_left=300", "s2.form_top=100", "s2.form_width=180", "s2.form_height=400",
+         "color_form.closed=0", "color_form.form_left=20", "color_form.form_top=30", "custom1.panels=layer",
+         "custom1.closed=0", "custom1.form_left=400", "custom1.form_top=50"});
+  TToolForm* s2 = find_tool_form("s2");
+  TToolForm* color = find_tool_form("color_form");
+  ASSERT_NE(s2, nullptr);
+  ASSERT_NE(s2->column, nullptr);
+  c_ctrl_list* group = s2->column->find_group(20);
+  ASSERT_NE(group, nullptr);
+  const unsigned char group_visible = group->visible;
+
+  c_config_file slot(701);
+  save_tool_forms_layout(&slot);
+  EXPECT_EQ(slot.get_int("s2.form_left", 0), 300);
+  EXPECT_EQ(slot.get_string("custom1.panels", ""), "layer");
+
+  // Everything changes.
+  s2->SetBounds(10, 10, 150, 250);
+  color->SetBounds(200, 200, color->Width(), color->Height());
+  color->fold = 1;
+  group->set_visible(!group_visible);
+  group->fold = 1;
+  color->color_object->item_swatches->Click();
+  TToolForm* custom = find_tool_form("custom1");
+  toggle_tool_window(0x8D11);
+  EXPECT_FALSE(custom->Visible());
+
+  load_tool_forms_layout(&slot);
+  EXPECT_EQ(s2->Left(), 300);
+  EXPECT_EQ(s2->Top(), 100);
+  EXPECT_EQ(s2->Width(), 180);
+  EXPECT_EQ(s2->Height(), 400);
+  EXPECT_EQ(color->Left(), 20);
+  EXPECT_EQ(color->Top(), 30);
+  EXPECT_EQ(color->fold, 0);
+  EXPECT_EQ(group->visible, group_visible);
+  EXPECT_EQ(group->fold, 0);
+  EXPECT_TRUE(color->color_object->swatches->Visible());
+  EXPECT_EQ(find_tool_form("custom1"), custom) << "the same panels text keeps the window";
+  EXPECT_TRUE(custom->Visible());
+
+  // A slot with another panels text replaces the custom window; the old one is hidden.
+  slot.set_string("custom1.panels", "color");
+  load_tool_forms_layout(&slot);
+  TToolForm* fresh = find_tool_form("custom1");
+  ASSERT_NE(fresh, custom);
+  EXPECT_FALSE(custom->Visible());
+  EXPECT_EQ(page_captions(fresh), (std::vector<std::string>{"色"}));
+  EXPECT_EQ(fresh->custom_index, 1);
+  EXPECT_TRUE(fresh->Visible());
+  EXPECT_EQ(fresh->Left(), 400);
+  quit();
+  EXPECT_EQ(read_config("layout.cfg")->get_string("custom1.panels", ""), "color");
+}
+
+TEST_F(ToolWindows, BoundsSurviveThreeSaveAndLoadCyclesWithoutDrift) {
+  start({"layer_form.closed=0", "layer_form.form_left=123", "layer_form.form_top=45", "layer_form.form_width=201",
+         "layer_form.form_height=333"});
+  TToolForm* layer = find_tool_form("layer_form");
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    c_config_file slot(701);
+    layer->SaveLayoutTo(&slot);
+    layer->SetBounds(0, 0, 100, 100);
+    layer->LoadLayoutFrom(&slot);
+  }
+  EXPECT_EQ(layer->Left(), 123);
+  EXPECT_EQ(layer->Top(), 45);
+  EXPECT_EQ(layer->Width(), 201);
+  EXPECT_EQ(layer->Height(), 333);
+  quit();
+  start();
+  layer = find_tool_form("layer_form");
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(layer->Left(), 123);
+  EXPECT_EQ(layer->Width(), 201);
+}
+
+// Bounds that no screen shows, or a size no desktop holds, from a layout file written elsewhere.
+TEST_F(ToolWindows, BoundsFromAFileStayOnTheScreenAndWithinTheDesktop) {
+  start({"layer_form.closed=0", "layer_form.form_left=5000", "layer_form.form_top=5000", "color_form.closed=0",
+         "color_form.form_width=2147483647", "color_form.form_height=-40", "color_form.form_left=10",
+         "color_form.form_top=10"});
+  TToolForm* layer = find_tool_form("layer_form");
+  TToolForm* color = find_tool_form("color_form");
+  // The builder's place: the layer window is never moved by its builder.
+  EXPECT_EQ(layer->Left(), 0);
+  EXPECT_EQ(layer->Top(), 0);
+  EXPECT_EQ(color->Width(), 800) << "the offscreen desktop is 800 x 800";
+  EXPECT_EQ(color->fold_bounds.width, 800);
+  EXPECT_EQ(color->fold_bounds.height, 1);
+
+  c_config_file slot(701);
+  slot.set_int("layer_form.closed", 0);
+  slot.set_int("layer_form.form_left", -9000);
+  slot.set_int("layer_form.form_top", 20);
+  slot.set_int("layer_form.form_width", 2147483647);
+  slot.set_int("layer_form.form_height", 2147483647);
+  layer->SetBounds(50, 60, 200, 300);
+  layer->LoadLayoutFrom(&slot);
+  EXPECT_EQ(layer->Left(), 50);
+  EXPECT_EQ(layer->Top(), 60);
+  EXPECT_EQ(layer->Width(), 800);
+  EXPECT_EQ(layer->Height(), 800);
+}
+
+TEST_F(ToolWindows, NoticesReachTheWindowsThatShowWhatChanged) {
+  start({"custom1.panels=texture_bitmap brush_set", "custom2.panels=brush_set"});
+  TToolForm* one = find_tool_form("custom1");
+  TToolForm* two = find_tool_form("custom2");
+  app()->texture_folder = "/";
+  app()->Broadcast("texture_folder_changed", nullptr, 0);
+  EXPECT_EQ(one->texture_ctrl->folder_list->text, "/");
+
+  // Two sets, one shown by each window; a change of the first refreshes only its list.
+  c_brush_set shown(3), other(3);
+  one->brush_set_panel->slot_list->ShowSet(&shown);
+  two->brush_set_panel->slot_list->ShowSet(&other);
+  c_custom_brush* const shown_first = shown.slots[0];
+  c_custom_brush* const other_first = other.slots[0];
+  std::swap(shown.slots[0], shown.slots[1]);
+  std::swap(other.slots[0], other.slots[1]);
+  app()->Broadcast("brush_set changed", &shown, 0);
+  EXPECT_EQ(one->brush_set_panel->slot_list->rows[0]->brush, shown.slots[0]);
+  EXPECT_NE(one->brush_set_panel->slot_list->rows[0]->brush, shown_first);
+  EXPECT_EQ(two->brush_set_panel->slot_list->rows[0]->brush, other_first) << "the other set was not told";
+  one->brush_set_panel->slot_list->ShowSet(nullptr);
+  two->brush_set_panel->slot_list->ShowSet(nullptr);
+}
+
+void press(QWidget* w, int key) {
+  QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(w, &down);
+  QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+  QApplication::sendEvent(w, &up);
+}
+
+TEST_F(ToolWindows, TabRunsTheHideAllKeyAndTheArrowsReachTheKeyRouter) {
+  start({"layer_form.closed=0", "color_form.closed=0", "navi_form.closed=1"});
+  TToolForm* layer = find_tool_form("layer_form");
+  TToolForm* color = find_tool_form("color_form");
+  ASSERT_TRUE(has_main_form());
+  // Tab to the window: everything goes, and comes back but the window closed one by one.
+  press(layer->window_widget(), Qt::Key_Tab);
+  EXPECT_FALSE(layer->Visible());
+  EXPECT_FALSE(color->Visible());
+  EXPECT_TRUE(tool_windows_hidden());
+  toggle_tool_window(0x8D04);  // opens the navigator, closed = 0
+  find_tool_form("navi_form")->closed = 1;
+  press(color->window_widget(), Qt::Key_Tab);
+  EXPECT_TRUE(layer->Visible());
+  EXPECT_TRUE(color->Visible());
+  EXPECT_FALSE(find_tool_form("navi_form")->Visible());
+  EXPECT_EQ(layer->ActiveControl(), nullptr) << "Tab never moves the focus to a control";
+
+  // The arrows reach the key router: a slider that takes typed keys receives them.
+  std::vector<int> keys;
+  hook_scope<decltype(slider_key_input)> typed(slider_key_input,
+                                                [&keys](TQVSlider*, int key, int) { keys.push_back(key); });
+  TQVSlider slider(nullptr);
+  set_key_input_slider(&slider);
+  for (int k : {Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down}) press(layer->window_widget(), k);
+  set_key_input_slider(nullptr);
+  EXPECT_EQ(keys, (std::vector<int>{VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN}));
+}
+
+TEST_F(ToolWindows, FoldedWindowsAndPagesKeepTheirHeight) {
+  start({"color_form.closed=0", "custom1.panels=color layer", "custom1.closed=0", "custom1.form_height=500"});
+  // A colour panel on a page of a window of several pages never sizes the window.
+  TToolForm* custom = find_tool_form("custom1");
+  const int height = custom->Height();
+  custom->color_object->item_swatches->Click();
+  custom->color_object->item_rgb->Click();
+  EXPECT_EQ(custom->Height(), height);
+
+  // A folded window keeps its strip; the panel's new height is where it unfolds to.
+  TToolForm* color = find_tool_form("color_form");
+  color->fold = 1;
+  color->SetBounds(color->Left(), -7, 135, 10);
+  color->color_object->item_swatches->Click();
+  EXPECT_EQ(color->Height(), 10);
+  TToolForm* layer = open_tool_form("layer_form");
+  layer->fold = 1;
+  layer->SetBounds(layer->Left(), -7, 135, 10);
+  layer->TakeClientHeight(250);
+  EXPECT_EQ(layer->Height(), 10);
+  EXPECT_EQ(layer->fold_bounds.height, 250 + TCustomForm::frame_allowance(bsSizeToolWin).cy);
+  layer->fold = 0;
+  layer->TakeClientHeight(250);
+  EXPECT_EQ(layer->ClientHeight(), 250);
+}
+
+}  // namespace
+}  // namespace paint

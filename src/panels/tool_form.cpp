@@ -1,0 +1,527 @@
+#include "panels/tool_form.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "app/app.h"
+#include "app/key_routing.h"
+#include "app/note_book.h"
+#include "brush/library/brush_set.h"
+#include "document/selection/alpha_channels.h"
+#include "foundation/app_services.h"
+#include "foundation/config_file.h"
+#include "panels/channel_panel.h"
+#include "panels/color_panel.h"
+#include "panels/layer_panel.h"
+#include "panels/navi_panel.h"
+#include "panels/panel_column.h"
+#include "panels/small_panels.h"
+#include "platform/gui/comctrls.h"
+#include "platform/gui/screen.h"
+#include "platform/gui/stdctrls.h"
+#include "platform/gui/win_messages.h"
+#include "platform/language.h"
+#include "widgets/bitmap_pickers.h"
+#include "widgets/brush_set_ctrl.h"
+#include "widgets/simple_panel.h"
+#include "widgets/swatch.h"
+
+namespace {
+
+AnsiString k(const AnsiString& key, const char* name) { return key + name; }
+
+// The page-control keywords that exist only in note-book builds.
+bool keyword_enabled(const char* word) {
+  return std::string_view(word) != "page" || paint::note_book_mode_built;
+}
+
+}  // namespace
+
+// --- the form ----------------------------------------------------------------------------------
+
+TToolForm::TToolForm(TComponent* owner) : TForm(owner) {
+  SetFormStyle(fsStayOnTop);
+  Position = poDefault;
+  TFont font = *Font();
+  font.SetName("ＭＳ Ｐゴシック");
+  font.SetHeight(-12);
+  SetFont(font);
+  OnClose = [this](TObject*, TCloseAction& action) { FormClose(action); };
+  OnResize = [this](TObject*) { FormResize(); };
+  FormCreate();
+}
+
+TToolForm::~TToolForm() {
+  if (!key.IsEmpty()) {
+    config_set_int(get_main_config(), key + ".auto_fold", auto_fold ? 1 : 0);
+    SaveLayout();
+  }
+  OnResize = nullptr;
+  // The panel objects free their panels out of this form before the form frees its children.
+  color_object.reset();
+  layer_object.reset();
+  channel_object.reset();
+  navi_object.reset();
+  ruler_object.reset();
+  key_object.reset();
+  text_object.reset();
+  page_object.reset();
+  main_object = nullptr;
+  if (paint::app_simple_panel() == simple_panel && simple_panel) paint::set_app_simple_panel(nullptr);
+}
+
+void TToolForm::FormCreate() {
+  OnKeyDown = [](TObject*, WORD& k, TShiftState shift) { paint::route_key_down(k, shift); };
+  OnKeyUp = [](TObject*, WORD& k, TShiftState shift) { paint::route_key_up(k, shift & 0xFF); };
+  OnActivate = [](TObject*) {};
+  OnDeactivate = [](TObject*) {};
+}
+
+void TToolForm::FormClose(TCloseAction&) { closed = 1; }
+
+void TToolForm::FormResize() {
+  if (column) column->StackGroups();
+}
+
+void TToolForm::WndProc(TMessage& msg) {
+  if (msg.Msg == WM_GETDLGCODE) {
+    msg.Result = DLGC_WANTARROWS | DLGC_WANTTAB;
+    return;
+  }
+  TForm::WndProc(msg);
+}
+
+void TToolForm::TakeClientHeight(int height) {
+  if (!fold) {
+    SetClientHeight(height);
+    return;
+  }
+  fold_bounds.height = height + frame_allowance(BorderStyle()).cy;
+}
+
+AnsiString TToolForm::active_page_caption() const {
+  if (!page_control || !page_control->ActivePage()) return "";
+  return page_control->ActivePage()->Text();
+}
+
+TTabSheet* TToolForm::add_page(const AnsiString& caption) {
+  auto* sheet = new TTabSheet(page_control);
+  sheet->SetPageControl(page_control);
+  sheet->SetText(caption);
+  return sheet;
+}
+
+void TToolForm::select_page_named(const AnsiString& caption) {
+  if (!page_control || caption.IsEmpty()) return;
+  for (int i = 0; i < page_control->PageCount(); ++i)
+    if (page_control->Pages(i)->Text() == caption) page_control->SetActivePage(page_control->Pages(i));
+}
+
+namespace paint {
+
+namespace {
+
+// The desktop: the union of the monitors, or the primary screen.
+TRect desktop_rect() {
+  TRect r(0, 0, 0, 0);
+  const int n = Screen ? Screen->MonitorCount() : 0;
+  for (int i = 0; i < n; ++i) {
+    const TRect m = Screen->MonitorBounds(i);
+    if (r.Width() <= 0 || r.Height() <= 0) {
+      r = m;
+      continue;
+    }
+    r.Left = std::min(r.Left, m.Left);
+    r.Top = std::min(r.Top, m.Top);
+    r.Right = std::max(r.Right, m.Right);
+    r.Bottom = std::max(r.Bottom, m.Bottom);
+  }
+  if ((r.Width() <= 0 || r.Height() <= 0) && Screen) r = TRect(0, 0, Screen->Width(), Screen->Height());
+  return r;
+}
+
+}  // namespace
+
+c_stored_bounds fit_stored_bounds(int left, int top, int width, int height, int keep_left, int keep_top) {
+  const TRect desk = desktop_rect();
+  // Without a screen nothing is known of the desktop; the size is still kept positive and sane.
+  const int max_w = desk.Width() > 0 ? desk.Width() : 30000;
+  const int max_h = desk.Height() > 0 ? desk.Height() : 30000;
+  c_stored_bounds b{left, top, std::clamp(width, 1, max_w), std::clamp(height, 1, max_h)};
+  if (!lies_on_a_monitor(b.left, b.top, b.width, b.height)) {
+    b.left = keep_left;
+    b.top = keep_top;
+  }
+  return b;
+}
+
+}  // namespace paint
+
+void TToolForm::InitLayout(const AnsiString& window_key, int left, int top, int width, int height) {
+  key = window_key;
+  paint::c_config_file* file = get_layout_config();
+  left = config_get_int(file, k(key, ".form_left"), left);
+  top = config_get_int(file, k(key, ".form_top"), top);
+  width = config_get_int(file, k(key, ".form_width"), width);
+  height = config_get_int(file, k(key, ".form_height"), height);
+  closed = config_get_int(file, k(key, ".closed"), 1) != 0;
+  fold_bounds.left = config_get_int(file, k(key, ".form_fleft"), left);
+  fold_bounds.top = config_get_int(file, k(key, ".form_ftop"), top);
+  fold_bounds.width = config_get_int(file, k(key, ".form_fwidth"), width);
+  fold_bounds.height = config_get_int(file, k(key, ".form_fheight"), height);
+  fold = config_get_int(file, k(key, ".form_fold"), fold) != 0;
+  auto_fold = config_get_int(file, k(key, ".form_auto_fold"), auto_fold) != 0;
+  // The main settings decide: a window the user told never to fold stays so across layouts.
+  auto_fold = config_get_int(get_main_config(), k(key, ".auto_fold"), 1) != 0;
+
+  // What the file gives is held to the screens: a size the desktop can show, a place on one.
+  const int w = width != -1 ? width : Width();
+  const int h = height != -1 ? height : Height();
+  const int l = left != kKeep ? left : Left();
+  const int t = top != kKeep ? top : Top();
+  const paint::c_stored_bounds b = paint::fit_stored_bounds(l, t, w, h, Left(), Top());
+  if (width != -1) SetWidth(b.width);
+  if (height != -1) SetHeight(b.height);
+  if (left != kKeep) SetLeft(b.left);
+  if (top != kKeep) SetTop(b.top);
+  if (fold_bounds.width != -1 || fold_bounds.height != -1) {
+    const paint::c_stored_bounds f = paint::fit_stored_bounds(
+        fold_bounds.left == kKeep ? Left() : fold_bounds.left, fold_bounds.top == kKeep ? Top() : fold_bounds.top,
+        fold_bounds.width == -1 ? Width() : fold_bounds.width, fold_bounds.height == -1 ? Height() : fold_bounds.height,
+        Left(), Top());
+    fold_bounds = {f.left, f.top, f.width, f.height};
+  } else {
+    fold_bounds = {Left(), Top(), Width(), Height()};
+  }
+
+  if (page_control) {
+    select_page_named(config_get_string(file, k(key, ".active_page"), ""));
+    if (page_control->ActivePage()) SetCaption(key + " " + page_control->ActivePage()->Text());
+  }
+  if (simple_panel) {
+    simple_panel->LoadVisibility(file);
+    simple_panel->Relayout();
+  }
+  if (column) {
+    column->LoadLayout(file, column_index);
+    column->StackGroups();
+  }
+  SetVisible(!closed);
+}
+
+void TToolForm::SaveLayout() { SaveLayoutTo(get_layout_config()); }
+
+void TToolForm::SaveLayoutTo(paint::c_config_file* file) {
+  if (!file || key.IsEmpty()) return;
+  file->set_int(k(key, ".form_left"), Left());
+  file->set_int(k(key, ".form_top"), Top());
+  file->set_int(k(key, ".form_width"), Width());
+  file->set_int(k(key, ".form_height"), Height());
+  file->set_int(k(key, ".closed"), closed ? 1 : 0);
+  file->set_int(k(key, ".form_fleft"), fold_bounds.left);
+  file->set_int(k(key, ".form_ftop"), fold_bounds.top);
+  file->set_int(k(key, ".form_fwidth"), fold_bounds.width);
+  file->set_int(k(key, ".form_fheight"), fold_bounds.height);
+  file->set_int(k(key, ".form_fold"), fold ? 1 : 0);
+  file->set_int(k(key, ".form_auto_fold"), auto_fold ? 1 : 0);
+  if (page_control) {
+    file->set_string(k(key, ".active_page"), active_page_caption());
+    file->set_string(k(key, ".panels"), panels);
+  }
+  save_panel_keys(file);
+}
+
+void TToolForm::save_panel_keys(paint::c_config_file* file) {
+  if (color_object) color_object->SaveParts(file);
+  if (layer_object) layer_object->SaveLayout(file);
+  if (simple_panel) simple_panel->SaveVisibility(file);
+  if (column) column->SaveLayout(file, column_index);
+}
+
+void TToolForm::load_panel_keys(paint::c_config_file* file) {
+  if (color_object) {
+    color_object->LoadParts(file);
+    color_object->Relayout();
+  }
+  if (layer_object) layer_object->LoadLayout(file);
+  if (simple_panel) {
+    simple_panel->LoadVisibility(file);
+    simple_panel->Relayout();
+  }
+  if (column) {
+    column->LoadLayout(file, column_index);
+    column->StackGroups();
+  }
+}
+
+void TToolForm::LoadLayoutFrom(paint::c_config_file* file) {
+  if (!file) return;
+  const int left = config_get_int(file, k(key, ".form_left"), Left());
+  const int top = config_get_int(file, k(key, ".form_top"), Top());
+  const int width = config_get_int(file, k(key, ".form_width"), Width());
+  const int height = config_get_int(file, k(key, ".form_height"), Height());
+  const int fleft = config_get_int(file, k(key, ".form_fleft"), left);
+  const int ftop = config_get_int(file, k(key, ".form_ftop"), top);
+  const int fwidth = config_get_int(file, k(key, ".form_fwidth"), width);
+  const int fheight = config_get_int(file, k(key, ".form_fheight"), height);
+  fold = config_get_int(file, k(key, ".form_fold"), fold) != 0;
+  // A slot's value holds until the next start, where the main settings decide again.
+  auto_fold = config_get_int(file, k(key, ".form_auto_fold"), auto_fold) != 0;
+  closed = config_get_int(file, k(key, ".closed"), 1) != 0;
+
+  const paint::c_stored_bounds b = paint::fit_stored_bounds(left, top, width, height, Left(), Top());
+  if (b.left != Left() || b.top != Top() || b.width != Width() || b.height != Height())
+    SetBounds(b.left, b.top, b.width, b.height);
+  const paint::c_stored_bounds f = paint::fit_stored_bounds(fleft, ftop, fwidth, fheight, b.left, b.top);
+  fold_bounds = {f.left, f.top, f.width, f.height};
+  SetVisible(!closed);
+  if (page_control) select_page_named(config_get_string(file, k(key, ".active_page"), ""));
+  load_panel_keys(file);
+  // Typing goes to the canvas again, not to a control of this window.
+  if (TWinControl* focused = ActiveControl(); focused && focused != this && Visible()) SetFocus();
+}
+
+void TToolForm::OnPageChange(TObject*) {
+  SetCaption(key + " " + active_page_caption());
+  if (text_sheet && page_control && page_control->ActivePage() != text_sheet)
+    if (TWinControl* focused = ActiveControl(); focused && focused != this && Visible()) SetFocus();
+}
+
+void TToolForm::OnAppMessage(const AnsiString& name, void* data) {
+  if (name == "swatch changed") {
+    if (color_object && color_object->swatches) color_object->swatches->Invalidate();
+  } else if (name == "brush_set changed") {
+    if (brush_set_panel) brush_set_panel->slot_list->OnBrushSetChanged(static_cast<paint::c_brush_set*>(data));
+  } else if (name == "brush_set name changed") {
+    if (brush_set_panel) brush_set_panel->set_list->Invalidate();
+  } else if (name == "texture_folder_changed") {
+    if (texture_ctrl)
+      if (paint::c_paint_app* app = paint::get_app()) texture_ctrl->SelectFolder(app->texture_folder);
+  } else if (name == "bitmap_folder_changed") {
+    if (bitmap_ctrl)
+      if (paint::c_paint_app* app = paint::get_app()) bitmap_ctrl->SelectFolder(app->bitmap_folder);
+  }
+}
+
+// --- the builders ------------------------------------------------------------------------------
+
+namespace paint {
+
+namespace {
+
+void fill(TControl* c, TWinControl* host, TAlign align = alClient) {
+  c->SetParent(host);
+  c->SetAlign(align);
+}
+
+TToolForm* new_window(const AnsiString& caption) {
+  auto* form = create_object<TToolForm>(nullptr);
+  form->SetBorderStyle(bsSizeToolWin);
+  form->SetCaption(caption);
+  return form;
+}
+
+TColorCtrl1Object* add_color_panel(TToolForm* form, TWinControl* host, const AnsiString& key, bool auto_size) {
+  form->color_object = std::make_unique<TColorCtrl1Object>(key);
+  TColorCtrl1Object* p = form->color_object.get();
+  p->window = form;
+  p->auto_size = auto_size;
+  fill(p->main_panel, host);
+  p->Relayout();
+  return p;
+}
+
+TLayerCtrl1Object* add_layer_panel(TToolForm* form, TWinControl* host, const AnsiString& key) {
+  form->layer_object = std::make_unique<TLayerCtrl1Object>(key);
+  fill(form->layer_object->main_panel, host);
+  form->layer_object->SetPic(get_current_pic());
+  return form->layer_object.get();
+}
+
+// The brush page. The brush parameter panel object takes its place here once it exists; until
+// then the simple brush panel shows the current brush's settings.
+TControl* add_brush_panel(TToolForm* form, TWinControl* host, const AnsiString&) {
+  form->brush_panel = new TSimplePanel1B(form);
+  form->brush_panel->Relayout();
+  fill(form->brush_panel, host);
+  return form->brush_panel;
+}
+
+// The brush-set page: the set list beside the slot list.
+TControl* add_brush_set_panel(TToolForm* form, TWinControl* host) {
+  form->brush_set_panel = new TBrushSetPanel(form);
+  form->brush_set_panel->SetLayoutWidth(184);
+  fill(form->brush_set_panel, host);
+  return form->brush_set_panel;
+}
+
+// The navigator's view of the picture fills what the panel leaves; null while no such control
+// is built.
+TControl* make_navi_ctrl(TToolForm*, TWinControl*, const AnsiString&) { return nullptr; }
+
+void add_navi_panel(TToolForm* form, TWinControl* host, const AnsiString& key) {
+  form->navi_object = std::make_unique<TNaviPanelObject>();
+  fill(form->navi_object->panel, host, alBottom);
+  form->navi_object->Relayout();
+  form->navi_ctrl = make_navi_ctrl(form, host, key);
+  if (form->navi_ctrl) fill(form->navi_ctrl, host);
+}
+
+template <class Object>
+void add_small_panel(std::unique_ptr<Object>& slot, TWinControl* host) {
+  slot = std::make_unique<Object>();
+  fill(slot->panel, host);
+}
+
+}  // namespace
+
+TToolForm* create_tool_form(const AnsiString& key, const AnsiString& text) {
+  TToolForm* form = new_window(key);
+  form->panels = text;
+  form->SetClientWidth(100);
+  form->SetClientHeight(100);
+  form->page_control = new TPageControl(form);
+  form->page_control->SetParent(form);
+  form->page_control->SetAlign(alClient);
+  form->page_control->SetTabStop(false);
+  form->page_control->OnChange = [form](TObject* sender) { form->OnPageChange(sender); };
+  auto has = [&text](const char* word) { return keyword_enabled(word) && text.Pos(word) > 0; };
+  if (has("layer")) add_layer_panel(form, form->add_page(tr("layer", "ﾚｲﾔｰ")), key);
+  if (has("channel")) {
+    TTabSheet* page = form->add_page(tr("channel", "ﾁｬﾝﾈﾙ"));
+    form->channel_object = std::make_unique<TChannelCtrl1Object>();
+    fill(form->channel_object->main_panel, page);
+    form->channel_object->SetPic(get_current_pic());
+  }
+  if (has("color")) add_color_panel(form, form->add_page(tr("color", "色")), key, false);
+  if (has("brush1")) add_brush_panel(form, form->add_page(tr("brush", "ﾌﾞﾗｼ")), key);
+  if (has("brush_set")) add_brush_set_panel(form, form->add_page(tr("brush set", "ﾌﾞﾗｼｾｯﾄ")));
+  if (has("keys")) add_small_panel(form->key_object, form->add_page("key"));
+  if (has("page")) add_small_panel(form->page_object, form->add_page("page"));
+  if (has("text_")) {
+    form->text_sheet = form->add_page(tr("text", "ﾃｷｽﾄ"));
+    add_small_panel(form->text_object, form->text_sheet);
+  }
+  if (has("ruler")) add_small_panel(form->ruler_object, form->add_page(tr("ruler", "定規")));
+  if (has("navi")) add_navi_panel(form, form->add_page(tr("navigator", "ﾅﾋﾞｹﾞｰﾀｰ")), key);
+  if (has("tool_option")) form->tool_option_sheet = form->add_page(tr("tool option", "ﾂｰﾙｵﾌﾟｼｮﾝ"));
+  if (has("brush_bitmap")) {
+    form->bitmap_ctrl = new TBrushBitmapCtrl2(form);
+    fill(form->bitmap_ctrl, form->add_page(tr("brush image", "ﾌﾞﾗｼ画像")));
+  }
+  if (has("texture_bitmap")) {
+    form->texture_ctrl = new TTextureCtrl2(form);
+    fill(form->texture_ctrl, form->add_page(tr("texture", "ﾃｸｽﾁｬ")));
+  }
+  form->InitLayout(key);
+  return form;
+}
+
+TToolForm* create_panel1_form() {
+  TToolForm* form = new_window("form1");
+  form->SetClientWidth(156);
+  form->SetClientHeight(305);
+  form->panels = "brush_bitmap texture_bitmap";
+  form->page_control = new TPageControl(form);
+  form->page_control->SetParent(form);
+  form->page_control->SetAlign(alClient);
+  form->page_control->MultiLine = true;
+  form->page_control->SetTabStop(false);
+  form->page_control->OnChange = [form](TObject* sender) { form->OnPageChange(sender); };
+  TTabSheet* main = form->add_page(tr("main", "ﾒｲﾝ"));
+  form->simple_panel = new TSimplePanel1(form);
+  form->simple_panel->SetParent(main);
+  set_app_simple_panel(form->simple_panel);
+  form->bitmap_ctrl = new TBrushBitmapCtrl2(form);
+  fill(form->bitmap_ctrl, form->add_page(tr("brush image", "ﾌﾞﾗｼ画像")));
+  form->bitmap_ctrl->SelectFolder("/");
+  form->texture_ctrl = new TTextureCtrl2(form);
+  fill(form->texture_ctrl, form->add_page(tr("texture", "ﾃｸｽﾁｬ")));
+  form->texture_ctrl->SelectFolder("/");
+  form->InitLayout("パネル1");
+  return form;
+}
+
+TToolForm* create_panel2_form() {
+  TToolForm* form = new_window("パネル2");
+  form->SetClientWidth(100);
+  form->SetClientHeight(100);
+  form->column_index = 202;
+  form->column = new TQVPanel(form);
+  form->column->slot = 2;
+  form->column->SetParent(form);
+  form->column->SetAlign(alClient);
+  form->column->LoadLayout(get_layout_config(), form->column_index);
+  form->column->CreateControls();
+  form->InitLayout("s2");
+  return form;
+}
+
+TToolForm* create_color_form() {
+  TToolForm* form = new_window(tr("color", "色"));
+  TColorCtrl1Object* p = add_color_panel(form, form, "", true);
+  form->main_object = p;
+  form->SetClientWidth(p->main_panel->Width());
+  p->Relayout();
+  form->InitLayout("color_form");
+  return form;
+}
+
+TToolForm* create_layer_form() {
+  TToolForm* form = new_window(tr("layer", "レイヤー"));
+  form->SetClientWidth(178);
+  form->SetClientHeight(457);
+  form->main_object = add_layer_panel(form, form, "");
+  form->InitLayout("layer_form");
+  return form;
+}
+
+TToolForm* create_brush_form() {
+  TToolForm* form = new_window(tr("brush", "ブラシ"));
+  TControl* panel = add_brush_panel(form, form, "");
+  form->SetClientWidth(std::max(panel->Width(), 142));
+  form->SetClientHeight(std::max(panel->Height(), 100));
+  form->InitLayout("brush_form");
+  return form;
+}
+
+TToolForm* create_brush_set_form() {
+  TToolForm* form = new_window(tr("brush set", "ブラシセット"));
+  TControl* panel = add_brush_set_panel(form, form);
+  form->SetClientWidth(184);
+  form->SetClientHeight(std::max(panel->Height(), 189));
+  form->InitLayout("brush_set_form");
+  return form;
+}
+
+TToolForm* create_layer_view_form() {
+  TToolForm* form = new_window(tr("layer view", "レイヤービュー"));
+  form->SetClientWidth(200);
+  form->SetClientHeight(200);
+  form->InitLayout("lview_form");
+  return form;
+}
+
+TToolForm* create_navi_form() {
+  TToolForm* form = new_window(tr("navigator", "ナビゲーター"));
+  form->SetClientWidth(200);
+  form->SetClientHeight(220);
+  add_navi_panel(form, form, "navi_form");
+  form->main_object = form->navi_object.get();
+  form->InitLayout("navi_form");
+  return form;
+}
+
+TToolForm* create_tool_option_form() {
+  TToolForm* form = new_window(tr("tool option", "ツールオプション"));
+  form->SetClientWidth(200);
+  form->SetClientHeight(200);
+  form->InitLayout("tool_option_form");
+  return form;
+}
+
+TToolForm* new_tool_form() { return create_object<TToolForm>(nullptr); }
+
+bool is_tool_form_visible(TToolForm* form) { return form && form->Visible(); }
+
+}  // namespace paint
