@@ -78,6 +78,7 @@ void select_start_tool(c_paint_app* app, unsigned short tool) {
   if (c_tool_data* data = get_tool_data()) data->set_tool(tool);
   app->set_cursor(static_cast<short>(tool_to_ui_mode(tool)));
   for (int i = 0; i < app->app_listeners.size(); ++i) app->app_listeners[i]->OnToolChanged(tool);
+  app->place_tool_option_panel(tool);
 }
 
 }  // namespace

@@ -213,6 +213,25 @@ TEST_F(ToolWindows, CustomWindowsComeFromTheirPanelsTextAndAreWrittenBackAtShutd
   EXPECT_FALSE(find_tool_form("custom2")->Visible());
 }
 
+TEST_F(ToolWindows, TheFunctionKeysToggleTheirWindows) {
+  start();
+  const struct {
+    int key;
+    const char* window;
+  } rows[] = {{VK_F4, "brush_set_form"}, {VK_F5, "brush_form"}, {VK_F6, "color_form"}, {VK_F7, "layer_form"},
+              {VK_F8, "navi_form"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.window);
+    route_key_down(r.key, 0);
+    route_key_up(r.key, 0);
+    ASSERT_NE(find_tool_form(r.window), nullptr);
+    EXPECT_TRUE(find_tool_form(r.window)->Visible());
+    route_key_down(r.key, 0);
+    route_key_up(r.key, 0);
+    EXPECT_FALSE(find_tool_form(r.window)->Visible());
+  }
+}
+
 TEST_F(ToolWindows, AClosedWindowIsStoredClosedAndStaysClosedAtTheNextStart) {
   start({"layer_form.closed=0", "layer_form.form_left=10", "layer_form.form_top=10"});
   TToolForm* layer = find_tool_form("layer_form");
