@@ -101,10 +101,10 @@ TColorCtrl1Object::TColorCtrl1Object(const AnsiString& panel_key)
   ApplyPickerSize();
 
   paint::c_config_file* config = get_main_config();
-  picker->SetVisible(config_get_int(config, part_key("hsv_ctrl"), 1) != 0);
-  rgb_sliders->SetVisible(config_get_int(config, part_key("rgb_ctrl"), 1) != 0);
-  hsv_sliders->SetVisible(config_get_int(config, part_key("hsv_ctrl2"), 0) != 0);
-  swatches->SetVisible(config_get_int(config, part_key("swatch_ctrl"), 1) != 0);
+  picker->SetVisible(config_read_int(config, part_key("hsv_ctrl"), 1) != 0);
+  rgb_sliders->SetVisible(config_read_int(config, part_key("rgb_ctrl"), 1) != 0);
+  hsv_sliders->SetVisible(config_read_int(config, part_key("hsv_ctrl2"), 0) != 0);
+  swatches->SetVisible(config_read_int(config, part_key("swatch_ctrl"), 1) != 0);
 
   main_panel->BevelOuter = bvNone;
   main_panel->BevelInner = bvNone;
@@ -252,9 +252,9 @@ void TColorCtrl1Object::SaveParts(paint::c_config_file* file) {
 }
 
 void TColorCtrl1Object::LoadParts(paint::c_config_file* file) {
-  picker->SetVisible(config_get_int(file, part_key("hsv_ctrl"), 1) != 0);
-  rgb_sliders->SetVisible(config_get_int(file, part_key("rgb_ctrl"), 1) != 0);
-  hsv_sliders->SetVisible(config_get_int(file, part_key("hsv_ctrl2"), 0) != 0);
-  swatches->SetVisible(config_get_int(file, part_key("swatch_ctrl"), 1) != 0);
+  picker->SetVisible(config_read_int(file, part_key("hsv_ctrl"), 1) != 0);
+  rgb_sliders->SetVisible(config_read_int(file, part_key("rgb_ctrl"), 1) != 0);
+  hsv_sliders->SetVisible(config_read_int(file, part_key("hsv_ctrl2"), 0) != 0);
+  swatches->SetVisible(config_read_int(file, part_key("swatch_ctrl"), 1) != 0);
   Relayout();
 }

@@ -331,11 +331,11 @@ AnsiString TLayerCtrl1Object::thumbnail_key() const {
 }
 
 void TLayerCtrl1Object::SaveLayout(paint::c_config_file* file) {
-  config_set_int(file, thumbnail_key(), config_get_int(get_layout_config(), thumbnail_key(), kDefaultThumbnailSize));
+  config_set_int(file, thumbnail_key(), config_read_int(get_layout_config(), thumbnail_key(), kDefaultThumbnailSize));
 }
 
 void TLayerCtrl1Object::LoadLayout(paint::c_config_file* file) {
-  config_set_int(get_layout_config(), thumbnail_key(), config_get_int(file, thumbnail_key(), kDefaultThumbnailSize));
+  config_set_int(get_layout_config(), thumbnail_key(), config_read_int(file, thumbnail_key(), kDefaultThumbnailSize));
   if (layers) layers->Rebuild();
 }
 

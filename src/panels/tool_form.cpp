@@ -160,19 +160,19 @@ c_stored_bounds fit_stored_bounds(int left, int top, int width, int height, int 
 void TToolForm::InitLayout(const AnsiString& window_key, int left, int top, int width, int height) {
   key = window_key;
   paint::c_config_file* file = get_layout_config();
-  left = config_get_int(file, k(key, ".form_left"), left);
-  top = config_get_int(file, k(key, ".form_top"), top);
-  width = config_get_int(file, k(key, ".form_width"), width);
-  height = config_get_int(file, k(key, ".form_height"), height);
-  closed = config_get_int(file, k(key, ".closed"), 1) != 0;
-  fold_bounds.left = config_get_int(file, k(key, ".form_fleft"), left);
-  fold_bounds.top = config_get_int(file, k(key, ".form_ftop"), top);
-  fold_bounds.width = config_get_int(file, k(key, ".form_fwidth"), width);
-  fold_bounds.height = config_get_int(file, k(key, ".form_fheight"), height);
-  fold = config_get_int(file, k(key, ".form_fold"), fold) != 0;
-  auto_fold = config_get_int(file, k(key, ".form_auto_fold"), auto_fold) != 0;
+  left = config_read_int(file, k(key, ".form_left"), left);
+  top = config_read_int(file, k(key, ".form_top"), top);
+  width = config_read_int(file, k(key, ".form_width"), width);
+  height = config_read_int(file, k(key, ".form_height"), height);
+  closed = config_read_int(file, k(key, ".closed"), 1) != 0;
+  fold_bounds.left = config_read_int(file, k(key, ".form_fleft"), left);
+  fold_bounds.top = config_read_int(file, k(key, ".form_ftop"), top);
+  fold_bounds.width = config_read_int(file, k(key, ".form_fwidth"), width);
+  fold_bounds.height = config_read_int(file, k(key, ".form_fheight"), height);
+  fold = config_read_int(file, k(key, ".form_fold"), fold) != 0;
+  auto_fold = config_read_int(file, k(key, ".form_auto_fold"), auto_fold) != 0;
   // The main settings decide: a window the user told never to fold stays so across layouts.
-  auto_fold = config_get_int(get_main_config(), k(key, ".auto_fold"), 1) != 0;
+  auto_fold = config_read_int(get_main_config(), k(key, ".auto_fold"), 1) != 0;
 
   // What the file gives is held to the screens: a size the desktop can show, a place on one.
   const int w = width != -1 ? width : Width();
@@ -256,18 +256,18 @@ void TToolForm::load_panel_keys(paint::c_config_file* file) {
 
 void TToolForm::LoadLayoutFrom(paint::c_config_file* file) {
   if (!file) return;
-  const int left = config_get_int(file, k(key, ".form_left"), Left());
-  const int top = config_get_int(file, k(key, ".form_top"), Top());
-  const int width = config_get_int(file, k(key, ".form_width"), Width());
-  const int height = config_get_int(file, k(key, ".form_height"), Height());
-  const int fleft = config_get_int(file, k(key, ".form_fleft"), left);
-  const int ftop = config_get_int(file, k(key, ".form_ftop"), top);
-  const int fwidth = config_get_int(file, k(key, ".form_fwidth"), width);
-  const int fheight = config_get_int(file, k(key, ".form_fheight"), height);
-  fold = config_get_int(file, k(key, ".form_fold"), fold) != 0;
+  const int left = config_read_int(file, k(key, ".form_left"), Left());
+  const int top = config_read_int(file, k(key, ".form_top"), Top());
+  const int width = config_read_int(file, k(key, ".form_width"), Width());
+  const int height = config_read_int(file, k(key, ".form_height"), Height());
+  const int fleft = config_read_int(file, k(key, ".form_fleft"), left);
+  const int ftop = config_read_int(file, k(key, ".form_ftop"), top);
+  const int fwidth = config_read_int(file, k(key, ".form_fwidth"), width);
+  const int fheight = config_read_int(file, k(key, ".form_fheight"), height);
+  fold = config_read_int(file, k(key, ".form_fold"), fold) != 0;
   // A slot's value holds until the next start, where the main settings decide again.
-  auto_fold = config_get_int(file, k(key, ".form_auto_fold"), auto_fold) != 0;
-  closed = config_get_int(file, k(key, ".closed"), 1) != 0;
+  auto_fold = config_read_int(file, k(key, ".form_auto_fold"), auto_fold) != 0;
+  closed = config_read_int(file, k(key, ".closed"), 1) != 0;
 
   const paint::c_stored_bounds b = paint::fit_stored_bounds(left, top, width, height, Left(), Top());
   if (b.left != Left() || b.top != Top() || b.width != Width() || b.height != Height())

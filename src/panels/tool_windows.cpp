@@ -80,7 +80,7 @@ TToolForm* open_tool_form(const AnsiString& key) {
 
 void open_default_tool_forms(c_config_file* file) {
   for (const char* key : {"brush_form", "layer_form", "color_form", "navi_form", "パネル1", "s2", "lview_form"})
-    if (config_get_int(file, AnsiString(key) + ".closed", 1) == 0) open_tool_form(key);
+    if (config_read_int(file, AnsiString(key) + ".closed", 1) == 0) open_tool_form(key);
 }
 
 bool tool_window_exists(int command_id) { return find_tool_form(tool_window_key(command_id)) != nullptr; }
