@@ -352,6 +352,19 @@ TEST_F(ToolWindows, BoundsFromAFileStayOnTheScreenAndWithinTheDesktop) {
   EXPECT_EQ(layer->Top(), 60);
   EXPECT_EQ(layer->Width(), 800);
   EXPECT_EQ(layer->Height(), 800);
+
+  // A value that is not a number keeps its default; the rest of the slot still applies.
+  c_config_file damaged(701);
+  damaged.set_string("layer_form.form_left", "abc");
+  damaged.set_string("layer_form.closed", "no");
+  damaged.set_int("layer_form.form_top", 70);
+  damaged.set_string("color_form.color_form.swatch_ctrl.visible", "?");
+  damaged.set_string("layer_thumbnail_size", "big");
+  layer->SetBounds(50, 60, 200, 300);
+  load_tool_forms_layout(&damaged);
+  EXPECT_EQ(layer->Left(), 50);
+  EXPECT_EQ(layer->Top(), 70);
+  EXPECT_FALSE(layer->Visible()) << "closed reads its default, 1";
 }
 
 TEST_F(ToolWindows, NoticesReachTheWindowsThatShowWhatChanged) {
