@@ -8,8 +8,10 @@
 #include "app/app_resource.h"
 #include "app/color_mgr.h"
 #include "app/idle_loop.h"
+#include "app/key_form.h"
 #include "app/note_book.h"
 #include "app/quorvalin_form.h"
+#include "app/tool_box.h"
 #include "app/ui_mgr.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/library/brush_mgr.h"
@@ -76,6 +78,7 @@ void select_start_tool(c_paint_app* app, unsigned short tool) {
   if (c_tool_data* data = get_tool_data()) data->set_tool(tool);
   app->set_cursor(static_cast<short>(tool_to_ui_mode(tool)));
   for (int i = 0; i < app->app_listeners.size(); ++i) app->app_listeners[i]->OnToolChanged(tool);
+  if (TToolBoxForm* box = get_tool_box()) box->SelectToolButton(tool);
 }
 
 }  // namespace
@@ -111,6 +114,8 @@ void c_paint_app::init() {
   // 10-11. The start tool; the application's listener.
   select_start_tool(this, start_tool());
   create_app_impl();
+  // 12. The key settings window.
+  if (Application) create_key_form();
   // 12. The note book's active page.
   if constexpr (note_book_mode_built)
     open_note_book(config_get_string(get_main_config(), "active_note", "book01"), -1);
@@ -140,6 +145,7 @@ void c_paint_app::create_managers() {
 }
 
 void c_paint_app::create_tool_forms() {
+  create_tool_box();
   c_config_file* layout = get_layout_config();
   for (int i = 0; i < 5; ++i)
     parts_->custom_panels[i] = config_get_string(layout, "custom" + std::to_string(i) + ".panels", "");
@@ -147,6 +153,7 @@ void c_paint_app::create_tool_forms() {
 }
 
 void c_paint_app::destroy_tool_forms() {
+  destroy_tool_box();
   c_config_file* layout = get_layout_config();
   for (int i = 0; i < 5; ++i) {
     if (layout) layout->set_string("custom" + std::to_string(i) + ".panels", parts_->custom_panels[i]);
@@ -185,6 +192,7 @@ void c_paint_app::shutdown() {
     }
   }
   p.tool_data.reset();
+  destroy_key_form();
   destroy_tool_forms();
   set_active_view(nullptr);
   for (int i = 0; i < views.size(); ++i) idle_hooks().delete_view(views[i]);
