@@ -2,7 +2,8 @@
 # scripts/tool_box_e2e.sh <build dir>: the tool box of the real program on Xvfb, driven with the X
 # test extension's pointer and keyboard (xdotool) at the points bin/qv_tool_box_e2e reports.
 #
-# The layout file places window 0 at the screen's corner and the tool box beside it. A click on
+# The data root holds the shipped icons and a layout file that places window 0 at the screen's
+# corner and the tool box beside it. A click on
 # the box's zoom button selects the zoom tool (the settings file then holds n10001=9 once SIGTERM
 # ends the program); Tab in window 0 hides the box and a second Tab shows it again; Window >
 # ﾚｲｱｳﾄ保存 > 1 writes config/layout1.cfg. The box's client area, cut from a screenshot once it is
@@ -20,6 +21,8 @@ reference=$e2e_root/tests/data/images/tool_box_e2e.png
 mkdir -p "$keep"
 rm -f "$keep"/*.png
 e2e_home
+# The shipped icons, which the box's buttons show.
+cp -r "$e2e_root/resources/icon" "$home/icon"
 e2e_layout no_tab_bar
 printf '%s\r\n' 'tool_box_form.form_left=900' 'tool_box_form.form_top=100' >>"$home/config/layout.cfg"
 e2e_before_fail() { import -window root "$keep/failed.png"; }
