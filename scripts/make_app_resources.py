@@ -278,6 +278,27 @@ def small_icon(draw, size=14):
     return c
 
 
+# The tool box's normal buttons (25 x 25) take 20 x 20 glyphs from icon/normal/, drawn at 1.25
+# times the icon scale rather than stretched.
+NORMAL_K = 1.25
+NORMAL = {
+    "brush": lambda c: g_brush(c, 0, NORMAL_K),
+    "erase": lambda c: g_eraser(c, 0, NORMAL_K),
+    "sel_brush": lambda c: (g_brush(c, 0, NORMAL_K), g_sel(c, 0, NORMAL_K, BLUE)),
+    "sel_erase": lambda c: (g_eraser(c, 0, NORMAL_K), g_sel(c, 0, NORMAL_K, BLUE)),
+    "spuit": lambda c: g_spuit(c, 0, NORMAL_K),
+    "bucket": lambda c: g_bucket(c, 0, NORMAL_K),
+    "magic_wand": lambda c: g_wand(c, 0, NORMAL_K),
+    "lasso": lambda c: g_lasso(c, 0, NORMAL_K),
+    "rect_sel": lambda c: c.rect(2, 3, 17, 16, BLUE),
+    "gradation": lambda c: [c.line(2 + i, 3, 2 + i, 16, (i * 16, i * 16, i * 16)) for i in range(16)],
+    "hand": lambda c: g_hand(c, 0, NORMAL_K),
+    "zoom": lambda c: g_zoom(c, 0, NORMAL_K),
+    "rotate": lambda c: g_rotate(c, 0, NORMAL_K),
+    "move": lambda c: g_move(c, 0, NORMAL_K),
+}
+
+
 def cursor(draw, hotspot, mark=None):
     """A glyph at twice the icon scale, outlined in white so it shows on dark paint too."""
     c = Canvas(32, 32, None)
@@ -348,6 +369,10 @@ def main():
     os.makedirs(small_dir, exist_ok=True)
     for name in SMALL:
         write_bmp(os.path.join(small_dir, name + ".bmp"), small_icon(ICONS[name]))
+    normal_dir = os.path.join(icon_dir, "normal")
+    os.makedirs(normal_dir, exist_ok=True)
+    for name, draw in NORMAL.items():
+        write_bmp(os.path.join(normal_dir, name + ".bmp"), icon(draw, 20))
     for name, (cv, hotspot) in CURSORS.items():
         write_cur(os.path.join(cursor_dir, name + ".cur"), cv, hotspot)
     for name in ("lasso_plus", "lasso_minus", "lasso_fill_plus", "lasso_fill_minus"):

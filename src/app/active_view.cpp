@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/app_cursors.h"
 #include "app/quorvalin_form.h"
+#include "app/tool_box.h"
 #include "app/ui_mgr.h"
 #include "brush/engine/brush_engine.h"
 #include "commands/command_ids.h"
@@ -120,6 +121,7 @@ void c_paint_app::select_tool(unsigned short tool) {
   if (Pic* pic = picture_of(get_active_view())) pic->DropFloat();
   if (c_pic_view* canvas = canvas_of(get_active_view())) canvas->SetToolNumber(tool);
   for (AppListener* l : app_listeners) l->OnToolChanged(tool);
+  if (TToolBoxForm* box = get_tool_box()) box->SelectToolButton(tool);
   place_tool_option_panel(tool);
 }
 

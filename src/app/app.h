@@ -47,6 +47,7 @@ class c_pic_view;
 class CanvasView;
 class ColorMgr;
 class c_config;
+class c_config_file;
 class c_app_impl;
 class c_idle_handler;
 class c_navi_ui;
@@ -340,6 +341,34 @@ class c_paint_app : public c_app1 {
   // Where the current tool's option panel goes: the tool-option page of the first tool window
   // that has one, else the tool-option window (null while neither exists).
   TWinControl* tool_option_host();
+
+  // The tool box, made first of the tool windows and freed last (tool_windows.cpp).
+  void create_tool_box();
+  void destroy_tool_box();
+  // The tool windows as a group (tool_windows.cpp). get_tool_form is the window a window command
+  // toggles: the tool window of the command's key, null while none exists. A toggle shows a
+  // hidden window (clearing its closed flag, focusing it) or hides a visible one (setting the
+  // flag); nothing for null. Showing all brings back the windows whose closed flag is clear, the
+  // tool box, the menu-bar window and the document windows' auto-hidden parts; hiding all hides
+  // the same. toggle_hide_all alternates the two while a document window is current.
+  TToolForm* get_tool_form(int command_id) const;
+  void toggle_tool_form(TToolForm* form);
+  void toggle_all_tool_forms();
+  void show_tool_forms();
+  void hide_tool_forms();
+  void toggle_hide_all();
+  bool tool_forms_hidden = false;
+
+  // Layout slots 1 to 4 (layout_slots.cpp): "<data root>/config/layout<N>.cfg", held in memory
+  // from their first save or load for the rest of the run. Saving writes every tool window's
+  // placement, the tool box, the document windows and the key window into the slot and the slot
+  // to its file; loading applies them from the slot, reading the file only when the slot holds
+  // nothing yet. A file that cannot be read is reported and leaves the slot empty and the windows
+  // as they were.
+  static AnsiString layout_slot_path(int n);
+  void save_layout_slot(int n);
+  void load_layout_slot(int n);
+  std::unique_ptr<c_config_file> layout_slots[4];
 
   // The floating tool windows in their order, and the tool-option window among them (not owned:
   // their builders own them).

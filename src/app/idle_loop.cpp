@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/key_routing.h"
+#include "app/tool_box.h"
 #include "brush/engine/brush_engine.h"
 #include "document/pic.h"
 #include "document/selection/alpha_channels.h"
@@ -76,6 +77,10 @@ uint32_t pass_memory_load() {
 }
 
 bool platform_app_active() { return Application && Application->Active(); }
+
+void refresh_tool_box_buttons() {
+  if (TToolBoxForm* box = get_tool_box()) box->RefreshButtons();
+}
 
 void document_view_idle(c_view* view, int& budget, bool& done) {
   if (view) view->idle(budget, done);

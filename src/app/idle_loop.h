@@ -40,6 +40,8 @@ class c_idle_handler {
 };
 
 bool platform_app_active();
+// The tool box's RefreshButtons; nothing without a tool box.
+void refresh_tool_box_buttons();
 // The document view's idle step (c_view::idle); nothing for no view.
 void document_view_idle(c_view* view, int& budget, bool& done);
 // Whether the active canvas view has the tablet pen in proximity.
@@ -49,7 +51,8 @@ bool active_view_pen_near();
 struct idle_participants {
   // The open free-transform window's idle step; false when none is open.
   hook<bool(bool& done)> free_transform{[](bool&) { return false; }};
-  hook<void()> refresh_tool_box{[] {}};
+  // The tool box's buttons take their commands' enabled states.
+  hook<void()> refresh_tool_box{refresh_tool_box_buttons};
   hook<void(int& budget, bool& done)> filter_preview{[](int&, bool&) {}};
   // c_view::idle, and deleting a view that waited for the pass.
   hook<void(c_view* view, int& budget, bool& done)> view_idle{document_view_idle};

@@ -6,10 +6,12 @@
 
 namespace paint {
 
+int key_cmd_table_for(bool alt, bool shift, bool ctrl) { return alt ? 0 : (shift || ctrl) ? 1 : 0; }
+
 c_key_cmd2* find_key_cmd(int key) {
   c_paint_app* app = get_app();
   if (!app || key < 0 || key > 255) return nullptr;
-  const int table = g_key_state.alt ? 0 : (g_key_state.shift || g_key_state.ctrl) ? 1 : 0;
+  const int table = key_cmd_table_for(g_key_state.alt, g_key_state.shift, g_key_state.ctrl);
   if (app->key_tables[table].size() <= key) return nullptr;
   c_key_cmd2* record = app->key_tables[table][key];
   return record && record->enabled ? record : nullptr;

@@ -8,11 +8,12 @@
 #include "app/app_resource.h"
 #include "app/color_mgr.h"
 #include "app/idle_loop.h"
+#include "app/key_form.h"
 #include "app/note_book.h"
 #include "app/quorvalin_form.h"
+#include "app/tool_box.h"
 #include "app/ui_mgr.h"
 #include "brush/engine/brush_engine.h"
-#include "commands/quor_menu.h"
 #include "brush/library/brush_mgr.h"
 #include "document/compose/blend_plugin.h"
 #include "document/image_object.h"
@@ -56,7 +57,6 @@ struct c_app_parts {
   std::unique_ptr<BrushEngine> engine;
   std::unique_ptr<TTimer> timer;
   std::unique_ptr<hook_scope<decltype(idle_participants::panels)>> panels_idle;
-  std::unique_ptr<hook_scope<decltype(tool_window_visible)>> window_ticks;
 };
 
 void c_app_parts_deleter::operator()(c_app_parts* parts) const { delete parts; }
@@ -79,6 +79,7 @@ void select_start_tool(c_paint_app* app, unsigned short tool) {
   app->set_cursor(static_cast<short>(tool_to_ui_mode(tool)));
   for (int i = 0; i < app->app_listeners.size(); ++i) app->app_listeners[i]->OnToolChanged(tool);
   app->place_tool_option_panel(tool);
+  if (TToolBoxForm* box = get_tool_box()) box->SelectToolButton(tool);
 }
 
 }  // namespace
@@ -114,6 +115,8 @@ void c_paint_app::init() {
   // 10-11. The start tool; the application's listener.
   select_start_tool(this, start_tool());
   create_app_impl();
+  // 12. The key settings window.
+  if (Application) create_key_form();
   // 12. The note book's active page.
   if constexpr (note_book_mode_built)
     open_note_book(config_get_string(get_main_config(), "active_note", "book01"), -1);
@@ -143,6 +146,7 @@ void c_paint_app::create_managers() {
 }
 
 void c_paint_app::create_tool_forms() {
+  create_tool_box();
   if (Application) create_vec_prs_form();
   c_config_file* layout = get_layout_config();
   // The standard windows that were open at the last quit, then the two that always exist.
@@ -162,13 +166,11 @@ void c_paint_app::create_tool_forms() {
   tool_option_form = option;
   parts_->panels_idle = std::make_unique<hook_scope<decltype(idle_participants::panels)>>(
       idle_hooks().panels, [](int& budget, bool& done) { idle_tool_form_panels(budget, done); });
-  parts_->window_ticks = std::make_unique<hook_scope<decltype(tool_window_visible)>>(
-      tool_window_visible, [](int id) { return is_tool_form_visible(find_tool_form(tool_window_key(id))); });
 }
 
 void c_paint_app::destroy_tool_forms() {
   if (!parts_) return;
-  parts_->window_ticks.reset();
+  destroy_tool_box();
   parts_->panels_idle.reset();
   // Each window writes its keys as it goes; a custom slot without a window is written empty.
   TToolForm* custom[5] = {};
@@ -235,6 +237,7 @@ void c_paint_app::shutdown() {
     }
   }
   p.tool_data.reset();
+  destroy_key_form();
   destroy_tool_forms();
   set_active_view(nullptr);
   for (int i = 0; i < views.size(); ++i) idle_hooks().delete_view(views[i]);

@@ -9,6 +9,7 @@
 #include "app/color_mgr.h"
 #include "app/brush_settings_text.h"
 #include "app/brush_size_steps.h"
+#include "app/tool_box.h"
 #include "brush/engine/engine_services.h"
 #include "brush/library/brush_mgr.h"
 #include "brush/library/brush_text.h"
@@ -288,6 +289,12 @@ void exec_option_command(int id) {
     case cmd_replay_record:
       replay_recording(current_pic());
       break;
+    case cmd_toolbox_wider:
+      resize_tool_box(1);
+      break;
+    case cmd_toolbox_narrower:
+      resize_tool_box(-1);
+      break;
     default:
       break;
   }
@@ -313,8 +320,10 @@ bool is_option_command_enabled(int id) {
       return has_sse2();
     case cmd_replay_record:
       return current_pic() && current_pic()->anime_logger;
+    case cmd_toolbox_wider:
+    case cmd_toolbox_narrower:
+      return true;
     default:
-      // The tool box width waits for its operation.
       return false;
   }
 }

@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/startup.h"
+#include "app/tool_box.h"
 #include "brush/engine/engine_services.h"
 #include "brush/library/brush_mgr.h"
 #include "brush/settings/brush.h"
@@ -18,6 +19,7 @@
 #include "foundation/app_services.h"
 #include "foundation/config_file.h"
 #include "foundation/config_globals.h"
+#include "panels/tool_form.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/menus.h"
 #include "platform/language.h"
@@ -25,8 +27,15 @@
 
 namespace paint {
 
-hook<bool(int)> tool_window_visible([](int) { return false; });
-hook<bool()> toolbox_shows_color_strip([] { return false; });
+hook<bool(int)> tool_window_visible([](int id) {
+  c_paint_app* app = get_app();
+  TToolForm* form = app ? app->get_tool_form(id) : nullptr;
+  return form && form->Visible();
+});
+hook<bool()> toolbox_shows_color_strip([] {
+  TToolBoxForm* box = get_tool_box();
+  return box && box->IsColorStripVisible();
+});
 hook<int(int)> panel1_shows_part([](int id) {
   if (!app_simple_panel()) return -1;
   return simple_panel_part_visible(id) ? 1 : 0;

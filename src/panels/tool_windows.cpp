@@ -4,8 +4,6 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/menu_form.h"
-#include "app/ui_mgr.h"
 #include "document/selection/alpha_channels.h"
 #include "foundation/app_services.h"
 #include "foundation/config_file.h"
@@ -35,8 +33,6 @@ std::vector<TToolForm*>& retired() {
   static std::vector<TToolForm*> list;
   return list;
 }
-
-bool g_hidden_all = false;
 
 TToolForm* build_predefined(const AnsiString& key) {
   if (key == "brush_form") return create_brush_form();
@@ -90,29 +86,16 @@ void toggle_tool_window(int command_id) {
   TToolForm* form = find_tool_form(key);
   // Custom windows are made by the custom window dialog or a layout, never by their toggle.
   if (!form && key.Pos("custom") != 1) form = open_tool_form(key);
-  if (!form) return;
-  if (!form->Visible()) {
-    form->closed = 0;
-    form->Show();
-    form->SetFocus();
-  } else {
-    form->Hide();
-    form->closed = 1;
-  }
+  if (form) get_app()->toggle_tool_form(form);
 }
 
-bool tool_windows_hidden() { return g_hidden_all; }
+bool tool_windows_hidden() {
+  c_paint_app* app = get_app();
+  return app && app->tool_forms_hidden;
+}
 
 void toggle_hide_all_tool_windows() {
-  c_paint_app* app = get_app();
-  if (!app || !has_main_form()) return;
-  g_hidden_all = !g_hidden_all;
-  for (TToolForm* form : app->tool_forms) form->SetVisible(!g_hidden_all && !form->closed);
-  if (MenuForm) MenuForm->SetVisible(!g_hidden_all);
-  if (c_ui_mgr* mgr = get_ui_mgr()) {
-    if (g_hidden_all) mgr->hide_auto_hidden();
-    else mgr->show_auto_hidden();
-  }
+  if (c_paint_app* app = get_app()) app->toggle_hide_all();
 }
 
 void save_tool_forms_layout(c_config_file* file) {
@@ -147,7 +130,6 @@ void free_retired_tool_forms() {
     form->Free();
   }
   retired().clear();
-  g_hidden_all = false;
 }
 
 void idle_tool_form_panels(int& budget, bool& done) {
