@@ -189,6 +189,15 @@ TEST_F(navigator_ctrl, FollowsTheActiveWindowAndLetsGoOfAClosedOne) {
   EXPECT_EQ(navi->view->pic, &other);
   EXPECT_DOUBLE_EQ(navi->view->zoom, 1.5);
 
+  // The application attaches it to the window made active, and redraws its frame when that
+  // window's view changes.
+  app.set_active_view(window_a);
+  EXPECT_EQ(navi->view->main_view, view.get());
+  EXPECT_EQ(navi->view->pic, &pic);
+  view->SetView(1000, 1500, 1, 0);  // the frame's left edge: picture x 1000 - 400 = 600, navigator 30
+  EXPECT_DOUBLE_EQ(navi->view->frame_corners[0].x, 30);
+  app.set_active_view(window_c);
+
   // Closing the followed window detaches the navigator before the view goes.
   app.views.push_back(window_c);
   app.pictures.push_back(&other);
