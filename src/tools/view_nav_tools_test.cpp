@@ -163,7 +163,9 @@ TEST_F(nav_tools, RotateDragFreeQuarterStepsAndMirror) {
     Pos2d p = around_centre(0.3);
     at(16);
     t().rotate_drag(static_cast<int>(p.x), static_cast<int>(p.y));
-    if (r.shift) EXPECT_EQ(view->angle, 0) << "a small drag does not move";
+    if (r.shift) {
+      EXPECT_EQ(view->angle, 0) << "a small drag does not move";
+    }
     p = around_centre(1.0);
     at(16);
     t().rotate_drag(static_cast<int>(p.x), static_cast<int>(p.y));
