@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # scripts/layers_e2e.sh <build dir>: the layer list in the right column of the shipped first
-# layout, driven with the X test extension's pointer and keys (xdotool).
+# layout (with the layer group turned on there), driven with the X test extension's pointer and keys (xdotool).
 #
 # The program (bin/qv_layers_e2e: the real program that also prints the list's points) opens a
 # 400x300 white one-layer PSD in an empty data root, with the shipped first layout moved to the
@@ -23,11 +23,13 @@ e2e_home
 canvas=$pics/canvas.psd
 e2e_white_canvas "$canvas"
 mkdir -p "$home/config"
-# The shipped first layout, window 0 moved to the corner (no window manager places it).
+# The shipped first layout, window 0 moved to the corner (no window manager places it), with the
+# layer group shown in its right column beside the navigator.
 sed -e 's/^\(qvform\[0\]\.\(left\|top\)\)=[0-9]*/\1=0/' \
   -e 's/^\(main_form\[0\]\.form_\(left\|top\)\)=[0-9]*/\1=0/' \
+  -e 's/^\(panel\[0,1\]\[20\]\.visible\)=0/\1=1/' \
   "$e2e_root/resources/config/layout1280.cfg" >"$home/config/layout.cfg"
-grep -q '^panel\[0,1\]\[20\]\.visible=1' "$home/config/layout.cfg" || fail "the shipped layout shows no layer group"
+grep -q '^panel\[0,1\]\[20\]\.visible=1' "$home/config/layout.cfg" || fail "the layout shows no layer group"
 
 e2e_before_fail() { import -window root "$shot"; }
 e2e_launch qv_layers_e2e "$canvas"

@@ -16,6 +16,9 @@
 #include "platform/file_system.h"
 #include "panels/dialog_forms.h"
 #include "panels/navi_panel.h"
+#include "view/navi_view.h"
+#include "view/sub_view.h"
+#include "widgets/navi_ctrls.h"
 #include "panels/one_value_forms.h"
 #include "panels/tool_form.h"
 #include "platform/gui/dialogs/message_box.h"
@@ -86,6 +89,19 @@ void c_app0::notify_tool_option(int tool, int option) {
 
 void c_app0::view_changed(c_pic_view* view) {
   ++view_change_count;
+  if (view) {
+    for (int i = 0; i < navi_ctrls.size(); ++i) {
+      NaviView* navi = navi_ctrls[static_cast<size_t>(i)]->view.get();
+      if (!navi || navi->main_view != view) continue;
+      navi->EraseViewFrame();
+      navi->DrawViewFrame();
+    }
+    for (int i = 0; i < sub_view_ctrls.size(); ++i) {
+      c_sub_view* sub = sub_view_ctrls[static_cast<size_t>(i)]->view.get();
+      if (sub && sub->followed_view == view) sub->on_followed_view_changed();
+    }
+  }
+  for (int i = 0; i < navi_uis.size(); ++i) navi_uis[static_cast<size_t>(i)]->OnViewChanged();
   update_navi_panels();
   if (!view || !view->linked_view) return;
   if (is_live_pic_view(view->linked_view))
@@ -94,8 +110,12 @@ void c_app0::view_changed(c_pic_view* view) {
     view->linked_view = nullptr;
 }
 
-// The navigators, sub views and navigator panels hear of the active view once they exist.
+// The navigators, sub views and navigator listeners hear of the active view on every call, also
+// when it stays the same.
 void c_app0::set_active_view(c_view* view) {
+  for (int i = 0; i < navi_ctrls.size(); ++i) navi_ctrls[static_cast<size_t>(i)]->SetView(view);
+  for (int i = 0; i < sub_view_ctrls.size(); ++i) sub_view_ctrls[static_cast<size_t>(i)]->SetView(view);
+  for (int i = 0; i < navi_uis.size(); ++i) navi_uis[static_cast<size_t>(i)]->OnActiveViewChanged();
   CPicture* pic = view ? view_picture(view) : nullptr;
   for (int i = 0; i < app_listeners.size(); ++i) app_listeners[i]->OnActivePicChanged(pic);
   if (view == g_active_view) return;

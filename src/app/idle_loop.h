@@ -47,6 +47,10 @@ void document_view_idle(c_view* view, int& budget, bool& done);
 // Whether the active canvas view has the tablet pen in proximity.
 bool active_view_pen_near();
 
+// The panel view controls' idle steps (widgets/navi_ctrls.h).
+void sub_view_ctrls_idle(int& budget_ms, bool& done, uint32_t deadline);
+void navi_ctrls_idle(int& budget_ms, bool& done);
+
 // The participants of the pass that live above the application object.
 struct idle_participants {
   // The open free-transform window's idle step; false when none is open.
@@ -58,8 +62,8 @@ struct idle_participants {
   hook<void(c_view* view, int& budget, bool& done)> view_idle{document_view_idle};
   hook<void(c_view* view)> delete_view{[](c_view*) {}};
   // The sub-view controls (while now is before the deadline) and the navigator controls.
-  hook<void(int& budget, bool& done, uint32_t deadline)> sub_views{[](int&, bool&, uint32_t) {}};
-  hook<void(int& budget, bool& done)> navigators{[](int&, bool&) {}};
+  hook<void(int& budget, bool& done, uint32_t deadline)> sub_views{sub_view_ctrls_idle};
+  hook<void(int& budget, bool& done)> navigators{navi_ctrls_idle};
   // The layer panel and the navigator panels of the tool windows.
   hook<void(int& budget, bool& done)> panels{[](int&, bool&) {}};
   hook<void(int budget, bool& done)> ui_purge{[](int, bool&) {}};

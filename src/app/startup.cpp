@@ -36,6 +36,8 @@
 #include "platform/gui/timer.h"
 #include "script/script_host.h"
 #include "tools/tool_data.h"
+#include "view/doc_view.h"
+#include "widgets/navi_ctrls.h"
 
 namespace paint {
 
@@ -240,6 +242,8 @@ void c_paint_app::shutdown() {
   destroy_key_form();
   destroy_tool_forms();
   set_active_view(nullptr);
+  for (int i = 0; i < views.size(); ++i) detach_view_followers(view_canvas(views[i]));
+  for (int i = 0; i < dead_views.size(); ++i) detach_view_followers(view_canvas(dead_views[i]));
   for (int i = 0; i < views.size(); ++i) idle_hooks().delete_view(views[i]);
   views.clear();
   for (int i = 0; i < dead_views.size(); ++i) idle_hooks().delete_view(dead_views[i]);
@@ -290,6 +294,7 @@ void TMainForm::FormCreate() {
   paint::register_tool_group_controls();
   paint::register_colour_panel_controls();
   paint::register_brush_panel_controls();
+  paint::register_navigator_panel_controls();
   auto app = std::make_unique<paint::c_paint_app>();
   app->init();
   app.release();

@@ -257,11 +257,13 @@ TEST_F(StartUp, ShutdownDeletesEveryViewAfterTheWindowsThatHeldThem) {
   std::vector<int> windows_left;  // the document windows still open as each view went
   {
     TMainForm form(nullptr);
+    // The panel columns' views (the navigator's) come with the window; they go with it too.
+    const int with_window = live_pic_view_count();
     ASSERT_NE(get_app()->new_picture(16, 16, 72, ""), nullptr);
     ASSERT_NE(get_app()->new_picture(24, 24, 72, ""), nullptr);
     ASSERT_EQ(get_app()->views.size(), 2);
     ASSERT_EQ(main_form_count(), 1);
-    EXPECT_EQ(live_pic_view_count(), alive_before + 2);
+    EXPECT_EQ(live_pic_view_count(), with_window + 2);
     // Watch the window list's deletion of views (the application's shutdown calls it).
     hook<void(c_view*)>& deletion = idle_hooks().delete_view;
     std::function<void(c_view*)> windows_deletion = deletion.install(nullptr);

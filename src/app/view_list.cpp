@@ -3,7 +3,7 @@
 #include "app/app.h"
 #include "view/doc_view.h"
 #include "view/pic_view.h"
-#include "view/doc_view.h"
+#include "widgets/navi_ctrls.h"
 
 namespace paint {
 
@@ -32,6 +32,8 @@ void c_app1::close_view(c_view* view) {
   CPicture* pic = view_picture(view);
   if (pic && !pic_shown_in_views(views, pic) && pictures.remove(pic) > 0) dead_pictures.push_back(pic);
   PicView* canvas = view_canvas(view);
+  // The navigators and sub views hold the closed view without owning it.
+  detach_view_followers(canvas);
   for (int i = 0; i < views.size(); ++i) view_forget_mirror(views[i], canvas);
 }
 

@@ -10,6 +10,7 @@
 #include "commands/block_handlers.h"
 #include "commands/command_ids.h"
 #include "foundation/config_globals.h"
+#include "panels/tool_form.h"
 #include "panels/vec_prs.h"
 #include "platform/file_system.h"
 #include "widgets/simple_panel.h"

@@ -21,6 +21,7 @@
 #include "widgets/layer_panel_rows.h"
 #include "widgets/brush_set_ctrl.h"
 #include "widgets/named_colors.h"
+#include "widgets/navi_ctrls.h"
 #include "widgets/page_ctrl.h"
 #include "widgets/color_sliders.h"
 #include "widgets/hsv_picker.h"
@@ -299,6 +300,16 @@ void register_brush_panel_controls() {
   register_panel_control(7682, 7682, [](c_ctrl_info&) -> TControl* { return new TBrushSetPanel(nullptr); });
   register_panel_control(7683, 7683, [](c_ctrl_info&) -> TControl* { return new s_page_ctrl_col(nullptr); });
   register_panel_control(7684, 7684, [](c_ctrl_info&) -> TControl* { return new TSimplePanel1B(nullptr); });
+}
+
+void register_navigator_panel_controls() {
+  register_panel_control(4353, 4353, [](c_ctrl_info&) -> TControl* {
+    auto* navigator = new TNaviCtrl(nullptr);
+    navigator->SetHeight(130);
+    return navigator;
+  });
+  register_panel_control(4354, 4354, [](c_ctrl_info&) -> TControl* { return new TNaviScaleCtrl(nullptr); });
+  register_panel_control(4355, 4355, [](c_ctrl_info&) -> TControl* { return new TNaviRotCtrl(nullptr); });
 }
 
 void create_panel_control(c_ctrl_info* entry) {

@@ -139,6 +139,9 @@ void register_colour_panel_controls();
 // brush sets (7682), the colour pages (7683) and the simple brush panel (7684); registered at
 // start-up beside the colour group's.
 void register_brush_panel_controls();
+// The navigator group's controls: the navigator (4353, 130 high), the zoom row (4354) and the
+// rotation row (4355); registered at start-up beside the others.
+void register_navigator_panel_controls();
 
 void create_panel_control(c_ctrl_info* entry);
 AnsiString get_control_caption(int control_id);

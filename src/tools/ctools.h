@@ -296,9 +296,46 @@ class c_ctools {
   // Moves a client point onto the nearest guide crossing.
   void snap_koma_guide(int& x, int& y);
 
-  // View navigation: the pointer moves over the view while the rotation about the kept centre is
-  // the current tool.
+  // View navigation: hand, zoom, rotation, pivot, centring, the pen-tilt tools, rotation about
+  // the kept centre, zoom rectangle and zoom out (view_nav_tools.cpp). Each changes only the view.
+  void hand_down(int x, int y, int extra = 0);
+  void hand_drag(int x, int y, int extra = 0);
+  void hand_up(int x, int y, int extra = 0);
+  void zoom_down(int x, int y, int extra = 0);
+  void zoom_drag(int x, int y, int extra = 0);
+  void rotate_down(int x, int y, int extra = 0);
+  void rotate_drag(int x, int y, int extra = 0);
+  void rotate_up(int x, int y, int extra = 0);
+  void pivot_rotate_down(int x, int y, int extra = 0);
+  void pivot_rotate_up(int x, int y, int extra = 0);
+  void center_view_down(int x, int y, int extra = 0);
+  void tilt_rotate_down(int x, int y, int extra = 0);
+  void tilt_rotate_drag(int x, int y, int extra = 0);
+  void tilt_rotate_up(int x, int y, int extra = 0);
+  void tilt_zoom_down(int x, int y, int extra = 0);
+  void tilt_zoom_drag(int x, int y, int extra = 0);
+  void tilt_zoom_up(int x, int y, int extra = 0);
+  void tilt_rotate_zoom_down(int x, int y, int extra = 0);
+  void tilt_rotate_zoom_drag(int x, int y, int extra = 0);
+  void tilt_rotate_zoom_up(int x, int y, int extra = 0);
+  void center_rotate_down(int x, int y, int extra = 0);
+  void center_rotate_drag(int x, int y, int extra = 0);
+  void center_rotate_up(int x, int y, int extra = 0);
+  // The pointer moves over the view while the rotation about the kept centre is the current tool.
   void center_rotate_hover(int x, int y);
+  void zoom_rect_down(int x, int y, int extra = 0);
+  void zoom_rect_drag(int x, int y, int extra = 0);
+  void zoom_rect_up(int x, int y, int extra = 0);
+  void zoom_out_down(int x, int y, int extra = 0);
+  // A navigation drag was a click: no path at all, or under 5 px within 430 ms of the press.
+  bool is_click() const;
+  // Adds the way from the last tracked point to the pointer (the tablet's samples while the pen is
+  // near) to the tracked path.
+  void track_pointer(int x, int y);
+  // The message being handled lies 100 ms or more off the lag noted at the press.
+  bool is_stale_event() const;
+  // One step of the rotation about the kept centre: rotate and zoom, or pan.
+  void center_rotate_step(int x, int y, bool rotate);
 
   // Fields, in the order of the tool owner's record.
   SubPath* trace_path = nullptr;  // owned
@@ -349,6 +386,8 @@ class c_ctools {
   Pos2d crot_center_pic;
   double crot_start_angle = 0, crot_start_zoom = 1, crot_start_distance = 0;
   double crot_start_direction = 0, crot_direction = 0;
+  // The pen pressure weight of the pen-tilt drags: clamp(pressure, 20, 300).
+  double tilt_weight = 20;
 
   int float_origin_x = 0, float_origin_y = 0;
   Pos2d move_start;
@@ -414,5 +453,11 @@ void move_stroke_points(c_pen_points& copy, const c_pen_points& stroke, int mode
                         int pressure);
 // Sets a view's angle with redraw.
 void set_view_angle(CanvasView* view, double radians);
+// The zoom the pen's altitude gives: start zoom x q^|start - current|, q = 1 + 0.01 f, inverted
+// when the altitude rose, applied once per unit.
+double zoom_by_altitude(double start_zoom, int start_altitude, int current_altitude, double factor);
+// An azimuth change in tenths of a degree brought into [-1800, 1800): crossing north is a small
+// turn, not nearly a whole one back.
+int wrap_azimuth_delta(int delta);
 
 }  // namespace paint

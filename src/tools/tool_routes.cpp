@@ -19,8 +19,6 @@ c_ctool* rect2_adapter(c_ctools& t) { return t.rect2_tool; }
 c_ctool* poly_adapter(c_ctools& t) { return t.poly_tool; }
 c_ctool* vec_trace_adapter(c_ctools& t) { return t.vec_trace_tool; }
 
-// A step to a handler that is not built yet: the route is known, the press does nothing.
-constexpr tool_step pending(const char* name) { return tool_step{name, nullptr, nullptr}; }
 constexpr tool_step step(const char* name, tool_pointer_handler handler) { return tool_step{name, handler, nullptr}; }
 constexpr tool_step view_step(const char* name, view_tool_action action) { return tool_step{name, nullptr, action}; }
 
@@ -140,22 +138,35 @@ const tool_route k_routes[] = {
     route(tool_id::move).steps(step("move_down", &c::move_down), step("move_drag", &c::move_drag)),
 
     // The view navigation tools.
-    route(tool_id::hand).steps(pending("hand_down"), pending("hand_drag"), pending("hand_up")),
-    route(tool_id::zoom).steps(pending("zoom_down"), pending("zoom_drag")),
-    route(tool_id::rotate).steps(pending("rotate_down"), pending("rotate_drag"), pending("rotate_up")),
+    route(tool_id::hand)
+        .steps(step("hand_down", &c::hand_down), step("hand_drag", &c::hand_drag), step("hand_up", &c::hand_up)),
+    route(tool_id::zoom).steps(step("zoom_down", &c::zoom_down), step("zoom_drag", &c::zoom_drag)),
+    route(tool_id::rotate)
+        .steps(step("rotate_down", &c::rotate_down), step("rotate_drag", &c::rotate_drag),
+               step("rotate_up", &c::rotate_up)),
+    // The pivot's drag is routed but does nothing: the turn is decided at the release.
     route(tool_id::pivot_rotate)
-        .steps(pending("pivot_rotate_down"), pending("pivot_rotate_drag"), pending("pivot_rotate_up")),
-    route(tool_id::center_view).steps(pending("center_view_down")),
+        .steps(step("pivot_rotate_down", &c::pivot_rotate_down), tool_step{"pivot_rotate_drag", nullptr, nullptr},
+               step("pivot_rotate_up", &c::pivot_rotate_up)),
+    route(tool_id::center_view).steps(step("center_view_down", &c::center_view_down)),
     route(tool_id::tilt_rotate)
-        .steps(pending("tilt_rotate_down"), pending("tilt_rotate_drag"), pending("tilt_rotate_up")),
-    route(tool_id::tilt_zoom).steps(pending("tilt_zoom_down"), pending("tilt_zoom_drag"), pending("tilt_zoom_up")),
+        .steps(step("tilt_rotate_down", &c::tilt_rotate_down), step("tilt_rotate_drag", &c::tilt_rotate_drag),
+               step("tilt_rotate_up", &c::tilt_rotate_up)),
+    route(tool_id::tilt_zoom)
+        .steps(step("tilt_zoom_down", &c::tilt_zoom_down), step("tilt_zoom_drag", &c::tilt_zoom_drag),
+               step("tilt_zoom_up", &c::tilt_zoom_up)),
     route(tool_id::tilt_rotate_zoom)
-        .steps(pending("tilt_rotate_zoom_down"), pending("tilt_rotate_zoom_drag"), pending("tilt_rotate_zoom_up")),
+        .steps(step("tilt_rotate_zoom_down", &c::tilt_rotate_zoom_down),
+               step("tilt_rotate_zoom_drag", &c::tilt_rotate_zoom_drag),
+               step("tilt_rotate_zoom_up", &c::tilt_rotate_zoom_up)),
     route(tool_id::center_rotate)
-        .steps(pending("center_rotate_down"), pending("center_rotate_drag"), pending("center_rotate_up"))
+        .steps(step("center_rotate_down", &c::center_rotate_down), step("center_rotate_drag", &c::center_rotate_drag),
+               step("center_rotate_up", &c::center_rotate_up))
         .hovering(&c::center_rotate_hover),
-    route(tool_id::zoom_in).steps(pending("zoom_rect_down"), pending("zoom_rect_drag"), pending("zoom_rect_up")),
-    route(tool_id::zoom_out).steps(pending("zoom_out_down")),
+    route(tool_id::zoom_in)
+        .steps(step("zoom_rect_down", &c::zoom_rect_down), step("zoom_rect_drag", &c::zoom_rect_drag),
+               step("zoom_rect_up", &c::zoom_rect_up)),
+    route(tool_id::zoom_out).steps(step("zoom_out_down", &c::zoom_out_down)),
 
     // Tools the view handles itself.
     route(tool_id::magic_wand).steps(view_step("magic_wand", &view_magic_wand)),

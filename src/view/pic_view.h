@@ -195,6 +195,11 @@ class c_pic_view : public PicView, public CCanvasUI {
   void DrawSelectEdgeInto(c_dib24* dib, int x, int y, int w, int h);
   // The view's own overlays (the canvas view's cursor outline and previews).
   virtual void DrawOverlay(c_dib24* dib) { (void)dib; }
+  // A line on the window canvas with its current pen, drawn as four quarter pieces; nothing
+  // without a picture buffer. RestoreSegment copies the picture buffer back over the four boxes
+  // around those pieces (one pixel beyond each), so a slanted line costs four small copies.
+  void DrawSegment(const Pos2d& p0, const Pos2d& p1);
+  void RestoreSegment(const Pos2d& p0, const Pos2d& p1);
 
   TControl* control = nullptr;
   int client_width = 0, client_height = 0;
@@ -276,6 +281,10 @@ bool is_exact_zoom(double zoom);
 // application asks for more idle time.
 void select_edge_tick(c_pic_view* view, int& phase_counter);
 bool select_edge_idle(c_pic_view* view, int phase_counter);
+
+// Copies the box from trunc(min - 1) to trunc(max + 1) of the two points from a client-size
+// buffer of the view to its window, clipped to the buffer.
+void blit_segment_box(c_pic_view* view, const Pos2d& p0, const Pos2d& p1, const c_dib24* source);
 
 // The navigator panel's wrappers; a null view does nothing.
 void pic_view_set_zoom(c_pic_view* view, double zoom);
