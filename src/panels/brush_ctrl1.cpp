@@ -594,11 +594,13 @@ void TBrushCtrl1Object::Arrange(bool no_move) {
 
   stacked_height = y_;
 
-  // 7. The parent takes the height, unless it is a folded tool window.
+  // 7. The parent takes the height, unless it is a folded tool window. The resize that follows
+  // arranges again, moving the controls.
+  arranging_ = false;
   TWinControl* parent = main_panel->Parent();
   auto* window = dynamic_cast<TToolForm*>(parent);
-  if (parent && !(window && window->fold) && parent->ClientHeight() != y_) parent->SetClientHeight(y_);
-  arranging_ = false;
+  if (parent && !(window && window->fold) && parent->ClientHeight() != stacked_height)
+    parent->SetClientHeight(stacked_height);
 }
 
 // --- fold states -------------------------------------------------------------------------------

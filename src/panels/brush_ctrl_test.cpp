@@ -96,6 +96,9 @@ class BrushPanel : public ::testing::Test {
 
 TEST_F(BrushPanel, ANoticeRefreshesItsOwnControlAnd999RefreshesAll) {
   brush->set_texture(mgr.textures[1], false);
+  brush->slots[30].set(0);
+  brush->slots[2].set(64);
+  brush->slots[22].set(1);
   TBrushCtrl1Object* p = make();
   EXPECT_EQ(p->texture_folder_list->text, "screen");
   EXPECT_EQ(captions(p->texture_list), (std::vector<std::string>{"なし", "dots"}));
@@ -110,7 +113,7 @@ TEST_F(BrushPanel, ANoticeRefreshesItsOwnControlAnd999RefreshesAll) {
   brush->texture = mgr.textures[2];
   mgr.notify_brush_changed(brush, 30);
   EXPECT_TRUE(p->invert_box->checked);
-  EXPECT_EQ(p->opacity_slider->value, 0);
+  EXPECT_EQ(p->opacity_slider->value, 64);
   EXPECT_EQ(p->type_list->text, "normal");
   EXPECT_TRUE(p->aa_box->checked);
   EXPECT_EQ(p->texture_list->text, "dots");
@@ -189,12 +192,13 @@ TEST_F(BrushPanel, TheParentTakesTheStackedHeightAndFoldingTheMixGroupLowersIt) 
   for (TControl* c : {static_cast<TControl*>(p->mix_mode_list), static_cast<TControl*>(p->mix_label),
                       static_cast<TControl*>(p->mix_slider), static_cast<TControl*>(p->jitter_v_slider)})
     EXPECT_FALSE(c->Visible());
-  EXPECT_EQ(p->rot_separator->Top(), 269 + 10) << "the rotation group moved up";
+  EXPECT_EQ(p->rot_separator->Top(), 257 + 10) << "right below the folded mix separator";
   EXPECT_EQ(p->mix_separator->Height(), 10);
 
   // A folded tool window keeps its height.
   panel.reset();
   auto* window = new TToolForm(nullptr);
+  window->SetBorderStyle(bsNone);
   window->SetBounds(0, 0, 260, 10);
   window->fold = 1;
   panel = create_brush_ctrl1(window, "");
@@ -282,6 +286,7 @@ TEST_F(BrushListPanel, ListsAreAsHighAsTheSetsTheManagerHolds) {
   panel = create_brush_ctrl2(host);
   EXPECT_EQ(panel->set_list->Height(), 342);
   EXPECT_EQ(panel->slot_list->Height(), 342);
+  panel.reset();
 }
 
 TEST_F(BrushListPanel, TheSampleMenuHoldsTheNamedSlotsTaggedBySetAndSlot) {

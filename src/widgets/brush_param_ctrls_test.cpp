@@ -284,6 +284,7 @@ TEST_F(BrushParamCtrls, TheTipPickerListsFoldersAndPicksByName) {
 
 TEST_F(BrushParamCtrls, NoTextureDisablesTheTextureControls) {
   brush->set_texture(mgr.textures[1], false);
+  app.texture_folder = "screen";
   auto* strength = make(6);
   auto* effect = make(21);
   auto* invert = make(30);
@@ -303,7 +304,7 @@ TEST_F(BrushParamCtrls, NoTextureDisablesTheTextureControls) {
   app.notices.clear();
   picker->dir_list->items[0]->Click();
   EXPECT_EQ(app.notices, (std::vector<std::string>{"texture_folder_changed"}));
-  EXPECT_EQ(picker->file_list->items.size(), 3);
+  EXPECT_EQ(picker->file_list->items.size(), 3) << "none, paper, dots";
   picker->file_list->items[1]->Click();
   EXPECT_EQ(brush->texture, mgr.textures[0]);
   for (TControl* c : {strength, effect, invert}) EXPECT_TRUE(c->Enabled());
