@@ -3,7 +3,8 @@
 # dragged in the real program on Xvfb.
 #
 # A 400x300 white one-layer PSD opens in window 0, placed at the screen's corner, with the left
-# column as the shipped first layout has it (the brush groups shown). A stroke is drawn across the
+# column as the shipped first layout has it (the brush groups shown, folded); a click on its
+# header unfolds the brush group. A stroke is drawn across the
 # upper part of the picture with the brush as it starts. Then the pointer drags the brush group's
 # size slider (2049) to the right: while the button is held the canvas shows the brush-size circle
 # (screenshot <build dir>/brush_slider_e2e/dragging.png), after the release it shows none
@@ -36,6 +37,12 @@ e2e_wait_started e2e_started
 e2e_window 'canvas\.psd' "the picture"
 sleep 1
 
+# The brush group is folded in the shipped layout: its header unfolds it.
+line_of header0
+read -r hx hy <<<"$value"
+e2e_glide "$hx" "$hy" 10
+sleep 0.2
+xdotool click 1
 line_of slider
 read -r slx sly slw <<<"$value"
 line_of view

@@ -317,6 +317,12 @@ TBrushBitmapSelect::TBrushBitmapSelect(TComponent* owner) : sgui::TWinControl2(o
   dir_list->file_list = file_list;
   file_list->dir_list = dir_list;
   c_brush* brush = get_cur_brush();
+  // Without a tip to follow, the folder list shows the application's tip folder.
+  if (c_paint_app* app = get_app(); app && !(brush && brush->tip)) {
+    dir_list->SelectText(app->bitmap_folder);
+    dir_list->text = app->bitmap_folder;
+    brush_bitmap_files_fill(file_list);
+  }
   dir_list->brush_param_changed(brush, bp_tip_changed);
   file_list->brush_param_changed(brush, bp_tip_changed);
   SetLayoutWidth(200);

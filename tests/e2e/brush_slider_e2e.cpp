@@ -2,6 +2,8 @@
 // "quorvalin: started" line), reporting on stdout what a script dragging the size slider of the
 // left panel column cannot see for itself (scripts/brush_slider_e2e.sh), each line when it first
 // holds or changes:
+//   "header0 X Y"       the screen point of the brush group's header in window 0's left column,
+//                       once it has held for a quarter second;
 //   "slider X Y W"      the screen point of the left end of the brush group's size slider (2049)
 //                       at its middle height, and its width, once it has held for a quarter second;
 //   "size V"            the current brush's size;
@@ -41,8 +43,8 @@ bool shown(TControl* c) {
 }
 
 struct c_watch {
-  e2e::c_steady steady;
-  std::string slider_line, size_line, circle_line, view_line;
+  e2e::c_steady header_steady, steady;
+  std::string header_line, slider_line, size_line, circle_line, view_line;
 
   static void say(std::string& last_line, const std::string& line) {
     if (line == last_line) return;
@@ -53,6 +55,15 @@ struct c_watch {
 
   void poll() {
     char text[200];
+    TControl* header = column_control(0, paint::kGroupHeaderId);
+    if (header_line.empty() && shown(header)) {
+      const TPoint p = header->Parent()->ClientToScreen(TPoint(header->Left() + header->Width() / 2,
+                                                               header->Top() + header->Height() / 2));
+      if (header_steady.held(QPoint(p.x, p.y))) {
+        std::snprintf(text, sizeof text, "header0 %d %d", p.x, p.y);
+        say(header_line, text);
+      }
+    }
     auto* slider = dynamic_cast<paint::TBrushSlider2*>(column_control(0, 2049));
     if (slider_line.empty() && shown(slider) && slider->Width() > 20) {
       const TPoint p = slider->Parent()->ClientToScreen(TPoint(slider->Left(), slider->Top() + slider->Height() / 2));
