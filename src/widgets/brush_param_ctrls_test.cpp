@@ -225,6 +225,16 @@ TEST_F(BrushParamCtrls, ARightPressStoresTheIdentityCurveAtOnce) {
   EXPECT_EQ(curve->last_text, "0 0 2048 1024 4096 4096");
 }
 
+TEST_F(BrushParamCtrls, ADamagedCurveTextLeavesTheCurveShown) {
+  brush->curves[0] = "1024 x";  // as a damaged brush file may leave it
+  paint::TBrushSplineCtrl* curve = nullptr;
+  ASSERT_NO_THROW(curve = make<paint::TBrushSplineCtrl>(201));
+  EXPECT_EQ(curve->last_text, "");
+  ASSERT_EQ(curve->curve->spline->points().size(), 2) << "the identity it was made with";
+  mgr.set_text_param(brush, 201, "0 0 2048 1024 4096 4096");
+  EXPECT_EQ(curve->curve->spline->points().size(), 3);
+}
+
 TEST_F(BrushParamCtrls, PickersPlaceTheirListsByWidth) {
   struct row {
     int width;
