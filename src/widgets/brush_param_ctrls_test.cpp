@@ -120,8 +120,12 @@ TEST_F(BrushParamCtrls, TheFactoryMakesTheControlOfEachId) {
       if (kind == "effect") ok = dynamic_cast<paint::TBrushTextureEffectList*>(c) != nullptr;
       if (kind == "curve") ok = dynamic_cast<paint::TBrushSplineCtrl*>(c) != nullptr;
       EXPECT_TRUE(ok) << "id " << id << " is not a " << kind << " but a " << typeid(*c).name();
-      if (r.width) EXPECT_EQ(c->Width(), r.width) << "id " << id;
-      if (r.height) EXPECT_EQ(c->Height(), r.height) << "id " << id;
+      if (r.width) {
+        EXPECT_EQ(c->Width(), r.width) << "id " << id;
+      }
+      if (r.height) {
+        EXPECT_EQ(c->Height(), r.height) << "id " << id;
+      }
     }
   }
   EXPECT_EQ(make<paint::TBrushSplineCtrl>(202)->title, "prs curve opacity") << "the parameter's caption";
