@@ -62,6 +62,7 @@ void tool_switch(benchmark::State& state, bool with_controls) {
       tool = tool == 2 ? 3 : 2;
       brushes.mgr.select_tool_brush(tool);
     }
+    state.counters["listeners"] = static_cast<double>(brushes.mgr.listeners.size());
     panel.reset();
     host->Free();
   } else {
@@ -71,8 +72,8 @@ void tool_switch(benchmark::State& state, bool with_controls) {
       tool = tool == 2 ? 3 : 2;
       brushes.mgr.select_tool_brush(tool);
     }
+    state.counters["listeners"] = static_cast<double>(brushes.mgr.listeners.size());
   }
-  state.counters["listeners"] = static_cast<double>(brushes.mgr.listeners.size());
   form->Free();
   for (int id : {2048, 2575, 2576, 2580, 3842, 7682, 7683, 7684}) paint::unregister_panel_control(id);
 }
