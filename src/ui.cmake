@@ -48,6 +48,7 @@ if(QV_TESTS AND TARGET q_widgets_test)
   add_dependencies(q_widgets_test qv_blend_test_names)
 endif()
 if(QV_TESTS AND TARGET q_panels_test)
-  target_compile_definitions(q_panels_test PRIVATE QV_TEST_PLUGIN_NAMES="$<TARGET_FILE:qv_blend_test_names>")
+  target_compile_definitions(q_panels_test PRIVATE QV_TEST_PLUGIN_NAMES="$<TARGET_FILE:qv_blend_test_names>"
+                                                QV_RESOURCES="${PROJECT_SOURCE_DIR}/resources")
   add_dependencies(q_panels_test qv_blend_test_names)
 endif()

@@ -19,6 +19,7 @@
 #include "platform/language.h"
 #include "widgets/layer_ctrls.h"
 #include "widgets/layer_panel_rows.h"
+#include "widgets/brush_param_ctrls.h"
 #include "widgets/brush_set_ctrl.h"
 #include "widgets/named_colors.h"
 #include "widgets/navi_ctrls.h"
@@ -300,6 +301,13 @@ void register_brush_panel_controls() {
   register_panel_control(7682, 7682, [](c_ctrl_info&) -> TControl* { return new TBrushSetPanel(nullptr); });
   register_panel_control(7683, 7683, [](c_ctrl_info&) -> TControl* { return new s_page_ctrl_col(nullptr); });
   register_panel_control(7684, 7684, [](c_ctrl_info&) -> TControl* { return new TSimplePanel1B(nullptr); });
+  // The brush parameter controls, from which the two-parameter rows are built, and the tip and
+  // texture pickers.
+  register_panel_control(2048, 2302, [](c_ctrl_info& entry) -> TControl* {
+    return new_brush_param_ctrl(entry.control_id - kFirstParamId);
+  });
+  register_panel_control(2575, 2575, [](c_ctrl_info&) -> TControl* { return new TBrushBitmapSelect(nullptr); });
+  register_panel_control(2576, 2576, [](c_ctrl_info&) -> TControl* { return new TTextureBitmapSelect(nullptr); });
 }
 
 void register_navigator_panel_controls() {

@@ -136,8 +136,9 @@ void unregister_panel_control(int first_id);
 // them at start-up, before the panel columns are made.
 void register_colour_panel_controls();
 // The sample brushes (2580), the named colours (3842, read from the data root's col.txt), the
-// brush sets (7682), the colour pages (7683) and the simple brush panel (7684); registered at
-// start-up beside the colour group's.
+// brush sets (7682), the colour pages (7683), the simple brush panel (7684), the brush parameter
+// controls (2048-2302) and the tip and texture pickers (2575, 2576); registered at start-up beside
+// the colour group's.
 void register_brush_panel_controls();
 // The navigator group's controls: the navigator (4353, 130 high), the zoom row (4354) and the
 // rotation row (4355); registered at start-up beside the others.

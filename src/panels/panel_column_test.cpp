@@ -388,7 +388,7 @@ TEST_F(PanelColumn, TheWidgetSetsBrushAndColourControlsAreMadeByTheColumn) {
   EXPECT_EQ(control(p, 9, 2580)->Height(), 600);
   EXPECT_EQ(control(p, 8, 7682)->Height(), 172);
   std::remove((get_exe_dir() + "/config/col.txt").c_str());
-  for (int id : {2580, 3842, 7682, 7683, 7684}) paint::unregister_panel_control(id);
+  for (int id : {2048, 2575, 2576, 2580, 3842, 7682, 7683, 7684}) paint::unregister_panel_control(id);
 }
 
 }  // namespace
@@ -410,7 +410,7 @@ TEST_F(PanelColumn, ALoadedLayoutIsStackedAtOnceWithoutAResize) {
   TControl* header = control(p, 40, 7681);
   ASSERT_NE(header, nullptr);
   EXPECT_EQ(header->Top(), 1);
-  for (int id : {2580, 3842, 7682, 7683, 7684}) paint::unregister_panel_control(id);
+  for (int id : {2048, 2575, 2576, 2580, 3842, 7682, 7683, 7684}) paint::unregister_panel_control(id);
 }
 
 }  // namespace

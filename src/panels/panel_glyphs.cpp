@@ -32,7 +32,9 @@ bool draw_panel_glyph(const char* name, TBitmap* bitmap) {
   const bool sheet = std::strcmp(name, "new_layer") == 0;
   const bool bin = std::strcmp(name, "del_layer") == 0;
   const bool folder = std::strcmp(name, "new_folder") == 0;
-  if (!sheet && !bin && !folder) return false;
+  const bool up = std::strcmp(name, "up_arrow") == 0;
+  const bool down = std::strcmp(name, "down_arrow") == 0;
+  if (!sheet && !bin && !folder && !up && !down) return false;
   bitmap->SetSize(16, 16);
   TCanvas* c = bitmap->Canvas();
   c->Brush->SetStyle(bsSolid);
@@ -51,6 +53,12 @@ bool draw_panel_glyph(const char* name, TBitmap* bitmap) {
     fill(c, kPaper, 4, 4, 12, 15);
     frame(c, kInk, 3, 4, 13, 15);
     for (int x : {5, 8, 10}) fill(c, kInk, x, 6, x + 1, 13);
+  } else if (up || down) {
+    // A triangle 9 wide and 5 high, pointing up or down, in the middle.
+    for (int row = 0; row < 5; ++row) {
+      const int y = up ? 6 + row : 10 - row;
+      fill(c, kInk, 4 + 4 - row, y, 4 + 5 + row, y + 1);
+    }
   } else {
     // A folder: a tab over a body.
     fill(c, kFolder, 1, 3, 7, 5);

@@ -1,6 +1,7 @@
 #pragma once
 // The small button glyphs the layer and channel panels draw themselves: "new_layer" (a sheet
-// with a turned corner), "del_layer" (a waste bin) and "new_folder" (a folder). 16 x 16, the
+// with a turned corner), "del_layer" (a waste bin), "new_folder" (a folder), and "up_arrow" and
+// "down_arrow" (triangles) of the brush list panel. 16 x 16, the
 // bottom-left pixel the key colour left out when drawn.
 
 class TBitmap;
