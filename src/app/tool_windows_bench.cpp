@@ -119,7 +119,7 @@ void BM_SlotLoad_EveryToolWindowOpen(benchmark::State& state) {
 BENCHMARK(BM_SlotLoad_EveryToolWindowOpen)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5);
 
 void BM_Reference_SlotSave_EveryToolWindowOpen(benchmark::State& state) {
-  running& r = program();
+  program();
   for (auto _ : state) {
     paint::c_config_file file(701);
     paint::save_tool_forms_layout(&file);

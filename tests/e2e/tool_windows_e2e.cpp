@@ -64,7 +64,10 @@ struct c_run {
       windows_said = true;
       std::string keys;
       for (TToolForm* f : app->tool_forms)
-        if (f->Visible()) keys += " " + std::string(f->key.c_str());
+        if (f->Visible()) {
+          keys += ' ';
+          keys += f->key.c_str();
+        }
       std::printf("windows%s\n", keys.c_str());
       if (TToolForm* f = paint::find_tool_form("brush_set_form")) std::printf("brush_set %d %d\n", f->Left(), f->Top());
       std::fflush(stdout);
