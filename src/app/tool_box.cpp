@@ -1,5 +1,7 @@
 #include "app/tool_box.h"
 
+#include <algorithm>
+
 #include "app/app.h"
 #include "app/key_routing.h"
 #include "commands/cmd_info_list.h"
@@ -12,6 +14,7 @@
 #include "foundation/tool_kinds.h"
 #include "platform/data_root.h"
 #include "platform/gui/control_helpers.h"
+#include "platform/gui/screen.h"
 #include "platform/gui/win_messages.h"
 #include "widgets/color_sliders.h"
 
@@ -128,7 +131,12 @@ TToolBoxForm::TToolBoxForm(TComponent* owner) : TForm(owner) {
   controls.push_back(color_strip);
   // The buttons stand where the normal layout puts them before the saved settings apply.
   LayoutNormal();
-  LoadSettings(get_layout_config());
+  // A box that was never placed stands at the right edge of the screen, clear of the document
+  // window's menu and tabs at the top left.
+  c_config_file* layout = get_layout_config();
+  if (Screen && !(layout && layout->find_item("tool_box_form.form_left")))
+    SetBounds(std::max(0, Screen->Width() - Width() - 4), 100, Width(), Height());
+  LoadSettings(layout);
   if (ClientWidth() < control_right(zoom_btn) + 2) SetClientWidth(control_right(zoom_btn) + 2);
 }
 
