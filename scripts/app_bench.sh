@@ -74,7 +74,7 @@ for ((r = 1; r <= rounds; r++)); do
   # The library's load of the file, in a fresh process.
   t=$(now_ns)
   "$bin/qv_open_child" psd "$big" >/dev/null
-  lib_ms=$(((($(now_ns) - t)) / 1000000))
+  lib_ms=$((($(now_ns) - t) / 1000000))
   # The program showing it.
   out=$(QUORVALIN_HOME=$(fresh_home) "$bin/qv_app_watch" --title "$name" --settle 2000 -- "$bin/quorvalin" "$big")
   echo "open $(value_of frame_ms "$out") $lib_ms" >>"$results"
