@@ -51,14 +51,15 @@ fresh_home() { mktemp -d "$tmp/home.XXXXXX"; }
 # value_of <key> <text>: the number after "key " in the text.
 value_of() { sed -n "s/^$1 //p" <<<"$2" | head -1; }
 
+# cpu_ns <pid>: the CPU time all threads of the process have had, in nanoseconds.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s }'; }
 # cpu_share <pid> <seconds>: the share of one core the process took over the seconds, in percent.
 cpu_share() {
-  local ticks0 ticks1 hz
-  hz=$(getconf CLK_TCK)
-  ticks0=$(awk '{print $14 + $15}' "/proc/$1/stat")
+  local a b
+  a=$(cpu_ns "$1")
   sleep "$2"
-  ticks1=$(awk '{print $14 + $15}' "/proc/$1/stat")
-  awk -v a="$ticks0" -v b="$ticks1" -v hz="$hz" -v s="$2" 'BEGIN { printf "%.4f", (b - a) / hz / s * 100 }'
+  b=$(cpu_ns "$1")
+  awk -v a="$a" -v b="$b" -v s="$2" 'BEGIN { printf "%.4f", (b - a) / 1e9 / s * 100 }'
 }
 
 # wait_window <pid> <title>: waits a minute at most for a visible window of the process with that title.
@@ -70,13 +71,19 @@ wait_window() {
   return 1
 }
 
-for ((r = 1; r <= rounds; r++)); do
-  # The library's load of the file, in a fresh process.
+library_load() {
+  local t
   t=$(now_ns)
   "$bin/qv_open_child" psd "$big" >/dev/null
   lib_ms=$((($(now_ns) - t) / 1000000))
-  # The program showing it.
+}
+for ((r = 1; r <= rounds; r++)); do
+  # The library's load of the file in a fresh process, and the program showing it. A process that
+  # frees a gigabyte makes the next one's fresh memory dearer on some virtual machines: the two
+  # take turns at going first.
+  ((r % 2)) && library_load
   out=$(QUORVALIN_HOME=$(fresh_home) "$bin/qv_app_watch" --title "$name" --settle 2000 -- "$bin/quorvalin" "$big")
+  ((r % 2)) || library_load
   echo "open $(value_of frame_ms "$out") $lib_ms" >>"$results"
 
   out=$(QUORVALIN_HOME=$(fresh_home) "$bin/qv_app_watch" -- "$bin/quorvalin")
