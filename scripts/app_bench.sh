@@ -11,7 +11,8 @@
 #   start-up: launch of `quorvalin` to its first window mapped, beside a minimal Qt 6 window (one
 #     QWidget shown, qv_bare_qt_window) started the same way;
 #   idle: the CPU time the program takes over the idle seconds (default 30) with big.psd open and
-#     no input, as a share of one core, beside the minimal Qt window over the same seconds.
+#     no input, as a share of one core, beside the minimal Qt window woken by a 200 ms timer that
+#     does nothing (the floor of the program's own 200 ms timer) over the same seconds.
 #
 # big.psd is the shared make-big-psd.js picture (node and npm ag-psd, as the opening benchmarks
 # make it into <build dir>/bench-data); QV_BIG_PSD names another file.
@@ -96,10 +97,14 @@ idle_rounds=$((rounds < 3 ? rounds : 3))
 for ((r = 1; r <= idle_rounds; r++)); do
   QUORVALIN_HOME=$(fresh_home) "$bin/quorvalin" "$big" >/dev/null 2>&1 &
   app=$!
-  "$bin/qv_bare_qt_window" >/dev/null 2>&1 &
+  "$bin/qv_bare_qt_window" --timer 200 >/dev/null 2>&1 &
   bare=$!
   wait_window "$app" "$name" || { kill "$app" "$bare"; echo "app_bench.sh: the picture never showed" >&2; exit 1; }
-  sleep 3
+  # The idle passes finish what the open left (thumbnails, the navigator) first: the measure
+  # starts once two seconds pass with under 2 % of a core, or after two minutes.
+  for _ in $(seq 60); do
+    [ "$(awk -v s="$(cpu_share "$app" 2)" 'BEGIN { print (s < 2) }')" = 1 ] && break
+  done
   cpu_share "$app" "$idle_s" >"$tmp/app_share" &
   watcher=$!
   share_bare=$(cpu_share "$bare" "$idle_s")
@@ -118,7 +123,7 @@ for line in open(sys.argv[1]):
 titles = {
     "open": ("open big.psd: launch to the settled picture's first frame (ms)", "library load, fresh process"),
     "start": ("start-up: launch to the first window mapped (ms)", "minimal Qt window"),
-    "idle": ("idle %s s with big.psd open (%% of a core)" % sys.argv[3], "minimal Qt window"),
+    "idle": ("idle %s s with big.psd open (%% of a core)" % sys.argv[3], "minimal Qt window, 200 ms timer"),
 }
 print("== app_bench (%s rounds under Xvfb; idle %d rounds)" % (sys.argv[2], len(rows.get("idle", []))))
 for kind in ("open", "start", "idle"):
