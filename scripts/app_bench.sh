@@ -9,7 +9,9 @@
 #     settled picture (tests/bench/app_watch.cpp), beside the library's load of the same file in a
 #     fresh process (qv_open_child psd: launch to exit, the whole picture composed);
 #   start-up: launch of `quorvalin` to its first window mapped, beside a minimal Qt 6 window (one
-#     QWidget shown, qv_bare_qt_window) started the same way;
+#     QWidget shown, qv_bare_qt_window) started the same way, and beside the same window linked
+#     with the program's shared libraries (qv_bare_qt_window_program_libs: the floor of loading
+#     them, Qt Multimedia and what it pulls in among them);
 #   idle: the CPU time the program takes over the idle seconds (default 30) with big.psd open and
 #     no input, as a share of one core, beside the minimal Qt window woken by a 200 ms timer that
 #     does nothing (the floor of the program's own 200 ms timer) over the same seconds.
@@ -26,7 +28,7 @@ bin=$build/bin
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$build" "$rounds" "$idle_s"
 fi
-for p in quorvalin qv_app_watch qv_bare_qt_window qv_open_child; do
+for p in quorvalin qv_app_watch qv_bare_qt_window qv_bare_qt_window_program_libs qv_open_child; do
   [ -x "$bin/$p" ] || { echo "app_bench.sh: $bin/$p is not built" >&2; exit 1; }
 done
 
@@ -89,7 +91,9 @@ for ((r = 1; r <= rounds; r++)); do
 
   out=$(QUORVALIN_HOME=$(fresh_home) "$bin/qv_app_watch" -- "$bin/quorvalin")
   ref=$("$bin/qv_app_watch" -- "$bin/qv_bare_qt_window")
+  libs=$("$bin/qv_app_watch" -- "$bin/qv_bare_qt_window_program_libs")
   echo "start $(value_of mapped_ms "$out") $(value_of mapped_ms "$ref")" >>"$results"
+  echo "start_libs $(value_of mapped_ms "$out") $(value_of mapped_ms "$libs")" >>"$results"
 done
 
 # Idle: fewer rounds, each idle_s long.
@@ -123,10 +127,11 @@ for line in open(sys.argv[1]):
 titles = {
     "open": ("open big.psd: launch to the settled picture's first frame (ms)", "library load, fresh process"),
     "start": ("start-up: launch to the first window mapped (ms)", "minimal Qt window"),
+    "start_libs": ("start-up, the same runs (ms)", "minimal Qt window loading the program's libraries"),
     "idle": ("idle %s s with big.psd open (%% of a core)" % sys.argv[3], "minimal Qt window, 200 ms timer"),
 }
 print("== app_bench (%s rounds under Xvfb; idle %d rounds)" % (sys.argv[2], len(rows.get("idle", []))))
-for kind in ("open", "start", "idle"):
+for kind in ("open", "start", "start_libs", "idle"):
     if kind not in rows:
         continue
     ours = [o for o, _ in rows[kind]]
