@@ -84,16 +84,23 @@ for ((r = 1; r <= rounds; r++)); do
   # The library's load of the file in a fresh process, and the program showing it. A process that
   # frees a gigabyte makes the next one's fresh memory dearer on some virtual machines: the two
   # take turns at going first.
+  # A round whose watcher fails (no display, a timeout) is left out and said so.
   ((r % 2)) && library_load
-  out=$(QUORVALIN_HOME=$(fresh_home) "$bin/qv_app_watch" --title "$name" --settle 2000 -- "$bin/quorvalin" "$big")
-  ((r % 2)) || library_load
-  echo "open $(value_of frame_ms "$out") $lib_ms" >>"$results"
+  if out=$(QUORVALIN_HOME=$(fresh_home) "$bin/qv_app_watch" --title "$name" --settle 2000 -- "$bin/quorvalin" "$big"); then
+    ((r % 2)) || library_load
+    echo "open $(value_of frame_ms "$out") $lib_ms" >>"$results"
+  else
+    echo "app_bench.sh: open round $r left out" >&2
+  fi
 
-  out=$(QUORVALIN_HOME=$(fresh_home) "$bin/qv_app_watch" -- "$bin/quorvalin")
-  ref=$("$bin/qv_app_watch" -- "$bin/qv_bare_qt_window")
-  libs=$("$bin/qv_app_watch" -- "$bin/qv_bare_qt_window_program_libs")
-  echo "start $(value_of mapped_ms "$out") $(value_of mapped_ms "$ref")" >>"$results"
-  echo "start_libs $(value_of mapped_ms "$out") $(value_of mapped_ms "$libs")" >>"$results"
+  if out=$(QUORVALIN_HOME=$(fresh_home) "$bin/qv_app_watch" -- "$bin/quorvalin") &&
+    ref=$("$bin/qv_app_watch" -- "$bin/qv_bare_qt_window") &&
+    libs=$("$bin/qv_app_watch" -- "$bin/qv_bare_qt_window_program_libs"); then
+    echo "start $(value_of mapped_ms "$out") $(value_of mapped_ms "$ref")" >>"$results"
+    echo "start_libs $(value_of mapped_ms "$out") $(value_of mapped_ms "$libs")" >>"$results"
+  else
+    echo "app_bench.sh: start-up round $r left out" >&2
+  fi
 done
 
 # Idle: fewer rounds, each idle_s long.

@@ -173,8 +173,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: qv_app_watch [--title TEXT] [--settle MS] [--timeout S] [--shot F] -- program args\n");
     return 2;
   }
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  if (xcb_connection_has_error(c)) {
+  // A loaded X server may refuse a connection for a moment: a few tries.
+  xcb_connection_t* c = nullptr;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    c = xcb_connect(nullptr, nullptr);
+    if (!xcb_connection_has_error(c)) break;
+    xcb_disconnect(c);
+    c = nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  if (!c) {
     std::fprintf(stderr, "qv_app_watch: no X display\n");
     return 2;
   }
