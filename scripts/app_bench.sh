@@ -7,7 +7,7 @@
 #
 #   open big.psd: launch of `quorvalin big.psd` to the first frame whose middle matches the
 #     settled picture (tests/bench/app_watch.cpp), beside the library's load of the same file in a
-#     fresh process (qv_open_child psd: launch to exit, the whole picture composed);
+#     fresh process (qv_open_child psd: its start to the whole picture composed);
 #   start-up: launch of `quorvalin` to its first window mapped, beside a minimal Qt 6 window (one
 #     QWidget shown, qv_bare_qt_window) started the same way, and beside the same window linked
 #     with the program's shared libraries (qv_bare_qt_window_program_libs: the floor of loading
@@ -49,7 +49,6 @@ trap 'rm -rf "$tmp"' EXIT
 results=$tmp/results
 : >"$results"
 
-now_ns() { date +%s%N; }
 fresh_home() { mktemp -d "$tmp/home.XXXXXX"; }
 # value_of <key> <text>: the number after "key " in the text.
 value_of() { sed -n "s/^$1 //p" <<<"$2" | head -1; }
@@ -74,11 +73,10 @@ wait_window() {
   return 1
 }
 
+# The library's time is the loader's own, from its start to the picture composed: its process's
+# teardown (hundreds of megabytes handed back) is not part of an open.
 library_load() {
-  local t
-  t=$(now_ns)
-  "$bin/qv_open_child" psd "$big" >/dev/null
-  lib_ms=$((($(now_ns) - t) / 1000000))
+  lib_ms=$(value_of ms "$("$bin/qv_open_child" psd "$big")" | cut -d' ' -f1)
 }
 for ((r = 1; r <= rounds; r++)); do
   # The library's load of the file in a fresh process, and the program showing it. A process that
