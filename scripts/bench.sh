@@ -15,6 +15,10 @@
 # benchmark always run, whether the filter matches them or not. The ratio is median / median,
 # both from the same process, so a busy machine slows both alike.
 #
+# After the benchmark binaries, scripts/app_bench.sh times the program itself under Xvfb (opening
+# big.psd, start-up, idle), each row beside its reference; a filter that does not match "app"
+# leaves it out.
+#
 # QV_SHARED_TESTDATA names the shared test data when they do not lie beside the checkout.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,8 +41,9 @@ if [[ -z $targets ]]; then
   echo "bench.sh: no benchmark targets (is Google Benchmark installed?)" >&2
   exit 1
 fi
+app_targets="quorvalin qv_app_watch qv_bare_qt_window qv_bare_qt_window_program_libs qv_open_child"
 # shellcheck disable=SC2086
-cmake --build "$build" -j"${QV_BENCH_JOBS:-3}" --target $targets >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+cmake --build "$build" -j"${QV_BENCH_JOBS:-3}" --target $targets $app_targets >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
 
 # The npm reference of the opening benchmarks (ag-psd) goes into a scratch folder of the build, once;
 # without node or npm those benchmarks skip it and say so.
@@ -47,7 +52,9 @@ if command -v node >/dev/null && command -v npm >/dev/null && [[ ! -e $build/agp
     echo "bench.sh: npm could not install ag-psd; the opening benchmarks skip it" >&2
 fi
 
-python3 - "$build/bin" "$filter" "$reps" $targets <<'EOF'
+bench_status=0
+# shellcheck disable=SC2086
+python3 - "$build/bin" "$filter" "$reps" $targets <<'EOF' || bench_status=1
 import json, os, re, statistics, subprocess, sys, tempfile
 
 bindir, pattern, reps, targets = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4:]
@@ -151,3 +158,15 @@ for target in targets:
             print("      " + "  ".join(extra))
 sys.exit(1 if failed else 0)
 EOF
+
+# The program as a user meets it (scripts/app_bench.sh, on an Xvfb screen of its own): opening
+# big.psd, start-up and idle, each beside its reference; run when the filter names "app" or is
+# empty, with at least 3 rounds.
+if [[ -z $filter || app =~ $filter ]]; then
+  if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null; then
+    "$root/scripts/app_bench.sh" "$build" "$((reps < 3 ? 3 : reps))" || bench_status=1
+  else
+    echo "bench.sh: xvfb-run or xdotool missing; the program's own rows are skipped" >&2
+  fi
+fi
+exit $bench_status

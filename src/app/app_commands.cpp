@@ -143,12 +143,18 @@ void c_paint_app::contract_selection_dialog() {
 
 void c_paint_app::update_auto_fold() {
   if (!idle_hooks().app_active()) return;
+  // The pointer (a round trip to the window system) is asked for only when a shown window folds
+  // or unfolds by it.
   POINT p{};
-  GetCursorPos(&p);
-  const bool left_up = GetKeyState(VK_LBUTTON) >= 0;
+  bool left_up = false, asked = false;
   for (int i = 0; i < tool_forms.size(); ++i) {
     TToolForm* form = tool_forms[i];
-    if (!form->Visible()) continue;
+    if (!form->Visible() || (!form->fold && !form->auto_fold)) continue;
+    if (!asked) {
+      GetCursorPos(&p);
+      left_up = GetKeyState(VK_LBUTTON) >= 0;
+      asked = true;
+    }
     const bool inside = point_in_rect(p.x, p.y, form->Left(), form->Top(), form->Width(), form->Height());
     if (form->fold) {
       if (inside && p.y == 0) {

@@ -228,7 +228,7 @@ void PsdLoader::ReadLayers() {
     form.SetPosition(i + 1);
     form.RepaintBar();
   }
-  dprint("convert time:" + int_to_str(static_cast<int>(converting)));
+  dprint_time("convert time:" + int_to_str(static_cast<int>(converting)));
 }
 
 void PsdLoader::ReadLayerRecord(psd_record& record) {
@@ -442,7 +442,7 @@ std::unique_ptr<Pic> load_psd_from(TileMgr* mgr, c_read_stream& in, mapped_file*
   loader.mapped = mapping ? mapping->data() : nullptr;
   loader.form.SetCaption("読み込み中");
   loader.ReadFile();
-  dprint("time:" + int_to_str(static_cast<int>(timeGetTime() - start)));
+  dprint_time("time:" + int_to_str(static_cast<int>(timeGetTime() - start)));
   return loader.TakePic();
 }
 

@@ -421,7 +421,7 @@ bool write_psd(Pic* pic, c_write_stream& out) {
   saver.WriteImageResources();
   saver.WriteLayerAndMaskInfo();
   saver.WriteImageData();
-  dprint("save time:" + int_to_str(static_cast<int>(timeGetTime() - start)));
+  dprint_time("save time:" + int_to_str(static_cast<int>(timeGetTime() - start)));
   return true;
 }
 

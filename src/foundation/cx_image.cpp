@@ -124,6 +124,36 @@ bool cx_image::encode(int type, std::string& out) {
   }
 }
 
+AnsiString save_jpeg_rows(const AnsiString& path, int width, int height, const jpeg_row_source& row) {
+  AnsiString error;
+  if (!image_size_allowed(width, height, false, error)) return error;
+  const auto cannot_write = [&path](const AnsiString& failure) {
+    return message_with("Cannot write the image file \"%s\".", "画像ファイル \"%s\" を書き込めません。", path) + " " +
+           failure;
+  };
+  try {
+    c_write_stream_temp out(path);
+    AnsiString refused;
+    const bool made = encode_jpeg_rows(
+        width, height, jpeg_save_quality, row,
+        [&](const unsigned char* bytes, size_t n) {
+          try {
+            out.stream()->write(bytes, n);
+            return true;
+          } catch (const std::exception& e) {
+            refused = e.what();
+            return false;
+          }
+        },
+        error);
+    if (!made) return refused.empty() ? error : cannot_write(refused);
+    if (out.commit()) return AnsiString();
+    return cannot_write(out.error());
+  } catch (const std::exception& e) {
+    return cannot_write(e.what());
+  }
+}
+
 bool cx_image::save(const AnsiString& path) {
   const int type = image_type_of(path);
   if (type == image_type_none) {

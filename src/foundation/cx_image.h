@@ -2,6 +2,7 @@
 // Raster image files (BMP, JPEG, PNG): loading, saving, row access and resampling.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,12 @@ struct image_kit;
 enum : int { image_type_none = 0, image_type_bmp = 1, image_type_jpeg = 3, image_type_png = 4 };
 // The type of a path's extension, case-insensitively; image_type_none for any other.
 int image_type_of(const AnsiString& path);
+
+// The JPEG file that an image of these rows saved by cx_image::save would be, byte for byte, made
+// without the image: row(y) gives line y from the top (width B, G, R pixels), encoded as read
+// and written as save writes. "" on success, else which file and why (save's messages).
+AnsiString save_jpeg_rows(const AnsiString& path, int width, int height,
+                          const std::function<const unsigned char*(int y)>& row);
 
 // One image of 24 bits per pixel, optionally with an alpha plane. Lines are counted from the top
 // (line y is memory row height - y - 1, as in a DIB). The cached fields are refreshed after every

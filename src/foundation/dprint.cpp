@@ -1,5 +1,8 @@
 #include "foundation/dprint.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "foundation/base_helpers.h"
 #include "platform/debug_output.h"
 
@@ -20,6 +23,18 @@ void dprint(const AnsiString& text) {
 }
 
 void dprint_int(int n) { dprint(int_to_str(n)); }
+
+bool debug_times_on() {
+  static const bool on = [] {
+    const char* v = std::getenv("QUORVALIN_DEBUG_TIMES");
+    return v && *v && std::strcmp(v, "0") != 0;
+  }();
+  return on;
+}
+
+void dprint_time(const AnsiString& text) {
+  if (debug_times_on()) dprint(text);
+}
 
 static c_class_counter*& counter_list() {
   static c_class_counter* head = nullptr;

@@ -15,6 +15,11 @@ c_dprinter& global_dprinter();
 // Pending text + text goes to the debug output; the pending text becomes empty.
 void dprint(const AnsiString& text);
 void dprint_int(int n);
+// The timing lines of the file readers, writers and the whole-picture composition ("convert
+// time:...", "blend time:..."): dprint when the environment variable QUORVALIN_DEBUG_TIMES is set
+// (to anything but "0"), nothing otherwise. The variable is read once.
+bool debug_times_on();
+void dprint_time(const AnsiString& text);
 // A trace point that does nothing.
 inline void dtrace(const AnsiString&) {}
 

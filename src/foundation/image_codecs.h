@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,6 +54,14 @@ bool decode_bmp(const unsigned char* data, size_t size, image_kit& out, AnsiStri
 constexpr int png_save_level = 1;
 bool encode_png(const image_kit& image, std::string& out, AnsiString& error);
 bool encode_jpeg(const image_kit& image, int quality, std::string& out, AnsiString& error);
+// The same JPEG as encode_jpeg makes of an image whose rows, from the top, row(y) gives (width
+// three-byte B, G, R pixels each), handed to sink in pieces as the library writes them; nothing is
+// held whole. False when the library fails (error says why) or the sink refuses a piece (error is
+// left for the sink's owner to set).
+using jpeg_row_source = std::function<const unsigned char*(int y)>;
+using jpeg_byte_sink = std::function<bool(const unsigned char* bytes, size_t n)>;
+bool encode_jpeg_rows(int width, int height, int quality, const jpeg_row_source& row, const jpeg_byte_sink& sink,
+                      AnsiString& error);
 bool encode_bmp(const image_kit& image, std::string& out, AnsiString& error);
 
 // Smooth resampling into a new w x h image; shrinking averages over each pixel's footprint.

@@ -3,6 +3,7 @@
 // in their callers. Warnings are dropped and nothing is printed. Data that ends early is an error
 // (the library would otherwise pad the picture with grey and call it a success).
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>  // jpeglib needs FILE and size_t declared first
 #include <cstring>
@@ -14,6 +15,8 @@
 #include "foundation/image_codecs.h"
 #include "foundation/jpeg_source.h"
 #include "foundation/language.h"
+
+#include <memory>
 
 namespace paint {
 namespace {
@@ -129,20 +132,81 @@ bool jpeg_read_rows(jpeg_decompress_struct* d, jpeg_failure* failure, const imag
   return true;
 }
 
-bool jpeg_write_all(jpeg_compress_struct* c, jpeg_failure* failure, const image_kit* image, int quality,
-                    unsigned char** buffer, unsigned long* size) {
-  if (setjmp(failure->jump)) return false;
-  jpeg_mem_dest(c, buffer, size);
-  c->image_width = image->width;
-  c->image_height = image->height;
+// What every JPEG this program writes is made with: three-byte B, G, R pixels in, the library's
+// defaults (4:2:0 subsampling, standard tables) at the quality.
+void jpeg_write_settings(jpeg_compress_struct* c, int width, int height, int quality) {
+  c->image_width = static_cast<JDIMENSION>(width);
+  c->image_height = static_cast<JDIMENSION>(height);
   c->input_components = 3;
   c->in_color_space = JCS_EXT_BGR;
   jpeg_set_defaults(c);
   jpeg_set_quality(c, quality, TRUE);
+}
+
+bool jpeg_write_all(jpeg_compress_struct* c, jpeg_failure* failure, const image_kit* image, int quality,
+                    unsigned char** buffer, unsigned long* size) {
+  if (setjmp(failure->jump)) return false;
+  jpeg_mem_dest(c, buffer, size);
+  jpeg_write_settings(c, image->width, image->height, quality);
   jpeg_start_compress(c, TRUE);
   while (c->next_scanline < c->image_height) {
     JSAMPROW row = image->row(image->height - 1 - static_cast<int>(c->next_scanline));
     jpeg_write_scanlines(c, &row, 1);
+  }
+  jpeg_finish_compress(c);
+  return true;
+}
+
+// The destination of encode_jpeg_rows: a fixed buffer handed to the sink whenever it fills.
+struct jpeg_sink_dest {
+  jpeg_destination_mgr mgr{};
+  const jpeg_byte_sink* sink = nullptr;
+  bool refused = false;
+  unsigned char buffer[1 << 16];
+};
+
+void sink_init(j_compress_ptr c) {
+  auto* d = reinterpret_cast<jpeg_sink_dest*>(c->dest);
+  d->mgr.next_output_byte = d->buffer;
+  d->mgr.free_in_buffer = sizeof d->buffer;
+}
+
+void sink_refused(j_compress_ptr c) {
+  reinterpret_cast<jpeg_sink_dest*>(c->dest)->refused = true;
+  c->err->msg_code = JERR_FILE_WRITE;
+  (*c->err->error_exit)(reinterpret_cast<j_common_ptr>(c));
+}
+
+boolean sink_full(j_compress_ptr c) {
+  auto* d = reinterpret_cast<jpeg_sink_dest*>(c->dest);
+  if (!(*d->sink)(d->buffer, sizeof d->buffer)) sink_refused(c);
+  d->mgr.next_output_byte = d->buffer;
+  d->mgr.free_in_buffer = sizeof d->buffer;
+  return TRUE;
+}
+
+void sink_term(j_compress_ptr c) {
+  auto* d = reinterpret_cast<jpeg_sink_dest*>(c->dest);
+  const size_t n = sizeof d->buffer - d->mgr.free_in_buffer;
+  if (n > 0 && !(*d->sink)(d->buffer, n)) sink_refused(c);
+}
+
+bool jpeg_write_rows(jpeg_compress_struct* c, jpeg_failure* failure, jpeg_sink_dest* dest, int width, int height,
+                     int quality, const jpeg_row_source* row) {
+  if (setjmp(failure->jump)) return false;
+  dest->mgr.init_destination = sink_init;
+  dest->mgr.empty_output_buffer = sink_full;
+  dest->mgr.term_destination = sink_term;
+  c->dest = &dest->mgr;
+  jpeg_write_settings(c, width, height, quality);
+  jpeg_start_compress(c, TRUE);
+  constexpr int batch = 16;
+  JSAMPROW rows[batch];
+  while (c->next_scanline < c->image_height) {
+    const int first = static_cast<int>(c->next_scanline);
+    const int n = std::min(batch, height - first);
+    for (int i = 0; i < n; ++i) rows[i] = const_cast<JSAMPROW>((*row)(first + i));
+    jpeg_write_scanlines(c, rows, static_cast<JDIMENSION>(n));
   }
   jpeg_finish_compress(c);
   return true;
@@ -223,6 +287,31 @@ bool encode_jpeg(const image_kit& image, int quality, std::string& out, AnsiStri
     return false;
   }
   return true;
+}
+
+}  // namespace paint
+
+namespace paint {
+
+bool encode_jpeg_rows(int width, int height, int quality, const jpeg_row_source& row, const jpeg_byte_sink& sink,
+                      AnsiString& error) {
+  if (width <= 0 || height <= 0) return false;
+  jpeg_failure failure{};
+  install_jpeg_error_hooks(failure);
+  jpeg_compress_struct c{};
+  c.err = &failure.mgr;
+  struct cleanup {
+    jpeg_compress_struct* c;
+    ~cleanup() { jpeg_destroy_compress(c); }
+  } guard{&c};
+  if (!jpeg_create(&c, &failure)) return false;
+  auto dest = std::make_unique<jpeg_sink_dest>();
+  dest->sink = &sink;
+  if (jpeg_write_rows(&c, &failure, dest.get(), width, height, quality, &row)) return true;
+  // A refusal of the sink is the sink's to explain.
+  if (!dest->refused)
+    error = AnsiString(tr("The JPEG image could not be made", "JPEG 画像を作成できませんでした")) + " (" + failure.message + ")";
+  return false;
 }
 
 }  // namespace paint

@@ -1,24 +1,47 @@
 #include "foundation/memory_status.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
-#include <string>
+#include <string_view>
+
+namespace {
+
+// The number after a name's colon as the scan "%63[^:]: %llu" reads it: white space, an optional
+// sign, then at least one digit (strtoull's value, wrapped for a minus, saturated on overflow).
+bool read_kb(const char* from, const char* end, unsigned long long& kb) {
+  while (from < end && std::isspace(static_cast<unsigned char>(*from))) ++from;
+  const char* digits = from;
+  if (digits < end && (*digits == '+' || *digits == '-')) ++digits;
+  if (digits >= end || !std::isdigit(static_cast<unsigned char>(*digits))) return false;
+  kb = std::strtoull(from, nullptr, 10);
+  return true;
+}
+
+}  // namespace
 
 c_memory_status parse_meminfo(const char* text) {
   uint64_t mem_total = 0, mem_avail = 0, swap_total = 0, swap_free = 0;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
+  // Line by line; a line counts when it is "<name>: <number>" with a name of 1 to 63 characters
+  // before its first colon. Only the four names read matter.
+  for (const char* line = text; *line;) {
+    const char* end = std::strchr(line, '\n');
+    if (!end) end = line + std::strlen(line);
+    const char* colon = static_cast<const char*>(std::memchr(line, ':', static_cast<size_t>(end - line)));
+    const size_t n = colon ? static_cast<size_t>(colon - line) : 0;
     unsigned long long kb = 0;
-    char name[64];
-    if (std::sscanf(line.c_str(), "%63[^:]: %llu", name, &kb) != 2) continue;
-    uint64_t bytes = static_cast<uint64_t>(kb) * 1024;
-    if (!std::strcmp(name, "MemTotal")) mem_total = bytes;
-    else if (!std::strcmp(name, "MemAvailable")) mem_avail = bytes;
-    else if (!std::strcmp(name, "SwapTotal")) swap_total = bytes;
-    else if (!std::strcmp(name, "SwapFree")) swap_free = bytes;
+    if (n >= 1 && n <= 63 && read_kb(colon + 1, end, kb)) {
+      const uint64_t bytes = static_cast<uint64_t>(kb) * 1024;
+      const std::string_view name(line, n);
+      if (name == "MemTotal") mem_total = bytes;
+      else if (name == "MemAvailable") mem_avail = bytes;
+      else if (name == "SwapTotal") swap_total = bytes;
+      else if (name == "SwapFree") swap_free = bytes;
+    }
+    line = *end ? end + 1 : end;
   }
   if (mem_avail > mem_total) mem_avail = mem_total;
   c_memory_status s;
@@ -32,11 +55,19 @@ c_memory_status parse_meminfo(const char* text) {
   return s;
 }
 
+// The idle passes ask several times a second: one read into a buffer on the stack, no stream.
 hook<c_memory_status()> memory_status_hook([] {
-  std::ifstream f("/proc/meminfo");
-  std::stringstream text;
-  text << f.rdbuf();
-  return parse_meminfo(text.str().c_str());
+  char text[16384];
+  size_t used = 0;
+  const int fd = ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    ssize_t n;
+    while (used < sizeof text - 1 && (n = ::read(fd, text + used, sizeof text - 1 - used)) > 0)
+      used += static_cast<size_t>(n);
+    ::close(fd);
+  }
+  text[used] = 0;
+  return parse_meminfo(text);
 });
 
 c_memory_status get_memory_status() { return memory_status_hook(); }

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <numbers>
+#include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "foundation/color_helpers.h"
@@ -217,6 +223,65 @@ TEST(WaitCursor, ShowsTheHourglassAfterTheDelayAndRestores) {
     EXPECT_EQ(cursor, cr_hour_glass);
   }
   EXPECT_EQ(sets, (std::vector<int>{cr_hour_glass, cr_hour_glass, 5}));
+}
+
+namespace {
+
+// The reading the parser replaced, line by line through a string stream and sscanf: the oracle of
+// the test below.
+c_memory_status meminfo_by_scan(const char* text) {
+  uint64_t mem_total = 0, mem_avail = 0, swap_total = 0, swap_free = 0;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    unsigned long long kb = 0;
+    char name[64];
+    if (std::sscanf(line.c_str(), "%63[^:]: %llu", name, &kb) != 2) continue;
+    const uint64_t bytes = static_cast<uint64_t>(kb) * 1024;
+    if (!std::strcmp(name, "MemTotal")) mem_total = bytes;
+    else if (!std::strcmp(name, "MemAvailable")) mem_avail = bytes;
+    else if (!std::strcmp(name, "SwapTotal")) swap_total = bytes;
+    else if (!std::strcmp(name, "SwapFree")) swap_free = bytes;
+  }
+  if (mem_avail > mem_total) mem_avail = mem_total;
+  c_memory_status s;
+  s.total_phys = mem_total;
+  s.avail_phys = mem_avail;
+  s.load = mem_total ? static_cast<uint32_t>((mem_total - mem_avail) * 100 / mem_total) : 0;
+  s.total_page_file = mem_total + swap_total;
+  s.avail_page_file = mem_avail + swap_free;
+  return s;
+}
+
+}  // namespace
+
+// Texts made of the pieces a meminfo line has (the four names read, others, colons, white space,
+// signs, digits, long names, empty lines), read both ways.
+TEST(MemoryStatus, TheParserReadsRandomTextsAsTheLineScanDid) {
+  const std::vector<std::string> pieces = {
+      "MemTotal", "MemAvailable", "SwapTotal", "SwapFree", "MemFree", ":", ": ", ":\t", " ", "\n", "\n\n", "\r",
+      "kB", "+", "-", "0", "7", "12345678", "99999999999999999999999", "x", std::string(62, 'a'),
+      std::string(63, 'b'), std::string(64, 'c'), "MemTotal:", "SwapFree: ", "MemAvailable:   "};
+  std::mt19937 random(20261215);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const int n = static_cast<int>(random() % 24);
+    for (int i = 0; i < n; ++i) text += pieces[random() % pieces.size()];
+    const c_memory_status want = meminfo_by_scan(text.c_str());
+    const c_memory_status got = parse_meminfo(text.c_str());
+    ASSERT_EQ(got.total_phys, want.total_phys) << text;
+    ASSERT_EQ(got.avail_phys, want.avail_phys) << text;
+    ASSERT_EQ(got.load, want.load) << text;
+    ASSERT_EQ(got.total_page_file, want.total_page_file) << text;
+    ASSERT_EQ(got.avail_page_file, want.avail_page_file) << text;
+  }
+  // The system's own file too.
+  std::ifstream file("/proc/meminfo");
+  std::stringstream whole;
+  whole << file.rdbuf();
+  const c_memory_status want = meminfo_by_scan(whole.str().c_str());
+  EXPECT_EQ(parse_meminfo(whole.str().c_str()).total_phys, want.total_phys);
+  EXPECT_GT(want.total_phys, 0u);
 }
 
 TEST(MemoryStatus, ParsesMeminfoAndTestsDriveTheLoad) {

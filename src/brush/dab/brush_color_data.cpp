@@ -23,14 +23,13 @@ bool same(const Rgb16& a, const Rgb16& b) { return a.r == b.r && a.g == b.g && a
 }  // namespace
 
 c_brush_color_data::c_brush_color_data(int side)
-    : carried(static_cast<unsigned>(std::max(side, 0) * 4), std::max(side, 0)),
-      saved(static_cast<unsigned>(std::max(side, 0) * 4), std::max(side, 0)),
+    // Cleared as fresh zero pages: the bitmaps are as large as the largest dab, and a page is
+    // touched only when a dab of that size mixes there.
+    : carried(static_cast<unsigned>(std::max(side, 0) * 4), std::max(side, 0), c_bitmap<unsigned short>::zeroed),
+      saved(static_cast<unsigned>(std::max(side, 0) * 4), std::max(side, 0), c_bitmap<unsigned short>::zeroed),
       width(std::max(side, 0)),
       height(std::max(side, 0)),
       stride(std::max(side, 0) * 4) {
-  const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(height) * sizeof(uint16_t);
-  std::memset(carried.data, 0, bytes);
-  std::memset(saved.data, 0, bytes);
   set_window(0);
 }
 

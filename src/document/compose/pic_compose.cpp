@@ -261,7 +261,7 @@ int Pic::RecomposeAllTimed() {
       compose_tile(root, this, &temporary.tile, c, r);
     }
   const int ms = static_cast<int>(timeGetTime() - start);
-  dprint("blend time:" + AnsiString(std::to_string(ms)));
+  dprint_time("blend time:" + AnsiString(std::to_string(ms)));
   for (int r = 0; r < tiles_y; ++r)
     for (int c = 0; c < tiles_x; ++c) ComposeTileToDib(c, r);
   return ms;

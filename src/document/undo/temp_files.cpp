@@ -132,6 +132,8 @@ void c_temp_files::FinishWrite() {
 
 void c_temp_files::Idle(int& budget, bool& done) {
   if (!swap_switch || !enabled) return;
+  // Nothing waits to be written: the memory load (a read of the system's figures) is not needed.
+  if (!current && !PickLargest()) return;
   const uint32_t load = get_memory_status().load;
   while (budget > 0) {
     if (load < swap_memory_load) return;

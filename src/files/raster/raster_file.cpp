@@ -161,6 +161,14 @@ std::unique_ptr<Pic> import_image_whole(const AnsiString& path) {
 }
 
 AnsiString write_flattened_image(const AnsiString& path, Pic* pic) {
+  // A JPEG is encoded straight from the composite's rows, which are the flattened picture's.
+  if (image_type_of(path) == image_type_jpeg)
+    return checked_write(path, [&] {
+      make_composite_current(pic);
+      const c_dib24* composite = pic->composite.get();
+      return save_jpeg_rows(path, pic->width, pic->height,
+                            [composite](int y) -> const unsigned char* { return composite->pixel_address(1, y + 1); });
+    });
   return checked_write(path, [&] {
     cx_image image(pic->width, pic->height, 24);
     const AnsiString failure = flatten(pic, image);

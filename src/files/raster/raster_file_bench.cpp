@@ -25,6 +25,7 @@
 #include "foundation/codec_reference.h"
 #include "foundation/cx_image.h"
 #include "foundation/image_codecs.h"
+#include "foundation/safe_save.h"
 #include "foundation/task_mgr.h"
 
 namespace {
@@ -111,6 +112,64 @@ void BM_export_jpeg_4000x3000(benchmark::State& state) {
   world();
   for (auto _ : state)
     if (!paint::export_image(world().out_jpeg, world().pic.get())) state.SkipWithError("export failed");
+}
+
+// The JPEG save at 2000 x 1500 as the program does it (the picture's composite encoded and written
+// as documents are: a temporary file flushed to the disk, then moved over the old one), beside
+// libjpeg encoding the same pixels at the same quality and subsampling into memory and writing
+// them out, and beside the floor of any safe save: the same encode written through the same
+// temporary file, flushed and moved.
+struct small_world {
+  static constexpr int w = 2000, h = 1500;
+  qvbench::pools pools;
+  std::vector<unsigned char> bgr;
+  std::unique_ptr<paint::Pic> pic;
+  std::string out_jpeg;
+  small_world() {
+    paint::cx_image img(w, h, 24);
+    qvbench::paint_photo(img, w, h);
+    bgr.resize(static_cast<size_t>(w) * 3 * h);
+    for (int y = 0; y < h; ++y)
+      std::copy(img.pixel_address(0, y), img.pixel_address(0, y) + 3 * w, &bgr[static_cast<size_t>(y) * w * 3]);
+    const std::string png = (world().dir / "small.png").string();
+    if (!img.save(png)) std::abort();
+    pic = paint::import_image(png);
+    if (!pic) std::abort();
+    out_jpeg = (world().dir / "small-out.jpg").string();
+  }
+};
+
+small_world& small() {
+  static small_world w;
+  return w;
+}
+
+void BM_export_jpeg_2000x1500(benchmark::State& state) {
+  small();
+  for (auto _ : state)
+    if (!paint::export_image(small().out_jpeg, small().pic.get())) state.SkipWithError("export failed");
+}
+
+void BM_reference_libjpeg_encode_2000x1500(benchmark::State& state) {
+  small();
+  for (auto _ : state) {
+    const std::string file =
+        qvref::libjpeg_encode(small().bgr.data(), small_world::w, small_world::h, JCS_EXT_BGR, 90, false);
+    FILE* f = std::fopen(small().out_jpeg.c_str(), "wb");
+    std::fwrite(file.data(), 1, file.size(), f);
+    std::fclose(f);
+  }
+}
+
+void BM_reference_floor_libjpeg_encode_2000x1500_safe_write(benchmark::State& state) {
+  small();
+  for (auto _ : state) {
+    const std::string file =
+        qvref::libjpeg_encode(small().bgr.data(), small_world::w, small_world::h, JCS_EXT_BGR, 90, false);
+    c_write_stream_temp out(small().out_jpeg);
+    out.stream()->write(file.data(), file.size());
+    if (!out.commit()) state.SkipWithError("write failed");
+  }
 }
 
 // The same save right after every tile changed: composing the picture is part of the work.
@@ -215,3 +274,6 @@ BENCHMARK(BM_export_png_4000x3000_all_tiles_changed)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_export_png_4000x3000_one_thread)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_reference_libjpeg_encode_4000x3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_export_jpeg_4000x3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_reference_floor_libjpeg_encode_2000x1500_safe_write)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_reference_libjpeg_encode_2000x1500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_export_jpeg_2000x1500)->Unit(benchmark::kMillisecond);

@@ -9,7 +9,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -256,6 +258,57 @@ TEST_F(raster, TheFlattenedPictureIsTheCompositeOverThePaperAsItIsNow) {
   EXPECT_EQ(file_px(first, 70, 2), (px{255, 255, 255, 255}));
   EXPECT_EQ(file_px(second, 70, 2), (px{0, 255, 0, 255}));
   EXPECT_EQ(file_px(second, 0, 0), (px{255, 0, 0, 255}));
+}
+
+// The JPEG export encodes the composite's rows as they are read; the file must be the one that
+// copying the flattened picture into an image and saving that image makes, byte for byte.
+TEST_F(raster, AJpegExportIsTheFileTheFlattenedImageSavesAs) {
+  std::mt19937 random(20261215);
+  const std::pair<int, int> sizes[] = {{1, 1}, {17, 33}, {64, 64}, {333, 129}, {130, 901}};
+  for (const auto& [w, h] : sizes) {
+    const std::string what = std::to_string(w) + "x" + std::to_string(h);
+    make(w, h);
+    for (int n = 0; n < 2; ++n) {
+      paint::Layer* layer = add_layer("noise");
+      paint::Tiles& grid = *layer->image->image;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          if (random() % 3 != 0)
+            pictest::put_pixel(grid, x, y, static_cast<unsigned char>(random()), static_cast<unsigned char>(random()),
+                               static_cast<unsigned char>(random()), static_cast<unsigned char>(random()));
+      pic->InvalidateLayer(layer);
+    }
+    qvtest::scratch_dir dir;
+    ASSERT_TRUE(paint::export_image(dir.file("rows.jpg"), pic.get())) << what;
+    // The whole-image way: the flattened picture copied into an image, the image saved.
+    paint::cx_image image(w, h, 24);
+    ASSERT_TRUE(image.is_valid()) << what;
+    for (int y = 0; y < h; ++y)
+      std::memcpy(image.pixel_address(0, y), pic->composite->pixel_address(1, y + 1), static_cast<size_t>(w) * 3);
+    ASSERT_TRUE(image.save(dir.file("whole.jpg"))) << what;
+    const std::string rows = qvtest::read_file(dir.file("rows.jpg"));
+    EXPECT_GT(rows.size(), 100u) << what;
+    EXPECT_TRUE(rows == qvtest::read_file(dir.file("whole.jpg"))) << what << ": the files differ";
+  }
+}
+
+// A JPEG whose write fails keeps the old file, with the message the whole-image save gives.
+TEST_F(raster, AFailedJpegWriteKeepsTheOldFileAndSaysWhatTheImageSaveSays) {
+  make(40, 30);
+  pictest::put_pixel(*add_layer("a")->image->image, 3, 4, 200, 10, 10, 255);
+  qvtest::scratch_dir dir;
+  const AnsiString path = dir.file("keep.jpg");
+  qvtest::write_file(path, "old");
+  hook_scope full(file_write_fault, [](const AnsiString&, long long, long long) { return true; });
+  message_log log;
+  EXPECT_FALSE(paint::export_image(path, pic.get()));
+  EXPECT_EQ(qvtest::read_file(path), "old");
+  ASSERT_EQ(log.texts.size(), 1u);
+  paint::cx_image image(40, 30, 24);
+  EXPECT_FALSE(image.save(path));
+  EXPECT_EQ(qvtest::read_file(path), "old");
+  EXPECT_EQ(log.texts[0], std::string(image.last_error()));
+  EXPECT_EQ(find_files(dir.path() + "/*").size(), 1u) << "no temporary file left";
 }
 
 TEST_F(raster, TheScaledExportResamplesTheFlattenedPicture) {

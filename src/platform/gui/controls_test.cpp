@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QImage>
@@ -15,6 +17,7 @@
 
 #include "platform/gui/buttons.h"
 #include "platform/gui/comctrls.h"
+#include "platform/gui/control_backing.h"
 #include "platform/gui/control_helpers.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/stdctrls.h"
@@ -77,6 +80,34 @@ class Controls : public ::testing::Test {
   }
   TForm* form;
 };
+
+
+// A resized backing image is what the old one drawn over the background colour (Qt's painter,
+// source mode) makes, pixel for pixel, growing and shrinking either way.
+TEST(ControlBacking, AResizedImageKeepsTheOldPixelsOverTheBackgroundAsThePainterDrawsThem) {
+  std::mt19937 random(20261215);
+  for (int round = 0; round < 200; ++round) {
+    const int ow = static_cast<int>(random() % 70), oh = static_cast<int>(random() % 70);
+    const int w = 1 + static_cast<int>(random() % 70), h = 1 + static_cast<int>(random() % 70);
+    const QRgb background = static_cast<QRgb>(random()) & 0xFFFFFFu;
+    QImage old;
+    if (ow > 0 && oh > 0) {
+      old = QImage(ow, oh, QImage::Format_RGB32);
+      for (int y = 0; y < oh; ++y)
+        for (int x = 0; x < ow; ++x) old.setPixel(x, y, static_cast<QRgb>(random()) | 0xFF000000u);
+    }
+    QImage want(w, h, QImage::Format_RGB32);
+    want.fill(QColor::fromRgb(background));
+    if (!old.isNull()) {
+      QPainter p(&want);
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.drawImage(0, 0, old);
+    }
+    const QImage got = resized_backing_image(old, w, h, background);
+    ASSERT_EQ(got.format(), QImage::Format_RGB32);
+    ASSERT_EQ(got, want) << "round " << round << ": " << ow << "x" << oh << " to " << w << "x" << h;
+  }
+}
 
 TEST_F(Controls, TheBackingImageIsTheDeviceContextAtAnyTime) {
   painter* c = add_painter(10, 8);

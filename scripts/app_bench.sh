@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# scripts/app_bench.sh <build dir> [rounds] [idle seconds]: the program timed as a user meets it,
+# on an Xvfb screen of its own (1920x1080x24), each row beside its reference measured in the same
+# round, every start a fresh process with a fresh data root. scripts/bench.sh runs it after the
+# benchmark binaries; it prints, per row, the median and the spread ((max - min) / median) over the
+# rounds (default 5), and the median of the per-round ratios to the reference.
+#
+#   open big.psd: launch of `quorvalin big.psd` to the first frame whose middle matches the
+#     settled picture (tests/bench/app_watch.cpp), beside the library's load of the same file in a
+#     fresh process (qv_open_child psd: its start to the whole picture composed);
+#   start-up: launch of `quorvalin` to its first window mapped, beside a minimal Qt 6 window (one
+#     QWidget shown, qv_bare_qt_window) started the same way, and beside the same window linked
+#     with the program's shared libraries (qv_bare_qt_window_program_libs: the floor of loading
+#     them, Qt Multimedia and what it pulls in among them);
+#   idle: the CPU time the program takes over the idle seconds (default 30) with big.psd open and
+#     no input, as a share of one core, beside the minimal Qt window woken by a 200 ms timer that
+#     does nothing (the floor of the program's own 200 ms timer) over the same seconds.
+#
+# big.psd is the shared make-big-psd.js picture (node and npm ag-psd, as the opening benchmarks
+# make it into <build dir>/bench-data); QV_BIG_PSD names another file.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:?usage: app_bench.sh <build dir> [rounds] [idle seconds]}" && pwd)
+rounds=${2:-5}
+idle_s=${3:-30}
+bin=$build/bin
+
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$build" "$rounds" "$idle_s"
+fi
+for p in quorvalin qv_app_watch qv_bare_qt_window qv_bare_qt_window_program_libs qv_open_child; do
+  [ -x "$bin/$p" ] || { echo "app_bench.sh: $bin/$p is not built" >&2; exit 1; }
+done
+
+big=${QV_BIG_PSD:-$build/bench-data/big.psd}
+if [ ! -e "$big" ]; then
+  shared=${QV_SHARED_BENCH:-$root/../shared/bench}
+  modules=$build/agpsd/node_modules
+  if command -v node >/dev/null && [ -e "$modules/ag-psd/package.json" ] && [ -e "$shared/make-big-psd.js" ]; then
+    mkdir -p "$(dirname "$big")"
+    NODE_PATH=$modules node "$shared/make-big-psd.js" "$big.part" >/dev/null && mv "$big.part" "$big"
+  fi
+fi
+[ -e "$big" ] || { echo "app_bench.sh: no big.psd (needs node and npm ag-psd, or QV_BIG_PSD)" >&2; exit 1; }
+name=$(basename "$big")
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+results=$tmp/results
+: >"$results"
+
+fresh_home() { mktemp -d "$tmp/home.XXXXXX"; }
+# value_of <key> <text>: the number after "key " in the text.
+value_of() { sed -n "s/^$1 //p" <<<"$2" | head -1; }
+
+# cpu_ns <pid>: the CPU time all threads of the process have had, in nanoseconds.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s }'; }
+# cpu_share <pid> <seconds>: the share of one core the process took over the seconds, in percent.
+cpu_share() {
+  local a b
+  a=$(cpu_ns "$1")
+  sleep "$2"
+  b=$(cpu_ns "$1")
+  awk -v a="$a" -v b="$b" -v s="$2" 'BEGIN { printf "%.4f", (b - a) / 1e9 / s * 100 }'
+}
+
+# wait_window <pid> <title>: waits a minute at most for a visible window of the process with that title.
+wait_window() {
+  for _ in $(seq 600); do
+    xdotool search --onlyvisible --pid "$1" --name "$2" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The library's time is the loader's own, from its start to the picture composed: its process's
+# teardown (hundreds of megabytes handed back) is not part of an open.
+library_load() {
+  lib_ms=$(value_of ms "$("$bin/qv_open_child" psd "$big")" | cut -d' ' -f1)
+}
+for ((r = 1; r <= rounds; r++)); do
+  # The library's load of the file in a fresh process, and the program showing it. A process that
+  # frees a gigabyte makes the next one's fresh memory dearer on some virtual machines: the two
+  # take turns at going first.
+  # A round whose watcher fails (no display, a timeout) is left out and said so.
+  ((r % 2)) && library_load
+  if out=$(QUORVALIN_HOME=$(fresh_home) "$bin/qv_app_watch" --title "$name" --settle 2000 -- "$bin/quorvalin" "$big"); then
+    ((r % 2)) || library_load
+    echo "open $(value_of frame_ms "$out") $lib_ms" >>"$results"
+  else
+    echo "app_bench.sh: open round $r left out" >&2
+  fi
+
+  if out=$(QUORVALIN_HOME=$(fresh_home) "$bin/qv_app_watch" -- "$bin/quorvalin") &&
+    ref=$("$bin/qv_app_watch" -- "$bin/qv_bare_qt_window") &&
+    libs=$("$bin/qv_app_watch" -- "$bin/qv_bare_qt_window_program_libs"); then
+    echo "start $(value_of mapped_ms "$out") $(value_of mapped_ms "$ref")" >>"$results"
+    echo "start_libs $(value_of mapped_ms "$out") $(value_of mapped_ms "$libs")" >>"$results"
+  else
+    echo "app_bench.sh: start-up round $r left out" >&2
+  fi
+done
+
+# Idle: fewer rounds, each idle_s long.
+idle_rounds=$((rounds < 3 ? rounds : 3))
+for ((r = 1; r <= idle_rounds; r++)); do
+  QUORVALIN_HOME=$(fresh_home) "$bin/quorvalin" "$big" >/dev/null 2>&1 &
+  app=$!
+  "$bin/qv_bare_qt_window" --timer 200 >/dev/null 2>&1 &
+  bare=$!
+  wait_window "$app" "$name" || { kill "$app" "$bare"; echo "app_bench.sh: the picture never showed" >&2; exit 1; }
+  # The idle passes finish what the open left (thumbnails, the navigator) first: the measure
+  # starts once two seconds pass with under 2 % of a core, or after two minutes.
+  for _ in $(seq 60); do
+    [ "$(awk -v s="$(cpu_share "$app" 2)" 'BEGIN { print (s < 2) }')" = 1 ] && break
+  done
+  cpu_share "$app" "$idle_s" >"$tmp/app_share" &
+  watcher=$!
+  share_bare=$(cpu_share "$bare" "$idle_s")
+  wait "$watcher"
+  echo "idle $(cat "$tmp/app_share") $share_bare" >>"$results"
+  kill -TERM "$app" "$bare" 2>/dev/null || true
+  wait "$app" "$bare" 2>/dev/null || true
+done
+
+python3 - "$results" "$rounds" "$idle_s" <<'EOF'
+import statistics, sys
+rows = {}
+for line in open(sys.argv[1]):
+    kind, ours, ref = line.split()
+    rows.setdefault(kind, []).append((float(ours), float(ref)))
+titles = {
+    "open": ("open big.psd: launch to the settled picture's first frame (ms)", "library load, fresh process"),
+    "start": ("start-up: launch to the first window mapped (ms)", "minimal Qt window"),
+    "start_libs": ("start-up, the same runs (ms)", "minimal Qt window loading the program's libraries"),
+    "idle": ("idle %s s with big.psd open (%% of a core)" % sys.argv[3], "minimal Qt window, 200 ms timer"),
+}
+print("== app_bench (%s rounds under Xvfb; idle %d rounds)" % (sys.argv[2], len(rows.get("idle", []))))
+for kind in ("open", "start", "start_libs", "idle"):
+    if kind not in rows:
+        continue
+    ours = [o for o, _ in rows[kind]]
+    refs = [r for _, r in rows[kind]]
+    med, ref_med = statistics.median(ours), statistics.median(refs)
+    spread = lambda v: (max(v) - min(v)) / statistics.median(v) * 100 if statistics.median(v) else 0
+    ratios = [o / r for o, r in rows[kind] if r > 0]
+    line = "  %-62s median %-8.4g spread %5.1f%%   %s median %-8.4g spread %5.1f%%" % (
+        titles[kind][0], med, spread(ours), titles[kind][1], ref_med, spread(refs))
+    if ratios:
+        line += "   ratio %.2fx [%.2f-%.2f]" % (statistics.median(ratios), min(ratios), max(ratios))
+    print(line)
+EOF

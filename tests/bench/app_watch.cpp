@@ -1,0 +1,254 @@
+// qv_app_watch: times a program as a user meets it on an X display (scripts/app_bench.sh runs it
+// under Xvfb). It starts the program, looks at the display every few milliseconds and prints
+//   mapped_ms <launch to the first top-level window of the program being viewable>
+// and, when a title is given, also
+//   frame_ms <launch to the first frame whose middle matches the settled one>
+//   settled_ms <launch to the last change of that middle>
+// The "middle" is the central half (each way) of the first viewable window of the program whose
+// title contains the given text; the settled frame is the one that has not changed for
+// --settle milliseconds. The program is ended (SIGTERM, then SIGKILL) once the figures are known.
+//
+//   qv_app_watch [--title TEXT] [--settle MS] [--timeout S] [--shot FILE.ppm] -- program args...
+//
+// --shot writes the settled window whole as a binary PPM, for a look at what was timed.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+double ms_since(clock_type::time_point t0) {
+  return std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* r =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+  const xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+  std::free(r);
+  return a;
+}
+
+std::string property_text(xcb_connection_t* c, xcb_window_t w, xcb_atom_t prop, xcb_atom_t type) {
+  xcb_get_property_reply_t* r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, prop, type, 0, 1024), nullptr);
+  std::string text;
+  if (r) {
+    text.assign(static_cast<const char*>(xcb_get_property_value(r)),
+                static_cast<size_t>(xcb_get_property_value_length(r)));
+    std::free(r);
+  }
+  return text;
+}
+
+long property_cardinal(xcb_connection_t* c, xcb_window_t w, xcb_atom_t prop) {
+  xcb_get_property_reply_t* r =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, w, prop, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+  long v = -1;
+  if (r && xcb_get_property_value_length(r) >= 4) v = *static_cast<const uint32_t*>(xcb_get_property_value(r));
+  std::free(r);
+  return v;
+}
+
+struct found {
+  bool any_viewable = false;
+  xcb_window_t titled = XCB_WINDOW_NONE;
+  int width = 0, height = 0;
+};
+
+// The program's viewable top-level windows (direct children of the root: Xvfb runs no window
+// manager), and the first whose title holds `title`.
+found look(xcb_connection_t* c, xcb_window_t root, pid_t pid, const std::string& title, xcb_atom_t pid_atom,
+           xcb_atom_t name_atom, xcb_atom_t utf8) {
+  found f;
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+  if (!tree) return f;
+  const xcb_window_t* kids = xcb_query_tree_children(tree);
+  const int n = xcb_query_tree_children_length(tree);
+  for (int i = 0; i < n; ++i) {
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, kids[i]), nullptr);
+    const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(a);
+    if (!viewable || property_cardinal(c, kids[i], pid_atom) != pid) continue;
+    f.any_viewable = true;
+    if (title.empty() || f.titled != XCB_WINDOW_NONE) continue;
+    if (property_text(c, kids[i], name_atom, utf8).find(title) == std::string::npos &&
+        property_text(c, kids[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING).find(title) == std::string::npos)
+      continue;
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, kids[i]), nullptr);
+    if (!g) continue;
+    f.titled = kids[i];
+    f.width = g->width;
+    f.height = g->height;
+    std::free(g);
+  }
+  std::free(tree);
+  return f;
+}
+
+uint64_t fnv1a(const uint8_t* p, size_t n) {
+  uint64_t h = 1469598103934665603ull;
+  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+
+// The hash of a rectangle of the window, or 0 when it cannot be read.
+uint64_t hash_of(xcb_connection_t* c, xcb_window_t w, int x, int y, int width, int height) {
+  xcb_get_image_reply_t* img = xcb_get_image_reply(
+      c,
+      xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, static_cast<int16_t>(x), static_cast<int16_t>(y),
+                    static_cast<uint16_t>(width), static_cast<uint16_t>(height), ~0u),
+      nullptr);
+  if (!img) return 0;
+  const uint64_t h = fnv1a(xcb_get_image_data(img), static_cast<size_t>(xcb_get_image_data_length(img))) | 1;
+  std::free(img);
+  return h;
+}
+
+bool write_ppm(xcb_connection_t* c, xcb_window_t w, int width, int height, const char* path) {
+  xcb_get_image_reply_t* img = xcb_get_image_reply(
+      c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, static_cast<uint16_t>(width),
+                       static_cast<uint16_t>(height), ~0u),
+      nullptr);
+  if (!img) return false;
+  const uint8_t* p = xcb_get_image_data(img);
+  const size_t bpp = static_cast<size_t>(xcb_get_image_data_length(img)) / (static_cast<size_t>(width) * height);
+  FILE* f = std::fopen(path, "wb");
+  if (!f || bpp < 3) {
+    if (f) std::fclose(f);
+    std::free(img);
+    return false;
+  }
+  std::fprintf(f, "P6\n%d %d\n255\n", width, height);
+  for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
+    // 24-bit Xvfb screens keep pixels as B, G, R, unused.
+    const uint8_t rgb[3] = {p[i * bpp + 2], p[i * bpp + 1], p[i * bpp]};
+    std::fwrite(rgb, 1, 3, f);
+  }
+  std::fclose(f);
+  std::free(img);
+  return true;
+}
+
+void end_child(pid_t pid) {
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 500; ++i) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string title, shot;
+  double settle_ms = 2000, timeout_s = 120;
+  int i = 1;
+  for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+    if (!std::strcmp(argv[i], "--title") && i + 1 < argc)
+      title = argv[++i];
+    else if (!std::strcmp(argv[i], "--settle") && i + 1 < argc)
+      settle_ms = std::atof(argv[++i]);
+    else if (!std::strcmp(argv[i], "--timeout") && i + 1 < argc)
+      timeout_s = std::atof(argv[++i]);
+    else if (!std::strcmp(argv[i], "--shot") && i + 1 < argc)
+      shot = argv[++i];
+  }
+  if (i + 1 >= argc) {
+    std::fprintf(stderr, "usage: qv_app_watch [--title TEXT] [--settle MS] [--timeout S] [--shot F] -- program args\n");
+    return 2;
+  }
+  // A loaded X server may refuse a connection for a moment: a few tries.
+  xcb_connection_t* c = nullptr;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    c = xcb_connect(nullptr, nullptr);
+    if (!xcb_connection_has_error(c)) break;
+    xcb_disconnect(c);
+    c = nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  if (!c) {
+    std::fprintf(stderr, "qv_app_watch: no X display\n");
+    return 2;
+  }
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  const xcb_atom_t pid_atom = atom(c, "_NET_WM_PID"), name_atom = atom(c, "_NET_WM_NAME"),
+                   utf8 = atom(c, "UTF8_STRING");
+
+  const auto t0 = clock_type::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::freopen("/dev/null", "w", stdout);
+    std::freopen("/dev/null", "w", stderr);
+    execvp(argv[i + 1], argv + i + 1);
+    _exit(127);
+  }
+  if (pid < 0) return 2;
+
+  double mapped = -1, changed = -1;
+  uint64_t last = 0;
+  std::vector<std::pair<double, uint64_t>> frames;  // each change of the middle: when, what
+  int status = 0;
+  bool ok = false;
+  while (ms_since(t0) < timeout_s * 1000) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      std::fprintf(stderr, "qv_app_watch: the program ended early\n");
+      return 1;
+    }
+    const found f = look(c, root, pid, title, pid_atom, name_atom, utf8);
+    const double now = ms_since(t0);
+    if (f.any_viewable && mapped < 0) {
+      mapped = now;
+      if (title.empty()) {
+        ok = true;
+        break;
+      }
+    }
+    if (f.titled != XCB_WINDOW_NONE && f.width >= 4 && f.height >= 4) {
+      const uint64_t h = hash_of(c, f.titled, f.width / 4, f.height / 4, f.width / 2, f.height / 2);
+      if (h != 0 && h != last) {
+        last = h;
+        changed = now;
+        frames.emplace_back(now, h);
+      } else if (h != 0 && now - changed >= settle_ms) {
+        if (!shot.empty() && !write_ppm(c, f.titled, f.width, f.height, shot.c_str()))
+          std::fprintf(stderr, "qv_app_watch: no shot written\n");
+        ok = true;
+        break;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  end_child(pid);
+  xcb_disconnect(c);
+  if (!ok) {
+    std::fprintf(stderr, "qv_app_watch: timed out\n");
+    return 1;
+  }
+  std::printf("mapped_ms %.1f\n", mapped);
+  if (!title.empty()) {
+    double first = changed;
+    for (const auto& [t, h] : frames)
+      if (h == last) {
+        first = t;
+        break;
+      }
+    std::printf("frame_ms %.1f\nsettled_ms %.1f\nchanges %zu\n", first, changed, frames.size());
+  }
+  return 0;
+}
