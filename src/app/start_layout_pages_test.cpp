@@ -15,6 +15,7 @@
 #include "brush/library/brush_set.h"
 #include "brush/settings/brush.h"
 #include "document/pic.h"
+#include "document/tiles/pool_scope.h"
 #include "foundation/config_globals.h"
 #include "panels/brush_name_forms.h"
 #include "panels/dialog_test_support.h"
@@ -45,6 +46,7 @@ class SpecialPages : public ::testing::Test {
 
   const int width_ = g_new_pic_width, height_ = g_new_pic_height;
   dialog_test::own_data_root root;
+  tile_pools_scope pools;
   c_paint_app app;
   TQuorvalinForm* form = nullptr;
 };

@@ -17,11 +17,19 @@
 #include "panels/dialog_test_support.h"
 #include "panels/tool_form.h"
 #include "platform/gui/menus.h"
+#include "platform/language.h"
 #include "widgets/check_box.h"
 #include "widgets/menu_list.h"
 
 namespace paint {
 namespace {
+
+// The captions in Japanese while the object lives.
+struct japanese_captions {
+  unsigned char saved = g_language_english;
+  japanese_captions() { g_language_english = 0; }
+  ~japanese_captions() { g_language_english = saved; }
+};
 
 TEST(BrushNameForms, TheSetsNameAndTheBrushsNameOrTheCallersDefaultAreEditedInPlace) {
   dialog_test::user person;
@@ -104,6 +112,7 @@ class CustomWindowForm : public ::testing::Test {
     return form.execute();
   }
 
+  japanese_captions japanese;
   c_paint_app app;
   dialog_test::user person;
 };
@@ -125,6 +134,14 @@ TEST_F(CustomWindowForm, WithNoCustomWindowItOpensOnTheFirstWithNothingTicked) {
   // The page box exists only in note-book mode, which this build does not have.
   EXPECT_FALSE(form.object->boxes[11]->Visible());
   EXPECT_TRUE(form.object->boxes[12]->Visible());
+
+  g_language_english = 1;
+  c_create_custom_form english;
+  std::vector<AnsiString> captions;
+  for (TQVCheckBox* b : english.object->boxes) captions.push_back(b->Caption());
+  EXPECT_EQ(captions, (std::vector<AnsiString>{"color", "brush", "brush set", "layer", "tool option", "navigator",
+                                               "brush image", "texture", "key", "ruler", "text", "page", "channel"}));
+  EXPECT_EQ(english.object->Form->Caption(), "CreateCustomForm");
 }
 
 TEST_F(CustomWindowForm, TheWindowsPanelsAreTickedAndWrittenBackInTheFixedOrder) {

@@ -17,9 +17,17 @@
 #include "panels/parked_controls.h"
 #include "platform/gui/draw/bitmap.h"
 #include "platform/gui/forms.h"
+#include "platform/language.h"
 
 namespace paint {
 namespace {
+
+// The captions in Japanese while the object lives.
+struct japanese_captions {
+  unsigned char saved = g_language_english;
+  japanese_captions() { g_language_english = 0; }
+  ~japanese_captions() { g_language_english = saved; }
+};
 
 class fake_control : public sgui::TWinControl2 {
  public:
@@ -62,6 +70,7 @@ class LayoutEditor : public ::testing::Test {
     return ColorToRGB(static_cast<sgui::TWinControl2*>(c)->Canvas()->Pixels(x, y));
   }
 
+  japanese_captions japanese;
   c_paint_app app;
   TForm* host = nullptr;
   std::unique_ptr<TLayoutCtrl> page;
@@ -252,7 +261,7 @@ TEST(LayoutCheckDrawing, TicksAndDisabledChecksPixelForPixel) {
     TBitmap bitmap;
     bitmap.SetSize(40, 16);
     TCanvas* c = bitmap.Canvas();
-    c->Brush->SetColor(0x123456);
+    c->Brush->SetColor(0x563412);
     c->FillRect(TRect(0, 0, 40, 16));
     draw_check_row(c, "", l.checked, l.enabled);
     auto at = [&](int x, int y) { return ColorToRGB(c->Pixels(x, y)); };

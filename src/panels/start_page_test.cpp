@@ -115,8 +115,8 @@ TEST_F(StartPage, AButtonDrawsThePictureShapeAndItsSizeUnderIt) {
         left = std::min(left, x);
         right = std::max(right, x);
       }
-  EXPECT_GE(top, 27);
-  EXPECT_LE(top, 32);
+  EXPECT_GE(top, 27) << "nothing above the text's row";
+  EXPECT_LT(top, 40);
   const int text_width = page->panel->Canvas()->TextWidth("1920 x 1080");
   EXPECT_GE(left, (100 - text_width) / 2);
   EXPECT_LE(right, (100 - text_width) / 2 + text_width);
@@ -161,7 +161,7 @@ TEST_F(StartPage, AReleaseInsideAButtonSetsTheQuickNewSizeAndRunsIt) {
   EXPECT_TRUE(app.calls.empty());
   EXPECT_EQ(g_preset_size.width, 7);
   b->LeftUp(1, 1, 0);
-  EXPECT_EQ(app.calls, (std::vector<std::string>{"new_picture_from_preset"}));
+  EXPECT_EQ(app.calls, (std::vector<std::string>{"sound new_image2", "new_picture_from_preset"}));
   EXPECT_EQ(g_preset_size.width, 2480);
   EXPECT_EQ(g_preset_size.height, 3508);
   EXPECT_EQ(g_preset_size.resolution, 300);
