@@ -103,7 +103,8 @@ for _ in $(seq 60); do
     sleep 0.05
     xdotool click 1
   fi
-  sleep 0.2
+  # Long enough for the driver to see the row hold still after each step.
+  sleep 0.6
 done
 line_of mix
 read -r mx my <<<"$value"
