@@ -1,14 +1,17 @@
 // The File menu's picture sizes come from a text file the user edits: any bytes give one caption
 // a line, and only a caption with at least two digit runs names a size. The new-canvas dialog
 // reads the same lines: each gives two sizes above 0 (its first two digit runs as written), no
-// size (a run of 0), or the conversion error, nothing else.
+// size (a run of 0), or the conversion error, nothing else. The start page makes its buttons of
+// the same lines: none for a side outside 1..30000, and rows that keep within the page.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/preset_sizes.h"
 #include "panels/preset_scan.h"
+#include "panels/start_sizes.h"
 
 namespace {
 
@@ -64,6 +67,28 @@ void check_dialog_scan(const AnsiString& line) {
   if (size.width != w || size.height != h) __builtin_trap();
 }
 
+// The start page's buttons from the lines, flowed over a page of the given width.
+void check_start_page(const std::vector<AnsiString>& lines, int page_width) {
+  std::vector<int> widths, heights;
+  for (const AnsiString& line : lines) {
+    paint::start_size size;
+    if (!paint::start_size_of(line, 72, size)) continue;
+    if (size.width < 1 || size.width > 30000 || size.height < 1 || size.height > 30000) __builtin_trap();
+    widths.push_back(paint::start_button_width(size.width));
+    heights.push_back(paint::start_button_height(size.height));
+    // 30000 / 40 + 10 and 30000 / 40 + 20: no button is larger.
+    if (widths.back() > 760 || heights.back() > 770) __builtin_trap();
+  }
+  std::vector<paint::start_place> places;
+  const int height = paint::flow_start_buttons(widths, heights, page_width, places);
+  if (places.size() != widths.size()) __builtin_trap();
+  for (size_t i = 0; i < places.size(); ++i) {
+    // Only the first button of a row may pass the page's width.
+    if (places[i].left != 0 && places[i].left + widths[i] > page_width) __builtin_trap();
+    if (places[i].top + heights[i] > height) __builtin_trap();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -83,5 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!sized && (width != -1 || height != -1 || resolution != -1)) __builtin_trap();
     check_dialog_scan(line);
   }
+  check_start_page(lines, 250);
+  check_start_page(lines, size > 0 ? static_cast<unsigned char>(data[0]) * 8 : 0);
   return 0;
 }

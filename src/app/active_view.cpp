@@ -17,6 +17,7 @@
 #include "foundation/bitmap.h"
 #include "foundation/config_globals.h"
 #include "foundation/tool_kinds.h"
+#include "panels/brush_name_forms.h"
 #include "panels/one_value_forms.h"
 #include "platform/gui/dialogs/message_box.h"
 #include "platform/gui/dialogs/qv_file_dialogs.h"
@@ -204,8 +205,19 @@ int edit_channel_name(Pic* pic, AlphaChannel* channel) {
   return result;
 }
 
-int edit_brush_set_name(void*) { return 2; }
-int edit_custom_brush_name(void*, const AnsiString&) { return 2; }
+int edit_brush_set_name(c_brush_set* brush_set) {
+  c_paint_app* app = get_app();
+  if (!app) return 2;
+  c_modal_topmost topmost;
+  return app->brush_set_form->execute(brush_set);
+}
+
+int edit_custom_brush_name(c_brush* brush, const AnsiString& default_name) {
+  c_paint_app* app = get_app();
+  if (!app) return 2;
+  c_modal_topmost topmost;
+  return app->custom_brush_form->execute(brush, default_name);
+}
 
 c_layer_menu_popup::c_layer_menu_popup() = default;
 c_layer_menu_popup::~c_layer_menu_popup() = default;

@@ -14,6 +14,8 @@ class TObject;
 namespace paint {
 
 class AlphaChannel;
+class c_brush;
+class c_brush_set;
 class CLayer;
 class Pic;
 class Layer;
@@ -30,9 +32,10 @@ int edit_layer_options(CLayer* layer);
 // The channel options dialog on the picture's channel; OK renames the channel. The dialog's
 // result, as above.
 int edit_channel_name(Pic* pic, AlphaChannel* channel);
-// The rename dialogs are not built yet: each answers as if cancelled (2).
-int edit_brush_set_name(void* brush_set);
-int edit_custom_brush_name(void* brush, const AnsiString& default_name);
+// The rename dialogs of a brush set and of a stored brush (its edit starting with default_name
+// when the brush has no name); OK renames in place. The dialog's result, as above.
+int edit_brush_set_name(c_brush_set* brush_set);
+int edit_custom_brush_name(c_brush* brush, const AnsiString& default_name);
 
 // The canvas's layer menu: one item per layer, the chosen one made current. It lives until the
 // next menu replaces it, so its click (run after the menu closed) always finds it.

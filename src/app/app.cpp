@@ -14,6 +14,7 @@
 #include "foundation/config.h"
 #include "platform/data_root.h"
 #include "platform/file_system.h"
+#include "panels/brush_name_forms.h"
 #include "panels/dialog_forms.h"
 #include "panels/navi_panel.h"
 #include "view/navi_view.h"
@@ -148,7 +149,9 @@ c_paint_app::c_paint_app()
       tone_curve_form(std::make_unique<c_tone_curve_form>()),
       select_expand_form(std::make_unique<c_select_expand_form>()),
       layer_option_form(std::make_unique<c_layer_option_form>()),
-      channel_option_form(std::make_unique<c_channel_option_form>()) {
+      channel_option_form(std::make_unique<c_channel_option_form>()),
+      brush_set_form(std::make_unique<c_brush_set_form>()),
+      custom_brush_form(std::make_unique<c_custom_brush_form>()) {
   g_app = this;
   hooks_ = std::make_unique<app_hooks>(this);
 }

@@ -62,6 +62,8 @@ class c_tone_curve_form;
 class c_select_expand_form;
 class c_layer_option_form;
 class c_channel_option_form;
+class c_brush_set_form;
+class c_custom_brush_form;
 class ClipObject;
 class TModalForm;
 struct app_hooks;
@@ -380,6 +382,8 @@ class c_paint_app : public c_app1 {
   std::unique_ptr<c_select_expand_form> select_expand_form;
   std::unique_ptr<c_layer_option_form> layer_option_form;
   std::unique_ptr<c_channel_option_form> channel_option_form;
+  std::unique_ptr<c_brush_set_form> brush_set_form;
+  std::unique_ptr<c_custom_brush_form> custom_brush_form;
   // The filter a filter dialog previews while it runs; the idle pass advances it.
   Filter* active_filter = nullptr;
 

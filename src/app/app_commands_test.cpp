@@ -435,8 +435,8 @@ TEST_F(AppCommandsInWindowsTest, NoEnabledMenuItemWaitsOnADialogThatOnlyCancels)
   Pic* pic = show(64, 64);
   select(pic, 1, 1, 2, 2);
   const int waiting[] = {0x8201, 0x8206, 0x8211, 0x8402, 0x8403, 0x8610, 0x8611};
-  // The dialogs are built: only the preferences dialog still waits for an answer.
-  for (int id : waiting) EXPECT_EQ(is_command_enabled(id), id != 0x8211) << std::hex << id;
+  // Every dialog is built: each command is enabled before anything answers.
+  for (int id : waiting) EXPECT_TRUE(is_command_enabled(id)) << std::hex << id;
   EXPECT_TRUE(is_command_enabled(0x8207));
   {
     dialog_script dialogs;

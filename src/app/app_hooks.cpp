@@ -77,17 +77,16 @@ class app_tool_services : public c_tool_services {
   c_paint_app* app;
 };
 
-// The commands that open a dialog; the preferences command is enabled once its dialog answers.
+// The commands that open a dialog.
 bool provides_dialog_command(app_operation op) {
   switch (op) {
+    case app_operation::options_dialog:
     case app_operation::new_picture_dialog:
     case app_operation::save_for_web:
     case app_operation::expand_selection_dialog:
     case app_operation::contract_selection_dialog:
     case app_operation::tone_curve_dialog:
       return true;
-    case app_operation::options_dialog:
-      return dialogs_answer();
     default:
       return false;
   }

@@ -8,8 +8,10 @@
 #include "app/quorvalin_form.h"
 #include "document/pic.h"
 #include "foundation/config_file.h"
+#include "panels/layout_editor.h"
 #include "panels/panel_column.h"
 #include "panels/parked_controls.h"
+#include "panels/start_page.h"
 #include "platform/gui/draw/dib_draw.h"
 #include "platform/language.h"
 #include "view/doc_view.h"
@@ -202,10 +204,10 @@ int TQVPages::FindPage(int page_id) const {
 void TQVPages::OpenSpecialPage(int page_id) {
   if (page_id != start_page_id && page_id != layout_page_id) return;
   if (FindPage(page_id) >= 0) return;
-  // The pages' own contents come with their controls; until then they are empty pages.
-  auto* page = new sgui::TWinControl2(nullptr);
-  page->erase_background = true;
-  AddPage(page_id == start_page_id ? tr("start", "スタート") : tr("layout", "レイアウト"), page, page_id);
+  if (page_id == start_page_id)
+    AddPage(tr("start", "スタート"), new TStartCtrl(nullptr), page_id);
+  else
+    AddPage(tr("layout", "レイアウト"), new TLayoutCtrl(nullptr), page_id);
 }
 
 int TQVPages::CloseTab(TQVTab* tab) {

@@ -65,7 +65,8 @@ class c_config {
   c_b_param* add_b_param(int id, const AnsiString& name, bool def, bool* var);
   c_s_param* add_s_param(int id, const AnsiString& name, const AnsiString& def, AnsiString* var);
 
-  // Reads every parameter of the main file into its variable, clamped to its range; then the
+  // Reads every parameter of the main file into its variable, clamped to its range (the undo
+  // count to 5..100 and the user brush sets to 10..30, what the preferences offer); then the
   // live undo limit becomes setting 30003. Returns the keys whose values were malformed.
   AnsiString apply();
   void store();

@@ -276,6 +276,21 @@ TEST_F(ConfigTest, StoredUndoCountBecomesTheLimitAndIsWrittenTwice) {
   EXPECT_EQ(saved_main()->get_int("n30002", 0), 12);
 }
 
+TEST_F(ConfigTest, UndoCountAndUserBrushSetsKeepWhatThePreferencesOfferBeyondTheirDeclaredRanges) {
+  struct {
+    const char* stored;
+    int undo, sets;
+  } cases[] = {{"n30003=80\r\nn30540=30\r\n", 80, 30}, {"n30003=101\r\nn30540=31\r\n", 100, 30},
+               {"n30003=4\r\nn30540=9\r\n", 5, 10}};
+  for (const auto& c : cases) {
+    qvtest::write_file(file("qv.cfg"), c.stored);
+    c_config config;
+    config.load();
+    EXPECT_EQ(g_undo_limit, c.undo) << c.stored;
+    EXPECT_EQ(g_setting_30540, c.sets) << c.stored;
+  }
+}
+
 TEST_F(ConfigTest, MalformedValuesKeepTheDefaultAndOutOfRangeValuesAreClamped) {
   qvtest::write_file(file("qv.cfg"),
                      "n10104=abc\r\nn10204=999\r\nn10103=-5\r\nn30520=1E9\r\nn20003=x1\r\n"

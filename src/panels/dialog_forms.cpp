@@ -4,6 +4,4 @@ namespace paint {
 
 hook<int(c_gene_form& form, const char* entry)> dialog_answer{[](c_gene_form&, const char*) { return 2; }};
 
-int c_option_form::execute() { return dialog_answer(*this, "execute"); }
-
 }  // namespace paint

@@ -10,9 +10,9 @@
 // stored before it kept and the later ones not, and reaches whoever opened the dialog.
 //
 // dialog_answer answers for a dialog instead of a person when a test installs it (filling the
-// fields as a user would); its default, 2, only answers for the preferences dialog, which is not
-// built yet and whose command stays disabled until something answers (dialogs_answer).
+// fields as a user would); uninstalled, every dialog is shown.
 
+#include "panels/option_form.h"
 #include "panels/ui_object.h"
 #include "platform/hook.h"
 
@@ -27,17 +27,6 @@ class TSelectExpandFormObject;
 
 // The answer for a dialog: the wrapper and which of its executes runs.
 extern hook<int(c_gene_form& form, const char* entry)> dialog_answer;
-// Something answers the dialogs that are not built yet (a test).
-inline bool dialogs_answer() { return dialog_answer.installed(); }
-
-class c_option_form : public c_gene_form {
- public:
-  c_option_form() : c_gene_form("preference_dialog") {}
-  // Fills the dialog from the numbered settings and the tool windows.
-  void read_settings() {}
-  // On 1 the values are written back.
-  int execute();
-};
 
 // The new-canvas dialog: name, width, height and resolution, and the sizes of
 // "config/preset_sizes.txt" (written with two sizes when missing).

@@ -11,7 +11,9 @@
 #include "brush/library/brush_mgr.h"
 #include "brush/library/brush_set.h"
 #include "brush/settings/brush.h"
+#include "panels/brush_name_forms.h"
 #include "platform/gui/forms.h"
+#include "platform/gui/stdctrls.h"
 #include "widgets/brush_set_ctrl.h"
 #include "widgets/buttons.h"
 
@@ -132,19 +134,39 @@ TEST_F(BrushSets, ClearingKeepsTheSettingsAndACancelledNameStoresNothing) {
   EXPECT_FALSE(remove->Enabled());
   ASSERT_EQ(app.notices.size(), 1);
 
-  // Storing into the empty slot asks for a name; the dialog is cancelled.
+  // Storing into the empty slot asks for a name, offering the current brush's; the dialog is
+  // cancelled.
+  std::vector<AnsiString> asked;
+  int answer = mrCancel;
+  hook_scope<decltype(modal_dialog_hook)> person{modal_dialog_hook, [&](TCustomForm& f) {
+                                                   asked.push_back(f.Caption());
+                                                   TEdit* edit = app.custom_brush_form->object->name_edit;
+                                                   asked.push_back(edit->Text());
+                                                   if (answer == mrOk) edit->SetText("ink");
+                                                   return answer;
+                                                 }};
   mgr.current->size = 99;
+  mgr.current->name = "pen";
   slots()->StoreOrUpdate();
+  EXPECT_EQ(asked, (std::vector<AnsiString>{"カスタムブラシ", "pen"}));
   EXPECT_EQ(first()->slots[2]->size, 3);
   EXPECT_EQ(first()->slots[2]->name, "");
   EXPECT_EQ(app.notices.size(), 2) << "sent although nothing was stored";
+  // OK with a name typed stores the brush under that name.
+  answer = mrOk;
+  slots()->StoreOrUpdate();
+  EXPECT_EQ(first()->slots[2]->size, 99);
+  EXPECT_EQ(first()->slots[2]->name, "ink");
+  EXPECT_EQ(app.notices.size(), 3);
+  slots()->ClearSlot();
+  EXPECT_EQ(app.notices.size(), 4);
 
   // A named slot is updated in place, without a notice.
   slots()->SelectSlot(row(5));
   mgr.current->size = 42;
   slots()->StoreOrUpdate();
   EXPECT_EQ(first()->slots[5]->size, 42);
-  EXPECT_EQ(app.notices.size(), 2);
+  EXPECT_EQ(app.notices.size(), 4) << "no new notice";
 }
 
 TEST_F(BrushSets, ASetRowDroppedOnAnotherGoesBeforeOrAfterIt) {
