@@ -336,6 +336,9 @@ TEST_F(ScriptWorld, ALayerOutOfItsPictureAndAClosedPictureNameNothing) {
 TEST_F(ScriptWorld, AScriptWaitsForTheClickOrEscAndEndsWithItsView) {
   const int handle = canvas_handle_of(view);
   ASSERT_GE(handle, 0);
+  // At zoom 2 about (100, 100) the press at client (30, 40) is the picture point
+  // (100 + (30 - 100) / 2, 100 + (40 - 100) / 2) = (65, 70); the release elsewhere does not count.
+  view->SetView(100, 100, 2, 0);
   run("qv_canvas c = get_active_canvas(); read_mouse_input(c, 'click'); note(get_mouse_input_status(c));"
       "note_point(get_mouse_point(c));");
   EXPECT_TRUE(script_host->busy());
@@ -345,7 +348,7 @@ TEST_F(ScriptWorld, AScriptWaitsForTheClickOrEscAndEndsWithItsView) {
   view->MouseDown(0, 0, 30, 40);
   view->MouseUp(0, 0, 60, 70);
   EXPECT_FALSE(script_host->busy());
-  EXPECT_EQ(g_noted, (std::vector<double>{1, 30, 40}));
+  EXPECT_EQ(g_noted, (std::vector<double>{1, 65, 70}));
   EXPECT_EQ(script_waiting_canvas, -1);
 
   g_noted.clear();
