@@ -21,6 +21,7 @@
 #include "brush/settings/brush.h"
 #include "foundation/app_services.h"
 #include "foundation/config_file.h"
+#include "panels/brush_ctrl2.h"
 #include "panels/color_panel.h"
 #include "panels/panel_column.h"
 #include "panels/tool_form.h"
@@ -377,18 +378,18 @@ TEST_F(ToolWindows, NoticesReachTheWindowsThatShowWhatChanged) {
 
   // Two sets, one shown by each window; a change of the first refreshes only its list.
   c_brush_set shown(3), other(3);
-  one->brush_set_panel->slot_list->ShowSet(&shown);
-  two->brush_set_panel->slot_list->ShowSet(&other);
+  one->brush_list_object->slot_list->ShowSet(&shown);
+  two->brush_list_object->slot_list->ShowSet(&other);
   c_custom_brush* const shown_first = shown.slots[0];
   c_custom_brush* const other_first = other.slots[0];
   std::swap(shown.slots[0], shown.slots[1]);
   std::swap(other.slots[0], other.slots[1]);
   app()->Broadcast("brush_set changed", &shown, 0);
-  EXPECT_EQ(one->brush_set_panel->slot_list->rows[0]->brush, shown.slots[0]);
-  EXPECT_NE(one->brush_set_panel->slot_list->rows[0]->brush, shown_first);
-  EXPECT_EQ(two->brush_set_panel->slot_list->rows[0]->brush, other_first) << "the other set was not told";
-  one->brush_set_panel->slot_list->ShowSet(nullptr);
-  two->brush_set_panel->slot_list->ShowSet(nullptr);
+  EXPECT_EQ(one->brush_list_object->slot_list->rows[0]->brush, shown.slots[0]);
+  EXPECT_NE(one->brush_list_object->slot_list->rows[0]->brush, shown_first);
+  EXPECT_EQ(two->brush_list_object->slot_list->rows[0]->brush, other_first) << "the other set was not told";
+  one->brush_list_object->slot_list->ShowSet(nullptr);
+  two->brush_list_object->slot_list->ShowSet(nullptr);
 }
 
 void press(QWidget* w, int key) {

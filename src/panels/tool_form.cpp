@@ -10,6 +10,8 @@
 #include "document/selection/alpha_channels.h"
 #include "foundation/app_services.h"
 #include "foundation/config_file.h"
+#include "panels/brush_ctrl1.h"
+#include "panels/brush_ctrl2.h"
 #include "panels/channel_panel.h"
 #include "panels/color_panel.h"
 #include "panels/layer_panel.h"
@@ -22,6 +24,7 @@
 #include "platform/gui/win_messages.h"
 #include "platform/language.h"
 #include "widgets/bitmap_pickers.h"
+#include "widgets/navi_ctrls.h"
 #include "widgets/brush_set_ctrl.h"
 #include "widgets/simple_panel.h"
 #include "widgets/swatch.h"
@@ -59,6 +62,8 @@ TToolForm::~TToolForm() {
   OnResize = nullptr;
   // The panel objects free their panels out of this form before the form frees its children.
   color_object.reset();
+  brush_object.reset();
+  brush_list_object.reset();
   layer_object.reset();
   channel_object.reset();
   navi_object.reset();
@@ -291,10 +296,13 @@ void TToolForm::OnAppMessage(const AnsiString& name, void* data) {
   if (name == "swatch changed") {
     if (color_object && color_object->swatches) color_object->swatches->Invalidate();
   } else if (name == "brush_set changed") {
-    if (brush_set_panel) brush_set_panel->slot_list->OnBrushSetChanged(static_cast<paint::c_brush_set*>(data));
+    if (brush_list_object)
+      brush_list_object->slot_list->OnBrushSetChanged(static_cast<paint::c_brush_set*>(data));
   } else if (name == "brush_set name changed") {
-    if (brush_set_panel) brush_set_panel->set_list->Invalidate();
+    if (brush_list_object) brush_list_object->set_list->Invalidate();
   } else if (name == "texture_folder_changed") {
+    if (brush_object)
+      if (paint::c_paint_app* app = paint::get_app()) brush_object->OnTextureFolderChanged(app->texture_folder);
     if (texture_ctrl)
       if (paint::c_paint_app* app = paint::get_app()) texture_ctrl->SelectFolder(app->texture_folder);
   } else if (name == "bitmap_folder_changed") {
@@ -338,26 +346,20 @@ TLayerCtrl1Object* add_layer_panel(TToolForm* form, TWinControl* host, const Ans
   return form->layer_object.get();
 }
 
-// The brush page. The brush parameter panel object takes its place here once it exists; until
-// then the simple brush panel shows the current brush's settings.
-TControl* add_brush_panel(TToolForm* form, TWinControl* host, const AnsiString&) {
-  form->brush_panel = new TSimplePanel1B(form);
-  form->brush_panel->Relayout();
-  fill(form->brush_panel, host);
-  return form->brush_panel;
+// The brush page: every setting of the current brush in its foldable groups.
+TControl* add_brush_panel(TToolForm* form, TWinControl* host, const AnsiString& key) {
+  form->brush_object = create_brush_ctrl1(host, key);
+  return form->brush_object->main_panel;
 }
 
-// The brush-set page: the set list beside the slot list.
+// The brush-set page: the set list beside the slot list, with their buttons and sample menu.
 TControl* add_brush_set_panel(TToolForm* form, TWinControl* host) {
-  form->brush_set_panel = new TBrushSetPanel(form);
-  form->brush_set_panel->SetLayoutWidth(184);
-  fill(form->brush_set_panel, host);
-  return form->brush_set_panel;
+  form->brush_list_object = create_brush_ctrl2(host);
+  return form->brush_list_object->main_panel;
 }
 
-// The navigator's view of the picture fills what the panel leaves; null while no such control
-// is built.
-TControl* make_navi_ctrl(TToolForm*, TWinControl*, const AnsiString&) { return nullptr; }
+// The navigator's view of the picture fills what the panel leaves.
+TControl* make_navi_ctrl(TToolForm* form, TWinControl*, const AnsiString&) { return new TNaviCtrl(form); }
 
 void add_navi_panel(TToolForm* form, TWinControl* host, const AnsiString& key) {
   form->navi_object = std::make_unique<TNaviPanelObject>();
@@ -498,6 +500,8 @@ TToolForm* create_layer_view_form() {
   TToolForm* form = new_window(tr("layer view", "レイヤービュー"));
   form->SetClientWidth(200);
   form->SetClientHeight(200);
+  form->layer_view_ctrl = new TLayerViewCtrl(form);
+  fill(form->layer_view_ctrl, form);
   form->InitLayout("lview_form");
   return form;
 }

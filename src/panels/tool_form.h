@@ -40,9 +40,10 @@ namespace paint {
 class c_config_file;
 class TQVPanel;
 class TSimplePanel1;
-class TBrushSetPanel;
-class TSimplePanel1B;
 }  // namespace paint
+
+class TBrushCtrl1Object;
+class TBrushCtrl2Object;
 
 class TToolForm : public TForm {
  public:
@@ -65,11 +66,12 @@ class TToolForm : public TForm {
   std::unique_ptr<TTextCtrlObject> text_object;
   std::unique_ptr<TRulerCtrlObject> ruler_object;
   std::unique_ptr<TPageCtrlObject> page_object;
-  // The brush and brush-set pages: the simple brush panel and the brush-set pair (children).
-  paint::TSimplePanel1B* brush_panel = nullptr;
-  paint::TBrushSetPanel* brush_set_panel = nullptr;
-  // The navigator's view of the picture (child; null until that control exists).
+  // The brush and brush-set pages: the brush parameter panel and the brush list panel.
+  std::unique_ptr<TBrushCtrl1Object> brush_object;
+  std::unique_ptr<TBrushCtrl2Object> brush_list_object;
+  // The navigator's view of the picture, and the layer view of the layer-view window (children).
   TControl* navi_ctrl = nullptr;
+  TControl* layer_view_ctrl = nullptr;
   TTextureCtrl2* texture_ctrl = nullptr;       // child
   TBrushBitmapCtrl2* bitmap_ctrl = nullptr;    // child
   TPageControl* page_control = nullptr;        // child
