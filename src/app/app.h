@@ -360,6 +360,9 @@ class c_paint_app : public c_app1 {
   void hide_tool_forms();
   void toggle_hide_all();
   bool tool_forms_hidden = false;
+  // Window > custom window: the custom-window dialog's panels for the window it names, which
+  // replace that custom window (an empty list removes it).
+  void create_custom_window_dialog();
 
   // Layout slots 1 to 4 (layout_slots.cpp): "<data root>/config/layout<N>.cfg", held in memory
   // from their first save or load for the rest of the run. Saving writes every tool window's

@@ -6,6 +6,7 @@
 #include "app/quorvalin_form.h"
 #include "app/tool_box.h"
 #include "app/ui_mgr.h"
+#include "panels/custom_window_form.h"
 #include "panels/tool_form.h"
 #include "platform/gui/application.h"
 
@@ -65,6 +66,13 @@ void c_paint_app::toggle_hide_all() {
   else
     hide_tool_forms();
   tool_forms_hidden = !tool_forms_hidden;
+}
+
+void c_paint_app::create_custom_window_dialog() {
+  c_create_custom_form form;
+  if (form.execute() != mrOk) return;
+  for (int i = 0; i <= 4; ++i)
+    if (form.window_name == "custom" + std::to_string(i)) replace_custom_tool_form(i, form.panels);
 }
 
 }  // namespace paint

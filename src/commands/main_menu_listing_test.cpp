@@ -176,7 +176,7 @@ const listed main_menu[] = {
     {1, 0x8000, "-", "-", "", "00"},
     {1, 0x8D29, "ﾚｲﾔビュー 左右反転", "layer view reverse", "", "00"},
     {1, 0x8000, "-", "-", "", "00"},
-    {1, 0x8D20, "ｶｽﾀﾑ作成...", "create custom window...", "", "00"},
+    {1, 0x8D20, "ｶｽﾀﾑ作成...", "create custom window...", "", "11"},
     {1, 0x8D11, "custom1", "custom1", "", "00"},
     {1, 0x8D12, "custom2", "custom2", "", "00"},
     {1, 0x8D13, "custom3", "custom3", "", "00"},

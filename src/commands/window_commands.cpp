@@ -67,6 +67,7 @@ void exec_window_command(int id) {
     case cmd_window_vector_pressure:
       if (TVecPrsForm* form = create_vec_prs_form()) form->Show();
       break;
+    case cmd_window_create_custom: app->create_custom_window_dialog(); break;
     case cmd_window_key_settings:
       if (TKeyForm* form = create_key_form()) form->Show();
       break;
@@ -106,8 +107,7 @@ bool is_window_command_enabled(int id) {
     case cmd_window_tab: return has_main_form();
     case cmd_window_start: return has_main_form() && !main_form_has_page(start_page_id);
     case cmd_window_layout: return has_main_form() && !main_form_has_page(layout_page_id);
-    // The custom-window dialog is not built yet, and no window ever takes the empty slot.
-    case cmd_window_create_custom:
+    // No window ever takes the empty slot.
     case 0x8D0A:
       return false;
     default: return true;

@@ -30,29 +30,25 @@ constexpr fold_window_kind fold_order[] = {
 
 bool is_custom(fold_window_kind kind) { return kind >= fold_window_kind::custom1; }
 
-// The tool window of the application under the key; null when none.
-TToolForm* tool_window_by_key(const char* key) {
-  c_paint_app* app = get_app();
-  if (!app) return nullptr;
-  for (TToolForm* f : app->tool_forms)
-    if (f && f->key == key) return f;
-  return nullptr;
+// The predefined tool window under the key, made first when asked to and it does not exist yet.
+TToolForm* tool_window_by_key(const char* key, bool create) {
+  return create ? open_tool_form(key) : find_tool_form(key);
 }
 
 }  // namespace
 
-TToolForm* fold_window(fold_window_kind kind, bool) {
+TToolForm* fold_window(fold_window_kind kind, bool create) {
   c_paint_app* app = get_app();
   if (!app) return nullptr;
   switch (kind) {
-    case fold_window_kind::layer: return tool_window_by_key("layer_form");
-    case fold_window_kind::color: return tool_window_by_key("color_form");
-    case fold_window_kind::brush: return tool_window_by_key("brush_form");
-    case fold_window_kind::brush_set: return tool_window_by_key("brush_set_form");
-    case fold_window_kind::navi: return tool_window_by_key("navi_form");
+    case fold_window_kind::layer: return tool_window_by_key("layer_form", create);
+    case fold_window_kind::color: return tool_window_by_key("color_form", create);
+    case fold_window_kind::brush: return tool_window_by_key("brush_form", create);
+    case fold_window_kind::brush_set: return tool_window_by_key("brush_set_form", create);
+    case fold_window_kind::navi: return tool_window_by_key("navi_form", create);
     case fold_window_kind::tool_option: return app->tool_option_form;
-    case fold_window_kind::panel1: return tool_window_by_key("パネル1");
-    case fold_window_kind::panel2: return tool_window_by_key("s2");
+    case fold_window_kind::panel1: return tool_window_by_key("パネル1", create);
+    case fold_window_kind::panel2: return tool_window_by_key("s2", create);
     default: {
       const int i = static_cast<int>(kind) - static_cast<int>(fold_window_kind::custom1) + 1;
       for (TToolForm* f : app->tool_forms)

@@ -167,6 +167,10 @@ bool tool_windows_hidden();
 // hidden and deleted on the next idle pass), then applies every window's keys.
 void save_tool_forms_layout(c_config_file* file);
 void load_tool_forms_layout(c_config_file* file);
+// Custom slot index (0 to 4) gets a window of the panels text: its old window, if any, leaves the
+// list with its placement saved and is hidden (freed with the replaced ones); an empty text only
+// clears the slot. The new window is shown.
+void replace_custom_tool_form(int index, const AnsiString& text);
 // Frees the custom windows that layout slots replaced (at shutdown, after the windows' keys).
 void free_retired_tool_forms();
 // The idle work of the tool windows' panels (the layer, channel and navigator panels).

@@ -1,6 +1,7 @@
 // The application's tool windows as a set: which window a window command names, opening a
 // predefined window on demand, toggling one or all, and their part of a layout slot.
 
+#include <string>
 #include <vector>
 
 #include "app/app.h"
@@ -121,6 +122,25 @@ void load_tool_forms_layout(c_config_file* file) {
     }
     form->LoadLayoutFrom(file);
   }
+}
+
+void replace_custom_tool_form(int index, const AnsiString& text) {
+  c_paint_app* app = get_app();
+  if (!app || index < 0 || index > 4) return;
+  for (TToolForm* form : app->tool_forms) {
+    if (form->custom_index != index) continue;
+    app->tool_forms.remove(form);
+    form->SaveLayout();
+    form->Hide();
+    retired().push_back(form);
+    break;
+  }
+  if (text.IsEmpty()) return;
+  TToolForm* fresh = create_tool_form("custom" + std::to_string(index), text);
+  fresh->custom_index = index;
+  app->tool_forms.push_back(fresh);
+  fresh->closed = 0;
+  fresh->Show();
 }
 
 void free_retired_tool_forms() {
