@@ -71,7 +71,7 @@ class WindowBlock : public ::testing::Test {
   std::vector<TToolForm*> stand_ins;
 };
 
-TEST_F(WindowBlock, ToolWindowRowsWorkOnTheirWindowOnlyWhileItExists) {
+TEST_F(WindowBlock, ToolWindowRowsToggleTheirWindow) {
   start(false);
   struct row {
     int id;
@@ -83,7 +83,13 @@ TEST_F(WindowBlock, ToolWindowRowsWorkOnTheirWindowOnlyWhileItExists) {
       {0x8D13, "custom3"}, {0x8D14, "custom4"},         {0x8D1B, "パネル1"},    {0x8D1C, "s2"},
       {0x8D28, "lview_form"},
   };
-  for (const row& r : rows) EXPECT_FALSE(is_command_enabled(r.id)) << std::hex << r.id;
+  // The standard windows are made by their first toggle, so their rows are always on; a custom
+  // window needs a panels text first, and the layer view goes with panel 1.
+  for (const row& r : rows) {
+    const bool custom = r.id >= 0x8D11 && r.id <= 0x8D14;
+    const bool expected = r.id == 0x8D28 ? find_tool_form("パネル1") != nullptr : !custom;
+    EXPECT_EQ(is_command_enabled(r.id), expected) << std::hex << r.id;
+  }
   EXPECT_FALSE(is_command_enabled(0x8D29)) << "no layer view to mirror";
   EXPECT_FALSE(is_command_enabled(0x8D70)) << "no panel 1";
   EXPECT_FALSE(is_window_command_enabled(0x8D0A));

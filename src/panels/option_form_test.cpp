@@ -207,7 +207,27 @@ TEST_F(OptionForm, FoldFlagsOfTheToolWindowsThatExist) {
   EXPECT_EQ(layer->auto_fold, 0);
   EXPECT_EQ(app.tool_option_form->auto_fold, 1);
   EXPECT_EQ(custom2->auto_fold, 0);
-  EXPECT_EQ(app.tool_forms.size(), 4) << "no custom window was made for a ticked box";
+  int custom_windows = 0;
+  for (TToolForm* f : app.tool_forms)
+    if (f->custom_index >= 0) ++custom_windows;
+  EXPECT_EQ(custom_windows, 1) << "no custom window was made for a ticked box";
+}
+
+TEST_F(OptionForm, ReadingMakesTheNavigatorWindowThatWasNeverOpenedAndOkWritesItsFlag) {
+  ASSERT_EQ(find_tool_form("navi_form"), nullptr);
+  c_option_form form;
+  form.read_settings();
+  TToolForm* navi = find_tool_form("navi_form");
+  ASSERT_NE(navi, nullptr) << "reading the navigator's fold flag makes its window";
+  EXPECT_FALSE(navi->Visible()) << "made, not shown";
+  EXPECT_EQ(form.object->fold_navi_box->GetChecked(), navi->auto_fold != 0);
+  const unsigned char before = navi->auto_fold;
+  person->act = [&](TCustomForm&) {
+    form.object->fold_navi_box->LeftDown(2, 2, 0);
+    return static_cast<int>(mrOk);
+  };
+  ASSERT_EQ(form.execute(), 1);
+  EXPECT_EQ(navi->auto_fold, before ? 0 : 1);
 }
 
 TEST_F(OptionForm, CancelLeavesTheFoldFlags) {
