@@ -40,6 +40,8 @@ e2e_window 'canvas\.psd' "the picture"
 main_win=$win
 
 # A new layer, its opacity dragged to the middle.
+line_of layercontrols
+echo "the layer controls of the $value"
 line_of newlayer
 read -r nx ny <<<"$value"
 line_of slider

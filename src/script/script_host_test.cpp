@@ -258,7 +258,10 @@ TEST_F(ScriptHost, EveryFileRunsInItsOwnModuleReadOnceAndABrokenFileBreaksOnlyIt
 
 TEST_F(ScriptHost, TheMenuStopsAt255Entries) {
   std::string lines;
-  for (int i = 0; i < 300; ++i) lines += "f" + std::to_string(i) + ".vsk f #" + std::to_string(i) + "\n";
+  for (int i = 0; i < 300; ++i) {
+    const std::string n = std::to_string(i);
+    lines.append("f").append(n).append(".vsk f #").append(n).append("\n");
+  }
   write("menu/list.txt", lines);
   std::vector<AnsiString> captions;
   host();

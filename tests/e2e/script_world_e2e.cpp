@@ -16,9 +16,10 @@
 //   "waiting X Y"      the screen point of the picture point (200, 80), once a script waits for
 //                      a click on the view;
 //   "picked S L O"     once the click is taken and the script is over: the pick's status, the
-//                      picture's layer count and the current layer's opacity.
-// The layer controls are those of the floating layer window when one shows, else of window 0's
-// panel columns. It runs until it is ended like the program (SIGTERM).
+//                      picture's layer count and the current layer's opacity;
+//   "layercontrols W"  just before "newlayer": "window" for the floating layer window's controls,
+//                      "column" for those of window 0's panel columns (when no layer window shows).
+// It runs until it is ended like the program (SIGTERM).
 
 #include <cmath>
 #include <cstdio>
@@ -29,7 +30,10 @@
 #include "document/layer.h"
 #include "document/selection/alpha_channels.h"
 #include "driven_app.h"
+#include "panels/layer_panel.h"
 #include "panels/panel_column.h"
+#include "panels/tool_form.h"
+#include "platform/gui/buttons.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/stdctrls.h"
 #include "script/script_form.h"
@@ -66,13 +70,37 @@ TControl* column_control(int group, int id) {
   return nullptr;
 }
 
-// The new-layer button and the opacity slider the script clicks and drags.
-bool layer_controls(TControl*& new_layer, TQVSlider*& opacity) {
+// The layer panel of a tool window, for tool windows that carry one (a member `layer_object`);
+// false for any other window.
+template <typename Form>
+auto window_layer_controls(Form* form, TControl*& new_layer, TQVSlider*& opacity, int)
+    -> decltype(form->layer_object->new_layer_button, bool()) {
+  if (!form->layer_object) return false;
+  new_layer = form->layer_object->new_layer_button;
+  opacity = form->layer_object->opacity_slider;
+  return true;
+}
+template <typename Form>
+bool window_layer_controls(Form*, TControl*&, TQVSlider*&, long) {
+  return false;
+}
+
+// The new-layer button and the opacity slider the script clicks and drags: the layer window's
+// when it shows, else those of the layer group of window 0's panel columns.
+bool layer_controls(TControl*& new_layer, TQVSlider*& opacity, const char*& where) {
+  if (paint::c_paint_app* app = paint::get_app())
+    for (TToolForm* form : app->tool_forms)
+      if (form->key == "layer_form" && form->Visible() && window_layer_controls(form, new_layer, opacity, 0) &&
+          shown(new_layer) && shown(opacity)) {
+        where = "window";
+        return true;
+      }
   auto* head = dynamic_cast<paint::TLayerPanel1*>(column_control(20, 4098));
   auto* bar = dynamic_cast<paint::TLayerPanel2*>(column_control(20, 4099));
   if (!head || !bar) return false;
   new_layer = bar->new_layer;
   opacity = head->opacity_slider;
+  where = "column";
   return shown(new_layer) && shown(opacity);
 }
 
@@ -114,13 +142,15 @@ struct c_run {
     if (!layers_said && pic->GetLayerCount() == 1) {
       TControl* new_layer = nullptr;
       TQVSlider* opacity = nullptr;
-      if (layer_controls(new_layer, opacity)) {
+      const char* where = "";
+      if (layer_controls(new_layer, opacity, where)) {
         const TPoint b = on_screen(new_layer, TPoint(new_layer->Width() / 2, new_layer->Height() / 2));
         const TPoint right = opacity->ClientToScreen(TPoint(opacity->Width() - 2, opacity->Height() / 2));
         const TPoint middle = opacity->ClientToScreen(TPoint(opacity->Width() / 2, opacity->Height() / 2));
         const bool button_held = layers.held(QPoint(b.x, b.y));
         if (slider.held(QPoint(right.x, right.y)) && button_held) {
           layers_said = true;
+          say_line(std::string("layercontrols ") + where);
           say("newlayer", b);
           std::printf("slider %d %d %d\n", right.x, middle.x, right.y);
           std::fflush(stdout);
