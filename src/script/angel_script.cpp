@@ -29,6 +29,7 @@ constexpr int console_wrapper_length = 14;
 // Escape is asked of the window system once per this many script lines.
 constexpr uint64_t escape_poll_lines = 4096;
 constexpr int max_script_stack_bytes = 4 << 20;
+constexpr int max_script_call_depth = 4000;
 
 }  // namespace
 
@@ -53,6 +54,9 @@ c_angel_script::c_angel_script() {
   engine_->SetEngineProperty(asEP_SCRIPT_SCANNER, 0);
   // A script that recurses without end fails with a stack overflow instead of eating the memory.
   engine_->SetEngineProperty(asEP_MAX_STACK_SIZE, max_script_stack_bytes);
+  // Each nested call grows the context's call-state list by copying it, so an endless recursion
+  // costs time with the square of its depth: it stops at a depth no painting script needs.
+  engine_->SetEngineProperty(asEP_MAX_CALL_STACK_SIZE, max_script_call_depth);
   engine_->SetMessageCallback(asFUNCTION(message_callback), this, asCALL_CDECL);
   RegisterStdString(engine_);
   RegisterScriptArray(engine_, true);

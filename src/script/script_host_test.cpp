@@ -300,6 +300,17 @@ TEST_F(ScriptHost, TheConsoleRunsEachTextInANewModuleAndShowsErrorsWithRowAndCol
   EXPECT_EQ(console_run("puts(\"next\");").back(), "next");
 }
 
+TEST_F(ScriptHost, AnEndlessRecursionFailsWithAStackOverflowAndTheNextRunWorks) {
+  write("menu/r.vsk", "int depth = 0;\nvoid f() { depth++; f(); }\nvoid r() { f(); }");
+  write("menu/list.txt", "r.vsk r\n");
+  host().run_menu_script(0);
+  const std::vector<std::string> out = messages();
+  ASSERT_FALSE(out.empty());
+  EXPECT_NE(out.back().find("Stack overflow"), std::string::npos) << out.back();
+  EXPECT_FALSE(host().busy());
+  EXPECT_EQ(console_run("puts(\"next\");").back(), "next");
+}
+
 TEST_F(ScriptHost, PutsBeforeTheConsoleExistsPrintsNothing) {
   write("menu/p.vsk", "void p() { puts(\"lost\"); show_script_window(); puts(\"kept\"); }");
   write("menu/list.txt", "p.vsk p\n");
