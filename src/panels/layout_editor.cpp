@@ -2,8 +2,10 @@
 
 #include "panels/layout_editor.h"
 
+#include "app/app.h"
 #include "app/quorvalin_form.h"
 #include "panels/panel_column.h"
+#include "panels/tool_form.h"
 #include "platform/gui/draw/dib_draw.h"
 #include "platform/gui/forms.h"
 #include "platform/language.h"
@@ -52,6 +54,9 @@ bool layout_column_exists(const TQVPanel* column) {
     for (TQVPanel2* c : f->pages->columns)
       if (c == column) return true;
   }
+  if (c_paint_app* app = get_app())
+    for (TToolForm* form : app->tool_forms)
+      if (form->column && form->column == column) return true;
   return false;
 }
 
@@ -103,6 +108,15 @@ void TLayoutDesktop::Build() {
     miniatures.push_back(m);
     m->AddColumns(this);
   }
+  // The tool windows that hold a column (the panel-2 window) show that column alone.
+  if (c_paint_app* app = get_app())
+    for (TToolForm* form : app->tool_forms) {
+      if (!form->column || !form->Visible()) continue;
+      auto* m = new LQVPanel(nullptr, layout_ctrl, form->column);
+      m->SetParent(this);
+      m->SetBounds(sixth(form->Left()), sixth(form->Top()), sixth(form->Width()), sixth(form->Height()));
+      miniatures.push_back(m);
+    }
 }
 
 void TLayoutDesktop::Draw() {

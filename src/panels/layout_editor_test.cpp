@@ -15,6 +15,7 @@
 #include "app/window_test_support.h"
 #include "panels/panel_column.h"
 #include "panels/parked_controls.h"
+#include "panels/tool_form.h"
 #include "platform/gui/draw/bitmap.h"
 #include "platform/gui/forms.h"
 #include "platform/language.h"
@@ -106,6 +107,31 @@ TEST_F(LayoutEditor, EachWindowIsASixthSizeMiniatureWithItsVisibleColumns) {
   // Arranged: the desktop the upper half, no editor yet.
   EXPECT_EQ(page->desktop->BoundsRect(), TRect(0, 0, 400, 300));
   EXPECT_EQ(page->editor, nullptr);
+}
+
+TEST_F(LayoutEditor, AShownToolWindowWithAColumnIsAMiniatureOfThatColumnAlone) {
+  auto make_window = [this](bool shown) {
+    auto* f = create_object<TToolForm>(nullptr);
+    f->column = new TQVPanel(f);
+    f->column->SetParent(f);
+    f->SetBounds(600, 120, 240, 360);
+    f->SetVisible(shown);
+    app.tool_forms.push_back(f);
+    return f;
+  };
+  TToolForm* shown = make_window(true);
+  make_window(false);
+  make_page();
+  std::vector<LQVPanel*> found;
+  for (LQVCtrl* m : page->desktop->miniatures)
+    if (auto* p = dynamic_cast<LQVPanel*>(m)) found.push_back(p);
+  ASSERT_EQ(found.size(), 1u) << "the hidden window shows nothing";
+  EXPECT_EQ(found[0]->column, shown->column);
+  EXPECT_EQ(found[0]->BoundsRect(), TRect(100, 20, 140, 80));
+  EXPECT_TRUE(found[0]->Alive());
+  page.reset();
+  for (TToolForm* f : app.tool_forms) f->Free();
+  app.tool_forms.clear();
 }
 
 TEST_F(LayoutEditor, SelectingAMiniatureFillsItAndShowsItsEditorBelowTheDesktop) {
