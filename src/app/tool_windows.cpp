@@ -45,7 +45,7 @@ void c_paint_app::toggle_all_tool_forms() {
 
 void c_paint_app::show_tool_forms() {
   for (TToolForm* form : tool_forms)
-    if (form && !form->closed) form->Show();
+    if (form) form->SetVisible(!form->closed);
   if (TToolBoxForm* box = get_tool_box()) box->Show();
   if (MenuForm) MenuForm->Show();
   if (c_ui_mgr* mgr = get_ui_mgr()) mgr->show_auto_hidden();

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,15 +71,24 @@ std::vector<std::string> page_captions(TToolForm* form) {
 
 class ToolWindows : public ::testing::Test {
  protected:
+  // A data root of the test's own: the other shards of this binary run beside it and write the
+  // settings files of the shared one.
   void SetUp() override {
-    remove_config_files();
+    const char* home = std::getenv("QUORVALIN_HOME");
+    old_home_ = home ? home : "";
+    ::setenv("QUORVALIN_HOME", root_.path().c_str(), 1);
+    std::filesystem::create_directories(std::string(root_.file("config")));
     g_language_english = 0;
   }
   void TearDown() override {
     app_.reset();
     remove_config_files();
     g_language_english = 1;
+    if (old_home_.empty()) ::unsetenv("QUORVALIN_HOME");
+    else ::setenv("QUORVALIN_HOME", old_home_.c_str(), 1);
   }
+  qvtest::scratch_dir root_;
+  std::string old_home_;
   // The program, started with the layout and main settings lines given.
   void start(const std::vector<std::string>& layout = {}, const std::vector<std::string>& main = {}) {
     if (!layout.empty()) write_config("layout.cfg", layout);

@@ -104,12 +104,14 @@ TEST_F(WindowBlock, ToolWindowRowsToggleTheirWindow) {
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->key, r.key);
     EXPECT_TRUE(is_command_enabled(r.id));
+    // The brush-set and tool-option windows exist from start-up and may show already.
+    const bool shown = form->Visible();
     exec_command(r.id);
-    EXPECT_TRUE(form->Visible());
-    EXPECT_EQ(form->closed, 0);
+    EXPECT_EQ(form->Visible(), !shown);
+    EXPECT_EQ(form->closed, shown ? 1 : 0);
     exec_command(r.id);
-    EXPECT_FALSE(form->Visible());
-    EXPECT_EQ(form->closed, 1);
+    EXPECT_EQ(form->Visible(), shown);
+    EXPECT_EQ(form->closed, shown ? 0 : 1);
   }
   EXPECT_EQ(app->get_tool_form(0x8D0A), nullptr);
   EXPECT_TRUE(is_command_enabled(0x8D29));

@@ -115,12 +115,13 @@ TEST_F(LayoutEditor, AShownToolWindowWithAColumnIsAMiniatureOfThatColumnAlone) {
     f->column = new TQVPanel(f);
     f->column->SetParent(f);
     f->SetBounds(600, 120, 240, 360);
-    f->SetVisible(shown);
+    if (shown) f->Show();
     app.tool_forms.push_back(f);
     return f;
   };
   TToolForm* shown = make_window(true);
   make_window(false);
+  ASSERT_TRUE(shown->Visible());
   make_page();
   std::vector<LQVPanel*> found;
   for (LQVCtrl* m : page->desktop->miniatures)
