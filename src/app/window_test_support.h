@@ -4,6 +4,7 @@
 // then the windows go and the application's view lists are left empty.
 
 #include "app/app.h"
+#include "panels/tool_form.h"
 #include "app/idle_loop.h"
 #include "app/quorvalin_form.h"
 
@@ -16,6 +17,14 @@ inline void delete_views_and_windows(c_paint_app& app) {
   destroy_main_windows();
   app.views.clear();
   app.dead_views.clear();
+  // Tool windows a command made on demand (a bare application has no shutdown to free them).
+  while (app.tool_forms.size() > 0) {
+    TToolForm* form = app.tool_forms.back();
+    app.tool_forms.pop_back();
+    form->key = "";
+    form->Free();
+  }
+  app.tool_option_form = nullptr;
 }
 
 }  // namespace paint
