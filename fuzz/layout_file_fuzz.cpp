@@ -76,7 +76,10 @@ void check(TToolForm* form) {
     __builtin_trap();
   if (form->page_control)
     for (int i = 0; i < form->page_control->PageCount(); ++i)
-      if (!keyword_pages().count(form->page_control->Pages(i)->Text())) __builtin_trap();
+      if (!keyword_pages().count(form->page_control->Pages(i)->Text())) {
+        std::fprintf(stderr, "page not of a keyword: \"%s\" in %s\n", form->page_control->Pages(i)->Text().c_str(), form->key.c_str());
+        __builtin_trap();
+      }
 }
 
 // The program lives for the whole process and is never taken down: at exit the window system's

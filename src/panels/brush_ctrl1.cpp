@@ -599,8 +599,8 @@ void TBrushCtrl1Object::Arrange(bool no_move) {
   arranging_ = false;
   TWinControl* parent = main_panel->Parent();
   auto* window = dynamic_cast<TToolForm*>(parent);
-  if (parent && !(window && window->fold) && parent->ClientHeight() != stacked_height)
-    parent->SetClientHeight(stacked_height);
+  if (window) window->TakeClientHeight(stacked_height);
+  else if (parent && parent->ClientHeight() != stacked_height) parent->SetClientHeight(stacked_height);
 }
 
 // --- fold states -------------------------------------------------------------------------------

@@ -97,6 +97,10 @@ void TToolForm::WndProc(TMessage& msg) {
 }
 
 void TToolForm::TakeClientHeight(int height) {
+  // A window never grows past the screen's height: the panel is cut at its bottom instead.
+  const int frame = frame_allowance(BorderStyle()).cy;
+  if (Screen && Screen->Height() > frame) height = std::min(height, Screen->Height() - frame);
+  height = std::max(height, 1);
   if (!fold) {
     SetClientHeight(height);
     return;

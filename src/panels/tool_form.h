@@ -100,8 +100,8 @@ class TToolForm : public TForm {
   void OnPageChange(TObject* sender);
   void OnAppMessage(const AnsiString& name, void* data);
 
-  // A panel asks for this client height: a folded window keeps its strip and returns to the new
-  // height when it unfolds.
+  // A panel asks for this client height (at most the screen's height less the frame): a folded
+  // window keeps its strip and returns to the new height when it unfolds.
   void TakeClientHeight(int height);
 
   // The caption of the active page, empty when there is none.
