@@ -58,9 +58,17 @@ TSpeedButton* make_button(TKeyForm* form, const char* caption, const char* hint,
 }  // namespace
 
 AnsiString key_code_name(int key) {
-  if (key >= 97 && key <= 105) return "num" + std::to_string(key - 96);
-  if (key == 96) return "num0";
-  if (key >= 112 && key <= 123) return "F" + std::to_string(key - 111);
+  // Appended rather than joined with +, which g++ 12 misreads as an overlapping copy.
+  if (key >= 96 && key <= 105) {
+    AnsiString name = "num";
+    name += std::to_string(key - 96);
+    return name;
+  }
+  if (key >= 112 && key <= 123) {
+    AnsiString name = "F";
+    name += std::to_string(key - 111);
+    return name;
+  }
   for (const key_name& n : k_names)
     if (n.key == key) return n.name;
   // Nothing is captured yet (0), or the code has no character.
