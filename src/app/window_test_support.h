@@ -4,9 +4,9 @@
 // then the windows go and the application's view lists are left empty.
 
 #include "app/app.h"
-#include "panels/tool_form.h"
 #include "app/idle_loop.h"
 #include "app/quorvalin_form.h"
+#include "panels/tool_form.h"
 
 namespace paint {
 

@@ -19,27 +19,8 @@ namespace paint {
 
 namespace {
 
-// The rows that toggle a tool window.
-bool is_tool_form_command(int id) {
-  switch (id) {
-    case cmd_window_brush:
-    case cmd_window_layer:
-    case cmd_window_colour:
-    case cmd_window_navigator:
-    case cmd_window_brush_set:
-    case cmd_window_tool_options:
-    case cmd_window_custom_1:
-    case cmd_window_custom_2:
-    case cmd_window_custom_3:
-    case cmd_window_custom_4:
-    case cmd_window_panel_1:
-    case cmd_window_panel_2:
-    case cmd_window_layer_view:
-      return true;
-    default:
-      return false;
-  }
-}
+// The rows that toggle a tool window: those the tool windows' table names a window for.
+bool is_tool_form_command(int id) { return !tool_window_key(id).IsEmpty(); }
 
 constexpr int cmd_window_toggle_each = 0x8D09;
 

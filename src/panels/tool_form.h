@@ -164,7 +164,7 @@ bool tool_windows_hidden();
 // The tool windows' part of a layout slot (in the slot order: after every tool window come the
 // tool box, the UI manager and the key settings window). Loading opens the predefined windows
 // whose ".closed" is 0, replaces a custom window whose stored panels text differs (the old one is
-// hidden and deleted on the next idle pass), then applies every window's keys.
+// hidden and freed at shutdown), then applies every window's keys.
 void save_tool_forms_layout(c_config_file* file);
 void load_tool_forms_layout(c_config_file* file);
 // Custom slot index (0 to 4) gets a window of the panels text: its old window, if any, leaves the
