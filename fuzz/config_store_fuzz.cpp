@@ -24,9 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   config.load();
   for (const AnsiString& line : lines.lines()) config.main_file()->parse_line(line);
   config.apply();
-  // A default may lie outside the range (the screen size without a screen); a loaded value not.
+  // A default may lie outside the range (the screen size without a screen); a loaded value not
+  // (the ceiling at load is the one the preferences allow).
   for (auto* p : config.i_params())
-    if (*p->var != p->def && (*p->var < p->min || *p->var > p->max)) __builtin_trap();
+    if (*p->var != p->def && (*p->var < p->min || *p->var > paint::param_load_max(p))) __builtin_trap();
   for (auto* p : config.d_params())
     if (!(*p->var >= p->min && *p->var <= p->max)) __builtin_trap();
   config.store();

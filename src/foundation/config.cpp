@@ -64,17 +64,6 @@ T read_param(const paint::c_config_file& file, const AnsiString& key, T def, T l
   }
 }
 
-// The highest stored value an int parameter keeps at load: its declared maximum, except where the
-// preferences dialog offers more (undo count up to 100, user brush sets up to 30), so that what
-// the user chose there survives a restart.
-int load_max(const paint::c_i_param* p) {
-  switch (p->id) {
-    case 30003: return 100;
-    case 30540: return 30;
-    default: return p->max;
-  }
-}
-
 template <typename T>
 T* find_by_id(const ptrvector<T>& list, int id) {
   for (T* p : list)
@@ -87,6 +76,17 @@ T* find_by_id(const ptrvector<T>& list, int id) {
 paint::c_config* get_config() { return g_config; }
 
 namespace paint {
+
+// The highest stored value an int parameter keeps at load: its declared maximum, except where the
+// preferences dialog offers more (undo count up to 100, user brush sets up to 30), so that what
+// the user chose there survives a restart.
+int param_load_max(const c_i_param* p) {
+  switch (p->id) {
+    case 30003: return 100;
+    case 30540: return 30;
+    default: return p->max;
+  }
+}
 
 c_config::c_config() : previous_store_(g_config) {
   g_config = this;
@@ -182,7 +182,7 @@ c_s_param* c_config::add_s_param(int id, const AnsiString& name, const AnsiStrin
 AnsiString c_config::apply() {
   AnsiString bad;
   const c_config_file& file = *main_file_;
-  for (c_i_param* p : i_params_) *p->var = read_param(file, param_key(p->id), p->def, p->min, load_max(p), bad);
+  for (c_i_param* p : i_params_) *p->var = read_param(file, param_key(p->id), p->def, p->min, param_load_max(p), bad);
   for (c_b_param* p : b_params_)
     *p->var = read_param(file, param_key(p->id), p->def ? 1 : 0, INT_MIN, INT_MAX, bad) != 0;
   for (c_d_param* p : d_params_) *p->var = read_param(file, param_key(p->id), p->def, p->min, p->max, bad);

@@ -47,6 +47,10 @@ struct c_s_param {
   AnsiString* var = nullptr;
 };
 
+// The highest stored value an int parameter keeps at load: its declared maximum, except where the
+// preferences dialog offers more (undo count up to 100, user brush sets up to 30).
+int param_load_max(const c_i_param* p);
+
 class c_config {
  public:
   c_config();
