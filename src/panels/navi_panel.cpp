@@ -59,7 +59,7 @@ TNaviPanelObject::TNaviPanelObject() {
     paint::c_pic_view* view = active_view();
     if (!view) return;
     paint::pic_view_set_angle_tenths(view, static_cast<int>(-rotation->value));
-    rotation->SetValue(-view->GetAngleTenths());
+    rotation->SetValue(-static_cast<double>(view->GetAngleTenths()));
   };
   zoom->caption = tr("zoom", "ズーム");
   zoom->scale_base = 1.06;
@@ -113,7 +113,7 @@ void TNaviPanelObject::IdleUpdate(int*, unsigned char*) {
 void TNaviPanelObject::UpdateFromView() {
   paint::c_pic_view* view = active_view();
   if (!view) return;
-  rotation->SetValue(-view->GetAngleTenths());
+  rotation->SetValue(-static_cast<double>(view->GetAngleTenths()));
   zoom->SetValue(view->GetZoom());
 }
 

@@ -204,7 +204,7 @@ void TNaviRotSlider::Changed() {
   paint::c_pic_view* v = current_view();
   if (!v) return;
   v->SetAngleTenths(static_cast<int>(std::trunc(-value)));
-  value = -v->GetAngleTenths();
+  value = -static_cast<double>(v->GetAngleTenths());
   Invalidate();
 }
 
@@ -212,7 +212,7 @@ void TNaviRotSlider::IdleUpdate() { set_control_enabled(this, current_view() != 
 
 void TNaviRotSlider::c_navi_ui_::OnViewChanged() {
   if (paint::c_pic_view* v = current_view()) {
-    slider->SetValue(-v->GetAngleTenths());
+    slider->SetValue(-static_cast<double>(v->GetAngleTenths()));
     slider->Invalidate();
   }
 }

@@ -86,6 +86,14 @@ TEST_F(view_controls, SlidersSetTheActiveViewAndAreDisabledWithoutOne) {
   rotation.Changed();
   EXPECT_EQ(view->GetAngleTenths(), -300);
   EXPECT_EQ(rotation.value, 300);
+  // A script may turn the view by any finite angle; the slider shows its end, whatever the
+  // view's tenths count saturated to.
+  view->SetAngle(-1e300, true);
+  rotation.listener.OnViewChanged();
+  EXPECT_EQ(rotation.value, 3600);
+  view->SetAngle(1e300, true);
+  rotation.listener.OnViewChanged();
+  EXPECT_EQ(rotation.value, -3600);
   zoom.value = 2.5;
   zoom.Changed();
   EXPECT_DOUBLE_EQ(view->zoom, 2.5);
