@@ -25,10 +25,7 @@ e2e_home
 canvas=$pics/canvas.psd
 e2e_white_canvas "$canvas"
 # The shipped first layout, with window 0 at the screen's corner.
-mkdir -p "$home/config"
-sed -e 's/^\(main_form\[0\]\.form_left\)=.*/\1=0\r/' -e 's/^\(main_form\[0\]\.form_top\)=.*/\1=0\r/' \
-  -e 's/^\(qvform\[0\]\.left\)=.*/\1=0\r/' -e 's/^\(qvform\[0\]\.top\)=.*/\1=0\r/' \
-  "$e2e_root/resources/config/layout1280.cfg" >"$home/config/layout.cfg"
+e2e_shipped_layout
 grep -q '^panel\[0,0\]\[9\]\.visible=1' "$home/config/layout.cfg" || fail "the shipped layout shows no sample brushes"
 printf '赤#FF0000\r\n緑@0,255,0\r\n青#0000FF\r\n' >"$home/config/col.txt"
 e2e_before_fail() { import -window root "$keep/failed.png" 2>/dev/null || true; }

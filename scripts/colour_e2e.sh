@@ -25,10 +25,7 @@ rm -f "$keep"/*.png
 e2e_home
 canvas=$pics/canvas.psd
 e2e_white_canvas "$canvas"
-mkdir -p "$home/config"
-sed -e 's/^\(main_form\[0\]\.form_left\)=.*/\1=0/' -e 's/^\(main_form\[0\]\.form_top\)=.*/\1=0/' \
-  -e 's/^\(qvform\[0\]\.left\)=.*/\1=0/' -e 's/^\(qvform\[0\]\.top\)=.*/\1=0/' \
-  "$e2e_root/resources/config/layout1280.cfg" >"$home/config/layout.cfg"
+e2e_shipped_layout
 printf '4115 hsv {F9} \r\n4160 opacity {F10} \r\n' >"$home/config/key.txt"
 
 e2e_launch qv_colour_e2e "$canvas"

@@ -7,6 +7,7 @@
 #   e2e_home                            # a temporary data root: home, out, err, pics
 #   e2e_white_canvas "$pics/canvas.psd" # a 400x300 white one-layer PSD
 #   e2e_layout no_tab_bar               # window 0 at the screen's corner
+#   e2e_shipped_layout                  # the shipped first layout, window 0 at the corner
 #   e2e_start "$pics/canvas.psd"        # the program, up to the end of its start-up (sets pid)
 #   e2e_window 'canvas\.psd' "the picture"
 #   e2e_stroke "$x" "$y" 40
@@ -91,6 +92,18 @@ e2e_layout() {
     "main_form[0].tab_visible=$tabs" 'panel[0,0].visible=0' 'panel[0,1].visible=0' \
     'panel[0,2].visible=0' 'panel[0,3].visible=0' \
     'panel[1,0].visible=0' 'panel[1,1].visible=0' >"$home/config/layout.cfg"
+}
+
+# e2e_shipped_layout [key=value ...]: the shipped first layout (config/layout1280.cfg) as the
+# data root's layout file, window 0 moved to the screen's corner (no window manager places it),
+# then the given keys, which win over the shipped ones. Its lines end with CR LF.
+e2e_shipped_layout() {
+  mkdir -p "$home/config"
+  {
+    tr -d '\r' <"$e2e_root/resources/config/layout1280.cfg"
+    printf '%s\n' 'qvform[0].left=0' 'qvform[0].top=0' \
+      'main_form[0].form_left=0' 'main_form[0].form_top=0' "$@"
+  } | sed 's/$/\r/' >"$home/config/layout.cfg"
 }
 
 # line_of <key>: sets value to the rest of the program's stdout line "<key> ..." (empty for a bare

@@ -22,13 +22,9 @@ rm -f "$shot" "$drag_shot"
 e2e_home
 canvas=$pics/canvas.psd
 e2e_white_canvas "$canvas"
-mkdir -p "$home/config"
 # The shipped first layout, window 0 moved to the corner (no window manager places it), with the
 # layer group shown in its right column beside the navigator.
-sed -e 's/^\(qvform\[0\]\.\(left\|top\)\)=[0-9]*/\1=0/' \
-  -e 's/^\(main_form\[0\]\.form_\(left\|top\)\)=[0-9]*/\1=0/' \
-  -e 's/^\(panel\[0,1\]\[20\]\.visible\)=0/\1=1/' \
-  "$e2e_root/resources/config/layout1280.cfg" >"$home/config/layout.cfg"
+e2e_shipped_layout 'panel[0,1][20].visible=1'
 grep -q '^panel\[0,1\]\[20\]\.visible=1' "$home/config/layout.cfg" || fail "the layout shows no layer group"
 
 e2e_before_fail() { import -window root "$shot"; }

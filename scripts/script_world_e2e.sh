@@ -28,10 +28,7 @@ cp -r "$build/bin/script" "$home/script"
 canvas=$pics/canvas.psd
 e2e_white_canvas "$canvas"
 mkdir -p "$home/config"
-# The shipped first layout, window 0 moved to the corner (no window manager places it).
-sed -e 's/^\(qvform\[0\]\.\(left\|top\)\)=[0-9]*/\1=0/' \
-  -e 's/^\(main_form\[0\]\.form_\(left\|top\)\)=[0-9]*/\1=0/' \
-  "$e2e_root/resources/config/layout1280.cfg" >"$home/config/layout.cfg"
+e2e_shipped_layout
 
 e2e_before_fail() { import -window root "$shot"; }
 e2e_launch qv_script_world_e2e "$canvas"

@@ -14,11 +14,7 @@ e2e_own_display "$@"
 shot=$build/tool_options_e2e.png
 rm -f "$shot"
 e2e_home
-mkdir -p "$home/config"
-# The shipped first layout, moved to the corner (later keys win).
-{ tr -d '\r' <"$e2e_root/resources/config/layout1280.cfg"
-  printf '%s\n' 'qvform[0].left=0' 'qvform[0].top=0' 'main_form[0].form_left=0' 'main_form[0].form_top=0'
-} | sed 's/$/\r/' >"$home/config/layout.cfg"
+e2e_shipped_layout
 e2e_before_fail() { import -window root "$shot"; }
 
 e2e_launch qv_tool_options_e2e

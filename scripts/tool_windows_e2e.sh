@@ -24,12 +24,8 @@ rm -f "$shots"/*.png
 e2e_home
 canvas=$pics/canvas.psd
 e2e_white_canvas "$canvas"
-mkdir -p "$home/config"
-{
-  tr -d '\r' <"$e2e_root/resources/config/layout1280.cfg"
-  printf '%s\n' layer_form.closed=1 color_form.closed=1 brush_set_form.closed=0 \
-    brush_set_form.form_left=5000 brush_set_form.form_top=5000
-} | sed 's/$/\r/' >"$home/config/layout.cfg"
+e2e_shipped_layout layer_form.closed=1 color_form.closed=1 brush_set_form.closed=0 \
+  brush_set_form.form_left=5000 brush_set_form.form_top=5000
 
 e2e_before_fail() { import -window root "$shots/fail.png"; }
 e2e_launch qv_tool_windows_e2e "$canvas"
