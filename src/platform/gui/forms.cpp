@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 
@@ -167,7 +168,19 @@ void TCustomForm::apply_window_flags() {
   const bool shown = frame_->isVisible();
   frame_->setWindowFlags(f);
   apply_geometry();
-  if (shown) frame_->show();
+  if (shown) {
+    keep_above_main_form();
+    frame_->show();
+  }
+}
+
+void TCustomForm::keep_above_main_form() {
+  if (border_style_ != bsToolWindow && border_style_ != bsSizeToolWin) return;
+  TCustomForm* main = Application ? Application->MainForm() : nullptr;
+  if (!main || main == this || !main->frame_ || main->parent_) return;
+  frame_->winId();
+  main->frame_->winId();
+  frame_->windowHandle()->setTransientParent(main->frame_->windowHandle());
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle s) {
@@ -318,6 +331,7 @@ void TCustomForm::SetVisible(bool v) {
   if (v) {
     place_for_show();
     DoShow();
+    keep_above_main_form();
     frame_->show();
     frame_->raise();
     frame_->activateWindow();

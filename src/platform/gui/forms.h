@@ -118,6 +118,9 @@ class TCustomForm : public TWinControl {
 
  private:
   void apply_window_flags();
+  // A tool window belongs to the main form, as an owned window does: the window manager keeps it
+  // above the main form and hides it with it.
+  void keep_above_main_form();
   void place_for_show();
   int menu_height() const;
   void layout_frame();

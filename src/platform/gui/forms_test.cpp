@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/gui/application.h"
 #include "platform/gui/forms.h"
@@ -206,6 +207,26 @@ TEST_F(Forms, ControlsAreFreedWithTheirParent) {
   label->SetParent(panel);
   f->Free();
   EXPECT_TRUE(gone);
+}
+
+TEST_F(Forms, ToolWindowsBelongToTheMainForm) {
+  TCustomForm* before = Application->MainForm();
+  TForm* main = create_object<TForm>(nullptr);
+  Application->set_main_form(main);
+  TForm* tool = create_object<TForm>(nullptr);
+  tool->SetBorderStyle(bsSizeToolWin);
+  TForm* plain = create_object<TForm>(nullptr);
+  tool->SetVisible(true);
+  plain->SetVisible(true);
+  ASSERT_NE(tool->window_widget()->windowHandle(), nullptr);
+  EXPECT_EQ(tool->window_widget()->windowHandle()->transientParent(), main->window_widget()->windowHandle());
+  EXPECT_EQ(plain->window_widget()->windowHandle()->transientParent(), nullptr);
+  // The main form going first leaves the tool window on its own, not with a dangling owner.
+  Application->set_main_form(before);
+  main->Free();
+  EXPECT_EQ(tool->window_widget()->windowHandle()->transientParent(), nullptr);
+  tool->Free();
+  plain->Free();
 }
 
 TEST(FormsDeathTest, SigtermClosesTheMainFormAsItsCloseCommandDoes) {
