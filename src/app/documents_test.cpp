@@ -326,7 +326,7 @@ TEST_F(DocumentsTest, EveryOpenFailureNamesTheFileAndSaysWhy) {
     boxes.clear();
     EXPECT_EQ(app.open_document(dir.file("cut.psd")), nullptr) << keep;
     ASSERT_EQ(boxes.size(), 1u) << keep;
-    EXPECT_NE(boxes[0].find("\"" + dir.file("cut.psd") + "\""), AnsiString::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find(dir.quoted("cut.psd")), AnsiString::npos) << boxes[0];
     EXPECT_NE(boxes[0], "error");
   }
   EXPECT_EQ(app.pictures.size(), 1);

@@ -172,8 +172,8 @@ TEST_F(FileDialogsTest, AFailedSaveSaysSoAndKeepsNameAndState) {
                      "\": its extension is not one this program saves (.psd, .apd, .bmp, .jpg, .png).");
     } else {
       want.push_back("\"" + a + "\" を保存できません: ファイルまたはフォルダがありません。");
-      want.push_back("\"" + dir.file("b.jpeg") +
-                     "\" を保存できません: 拡張子がこのプログラムの保存する種類（.psd、.apd、.bmp、.jpg、.png）ではありません。");
+      want.push_back(dir.quoted("b.jpeg") +
+                     " を保存できません: 拡張子がこのプログラムの保存する種類（.psd、.apd、.bmp、.jpg、.png）ではありません。");
     }
   }
   g_language_english = language;

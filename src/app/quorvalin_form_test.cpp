@@ -364,9 +364,9 @@ TEST_F(MainWindowTest, StartPicturesOpenInTheFirstWindowAndThoseThatFailAreRepor
 
   open_start_pictures({dir.file("missing.psd"), dir.file("bad.psd"), dir.file("good.psd")});
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[0], "\"" + dir.file("missing.psd") + "\" を開けません: ファイルまたはフォルダがありません。");
-  EXPECT_EQ(boxes[1], "\"" + dir.file("bad.psd") +
-                          "\" を開けません: ファイルが壊れているか、途中で切れているか、PSD ファイルではありません。");
+  EXPECT_EQ(boxes[0], dir.quoted("missing.psd") + " を開けません: ファイルまたはフォルダがありません。");
+  EXPECT_EQ(boxes[1], dir.quoted("bad.psd") +
+                          " を開けません: ファイルが壊れているか、途中で切れているか、PSD ファイルではありません。");
   ASSERT_EQ(app.pictures.size(), 1) << "the pictures after a failing one still open";
   EXPECT_EQ(app.pictures[0]->file_name, "good.psd");
   EXPECT_EQ(first->pages->CountViewTabs(), 1);

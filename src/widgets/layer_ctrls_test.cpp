@@ -61,7 +61,11 @@ struct LayerList : pictest::fixture {
   void open(int w, int h, int layers) {
     make(w, h);
     view.pic = pic.get();
-    for (int i = 0; i < layers; ++i) add_layer(("L" + std::to_string(i)).c_str());
+    for (int i = 0; i < layers; ++i) {
+      std::string name = "L";
+      name += std::to_string(i);
+      add_layer(name.c_str());
+    }
     if (layers > 0) pic->SetCurrentLayer(pic->GetLayer(0));
   }
   // A layer of the given kind appended at the top (3: a folder's end marker).
@@ -309,7 +313,10 @@ TEST_F(LayerList, DroppingATitleMovesTheLayerAboveOrBelow) {
     }
     row->Perform(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
     std::string order;
-    for (int i = 0; i < pic->GetLayerCount(); ++i) order += (i ? " " : "") + std::string(pic->GetLayer(i)->name);
+    for (int i = 0; i < pic->GetLayerCount(); ++i) {
+      if (i) order += ' ';
+      order += pic->GetLayer(i)->name;
+    }
     EXPECT_EQ(order, c.order);
     EXPECT_EQ(spy.seen, c.moved ? std::vector<std::string>{"moved 34097"} : std::vector<std::string>{});
     EXPECT_EQ(target->insertion_bar, 0);

@@ -23,6 +23,13 @@ class scratch_dir {
   scratch_dir& operator=(const scratch_dir&) = delete;
   const AnsiString& path() const { return path_; }
   AnsiString file(const std::string& name) const { return path_ + "/" + name; }
+  // The file's path in double quotes, as the program's messages name files.
+  AnsiString quoted(const std::string& name) const {
+    AnsiString q = "\"";
+    q += file(name);
+    q += '"';
+    return q;
+  }
 
  private:
   AnsiString path_;
