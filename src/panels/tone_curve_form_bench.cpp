@@ -1,13 +1,17 @@
 // A tone-curve edit on a 4000 x 3000 layer, from the curve editor's drag to the 1080p view showing
 // the new preview: the dialog's table rewrite, then the application's idle passes (the filter's
-// preview of every tile, the recomposite, the view's redraw at the zoom that fits the picture)
-// until nothing is left to do. Beside it, in the same iteration: one filter pass over the same
-// tiles alone. The edits alternate between two curves, so every iteration computes anew. The view
-// shows the whole picture (argument 0: zoom 0.36, every tile drawn reduced) or its middle at 100 %
-// (argument 1).
+// preview of the tiles the view shows, the recomposite, the view's redraw at the zoom that fits
+// the picture) until every tile under the view holds the new tables and the view has drawn them.
+// The rest of the layer and the thumbnails follow in later passes; "settled_ms" is the time per
+// edit until nothing is left to do. Beside it, in the same iteration: one filter pass over every
+// tile of the layer alone, on one thread. The edits alternate between two curves, so every
+// iteration computes anew. The view shows the whole picture (argument 0: zoom 0.36, every tile
+// drawn reduced) or its middle at 100 % (argument 1).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -60,8 +64,9 @@ struct scene {
   hook_scope<decltype(paint::view_canvas)> canvases{paint::view_canvas, [this](c_view*) -> paint::PicView* { return view.get(); }};
   hook_scope<decltype(paint::idle_hooks().view_idle)> view_idle{
       paint::idle_hooks().view_idle, [this](c_view*, int& budget, bool& done) { view->Idle(budget, done); }};
+  // What the application's filter dialogs install (app_commands.cpp).
   hook_scope<decltype(paint::idle_hooks().filter_preview)> preview{
-      paint::idle_hooks().filter_preview, [this](int& budget, bool& done) { filter->PreviewStep(budget, done); }};
+      paint::idle_hooks().filter_preview, [this](int& budget, bool& done) { paint::preview_filter(filter.get(), budget, done); }};
 
   explicit scene(bool whole_picture = true) {
     layer = pic->NewLayer(0);
@@ -90,9 +95,11 @@ struct scene {
     app.views.push_back(the_view());
     app.set_active_view(the_view());
     filter = std::make_unique<paint::Filter>(layer);
+    app.active_filter = filter.get();
     settle();
   }
   ~scene() {
+    app.active_filter = nullptr;
     filter->Revert();
     app.set_active_view(nullptr);
     app.views.clear();
@@ -103,6 +110,28 @@ struct scene {
     for (bool done = false; !done && passes < 10000; ++passes) {
       done = true;
       app.idle(done);
+    }
+    return passes;
+  }
+  // Whether every tile the view's redraw reads (those under the client and the column and row
+  // beyond) holds the current tables, is recomposed and is drawn.
+  bool shown() const {
+    const c_pic_view::tile_range r = view->visible_tiles();
+    for (int row = r.r0; row <= std::min(r.r1 + 1, pic->tiles_y - 1); ++row)
+      for (int col = r.c0; col <= std::min(r.c1 + 1, pic->tiles_x - 1); ++col)
+        if (!filter->tile_info->get(col, row).done || (pic->tile_info->get(col, row).dirty & 1)) return false;
+    for (const paint::ViewCell& cell : view->cells)
+      if (cell.dirty) return false;
+    return true;
+  }
+  // Idle passes until the view shows the current tables; the number of passes.
+  int until_shown() {
+    int passes = 0;
+    for (bool done = false; passes < 10000;) {
+      done = true;
+      app.idle(done);
+      ++passes;
+      if (shown() || done) break;
     }
     return passes;
   }
@@ -119,12 +148,18 @@ void BM_ToneCurveEdit_4000x3000_UntilThe1080pViewShowsIt(benchmark::State& state
     editor->LeftDown(110, 110, MK_LBUTTON);
     int y = 110;
     qvbench::beside refs(state);
+    double settled = 0;
     for (auto _ : state) {
       y = y == 150 ? 70 : 150;
+      const auto start = std::chrono::steady_clock::now();
       refs.work([&] {
         editor->LeftDrag(110, y, MK_LBUTTON);
-        passes = s.settle();
+        passes = s.until_shown();
       });
+      state.PauseTiming();
+      s.settle();
+      settled += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      state.ResumeTiming();
       refs.reference("filter_pass", [&] {
         s.filter->ResetTiles();
         int budget = 1 << 30;
@@ -132,6 +167,7 @@ void BM_ToneCurveEdit_4000x3000_UntilThe1080pViewShowsIt(benchmark::State& state
         s.filter->PreviewStep(budget, done);
       });
     }
+    if (state.iterations() > 0) state.counters["settled_ms"] = settled / static_cast<double>(state.iterations()) * 1e3;
     editor->LeftUp(110, y, 0);
     return static_cast<int>(mrCancel);
   });
