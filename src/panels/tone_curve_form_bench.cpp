@@ -5,14 +5,16 @@
 // The rest of the layer and the thumbnails follow in later passes; "settled_ms" is the time per
 // edit until nothing is left to do. Beside it, in the same iteration: one filter pass over every
 // tile of the layer alone, on one thread. The edits alternate between two curves, so every
-// iteration computes anew. The view shows the whole picture (argument 0: zoom 0.36, every tile
-// drawn reduced) or its middle at 100 % (argument 1).
+// iteration computes anew. The view shows the whole picture (zoom_100 0: zoom 0.36, every tile
+// drawn reduced) or its middle at 100 % (zoom_100 1); the worker pool has every processor
+// (processors 0) or none (processors 1: everything on the main thread, as on one processor).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <thread>
 #include <memory>
 
 #include "app/app.h"
@@ -24,6 +26,7 @@
 #include "document/pic.h"
 #include "document/tiles/tile_view.h"
 #include "document/tiles/tiles.h"
+#include "foundation/task_mgr.h"
 #include "panels/dialog_forms.h"
 #include "panels/tone_curve_form.h"
 #include "platform/gui/bench_app.h"
@@ -47,6 +50,8 @@ constexpr int kWidth = 4000, kHeight = 3000;
 c_view* the_view() { return reinterpret_cast<c_view*>(static_cast<uintptr_t>(0x100)); }
 
 struct scene {
+  // The worker pool's size first: 0 for every processor, 1 for none (the main thread alone).
+  hook_scope<decltype(processor_count_hook)> processors;
   TApplication& qt = bench_app();
   qvbench::pools pools;
   paint::view_blits_scope blits;
@@ -68,7 +73,11 @@ struct scene {
   hook_scope<decltype(paint::idle_hooks().filter_preview)> preview{
       paint::idle_hooks().filter_preview, [this](int& budget, bool& done) { paint::preview_filter(filter.get(), budget, done); }};
 
-  explicit scene(bool whole_picture = true) {
+  explicit scene(bool whole_picture = true, int processor_count = 0)
+      : processors(processor_count_hook, [processor_count] {
+          return processor_count > 0 ? processor_count : static_cast<int>(std::thread::hardware_concurrency());
+        }) {
+    destroy_task_mgr();
     layer = pic->NewLayer(0);
     // A colour ramp over the whole layer, every tile filled.
     paint::Tiles& grid = *layer->image->image;
@@ -103,6 +112,7 @@ struct scene {
     filter->Revert();
     app.set_active_view(nullptr);
     app.views.clear();
+    destroy_task_mgr();
   }
   // Idle passes until nothing is left to do; the number of passes.
   int settle() {
@@ -138,7 +148,7 @@ struct scene {
 };
 
 void BM_ToneCurveEdit_4000x3000_UntilThe1080pViewShowsIt(benchmark::State& state) {
-  scene s(state.range(0) == 0);
+  scene s(state.range(0) == 0, static_cast<int>(state.range(1)));
   paint::c_tone_curve_form form;
   int passes = 0;
   // The measurement runs inside the dialog, as a user's drags do.
@@ -177,7 +187,11 @@ void BM_ToneCurveEdit_4000x3000_UntilThe1080pViewShowsIt(benchmark::State& state
   s.layer->GetPixel(1234, 567, rgba);
   qvbench::label_checksum(state, qvbench::fnv1a(rgba, 4));
 }
-BENCHMARK(BM_ToneCurveEdit_4000x3000_UntilThe1080pViewShowsIt)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ToneCurveEdit_4000x3000_UntilThe1080pViewShowsIt)
+    ->ArgNames({"zoom_100", "processors"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_Reference_OneFilterPass_4000x3000(benchmark::State& state) {
   scene s;
