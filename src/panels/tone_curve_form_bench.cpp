@@ -4,7 +4,7 @@
 // the picture) until every tile under the view holds the new tables and the view has drawn them.
 // The rest of the layer and the thumbnails follow in later passes; "settled_ms" is the time per
 // edit until nothing is left to do. Beside it, in the same iteration: one filter pass over every
-// tile of the layer alone, on one thread. The edits alternate between two curves, so every
+// tile of the layer alone, on one thread, and the view's redraw of every cell alone. The edits alternate between two curves, so every
 // iteration computes anew. The view shows the whole picture (zoom_100 0: zoom 0.36, every tile
 // drawn reduced) or its middle at 100 % (zoom_100 1); the worker pool has every processor
 // (processors 0) or none (processors 1: everything on the main thread, as on one processor).
@@ -175,6 +175,12 @@ void BM_ToneCurveEdit_4000x3000_UntilThe1080pViewShowsIt(benchmark::State& state
         int budget = 1 << 30;
         bool done = true;
         s.filter->PreviewStep(budget, done);
+      });
+      // The view's drawing alone, every cell as the edit's pass draws it, nothing to recompose:
+      // with the filter pass, the floor of the edit without a change to the view's drawing.
+      refs.reference("view_redraw", [&] {
+        s.view->InvalidateAll();
+        s.view->PaintCells(1000);
       });
     }
     if (state.iterations() > 0) state.counters["settled_ms"] = settled / static_cast<double>(state.iterations()) * 1e3;
