@@ -124,14 +124,15 @@ struct scene {
     return passes;
   }
   // Whether every tile the view's redraw reads (those under the client and the column and row
-  // beyond) holds the current tables, is recomposed and is drawn.
+  // beyond) holds the current tables, is recomposed and is drawn, smoothed where the view smooths
+  // (a row begun after the pass's budget is drawn plain first and smoothed in a later pass).
   bool shown() const {
     const c_pic_view::tile_range r = view->visible_tiles();
     for (int row = r.r0; row <= std::min(r.r1 + 1, pic->tiles_y - 1); ++row)
       for (int col = r.c0; col <= std::min(r.c1 + 1, pic->tiles_x - 1); ++col)
         if (!filter->tile_info->get(col, row).done || (pic->tile_info->get(col, row).dirty & 1)) return false;
     for (const paint::ViewCell& cell : view->cells)
-      if (cell.dirty) return false;
+      if (cell.dirty || cell.smooth_pending) return false;
     return true;
   }
   // Idle passes until the view shows the current tables; the number of passes.
