@@ -141,12 +141,8 @@ void preview_filter(Filter* filter, int& budget, bool& done) {
   if (c_pic_view* view = active_pic_view(); view && view->pic == filter->pic) {
     const c_pic_view::tile_range shown = view->visible_tiles();
     if (shown.c0 <= shown.c1 && shown.r0 <= shown.r1 &&
-        filter->PreviewFirst(shown.c0, shown.r0, shown.c1 + 1, shown.r1 + 1, budget, done)) {
-      // The view's redraw would recompose these one by one; the worker pool does it at once,
-      // each tile the same as alone.
-      filter->pic->RecomposeTiles(shown.c0, shown.r0, shown.c1 + 1, shown.r1 + 1, 1);
+        filter->PreviewFirst(shown.c0, shown.r0, shown.c1 + 1, shown.r1 + 1, budget, done))
       return;
-    }
   }
   filter->PreviewStep(budget, done);
 }

@@ -323,9 +323,9 @@ TEST_F(IdlePass, AFilterPreviewDoesTheViewsTilesFirstAndTheThumbnailsWaitForTheE
 }
 
 // The whole path from the tables to the window on random pixels: the preview with the view's
-// tiles first (the rest recomposed on the worker pool, the thumbnails after) and the preview of
-// PreviewStep alone leave the same layer, composite image, reduced caches, view buffers and
-// thumbnail, at 100 % over part of the picture and at 0.36 over all of it.
+// tiles first (the thumbnails after) and the preview of PreviewStep alone leave the same layer,
+// composite image, reduced caches, view buffers and thumbnail, at 100 % over part of the picture
+// and at 0.36 over all of it.
 TEST_F(IdlePass, AFilterPreviewShowsTheSamePixelsAsThePreviewStepAlone) {
   view_blits_scope blits;
   hook_scope<decltype(view_window_blit)> blit{view_window_blit, [](c_pic_view*, const c_dib24*, int, int, int, int, HDC) {}};

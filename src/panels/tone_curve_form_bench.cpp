@@ -4,10 +4,11 @@
 // the picture) until every tile under the view holds the new tables and the view has drawn them.
 // The rest of the layer and the thumbnails follow in later passes; "settled_ms" is the time per
 // edit until nothing is left to do. Beside it, in the same iteration: one filter pass over every
-// tile of the layer alone, on one thread, and the view's redraw of every cell alone. The edits alternate between two curves, so every
-// iteration computes anew. The view shows the whole picture (zoom_100 0: zoom 0.36, every tile
-// drawn reduced) or its middle at 100 % (zoom_100 1); the worker pool has every processor
-// (processors 0) or none (processors 1: everything on the main thread, as on one processor).
+// tile of the layer alone, on one thread, and the view's redraw of every cell alone. The edits
+// alternate between two curves, so every iteration computes anew. The view shows the whole
+// picture (zoom_100 0: zoom 0.36, every tile drawn reduced) or its middle at 100 % (zoom_100 1);
+// the worker pool has every processor (processors 0) or none (processors 1: everything on the
+// main thread, as on one processor).
 
 #include <benchmark/benchmark.h>
 
