@@ -42,7 +42,7 @@ class c_set_active_filter {
  public:
   c_set_active_filter(c_paint_app* app, Filter* filter)
       : app_(app), preview_(idle_hooks().filter_preview, [filter](int& budget, bool& done) {
-          filter->PreviewStep(budget, done);
+          preview_filter(filter, budget, done);
         }) {
     app_->active_filter = filter;
   }

@@ -6,6 +6,7 @@
 #include "app/key_routing.h"
 #include "app/tool_box.h"
 #include "brush/engine/brush_engine.h"
+#include "document/paint/filter.h"
 #include "document/pic.h"
 #include "document/selection/alpha_channels.h"
 #include "document/undo/temp_files.h"
@@ -135,6 +136,17 @@ void auto_save_picture(CPicture* pic) {
   if (!file.commit()) throw Exception(file.error());
 }
 
+void preview_filter(Filter* filter, int& budget, bool& done) {
+  if (!filter) return;
+  if (c_pic_view* view = active_pic_view(); view && view->pic == filter->pic) {
+    const c_pic_view::tile_range shown = view->visible_tiles();
+    if (shown.c0 <= shown.c1 && shown.r0 <= shown.r1 &&
+        filter->PreviewFirst(shown.c0, shown.r0, shown.c1 + 1, shown.r1 + 1, budget, done))
+      return;
+  }
+  filter->PreviewStep(budget, done);
+}
+
 void c_paint_app::idle(bool& done) {
   idle_participants& parts = idle_hooks();
   ++g_pass_serial;
@@ -163,6 +175,9 @@ void c_paint_app::idle(bool& done) {
   }
   // 9-11
   int budget = get_current_tool() == 4 ? 300 : 45;
+  // While a filter's preview has tiles to do, the layer thumbnails wait for a pass that has
+  // nothing else to do: the view shows each step of a curve drag without them.
+  const bool previewing = active_filter && active_filter->HasWork();
   parts.filter_preview(budget, done);
   budget += 10;
   const uint32_t deadline = timeGetTime() + static_cast<uint32_t>(budget);
@@ -181,7 +196,10 @@ void c_paint_app::idle(bool& done) {
   if (budget > 0) parts.navigators(budget, done);
   if (Pic* pic = get_current_pic()) {
     pic->PackTilesIdle(pass_start + 100);
-    if (budget > 0) pic->UpdateLayerThumbnails(budget, done, 2);
+    if (previewing)
+      done = false;
+    else if (budget > 0)
+      pic->UpdateLayerThumbnails(budget, done, 2);
   }
   // 19: the selection edge's next slice.
   if (parts.app_active()) {

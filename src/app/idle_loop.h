@@ -22,6 +22,7 @@ struct MSG;
 namespace paint {
 
 class CPicture;
+class Filter;
 class c_view;
 
 // An idle hook of a window or page strip; only handlers of kind 3 are run. It is registered with
@@ -74,6 +75,12 @@ struct idle_participants {
   hook<bool()> app_active{[] { return platform_app_active(); }};
 };
 idle_participants& idle_hooks();
+
+// A filter dialog's share of the pass: the tiles the active view shows (with the row and column
+// beyond, which its redraw recomposes too) are previewed first, and the pass goes on to show them
+// before the rest of the layer is begun (Filter::PreviewFirst); then Filter::PreviewStep. The
+// result is the same as PreviewStep's alone; the view only shows the new tables sooner.
+void preview_filter(Filter* filter, int& budget, bool& done);
 
 // Writes the current picture to "<data root>/auto_save/" once the interval (setting 30610,
 // minutes) has passed since its last auto-save or the last time it was found saved. The name is

@@ -6,12 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
 #include "app/key_routing.h"
+#include "document/compose/dib_cache.h"
+#include "document/layer.h"
+#include "document/layer_image.h"
+#include "document/paint/filter.h"
 #include "document/pic.h"
+#include "document/pic_test_fixture.h"
+#include "document/tiles/tile_view.h"
 #include "document/pic_view.h"
 #include "document/tiles/pool_scope.h"
 #include "foundation/config_globals.h"
@@ -268,6 +275,135 @@ TEST_F(IdlePass, TheTimerRestartsTheSelectionEdgeAndActivePassesDrawIt) {
   pic_a->paint_view = nullptr;
   app.on_timer();
   EXPECT_EQ(app.select_phase, 2);
+}
+
+// A filter dialog's preview with a real view over a 640 x 640 picture (10 x 10 tiles), 128 x 128
+// pixels at 100 % around (352, 352): client x 0 .. 128 is picture x 288 .. 416, tiles 4 .. 6,
+// and the redraw also reads the next column and row, so tiles 4 .. 7 both ways go first.
+TEST_F(IdlePass, AFilterPreviewDoesTheViewsTilesFirstAndTheThumbnailsWaitForTheEnd) {
+  view_blits_scope blits;
+  hook_scope<decltype(view_window_blit)> blit{view_window_blit, [](c_pic_view*, const c_dib24*, int, int, int, int, HDC) {}};
+  hook_scope<decltype(view_window_fill)> fill{view_window_fill, [](c_pic_view*, int, int, uint32_t) {}};
+  Pic big(&pools.mgr, 640, 640);
+  Layer* layer = big.NewLayer(0);
+  for (int r = 0; r < 10; ++r)
+    for (int c = 0; c < 10; ++c) pictest::fill_grid_tile(*layer->image->image, c, r, 10, 20, 30, 255);
+  big.SetCurrentLayer(layer);
+  c_pic_view shown(nullptr, nullptr, &big);
+  shown.Resize(128, 128);
+  shown.SetView(352, 352, 1, 0);
+  hook_scope<decltype(view_picture)> active_picture(
+      view_picture, [&](c_view* v) -> CPicture* { return v == fake_view(1) ? &big : canvas[v].pic; });
+  hook_scope<decltype(view_canvas)> active_canvas(
+      view_canvas, [&](c_view* v) -> PicView* { return v == fake_view(1) ? &shown : &canvas[v]; });
+  Filter f(layer);
+  for (int i = 0; i < 256; ++i) f.master[i] = static_cast<unsigned char>(255 - i);
+  hook_scope<decltype(idle_hooks().filter_preview)> preview(
+      idle_hooks().filter_preview, [&](int& budget, bool& done) { preview_filter(&f, budget, done); });
+  app.active_filter = &f;
+
+  EXPECT_FALSE(pass());
+  for (int r = 0; r < 10; ++r)
+    for (int c = 0; c < 10; ++c)
+      EXPECT_EQ(f.tile_info->get(c, r).done, c >= 4 && c <= 7 && r >= 4 && r <= 7 ? 1 : 0) << c << "," << r;
+  EXPECT_EQ(pictest::layer_pixel(layer, 300, 300), (std::array<int, 4>{245, 235, 225, 255}));
+  EXPECT_EQ(pictest::layer_pixel(layer, 100, 100), (std::array<int, 4>{10, 20, 30, 255}));
+  EXPECT_EQ(layer->thumbnail, nullptr);
+  // The clock stands still, so the next pass does the rest; the thumbnails still wait, as the
+  // preview had work when the pass began.
+  EXPECT_FALSE(pass());
+  EXPECT_FALSE(f.HasWork());
+  EXPECT_EQ(pictest::layer_pixel(layer, 100, 100), (std::array<int, 4>{245, 235, 225, 255}));
+  EXPECT_EQ(layer->thumbnail, nullptr);
+  pass();
+  ASSERT_NE(layer->thumbnail, nullptr);
+  app.active_filter = nullptr;
+  f.Revert();
+  EXPECT_EQ(pictest::layer_pixel(layer, 300, 300), (std::array<int, 4>{10, 20, 30, 255}));
+}
+
+// The whole path from the tables to the window on random pixels: the preview with the view's
+// tiles first (the thumbnails after) and the preview of PreviewStep alone leave the same layer,
+// composite image, reduced caches, view buffers and thumbnail, at 100 % over part of the picture
+// and at 0.36 over all of it.
+TEST_F(IdlePass, AFilterPreviewShowsTheSamePixelsAsThePreviewStepAlone) {
+  view_blits_scope blits;
+  hook_scope<decltype(view_window_blit)> blit{view_window_blit, [](c_pic_view*, const c_dib24*, int, int, int, int, HDC) {}};
+  hook_scope<decltype(view_window_fill)> fill{view_window_fill, [](c_pic_view*, int, int, uint32_t) {}};
+  struct run {
+    std::vector<unsigned char> layer, composite, caches, picture, screen, thumbnail;
+  };
+  auto bytes_of = [](const c_dib24& d) {
+    return std::vector<unsigned char>(d.bits, d.bits + static_cast<size_t>(d.stride) * static_cast<size_t>(d.height));
+  };
+  auto preview = [&](double zoom, bool shown_first) {
+    Pic big(&pools.mgr, 700, 450);
+    Layer* layer = big.NewLayer(0);
+    std::mt19937 random(99);
+    for (int y = 0; y < 450; ++y)
+      for (int x = 0; x < 700; ++x) {
+        const auto v = static_cast<uint32_t>(random());
+        pictest::put_pixel(*layer->image->image, x, y, v & 255, (v >> 8) & 255, (v >> 16) & 255, v >> 24);
+      }
+    big.SetCurrentLayer(layer);
+    big.InvalidateLayer(layer);
+    big.FlushPaper();
+    c_pic_view shown(nullptr, nullptr, &big);
+    shown.Resize(256, 192);
+    shown.SetView(400, 200, zoom, 0);
+    hook_scope<decltype(view_picture)> active_picture(
+        view_picture, [&](c_view* v) -> CPicture* { return v == fake_view(1) ? &big : canvas[v].pic; });
+    hook_scope<decltype(view_canvas)> active_canvas(
+        view_canvas, [&](c_view* v) -> PicView* { return v == fake_view(1) ? &shown : &canvas[v]; });
+    hook_scope<decltype(idle_hooks().view_idle)> redraw(idle_hooks().view_idle, [&](c_view* v, int& budget, bool& done) {
+      if (v == fake_view(1)) shown.Idle(budget, done);
+    });
+    int passes = 0;
+    auto settle = [&] {
+      for (bool done = false; !done && passes < 1000; ++passes) done = pass();
+    };
+    settle();
+    Filter f(layer);
+    for (unsigned char* table : {f.master, f.red, f.green, f.blue, f.alpha})
+      for (int i = 0; i < 256; ++i) table[i] = static_cast<unsigned char>(random());
+    hook_scope<decltype(idle_hooks().filter_preview)> filter_step(idle_hooks().filter_preview, [&](int& budget, bool& done) {
+      if (shown_first)
+        preview_filter(&f, budget, done);
+      else
+        f.PreviewStep(budget, done);
+    });
+    if (shown_first) app.active_filter = &f;
+    settle();
+    app.active_filter = nullptr;
+    EXPECT_LT(passes, 1000);
+    run out;
+    for (int r = 0; r < big.tiles_y; ++r)
+      for (int c = 0; c < big.tiles_x; ++c) {
+        c_tile_r tile(layer->GetImageTile(c, r));
+        if (tile.data()) out.layer.insert(out.layer.end(), tile.data(), tile.data() + 64 * 64 * 4);
+      }
+    out.composite = bytes_of(*big.composite);
+    for (auto& cache : big.caches) {
+      const auto b = bytes_of(cache->dib);
+      out.caches.insert(out.caches.end(), b.begin(), b.end());
+    }
+    out.picture = bytes_of(*shown.picture_buffer());
+    out.screen = bytes_of(*shown.screen_buffer());
+    if (layer->thumbnail) out.thumbnail = bytes_of(*layer->thumbnail);
+    f.Revert();
+    return out;
+  };
+  for (double zoom : {1.0, 0.36}) {
+    SCOPED_TRACE(zoom);
+    const run plain = preview(zoom, false), first = preview(zoom, true);
+    EXPECT_TRUE(plain.layer == first.layer);
+    EXPECT_TRUE(plain.composite == first.composite);
+    EXPECT_TRUE(plain.caches == first.caches);
+    EXPECT_TRUE(plain.picture == first.picture);
+    EXPECT_TRUE(plain.screen == first.screen);
+    EXPECT_FALSE(first.thumbnail.empty());
+    EXPECT_TRUE(plain.thumbnail == first.thumbnail);
+  }
 }
 
 TEST(AppMessageHook, AltAndSpaceAsSystemKeysArePressedWithAlt) {

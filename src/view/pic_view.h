@@ -225,6 +225,12 @@ class c_pic_view : public PicView, public CCanvasUI {
   int edge_phase = 0;                     // the ants' pattern phase
   int edge_row = 0;                       // first client row of the sweep's next slice
   uint32_t window_blits = 0;              // counts the copies to the window (wraps)
+  // The picture tiles under the client: columns c0..c1 and rows r0..r1 (empty when c1 < c0 or
+  // r1 < r0).
+  struct tile_range {
+    int c0 = 0, r0 = 0, c1 = -1, r1 = -1;
+  };
+  tile_range visible_tiles() const;
 
  private:
   void store_angle(double a);
@@ -235,11 +241,6 @@ class c_pic_view : public PicView, public CCanvasUI {
   // it before the change, and applies the changed view.
   void anchor(const Pos2d& before, const Pos2d& after);
   double fit_zoom(double box_width, double box_height) const;
-  // Tile columns c0..c1 and rows r0..r1 (empty when c1 < c0 or r1 < r0).
-  struct tile_range {
-    int c0 = 0, r0 = 0, c1 = -1, r1 = -1;
-  };
-  tile_range visible_tiles() const;
   // Takes a tile whose change counter moved into account: new stamp, its cells flagged.
   void flag_changed_tile(int col, int row);
   // The composite (factor 1) or the display cache of the factor.

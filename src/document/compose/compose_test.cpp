@@ -5,12 +5,14 @@
 
 #include <array>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "document/compose/blend_dispatch.h"
 #include "document/compose/blend_plugin.h"
 #include "document/compose/compose_tile.h"
 #include "document/compose/dib_cache.h"
+#include "document/compose/kernel_levels_test_support.h"
 #include "document/image_object.h"
 #include "document/compose/layer_node.h"
 #include "document/pic_listener.h"
@@ -638,6 +640,30 @@ TEST_F(compose, FloatingObjectIsDrawnOverItsLayer) {
           << "the object covers the layer's second tile";
       pic.reset();
     });
+}
+
+// Every vector form on random pixels for every run length a tile row can have (1 to 64) and
+// beyond: the first three bytes of each pixel in order, nothing written beyond the run.
+TEST(ComposedPixelsToDib, EveryKernelLevelCopiesTheColourBytesAndStaysInsideTheRun) {
+  blendtest::at_each_level([] {
+    std::mt19937 random(5);
+    for (size_t n = 1; n <= 80; ++n) {
+      std::vector<uint8_t> px(4 * n), out(3 * n + 48, 0x5A);
+      for (auto& v : px) v = static_cast<uint8_t>(random());
+      paint::composed_pixels_to_dib(px.data(), out.data() + 16, n);
+      for (size_t i = 0; i < 16; ++i) {
+        ASSERT_EQ(out[i], 0x5A) << n;
+        ASSERT_EQ(out[16 + 3 * n + i], 0x5A) << n;
+      }
+      for (size_t k = 0; k < n; ++k)
+        for (size_t c = 0; c < 3; ++c) ASSERT_EQ(out[16 + 3 * k + c], px[4 * k + c]) << n << " " << k;
+    }
+    const uint8_t two[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    uint8_t shown[7] = {0, 0, 0, 0, 0, 0, 9};
+    paint::composed_pixels_to_dib(two, shown, 2);
+    const uint8_t expected[7] = {1, 2, 3, 5, 6, 7, 9};
+    for (int i = 0; i < 7; ++i) ASSERT_EQ(shown[i], expected[i]);
+  });
 }
 
 }  // namespace

@@ -96,4 +96,9 @@ void queue_blend_tasks(c_task_mgr* pool, uint8_t* dst, const uint8_t* src, const
 // Composes tile (col, row) of the tree under root onto dest, which holds the paper.
 void compose_tile(LayerNode* root, Pic* pic, tile4* dest, int col, int row);
 
+// n composed pixels (blue, green, red, alpha) to the composite image's 3-byte pixels: the first
+// three bytes of each, and no byte beyond d's 3 n. Vector form at kernel level 2 and above
+// (g_blend_kernel_level), the plain statements below.
+void composed_pixels_to_dib(const uint8_t* s, uint8_t* d, size_t n);
+
 }  // namespace paint

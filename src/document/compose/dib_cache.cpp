@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "document/compose/blend_simd.h"
 #include "document/pic.h"
 
 namespace paint {
@@ -19,19 +20,68 @@ void c_dib_cache::check_size(int width, int height) const {
 
 namespace {
 
+// One reduced row piece of n pixels: each byte the truncated mean of the two bytes of its channel
+// in the 2 x 2 input pixels under it (rows a and b).
+void reduce_pixels_plain(const unsigned char* a, const unsigned char* b, unsigned char* q, size_t n) {
+  for (size_t k = 0; k < n * 3; k += 3, a += 6, b += 6)
+    for (int c = 0; c < 3; ++c) q[k + c] = static_cast<unsigned char>((a[c] + a[c + 3] + b[c] + b[c + 3]) >> 2);
+}
+
+// The same, five pixels at a time: the 30 input bytes of each row are gathered into the first
+// and the second byte of every channel pair, and the four are added in 16-bit lanes. Each group
+// reads 32 bytes of a row and stores 16, the last one being the next pixel's first byte, which a
+// later group or the plain tail writes again; so groups run only while both stay inside the piece.
+QV_AVX2 void reduce_pixels_avx2(const unsigned char* a, const unsigned char* b, unsigned char* q, size_t n) {
+  alignas(16) static constexpr char first_lo[16] = {0, 1, 2, 6, 7, 8, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1};
+  alignas(16) static constexpr char first_hi[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 3, 4, 8, 9, 10, -1};
+  alignas(16) static constexpr char second_lo[16] = {3, 4, 5, 9, 10, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  alignas(16) static constexpr char second_hi[16] = {-1, -1, -1, -1, -1, -1, -1, 0, 1, 5, 6, 7, 11, 12, 13, -1};
+  const __m128i fl = _mm_load_si128(reinterpret_cast<const __m128i*>(first_lo));
+  const __m128i fh = _mm_load_si128(reinterpret_cast<const __m128i*>(first_hi));
+  const __m128i sl = _mm_load_si128(reinterpret_cast<const __m128i*>(second_lo));
+  const __m128i sh = _mm_load_si128(reinterpret_cast<const __m128i*>(second_hi));
+  const __m128i zero = _mm_setzero_si128();
+  size_t k = 0;
+  // Pixel k's group reads input bytes 6k .. 6k + 31 of 6n and writes 3k .. 3k + 15 of 3n.
+  for (; 6 * k + 32 <= 6 * n && 3 * k + 16 <= 3 * n; k += 5) {
+    const unsigned char* pa = a + 6 * k;
+    const unsigned char* pb = b + 6 * k;
+    const __m128i a_lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa));
+    const __m128i a_hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + 16));
+    const __m128i b_lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb));
+    const __m128i b_hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + 16));
+    const __m128i a0 = _mm_or_si128(_mm_shuffle_epi8(a_lo, fl), _mm_shuffle_epi8(a_hi, fh));
+    const __m128i a1 = _mm_or_si128(_mm_shuffle_epi8(a_lo, sl), _mm_shuffle_epi8(a_hi, sh));
+    const __m128i b0 = _mm_or_si128(_mm_shuffle_epi8(b_lo, fl), _mm_shuffle_epi8(b_hi, fh));
+    const __m128i b1 = _mm_or_si128(_mm_shuffle_epi8(b_lo, sl), _mm_shuffle_epi8(b_hi, sh));
+    const __m128i low = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a0, zero), _mm_unpacklo_epi8(a1, zero)),
+                                      _mm_add_epi16(_mm_unpacklo_epi8(b0, zero), _mm_unpacklo_epi8(b1, zero)));
+    const __m128i high = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a0, zero), _mm_unpackhi_epi8(a1, zero)),
+                                       _mm_add_epi16(_mm_unpackhi_epi8(b0, zero), _mm_unpackhi_epi8(b1, zero)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 3 * k),
+                     _mm_packus_epi16(_mm_srli_epi16(low, 2), _mm_srli_epi16(high, 2)));
+  }
+  reduce_pixels_plain(a + 6 * k, b + 6 * k, q + 3 * k, n - k);
+}
+
+}  // namespace
+
+void reduce_dib_pixels(const unsigned char* a, const unsigned char* b, unsigned char* q, size_t n) {
+  if (g_blend_kernel_level >= 2)
+    reduce_pixels_avx2(a, b, q, n);
+  else
+    reduce_pixels_plain(a, b, q, n);
+}
+
+namespace {
+
 // Reduces the block of the input image that lies under reduced pixels [x0, x1) x [y0, y1): each
 // reduced pixel the mean of 2 x 2 input pixels, truncated. Coordinates are image coordinates;
 // both images carry the one-pixel frame.
 void reduce_by_two(const c_dib24& input, c_dib24& output, int x0, int y0, int x1, int y1) {
-  const size_t bytes = static_cast<size_t>(x1 - x0) * 3;
-  for (int y = y0; y < y1; ++y) {
-    const unsigned char* a = input.pixel_address(2 * x0 + 1, 2 * y + 1);
-    const unsigned char* b = input.pixel_address(2 * x0 + 1, 2 * y + 2);
-    unsigned char* q = output.pixel_address(x0 + 1, y + 1);
-    for (size_t k = 0; k < bytes; k += 3, a += 6, b += 6)
-      for (int c = 0; c < 3; ++c)
-        q[k + c] = static_cast<unsigned char>((a[c] + a[c + 3] + b[c] + b[c + 3]) >> 2);
-  }
+  for (int y = y0; y < y1; ++y)
+    reduce_dib_pixels(input.pixel_address(2 * x0 + 1, 2 * y + 1), input.pixel_address(2 * x0 + 1, 2 * y + 2),
+                      output.pixel_address(x0 + 1, y + 1), static_cast<size_t>(x1 - x0));
 }
 
 }  // namespace

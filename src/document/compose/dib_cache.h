@@ -7,6 +7,7 @@
 // last ones of a picture whose size is no multiple of the factor also take in the finer image's
 // grey frame.
 
+#include <cstddef>
 #include <memory>
 
 #include "document/tiles/tile_info.h"
@@ -48,6 +49,11 @@ class c_dib_cache {
   const c_dib24* finer_image() const;
   void reduce_tile(int col, int row);
 };
+
+// The reduction of one row piece: n pixels of 3 bytes into q, each channel byte the truncated mean
+// of that channel in the 2 x 2 pixels under it, input rows a and b (6 n bytes each). Vector form
+// at kernel level 2 and above (g_blend_kernel_level), the plain statements below.
+void reduce_dib_pixels(const unsigned char* a, const unsigned char* b, unsigned char* q, size_t n);
 
 // White with grey (117, 117, 117) lines in column 0, the last two columns, row 0 and the last two
 // rows: the frame of the composite image and of its reduced copies.

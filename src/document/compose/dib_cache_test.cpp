@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
+#include "document/compose/kernel_levels_test_support.h"
 #include "document/pic_test_fixture.h"
 
 namespace {
@@ -106,6 +110,46 @@ TEST_F(caches, OtherFactorsAndTilesOutsideTheGrid) {
               pic->caches[0]->update_tile(0, -1);
             }),
             "");
+}
+
+// Every vector form against the definition on random rows of every length from 1 to 40 pixels
+// (the groups of five and the plain tail), with guard bytes around the output: each byte the
+// truncated mean of its channel's four bytes, and nothing written outside the piece.
+TEST(ReducedRows, EveryKernelLevelGivesTheTruncatedMeanAndStaysInsideThePiece) {
+  blendtest::at_each_level([] {
+    std::mt19937 random(17);
+    for (size_t n = 1; n <= 40; ++n) {
+      std::vector<unsigned char> a(6 * n), b(6 * n), out(3 * n + 32, 0xA5);
+      for (auto& v : a) v = static_cast<unsigned char>(random());
+      for (auto& v : b) v = static_cast<unsigned char>(random());
+      paint::reduce_dib_pixels(a.data(), b.data(), out.data() + 16, n);
+      for (size_t i = 0; i < 16; ++i) {
+        ASSERT_EQ(out[i], 0xA5) << n;
+        ASSERT_EQ(out[16 + 3 * n + i], 0xA5) << n;
+      }
+      for (size_t k = 0; k < n; ++k)
+        for (size_t c = 0; c < 3; ++c) {
+          const size_t i = 6 * k + c;
+          ASSERT_EQ(out[16 + 3 * k + c], (a[i] + a[i + 3] + b[i] + b[i + 3]) >> 2) << n << " " << k << " " << c;
+        }
+    }
+  });
+}
+
+TEST(ReducedRows, SixPixelsWorkedByHand) {
+  blendtest::at_each_level([] {
+    // Pixel k of row a holds (k, 255 - k, 100) and of row b (3 k, 0, 101): reduced pixel j takes
+    // pixels 2j and 2j + 1, so its first byte is (2j + 2j + 1 + 6j + 6j + 3) >> 2 = 4j + 1, its
+    // second (509 - 4j) >> 2 = 127 - j and its third (100 + 100 + 101 + 101) >> 2 = 100.
+    unsigned char a[36], b[36], q[18];
+    for (int k = 0; k < 12; ++k) {
+      a[3 * k] = static_cast<unsigned char>(k), a[3 * k + 1] = static_cast<unsigned char>(255 - k), a[3 * k + 2] = 100;
+      b[3 * k] = static_cast<unsigned char>(3 * k), b[3 * k + 1] = 0, b[3 * k + 2] = 101;
+    }
+    paint::reduce_dib_pixels(a, b, q, 6);
+    const unsigned char expected[18] = {1, 127, 100, 5, 126, 100, 9, 125, 100, 13, 124, 100, 17, 123, 100, 21, 122, 100};
+    for (int i = 0; i < 18; ++i) ASSERT_EQ(q[i], expected[i]) << i;
+  });
 }
 
 }  // namespace

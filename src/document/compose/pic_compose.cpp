@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "document/compose/blend_simd.h"
 #include "document/compose/compose_tile.h"
 #include "document/compose/dib_cache.h"
 #include "document/image_object.h"
@@ -42,6 +43,34 @@ bool is_inside_folder(const Layer* layer, const Layer* folder) {
   return false;
 }
 
+void composed_pixels_plain(const uint8_t* s, uint8_t* d, size_t n) {
+  if (n == 0) return;
+  // Four bytes a pixel: the fourth lands on the next pixel's first byte, which that pixel's own
+  // store then overwrites, so only the last pixel is written byte by byte and no byte outside
+  // the span is touched.
+  for (size_t x = 0; x + 1 < n; ++x, s += 4, d += 3) std::memcpy(d, s, 4);
+  d[0] = s[0];
+  d[1] = s[1];
+  d[2] = s[2];
+}
+
+// Eight pixels at a time: each 128-bit half packs its four pixels' colour bytes into its low 12
+// bytes, and a lane permutation puts the two 12-byte runs side by side. A group stores 32 bytes
+// of which the last 8 belong to the next pixels, which a later group or the plain tail writes
+// again; so groups run only while the store stays inside the span.
+QV_AVX2 void composed_pixels_avx2(const uint8_t* s, uint8_t* d, size_t n) {
+  const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
+                                        0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+  size_t x = 0;
+  for (; 3 * x + 32 <= 3 * n; x += 8) {
+    const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * x));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 3 * x),
+                        _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(px, pack), lanes));
+  }
+  composed_pixels_plain(s + 4 * x, d + 3 * x, n - x);
+}
+
 // Row i of a composed tile goes to canvas row row x 64 + offset y + i, clipped to the canvas.
 void write_tile_to_dib(c_dib24& image, const uint8_t* px, int canvas_x, int canvas_y, int width,
                        int height) {
@@ -51,14 +80,7 @@ void write_tile_to_dib(c_dib24& image, const uint8_t* px, int canvas_x, int canv
     const int y = canvas_y + i;
     if (y < 0 || y >= height) continue;
     const uint8_t* s = px + (static_cast<size_t>(i) * 64 + static_cast<size_t>(x0 - canvas_x)) * 4;
-    uint8_t* d = image.pixel_address(x0 + 1, y + 1);
-    // Four bytes a pixel: the fourth lands on the next pixel's first byte, which that pixel's
-    // own store then overwrites, so only the row's last pixel is written byte by byte and no
-    // byte outside this tile's span of the row is touched.
-    for (int x = x0; x < x1 - 1; ++x, s += 4, d += 3) std::memcpy(d, s, 4);
-    d[0] = s[0];
-    d[1] = s[1];
-    d[2] = s[2];
+    composed_pixels_to_dib(s, image.pixel_address(x0 + 1, y + 1), static_cast<size_t>(x1 - x0));
   }
 }
 
@@ -70,6 +92,13 @@ void install_recompose_hook() {
 }
 
 }  // namespace
+
+void composed_pixels_to_dib(const uint8_t* s, uint8_t* d, size_t n) {
+  if (g_blend_kernel_level >= 2)
+    composed_pixels_avx2(s, d, n);
+  else
+    composed_pixels_plain(s, d, n);
+}
 
 void Pic::RebuildTree() {
   LayerNode* fresh = BuildTree();

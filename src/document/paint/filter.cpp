@@ -2,6 +2,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "document/compose/blend_simd.h"
@@ -323,6 +324,36 @@ void Filter::PreviewStep(int& budget, bool& done) {
     }
   }
   pic->FlushPaper();
+}
+
+bool Filter::PreviewFirst(int c0, int r0, int c1, int r1, int& budget, bool& done) {
+  const uint32_t start = timeGetTime();
+  c0 = std::max(c0, 0), r0 = std::max(r0, 0);
+  c1 = std::min(c1, tile_info->cols() - 1), r1 = std::min(r1, tile_info->rows() - 1);
+  bool processed = false;
+  for (int r = r0; r <= r1; ++r) {
+    for (int c = c0; c <= c1; ++c)
+      if (!tile_info->get(c, r).done) {
+        process(c, r);
+        processed = true;
+      }
+    if (processed && r < r1 && static_cast<int>(timeGetTime() - start) > budget - 10) {
+      done = false;
+      budget = 0;
+      pic->FlushPaper();
+      return true;
+    }
+  }
+  if (!processed) return false;
+  pic->FlushPaper();
+  if (HasWork()) done = false;
+  return true;
+}
+
+bool Filter::HasWork() const {
+  for (size_t i = 0; i < tile_info->count(); ++i)
+    if (!(*tile_info)[i].done) return true;
+  return false;
 }
 
 void Filter::ResetTiles() {

@@ -58,6 +58,14 @@ class Filter : public c_filter_tables {
   // Processes whole tile rows of tiles not done until more than budget - 10 ms has passed
   // (at least one row per call); then clears done and sets the budget to 0 when work remains.
   void PreviewStep(int& budget, bool& done);
+  // The preview of the tiles a view shows, ahead of PreviewStep: processes the tiles not done in
+  // columns c0..c1 and rows r0..r1 (clipped to the picture) row by row under PreviewStep's budget
+  // rule. When it processed a tile it writes the work surface back and, while other tiles wait,
+  // clears done and returns true, so that the pass shows these before the rest is begun; the
+  // budget is set to 0 only when it ran out. False when the rectangle had nothing to do.
+  bool PreviewFirst(int c0, int r0, int c1, int r1, int& budget, bool& done);
+  // Whether a tile still waits for the current tables.
+  bool HasWork() const;
   // After a change of the tables: every tile is computed again from the copy.
   void ResetTiles();
   // Finishes every tile and pushes one paint record holding the original tiles.

@@ -184,6 +184,62 @@ TEST_F(FilterOnLayer, PreviewWorksWholeRowsInsideTheBudget) {
   EXPECT_EQ(pixels(), inverted);
 }
 
+TEST_F(FilterOnLayer, TheShownTilesGoFirstAndTheRestEndsTheSame) {
+  const auto original = pixels();
+  Filter f(layer);
+  invert(f);
+  const auto inverted = expected(f, original);
+  // Columns 1 and 2 of rows 1 and 2 (the rectangle reaches past the picture's last row): tiles
+  // (2, 1) and (1, 2) hold pixels; the pass is told to go on with other tiles waiting.
+  int budget = 1000;
+  bool done = true;
+  EXPECT_TRUE(f.PreviewFirst(1, 1, 2, 5, budget, done));
+  EXPECT_FALSE(done);
+  EXPECT_EQ(budget, 1000);
+  const auto first = pixels();
+  for (int i = 0; i < 12; ++i) {
+    const int c = i % 4, r = i / 4;
+    const bool shown = c >= 1 && c <= 2 && r >= 1;
+    EXPECT_EQ(f.tile_info->get(c, r).done, shown ? 1 : 0) << i;
+    EXPECT_EQ(first[i], shown ? inverted[i] : original[i]) << i;
+  }
+  // Nothing left there: the caller goes on with PreviewStep, which does the rest.
+  done = true;
+  EXPECT_FALSE(f.PreviewFirst(1, 1, 2, 2, budget, done));
+  EXPECT_TRUE(done);
+  EXPECT_TRUE(f.HasWork());
+  f.PreviewStep(budget, done);
+  EXPECT_TRUE(done);
+  EXPECT_FALSE(f.HasWork());
+  EXPECT_EQ(pixels(), inverted);
+  // A rectangle over the whole picture leaves nothing waiting, so the pass may end.
+  random_tables(f, 3);
+  f.ResetTiles();
+  EXPECT_TRUE(f.PreviewFirst(-1, -1, 9, 9, budget, done));
+  EXPECT_TRUE(done);
+  EXPECT_EQ(pixels(), expected(f, original));
+}
+
+TEST_F(FilterOnLayer, TheShownTilesKeepTheBudgetRule) {
+  Filter f(layer);
+  invert(f);
+  // Every clock reading 10 ms on, budget 5: the first row of the rectangle, then the budget is
+  // spent; the last row never stops early.
+  uint32_t now = 0;
+  hook_scope<decltype(clock_hook)> ticking(clock_hook, [&] { return now += 10; });
+  int budget = 5;
+  bool done = true;
+  EXPECT_TRUE(f.PreviewFirst(0, 0, 3, 2, budget, done));
+  EXPECT_FALSE(done);
+  EXPECT_EQ(budget, 0);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(f.tile_info->get(i % 4, i / 4).done, i < 4 ? 1 : 0) << i;
+  budget = 5;
+  done = true;
+  EXPECT_TRUE(f.PreviewFirst(0, 2, 3, 2, budget, done));
+  EXPECT_EQ(budget, 5);
+  EXPECT_FALSE(done);  // row 1 still waits
+}
+
 TEST_F(FilterOnLayer, NewTablesAreAppliedToTheUntouchedCopy) {
   const auto original = pixels();
   Filter f(layer);
