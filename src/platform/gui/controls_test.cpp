@@ -133,12 +133,15 @@ TEST_F(Controls, AChainOfResizesLeavesTheImageThatEveryStepWouldHaveMade) {
       c->SetBounds(0, 0, w, h);
       const int cw = c->ClientWidth(), ch = c->ClientHeight();
       const auto u = static_cast<uint32_t>(colour);
-      const QRgb background = qRgb(static_cast<int>(u & 0xFF), static_cast<int>(u >> 8 & 0xFF), static_cast<int>(u >> 16 & 0xFF));
+      const QRgb background =
+          qRgb(static_cast<int>(u & 0xFF), static_cast<int>(u >> 8 & 0xFF), static_cast<int>(u >> 16 & 0xFF));
       if (cw <= 0 || ch <= 0)
         want = QImage();
       else if (cw != want.width() || ch != want.height())
         want = resized_backing_image(want, cw, ch, background);
-      if (pick(4) == 0) ASSERT_EQ(*c->backing_image(), want) << "round " << round << ", step " << step;
+      if (pick(4) == 0) {
+        ASSERT_EQ(*c->backing_image(), want) << "round " << round << ", step " << step;
+      }
     }
     ASSERT_EQ(*c->backing_image(), want) << "round " << round;
     c->Free();
