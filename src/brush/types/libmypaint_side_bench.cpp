@@ -14,7 +14,9 @@
 // per replay.
 //
 // Times are the processor time of the benchmark's thread (libmypaint's OpenMP pool is held to
-// that one thread): the machine is shared. libmypaint is a yardstick only; the program never
+// that one thread): the machine is shared. Each of our benchmarks also runs libmypaint's work in
+// the same iterations and reports its time as a multiple of libmypaint's ("x_libmypaint"), which
+// a changing load moves less than the ratio of the two benchmarks run one after the other. libmypaint is a yardstick only; the program never
 // links it, and without it this file is left out of the build.
 
 #include <benchmark/benchmark.h>
@@ -62,6 +64,40 @@ void timed(benchmark::State& state, F&& f) {
   f();
   state.SetIterationTime(thread_seconds() - start);
 }
+
+// libmypaint's time for the same work, taken in the same iterations as ours (so that both meet
+// the same load of a shared machine): "libmypaint_us" per iteration and "x_libmypaint", our time
+// as a multiple of libmypaint's (0.5 is twice its rate).
+class beside_libmypaint {
+ public:
+  explicit beside_libmypaint(benchmark::State& state) : state_(state) {}
+  beside_libmypaint(const beside_libmypaint&) = delete;
+  beside_libmypaint& operator=(const beside_libmypaint&) = delete;
+  ~beside_libmypaint() {
+    const double rounds = static_cast<double>(state_.iterations());
+    if (rounds == 0 || theirs_ <= 0) return;
+    state_.counters["libmypaint_us"] = theirs_ / rounds * 1e6;
+    state_.counters["x_libmypaint"] = ours_ / theirs_;
+  }
+  template <class F>
+  void ours(F&& f) {
+    const double start = thread_seconds();
+    f();
+    const double took = thread_seconds() - start;
+    ours_ += took;
+    state_.SetIterationTime(took);
+  }
+  template <class F>
+  void theirs(F&& f) {
+    const double start = thread_seconds();
+    f();
+    theirs_ += thread_seconds() - start;
+  }
+
+ private:
+  benchmark::State& state_;
+  double ours_ = 0, theirs_ = 0;
+};
 
 std::vector<std::pair<double, double>> dab_centres(int diameter) {
   return qvbench::dab_centres(diameter, side, dabs_per_batch);
@@ -139,10 +175,18 @@ void BM_libmypaint_side_dabs_2048_ours(benchmark::State& state) {
   type->dab_opacity = 256;
   const Rgb16 colour{0x8000, 0x4000, 0x2000};
   for (const auto& [x, y] : centres) type->dab(paper, x, y, diameter / 2.0, colour, nullptr);
-  for (auto _ : state)
-    timed(state, [&] {
-      for (const auto& [x, y] : centres) type->dab(paper, x, y, diameter / 2.0, colour, nullptr);
-    });
+  omp_set_num_threads(1);
+  mypaint_picture theirs;
+  draw_batch(theirs, centres, diameter / 2.0f);
+  {
+    beside_libmypaint both(state);
+    for (auto _ : state) {
+      both.ours([&] {
+        for (const auto& [x, y] : centres) type->dab(paper, x, y, diameter / 2.0, colour, nullptr);
+      });
+      both.theirs([&] { draw_batch(theirs, centres, diameter / 2.0f); });
+    }
+  }
   p.engine->EndPaint();
   set_dab_counters(state);
 }
@@ -197,14 +241,9 @@ void replay_mypaint(MyPaintBrush* brush, counting_picture& pic, const std::vecto
   }
 }
 
-void BM_libmypaint_reference_side_stroke_2048(benchmark::State& state) {
-  const std::vector<event>& events = doubled_session();
-  if (events.empty()) {
-    state.SkipWithError("the recorded session is missing");
-    return;
-  }
-  omp_set_num_threads(1);
-  const int diameter = static_cast<int>(state.range(0));
+// libmypaint's brush of the replay at that diameter: hardness as our tip, pressure on opacity only,
+// a dab every half radius.
+MyPaintBrush* mypaint_stroke_brush(int diameter) {
   MyPaintBrush* brush = mypaint_brush_new();
   mypaint_brush_from_defaults(brush);
   mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC, std::log(diameter / 2.0f));
@@ -221,6 +260,18 @@ void BM_libmypaint_reference_side_stroke_2048(benchmark::State& state) {
   mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_COLOR_H, 0.0f);
   mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_COLOR_S, 0.75f);
   mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_COLOR_V, 0.5f);
+  return brush;
+}
+
+void BM_libmypaint_reference_side_stroke_2048(benchmark::State& state) {
+  const std::vector<event>& events = doubled_session();
+  if (events.empty()) {
+    state.SkipWithError("the recorded session is missing");
+    return;
+  }
+  omp_set_num_threads(1);
+  const int diameter = static_cast<int>(state.range(0));
+  MyPaintBrush* brush = mypaint_stroke_brush(diameter);
   counting_picture pic;
   replay_mypaint(brush, pic, events);
   pic.dabs = 0;
@@ -258,10 +309,19 @@ void BM_libmypaint_side_stroke_2048_ours(benchmark::State& state) {
   qvbench::replay_session(p, events);
   p.pic->ClearHistory();
   type->dabs = 0;
-  for (auto _ : state) {
-    timed(state, [&] { qvbench::replay_session(p, events); });
-    p.pic->ClearHistory();
+  omp_set_num_threads(1);
+  MyPaintBrush* brush = mypaint_stroke_brush(diameter);
+  counting_picture theirs;
+  replay_mypaint(brush, theirs, events);
+  {
+    beside_libmypaint both(state);
+    for (auto _ : state) {
+      both.ours([&] { qvbench::replay_session(p, events); });
+      p.pic->ClearHistory();
+      both.theirs([&] { replay_mypaint(brush, theirs, events); });
+    }
   }
+  mypaint_brush_unref(brush);
   state.counters["dabs_per_replay"] =
       benchmark::Counter(static_cast<double>(type->dabs), benchmark::Counter::kAvgIterations);
 }
