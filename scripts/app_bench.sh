@@ -11,7 +11,7 @@
 #   start-up: launch of `quorvalin` to its first window mapped, beside a minimal Qt 6 window (one
 #     QWidget shown, qv_bare_qt_window) started the same way, and beside the same window linked
 #     with the program's shared libraries (qv_bare_qt_window_program_libs: the floor of loading
-#     them, Qt Multimedia and what it pulls in among them);
+#     them; Qt Multimedia is not among them: it loads with the sound module at the first sound);
 #   idle: the CPU time the program takes over the idle seconds (default 30) with big.psd open and
 #     no input, as a share of one core, beside the minimal Qt window woken by a 200 ms timer that
 #     does nothing (the floor of the program's own 200 ms timer) over the same seconds.

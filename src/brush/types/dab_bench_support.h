@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "brush/engine/brush_engine.h"
@@ -42,6 +43,31 @@ inline const std::vector<event>& recorded_session() {
     return out;
   }();
   return events;
+}
+
+// Dab centres a quarter of the diameter apart along a Lissajous curve over a side x side picture
+// that stays a dab's diameter inside it: count of them.
+inline std::vector<std::pair<double, double>> dab_centres(int diameter, int side, size_t count) {
+  std::vector<std::pair<double, double>> out;
+  const double c = side / 2.0, a = side / 2.0 - diameter - 8, step = diameter / 4.0;
+  auto at = [&](double t) { return std::pair{c + a * std::sin(3 * t + 0.3), c + a * std::sin(2 * t)}; };
+  double t = 0;
+  std::pair<double, double> p = at(t);
+  out.push_back(p);
+  while (out.size() < count) {
+    // Small parameter steps until the curve has gone one spacing on.
+    std::pair<double, double> q = p;
+    double walked = 0;
+    while (walked < step) {
+      t += 1e-4;
+      const std::pair<double, double> r = at(t);
+      walked += std::hypot(r.first - q.first, r.second - q.second);
+      q = r;
+    }
+    p = q;
+    out.push_back(p);
+  }
+  return out;
 }
 
 // A 400-pixel round tip, full inside, fading over its outer tenth.

@@ -47,29 +47,8 @@ using qvbench::recorded_session;
 constexpr int side = 2048;
 constexpr int dabs_per_batch = 400;
 
-// Dab centres a quarter of the diameter apart along a Lissajous curve that stays a dab's
-// diameter inside the picture.
 std::vector<std::pair<double, double>> dab_centres(int diameter) {
-  std::vector<std::pair<double, double>> out;
-  const double c = side / 2.0, a = side / 2.0 - diameter - 8, step = diameter / 4.0;
-  auto at = [&](double t) { return std::pair{c + a * std::sin(3 * t + 0.3), c + a * std::sin(2 * t)}; };
-  double t = 0;
-  std::pair<double, double> p = at(t);
-  out.push_back(p);
-  while (out.size() < dabs_per_batch) {
-    // Small parameter steps until the curve has gone one spacing on.
-    std::pair<double, double> q = p;
-    double walked = 0;
-    while (walked < step) {
-      t += 1e-4;
-      const std::pair<double, double> r = at(t);
-      walked += std::hypot(r.first - q.first, r.second - q.second);
-      q = r;
-    }
-    p = q;
-    out.push_back(p);
-  }
-  return out;
+  return qvbench::dab_centres(diameter, side, dabs_per_batch);
 }
 
 // The processor time of this thread: the machine is shared, and the wall clock would count the

@@ -109,6 +109,45 @@ TEST(ControlBacking, AResizedImageKeepsTheOldPixelsOverTheBackgroundAsThePainter
   }
 }
 
+// The backing image is made at its new size only when it is read or drawn; whatever chain of
+// resizes (growing, shrinking, to nothing, colour changes between them, reads in between) comes
+// first, the image read is the one that resizing it at every step would have made.
+TEST_F(Controls, AChainOfResizesLeavesTheImageThatEveryStepWouldHaveMade) {
+  std::mt19937 random(1216);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int round = 0; round < 150; ++round) {
+    painter* c = add_painter(1 + pick(60), 1 + pick(60));
+    TColor colour = static_cast<TColor>(random() & 0xFFFFFFu);
+    c->SetColor(colour);
+    QImage want = *c->backing_image();
+    for (int y = 0; y < want.height(); ++y)
+      for (int x = 0; x < want.width(); ++x) want.setPixel(x, y, static_cast<QRgb>(random()) | 0xFF000000u);
+    *c->backing_image() = want;
+    const int steps = 1 + pick(6);
+    for (int step = 0; step < steps; ++step) {
+      if (pick(3) == 0) {
+        colour = static_cast<TColor>(random() & 0xFFFFFFu);
+        c->SetColor(colour);
+      }
+      const int w = pick(8) == 0 ? 0 : 1 + pick(70), h = pick(8) == 0 ? 0 : 1 + pick(70);
+      c->SetBounds(0, 0, w, h);
+      const int cw = c->ClientWidth(), ch = c->ClientHeight();
+      const auto u = static_cast<uint32_t>(colour);
+      const QRgb background =
+          qRgb(static_cast<int>(u & 0xFF), static_cast<int>(u >> 8 & 0xFF), static_cast<int>(u >> 16 & 0xFF));
+      if (cw <= 0 || ch <= 0)
+        want = QImage();
+      else if (cw != want.width() || ch != want.height())
+        want = resized_backing_image(want, cw, ch, background);
+      if (pick(4) == 0) {
+        ASSERT_EQ(*c->backing_image(), want) << "round " << round << ", step " << step;
+      }
+    }
+    ASSERT_EQ(*c->backing_image(), want) << "round " << round;
+    c->Free();
+  }
+}
+
 TEST_F(Controls, TheBackingImageIsTheDeviceContextAtAnyTime) {
   painter* c = add_painter(10, 8);
   c->fill = clRed;

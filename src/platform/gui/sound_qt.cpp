@@ -1,36 +1,29 @@
 #include "platform/gui/sound_qt.h"
 
 #include <QCoreApplication>
-#include <QAudioDevice>
-#include <QMediaDevices>
-#include <QSoundEffect>
+#include <QLibrary>
 #include <QThread>
-#include <QUrl>
-#include <map>
 
-#include "platform/gui/qt_bridge.h"
+#include "platform/gui/sound_module/sound_module.h"
 
 namespace {
 
 class c_qt_sound_backend : public sound_backend {
  public:
-  bool play(const AnsiString& path) override {
-    if (!QCoreApplication::instance()) return false;
-    if (!device_checked_) {
-      has_device_ = !QMediaDevices::audioOutputs().isEmpty();
-      device_checked_ = true;
-    }
-    if (!has_device_) return false;
-    QSoundEffect* effect = effect_of(qstr(path));
-    if (current_ && current_ != effect) current_->stop();
-    current_ = effect;
-    effect->play();
-    return true;
+  ~c_qt_sound_backend() override {
+    // The module stays loaded: Qt's objects of it may still be referred to while the
+    // application object goes.
+    if (player_) module_->close(player_);
   }
 
-  bool playing() override {
-    return current_ && (current_->isPlaying() || current_->status() == QSoundEffect::Loading);
+  bool play(const AnsiString& path) override {
+    if (!QCoreApplication::instance()) return false;
+    if (!opened_) open();
+    if (!player_) return false;
+    return module_->play(player_, path.data(), path.size()) != 0;
   }
+
+  bool playing() override { return player_ && module_->playing(player_) != 0; }
 
   void wait_a_little() override {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
@@ -38,31 +31,26 @@ class c_qt_sound_backend : public sound_backend {
   }
 
   void stop() override {
-    for (auto& [path, effect] : effects_) effect->stop();
+    if (player_) module_->stop(player_);
   }
 
  private:
-  // Effects are made on first use and kept; a program has a few dozen sounds at most, so one
-  // that is not playing is let go only past that.
-  QSoundEffect* effect_of(const QString& path) {
-    auto it = effects_.find(path);
-    if (it != effects_.end()) return it->second.get();
-    if (effects_.size() >= 64) {
-      for (auto e = effects_.begin(); e != effects_.end(); ++e)
-        if (e->second.get() != current_) {
-          effects_.erase(e);
-          break;
-        }
+  // The module beside the program, else wherever the loader finds it; then its player.
+  void open() {
+    opened_ = true;
+    QLibrary library(QCoreApplication::applicationDirPath() + "/" QV_SOUND_MODULE_FILE);
+    if (!library.load()) {
+      library.setFileName(QV_SOUND_MODULE_FILE);
+      if (!library.load()) return;
     }
-    auto effect = std::make_unique<QSoundEffect>();
-    effect->setSource(QUrl::fromLocalFile(path));
-    return effects_.emplace(path, std::move(effect)).first->second.get();
+    auto entry = reinterpret_cast<qv_sound_module_entry_fn>(library.resolve(QV_SOUND_MODULE_ENTRY));
+    module_ = entry ? entry() : nullptr;
+    if (module_) player_ = module_->open();
   }
 
-  bool device_checked_ = false;
-  bool has_device_ = false;
-  std::map<QString, std::unique_ptr<QSoundEffect>> effects_;
-  QSoundEffect* current_ = nullptr;
+  bool opened_ = false;
+  const qv_sound_module* module_ = nullptr;
+  void* player_ = nullptr;
 };
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
-// The sound backend over Qt Multimedia's QSoundEffect. The audio device is looked for at the
-// first sound only; without one nothing plays. A new sound stops the one playing, as the
-// platform's PlaySound does. Effects are kept per file for the next time.
+// The sound backend over Qt Multimedia's QSoundEffect, which lives in a shared module beside the
+// program (sound_module/): the module, and with it the audio device, is looked for at the first
+// sound only; without either nothing plays. A new sound stops the one playing, as the platform's
+// PlaySound does. Effects are kept per file for the next time.
 
 #include <memory>
 

@@ -82,7 +82,7 @@ void TWinControl::destroy_children() {
   }
 }
 
-QImage* TWinControl::backing_image() const { return backing_ ? &backing_->image : nullptr; }
+QImage* TWinControl::backing_image() const { return backing_ ? &backing_->current() : nullptr; }
 
 void TWinControl::insert_control(TControl* c) {
   controls_.push_back(c);
@@ -164,7 +164,7 @@ void TWinControl::apply_geometry() {
 
 void TWinControl::bounds_changed(int old_w, int old_h) {
   apply_geometry();
-  if (backing_ && (old_w != ClientWidth() || old_h != ClientHeight() || backing_->image.isNull())) {
+  if (backing_ && (old_w != ClientWidth() || old_h != ClientHeight() || backing_->null())) {
     backing_->resize(ClientWidth(), ClientHeight());
     Invalidate();
   }
@@ -172,15 +172,15 @@ void TWinControl::bounds_changed(int old_w, int old_h) {
 
 void TWinControl::sync_bounds_from_widget() {
   if (!backing_) return;
-  if (backing_->image.width() != ClientWidth() || backing_->image.height() != ClientHeight()) {
+  if (backing_->width() != ClientWidth() || backing_->height() != ClientHeight()) {
     backing_->resize(ClientWidth(), ClientHeight());
     Invalidate();
   }
 }
 
 void TWinControl::scroll_front_surface(const TRect& area, int dx, int dy) {
-  if (!backing_ || backing_->image.isNull()) return;
-  QImage& img = backing_->image;
+  if (!backing_ || backing_->null()) return;
+  QImage& img = backing_->current();
   const TRect a = area.Intersect(TRect(0, 0, img.width(), img.height()));
   const TRect dst = a.Intersect(a.Offset(dx, dy));
   if (!dst.IsEmpty() && (dx || dy)) {
@@ -252,7 +252,7 @@ void TWinControl::Update() {
 }
 
 void TWinControl::paint_pending() {
-  if (!backing_ || in_paint_ || backing_->pending.isEmpty() || backing_->image.isNull()) return;
+  if (!backing_ || in_paint_ || backing_->pending.isEmpty() || backing_->null()) return;
   const QRect q = backing_->pending.boundingRect();
   backing_->pending = QRegion();
   const TRect r(q.left(), q.top(), q.right() + 1, q.bottom() + 1);
@@ -284,11 +284,11 @@ void TWinControl::paint_children(const TRect& r) {
 }
 
 void TWinControl::present(QWidget* target, const TRect& r) {
-  if (!backing_ || backing_->image.isNull()) return;
+  if (!backing_ || backing_->null()) return;
   QPainter p(target);
   p.setCompositionMode(QPainter::CompositionMode_Source);
   const QRect q(r.Left, r.Top, r.Width(), r.Height());
-  p.drawImage(q, backing_->image, q);
+  p.drawImage(q, backing_->current(), q);
 }
 
 void TWinControl::KeyDown(WORD& key, TShiftState shift) {

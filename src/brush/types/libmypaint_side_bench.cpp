@@ -1,0 +1,336 @@
+// The normal brush beside libmypaint's tiled surface and brush, on one thread and a 2048 x 2048
+// picture, both painted before the timing starts (the picture's first touch is not measured).
+//
+// Dabs: the same diameters (10, 50, 100, 200), dab centres, hardness 0.9 (our soft round tip is
+// full inside nine tenths of its radius), full opacity and spacing (a quarter of the diameter),
+// the centres along a closed curve over the picture, so that every dab lands at another sub-pixel
+// offset, as along a stroke. One iteration is one batch of dabs: libmypaint draws its queued dabs
+// when the batch ends (end_atomic), ours draws each at once.
+//
+// Stroke: the recorded 30-second tablet session with its coordinates doubled (so that it spans
+// most of the picture), every event given to each engine as a drawing program gives it (our
+// strokes from pen down to pen up, libmypaint every event inside a begin/end pair), with the same
+// diameter, pressure on opacity only, and dabs every half radius. Each reports the dabs it drew
+// per replay.
+//
+// Times are the processor time of the benchmark's thread (libmypaint's OpenMP pool is held to
+// that one thread): the machine is shared. Each of our benchmarks also runs libmypaint's work in
+// the same iterations and reports its time as a multiple of libmypaint's ("x_libmypaint"), which
+// a changing load moves less than the ratio of the two benchmarks run one after the other. libmypaint is a yardstick only; the program never
+// links it, and without it this file is left out of the build.
+
+#include <benchmark/benchmark.h>
+
+#include <omp.h>
+#include <time.h>
+
+#include <cmath>
+#include <vector>
+
+extern "C" {
+#include <mypaint-brush.h>
+#include <mypaint-tiled-surface.h>
+}
+
+#include "brush/engine/brush_engine.h"
+#include "brush/settings/brush.h"
+#include "brush/settings/brush_params.h"
+#include "brush/types/brush_type.h"
+#include "brush/types/bt_normal.h"
+#include "brush/types/dab_bench_support.h"
+#include "document/paint/paper.h"
+#include "document/pic.h"
+
+namespace {
+
+using namespace paint;
+using qvbench::event;
+using qvbench::painting;
+
+constexpr int side = 2048;
+constexpr int dabs_per_batch = 400;
+constexpr float hardness = 0.9f;
+
+double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Runs f as one iteration timed in processor time of this thread.
+template <class F>
+void timed(benchmark::State& state, F&& f) {
+  const double start = thread_seconds();
+  f();
+  state.SetIterationTime(thread_seconds() - start);
+}
+
+// libmypaint's time for the same work, taken in the same iterations as ours (so that both meet
+// the same load of a shared machine): "libmypaint_us" per iteration and "x_libmypaint", our time
+// as a multiple of libmypaint's (0.5 is twice its rate).
+class beside_libmypaint {
+ public:
+  explicit beside_libmypaint(benchmark::State& state) : state_(state) {}
+  beside_libmypaint(const beside_libmypaint&) = delete;
+  beside_libmypaint& operator=(const beside_libmypaint&) = delete;
+  ~beside_libmypaint() {
+    const double rounds = static_cast<double>(state_.iterations());
+    if (rounds == 0 || theirs_ <= 0) return;
+    state_.counters["libmypaint_us"] = theirs_ / rounds * 1e6;
+    state_.counters["x_libmypaint"] = ours_ / theirs_;
+  }
+  template <class F>
+  void ours(F&& f) {
+    const double start = thread_seconds();
+    f();
+    const double took = thread_seconds() - start;
+    ours_ += took;
+    state_.SetIterationTime(took);
+  }
+  template <class F>
+  void theirs(F&& f) {
+    const double start = thread_seconds();
+    f();
+    theirs_ += thread_seconds() - start;
+  }
+
+ private:
+  benchmark::State& state_;
+  double ours_ = 0, theirs_ = 0;
+};
+
+std::vector<std::pair<double, double>> dab_centres(int diameter) {
+  return qvbench::dab_centres(diameter, side, dabs_per_batch);
+}
+
+// libmypaint's tiled surface over a picture of our own: 64 x 64 tiles of premultiplied 15-bit
+// RGBA, allocated and touched once, handed out on request, one thread.
+struct mypaint_picture {
+  MyPaintTiledSurface surface;  // first: libmypaint's callbacks get this address
+  int tile = 0, tiles_x = 0, tiles_y = 0;
+  std::vector<uint16_t> pixels;
+  std::vector<uint16_t> outside;
+
+  mypaint_picture() {
+    mypaint_tiled_surface_init(&surface, &mypaint_picture::start, &mypaint_picture::end);
+    surface.threadsafe_tile_requests = FALSE;
+    tile = surface.tile_size;
+    tiles_x = (side + tile - 1) / tile;
+    tiles_y = (side + tile - 1) / tile;
+    pixels.assign(static_cast<size_t>(tiles_x) * tiles_y * tile * tile * 4, 0);
+    outside.assign(static_cast<size_t>(tile) * tile * 4, 0);
+  }
+  ~mypaint_picture() { mypaint_tiled_surface_destroy(&surface); }
+  mypaint_picture(const mypaint_picture&) = delete;
+  mypaint_picture& operator=(const mypaint_picture&) = delete;
+
+  MyPaintSurface* base() { return &surface.parent; }
+
+  static void start(MyPaintTiledSurface* s, MyPaintTileRequest* request) {
+    auto* self = reinterpret_cast<mypaint_picture*>(s);
+    const int tx = request->tx, ty = request->ty;
+    if (tx < 0 || ty < 0 || tx >= self->tiles_x || ty >= self->tiles_y) {
+      request->buffer = self->outside.data();
+      return;
+    }
+    request->buffer = self->pixels.data() + (static_cast<size_t>(ty) * self->tiles_x + tx) * self->tile * self->tile * 4;
+  }
+  static void end(MyPaintTiledSurface*, MyPaintTileRequest*) {}
+};
+
+void draw_batch(mypaint_picture& pic, const std::vector<std::pair<double, double>>& centres, float radius) {
+  MyPaintSurface* s = pic.base();
+  mypaint_surface_begin_atomic(s);
+  for (const auto& [x, y] : centres)
+    mypaint_surface_draw_dab(s, static_cast<float>(x), static_cast<float>(y), radius, 0.5f, 0.25f, 0.125f, 1.0f, hardness,
+                             1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+  MyPaintRectangle roi;
+  mypaint_surface_end_atomic(s, &roi);
+}
+
+void set_dab_counters(benchmark::State& state) {
+  state.SetItemsProcessed(state.iterations() * dabs_per_batch);
+  state.counters["dabs_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * dabs_per_batch, benchmark::Counter::kIsRate);
+}
+
+void BM_libmypaint_reference_side_dabs_2048(benchmark::State& state) {
+  omp_set_num_threads(1);
+  const int diameter = static_cast<int>(state.range(0));
+  const auto centres = dab_centres(diameter);
+  mypaint_picture pic;
+  draw_batch(pic, centres, diameter / 2.0f);
+  for (auto _ : state) timed(state, [&] { draw_batch(pic, centres, diameter / 2.0f); });
+  set_dab_counters(state);
+}
+
+void BM_libmypaint_side_dabs_2048_ours(benchmark::State& state) {
+  const int diameter = static_cast<int>(state.range(0));
+  const auto centres = dab_centres(diameter);
+  painting p(1, side, side);
+  p.brush->set_size(diameter, false);
+  p.engine->BeginPaint(p.pic.get(), nullptr, 2);
+  c_brush_type* type = p.engine->brush_type();
+  c_paper* paper = p.pic->GetPaper();
+  type->dab_opacity = 256;
+  const Rgb16 colour{0x8000, 0x4000, 0x2000};
+  for (const auto& [x, y] : centres) type->dab(paper, x, y, diameter / 2.0, colour, nullptr);
+  omp_set_num_threads(1);
+  mypaint_picture theirs;
+  draw_batch(theirs, centres, diameter / 2.0f);
+  {
+    beside_libmypaint both(state);
+    for (auto _ : state) {
+      both.ours([&] {
+        for (const auto& [x, y] : centres) type->dab(paper, x, y, diameter / 2.0, colour, nullptr);
+      });
+      both.theirs([&] { draw_batch(theirs, centres, diameter / 2.0f); });
+    }
+  }
+  p.engine->EndPaint();
+  set_dab_counters(state);
+}
+
+void dab_diameters(benchmark::internal::Benchmark* b) {
+  for (int px : {10, 50, 100, 200}) b->Arg(px);
+  b->ArgName("px");
+}
+BENCHMARK(BM_libmypaint_reference_side_dabs_2048)->Apply(dab_diameters)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_libmypaint_side_dabs_2048_ours)->Apply(dab_diameters)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+// The recorded session with its coordinates doubled.
+const std::vector<event>& doubled_session() {
+  static const std::vector<event> events = [] {
+    std::vector<event> out = qvbench::recorded_session();
+    for (event& e : out) {
+      e.x *= 2;
+      e.y *= 2;
+    }
+    return out;
+  }();
+  return events;
+}
+
+// libmypaint's dab calls, counted on the way to its own.
+struct counting_picture : mypaint_picture {
+  MyPaintSurfaceDrawDabFunction draw = nullptr;
+  long long dabs = 0;
+  counting_picture() {
+    draw = surface.parent.draw_dab;
+    surface.parent.draw_dab = &counting_picture::count;
+  }
+  static int count(MyPaintSurface* s, float x, float y, float radius, float r, float g, float b, float opaque,
+                   float hard, float eraser, float aspect, float angle, float lock, float colorize) {
+    auto* self = reinterpret_cast<counting_picture*>(s);
+    ++self->dabs;
+    return self->draw(s, x, y, radius, r, g, b, opaque, hard, eraser, aspect, angle, lock, colorize);
+  }
+};
+
+void replay_mypaint(MyPaintBrush* brush, counting_picture& pic, const std::vector<event>& events) {
+  MyPaintSurface* s = pic.base();
+  mypaint_brush_reset(brush);
+  double last = events.front().t;
+  for (const event& e : events) {
+    mypaint_surface_begin_atomic(s);
+    mypaint_brush_stroke_to(brush, s, static_cast<float>(e.x), static_cast<float>(e.y), static_cast<float>(e.p), 0, 0,
+                            e.t - last);
+    MyPaintRectangle roi;
+    mypaint_surface_end_atomic(s, &roi);
+    last = e.t;
+  }
+}
+
+// libmypaint's brush of the replay at that diameter: hardness as our tip, pressure on opacity only,
+// a dab every half radius.
+MyPaintBrush* mypaint_stroke_brush(int diameter) {
+  MyPaintBrush* brush = mypaint_brush_new();
+  mypaint_brush_from_defaults(brush);
+  mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC, std::log(diameter / 2.0f));
+  mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_HARDNESS, hardness);
+  mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_OPAQUE, 1.0f);
+  // Opacity in proportion to pressure, as ours: no linearising against the dabs' overlap.
+  mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_OPAQUE_LINEARIZE, 0.0f);
+  mypaint_brush_set_mapping_n(brush, MYPAINT_BRUSH_SETTING_OPAQUE_MULTIPLY, MYPAINT_BRUSH_INPUT_PRESSURE, 2);
+  mypaint_brush_set_mapping_point(brush, MYPAINT_BRUSH_SETTING_OPAQUE_MULTIPLY, MYPAINT_BRUSH_INPUT_PRESSURE, 0, 0, 0);
+  mypaint_brush_set_mapping_point(brush, MYPAINT_BRUSH_SETTING_OPAQUE_MULTIPLY, MYPAINT_BRUSH_INPUT_PRESSURE, 1, 1, 1);
+  mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_ACTUAL_RADIUS, 2.0f);
+  mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_BASIC_RADIUS, 0.0f);
+  mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_SECOND, 0.0f);
+  mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_COLOR_H, 0.0f);
+  mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_COLOR_S, 0.75f);
+  mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_COLOR_V, 0.5f);
+  return brush;
+}
+
+void BM_libmypaint_reference_side_stroke_2048(benchmark::State& state) {
+  const std::vector<event>& events = doubled_session();
+  if (events.empty()) {
+    state.SkipWithError("the recorded session is missing");
+    return;
+  }
+  omp_set_num_threads(1);
+  const int diameter = static_cast<int>(state.range(0));
+  MyPaintBrush* brush = mypaint_stroke_brush(diameter);
+  counting_picture pic;
+  replay_mypaint(brush, pic, events);
+  pic.dabs = 0;
+  for (auto _ : state) timed(state, [&] { replay_mypaint(brush, pic, events); });
+  mypaint_brush_unref(brush);
+  state.counters["dabs_per_replay"] =
+      benchmark::Counter(static_cast<double>(pic.dabs), benchmark::Counter::kAvgIterations);
+}
+
+// Counts the dabs of the normal brush.
+struct counting_normal : c_bt_normal {
+  long long dabs = 0;
+  void dab(c_paper* paper, double x, double y, double r, dab_colour c, span_kernel k) override {
+    ++dabs;
+    c_bt_normal::dab(paper, x, y, r, c, k);
+  }
+};
+
+void BM_libmypaint_side_stroke_2048_ours(benchmark::State& state) {
+  const std::vector<event>& events = doubled_session();
+  if (events.empty()) {
+    state.SkipWithError("the recorded session is missing");
+    return;
+  }
+  const int diameter = static_cast<int>(state.range(0));
+  painting p(1, side, side);
+  p.brush->set_size(diameter, false);
+  // Pressure on opacity only; a dab every half radius (spacing in 1/128 of the radius).
+  p.brush->prs_bits = 2;
+  p.brush->slots[bp_spacing].set(64);
+  delete p.engine->registry[0];
+  auto* type = new counting_normal;
+  type->engine = p.engine.get();
+  p.engine->registry[0] = type;
+  qvbench::replay_session(p, events);
+  p.pic->ClearHistory();
+  type->dabs = 0;
+  omp_set_num_threads(1);
+  MyPaintBrush* brush = mypaint_stroke_brush(diameter);
+  counting_picture theirs;
+  replay_mypaint(brush, theirs, events);
+  {
+    beside_libmypaint both(state);
+    for (auto _ : state) {
+      both.ours([&] { qvbench::replay_session(p, events); });
+      p.pic->ClearHistory();
+      both.theirs([&] { replay_mypaint(brush, theirs, events); });
+    }
+  }
+  mypaint_brush_unref(brush);
+  state.counters["dabs_per_replay"] =
+      benchmark::Counter(static_cast<double>(type->dabs), benchmark::Counter::kAvgIterations);
+}
+
+void stroke_diameters(benchmark::internal::Benchmark* b) {
+  for (int px : {10, 50, 200}) b->Arg(px);
+  b->ArgName("px");
+}
+BENCHMARK(BM_libmypaint_reference_side_stroke_2048)->Apply(stroke_diameters)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_libmypaint_side_stroke_2048_ours)->Apply(stroke_diameters)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+}  // namespace
