@@ -292,9 +292,15 @@ namespace {
 
 // Eight pixels a step: the 24 source bytes as two 16-byte loads (at 0 and 12), each lane's four
 // pixels spread to four bytes by one shuffle. The loads reach 28 bytes past the step's start, so
-// a step runs only while ten pixels remain, and the rest (fewer than ten) go through the plain loop.
+// a step runs only while ten pixels remain. The last eight pixels are then done as one step whose
+// second load ends at the row's last byte (its lane shuffled four bytes further on), rewriting
+// any the steps already wrote with the same values. Rows under eight pixels take the plain loop.
 __attribute__((target("avx2"))) void row_24_to_32_avx2(const unsigned char* src, unsigned char* dst, int n,
                                                        uint8_t fourth) {
+  if (n < 8) {
+    row_24_to_32_scalar(src, dst, n, fourth);
+    return;
+  }
   const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,  //
                                           0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
   const __m256i high = _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(fourth) << 24));
@@ -306,7 +312,17 @@ __attribute__((target("avx2"))) void row_24_to_32_avx2(const unsigned char* src,
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i),
                         _mm256_or_si256(_mm256_shuffle_epi8(both, spread), high));
   }
-  row_24_to_32_scalar(src + 3 * i, dst + 4 * i, n - i, fourth);
+  if (i == n) return;
+  // Nine pixels may remain: the first of them goes alone.
+  if (n - i > 8) row_24_to_32_scalar(src + 3 * i, dst + 4 * i, n - 8 - i, fourth);
+  const __m256i spread_end = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,  //
+                                              4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+  const unsigned char* last = src + 3 * (n - 8);
+  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last));
+  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last + 8));
+  const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * (n - 8)),
+                      _mm256_or_si256(_mm256_shuffle_epi8(both, spread_end), high));
 }
 
 }  // namespace
