@@ -7,10 +7,10 @@
 # angle and the rotation slider's value) starts in an empty data root on Xvfb with the shipped
 # first layout moved to the screen's corner, whose right column shows the navigator group. A drag
 # inside the navigator's frame 10 px to the right moves the main view's centre by 10 navigator
-# pixels in picture pixels (200 at the navigator's zoom of 0.05), and the frame follows on the
-# screen. Then R picks the rotate tool and a drag a quarter turn clockwise round the canvas's
-# middle turns the view by 90 degrees; the rotation slider reads 90 (its value is the negated
-# angle, modulo a whole turn). Screenshots of the column with its frame are kept (default
+# pixels in picture pixels (10 / the navigator's zoom), and the frame follows on the screen. Then
+# R picks the rotate tool and a drag a quarter turn clockwise round the canvas's middle, starting
+# on the canvas, turns the view by 90 degrees; the rotation slider reads 90 (its value is the
+# negated angle, modulo a whole turn). Screenshots of the column with its frame are kept (default
 # <build dir>/navigator_e2e/). SIGTERM must end the program with status 0 and no sanitizer report.
 set -euo pipefail
 # shellcheck source=scripts/e2e_common.sh
@@ -39,8 +39,8 @@ read -r nx ny nw nh nz <<<"$value"
 line_of frame
 read -r fx fy <<<"$value"
 line_of canvas
-read -r cx cy <<<"$value"
-echo "navigator at $nx,$ny ${nw}x$nh zoom $nz, frame centre $fx,$fy, canvas middle $cx,$cy"
+read -r cx cy cw ch <<<"$value"
+echo "navigator at $nx,$ny ${nw}x$nh zoom $nz, frame centre $fx,$fy, canvas middle $cx,$cy of ${cw}x$ch"
 
 # The last report of a kind ("centre", "angle"), without its name.
 last() { grep "^$1 " "$out" | tail -1 | cut -d' ' -f2-; }
@@ -94,13 +94,13 @@ PYEOF
 column_shot moved
 frame_at "$shots/moved.png" "$((fx + 10))" || fail "the frame did not follow the drag"
 
-# With the tool box and the tool windows on screen the R key leaves this view unturned in this
-# run; the turn below is checked only when QV_NAVIGATOR_ROTATE_E2E=1 until that is understood.
-if [ "${QV_NAVIGATOR_ROTATE_E2E:-0}" = 1 ]; then
-# R: the rotate tool; a quarter turn clockwise round the canvas's middle, 200 px out.
+# R: the rotate tool; a quarter turn clockwise round the canvas's middle, as far out as the
+# canvas allows (the drag must start on the canvas: beside the shipped layout's columns it is
+# under 400 px wide).
 xdotool key r
 sleep 0.5
-r=200
+r=$(((cw < ch ? cw : ch) / 2 - 20))
+[ "$r" -ge 60 ] || fail "the canvas (${cw}x$ch) is too small for the rotate drag"
 xdotool mousemove "$((cx + r))" "$cy"
 sleep 0.3
 xdotool mousedown 1
@@ -124,9 +124,6 @@ assert abs((tenths / 10) % 360 - 270) <= 1.5, "not a quarter turn clockwise"
 assert abs(shown % 360 - 90) <= 1.5, "the slider does not read 90"
 PYEOF
 column_shot turned
-else
-echo "skipped: the rotate drag (QV_NAVIGATOR_ROTATE_E2E=1 runs it)"
-fi
 import -window root "$shots/screen.png" || true
 
 e2e_end_on_sigterm

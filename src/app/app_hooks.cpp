@@ -36,6 +36,7 @@
 #include "view/canvas_view.h"
 #include "view/doc_view.h"
 #include "view/pic_view.h"
+#include "view/sub_view.h"
 #include "script/script_host.h"
 #include "view/view_blits.h"
 #include "view/view_commands.h"
@@ -259,6 +260,7 @@ struct app_hooks::installed {
                    }),
         pic_view(get_current_pic_view, [] { return get_active_view() ? view_canvas(get_active_view()) : nullptr; }),
         paint_colors(get_paint_colors, [this] { return &colors; }),
+        paint_view(get_paint_view_state, [](Pic*) { return active_paint_view_state(); }),
         brush_mode(get_brush_mode, [] { return tool_brush_mode(); }),
         transparent(transparent_color_on, [] { return get_color_mgr() && get_color_mgr()->transparent; }),
         listener_add(add_app_listener,
@@ -295,6 +297,7 @@ struct app_hooks::installed {
   hook_scope<decltype(mark_layer_destroyed)> layer_dead;
   hook_scope<decltype(get_current_pic_view)> pic_view;
   hook_scope<decltype(get_paint_colors)> paint_colors;
+  hook_scope<decltype(get_paint_view_state)> paint_view;
   hook_scope<decltype(get_brush_mode)> brush_mode;
   hook_scope<decltype(transparent_color_on)> transparent;
   hook_scope<decltype(add_app_listener)> listener_add;

@@ -1,6 +1,7 @@
 // How the application and its views reach each other: the cursor mapped into a control, the
 // view-change notice, the held left button of the active view that holds commands back, the
-// canvas's layer menu, and the idle pass's redraw and pen proximity of the active view.
+// canvas's layer menu, what painting reads of the active view (its turn, mirror, zoom, symmetry
+// centre and mirror axis), and the idle pass's redraw and pen proximity of the active view.
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,15 @@
 
 #include "app/app.h"
 #include "app/idle_loop.h"
+#include "brush/engine/engine_test_fixture.h"
+#include "brush/settings/brush_params.h"
 #include "commands/command_dispatch.h"
 #include "commands/command_services.h"
 #include "document/layer_list.h"
 #include "document/layer.h"
 #include "document/pic.h"
+#include "document/pic_test_fixture.h"
+#include "foundation/config_globals.h"
 #include "document/tiles/pool_scope.h"
 #include "document/tiles/tile_mgr.h"
 #include "document/app_services.h"
@@ -110,6 +115,105 @@ TEST_F(AppViewHooks, CommandsWaitWhileTheActiveViewHoldsTheLeftButton) {
   view->view->MouseUp(0, 0, 10, 10);
   EXPECT_FALSE(command_services().is_active_view_left_down());
   EXPECT_TRUE(is_command_enabled(0x8501));
+  app.set_active_view(nullptr);
+  view->view->SetPic(nullptr);
+  view.reset();
+}
+
+// The brush engine's view state is the active document view's: its angle, horizontal mirror and
+// zoom, its rotational-symmetry centre and its mirror axis; without an active view no turn, no
+// mirror, zoom 1 and zeros.
+TEST_F(AppViewHooks, PaintingReadsTheActiveViewsStateForSymmetry) {
+  c_paint_app app;
+  Pic pic(&pool, 200, 100);
+  {
+    const paint_view_state none = get_paint_view_state(&pic);
+    EXPECT_EQ(none.angle, 0);
+    EXPECT_FALSE(none.h_mirror);
+    EXPECT_EQ(none.zoom, 1);
+    EXPECT_EQ(none.symmetry_centre.x, 0);
+    EXPECT_EQ(none.symmetry_centre.y, 0);
+    EXPECT_EQ(none.mirror_point.x, 0);
+    EXPECT_EQ(none.mirror_angle, 0);
+  }
+  auto view = std::make_unique<c_view>(&pic);
+  app.set_active_view(view.get());
+  CanvasView* canvas = view->view;
+  canvas->Resize(100, 80);
+  canvas->SetView(100, 50, 2, 0.5);
+  canvas->SetHMirror(1);
+  canvas->rot_symmetry_center = Pos2d(60, 40);
+  canvas->mirror_mode.axis = Pos2d(120, 7);
+  canvas->mirror_mode.angle = 0.25;
+  const paint_view_state s = get_paint_view_state(&pic);
+  EXPECT_EQ(s.angle, 0.5);
+  EXPECT_TRUE(s.h_mirror);
+  EXPECT_EQ(s.zoom, 2);
+  EXPECT_EQ(s.symmetry_centre.x, 60);
+  EXPECT_EQ(s.symmetry_centre.y, 40);
+  EXPECT_EQ(s.mirror_point.x, 120);
+  EXPECT_EQ(s.mirror_point.y, 7);
+  EXPECT_EQ(s.mirror_angle, 0.25);
+  app.set_active_view(nullptr);
+  canvas->SetPic(nullptr);
+  view.reset();
+}
+
+// Mirror and rotational-symmetry drawing place their copies about the active view's axis and
+// centre, not about the picture's middle: one dab of a hard 8-pixel square at (42, 30) on a
+// 200 x 100 picture.
+struct AppSymmetricDrawing : enginetest::fixture {
+  void SetUp() override {
+    make(200, 100);
+    brush->slots[bp_type].set(1);
+    brush->set_size(8, false);
+    brush->set_aa(false, false);
+    brush->prs_bits = 0;
+    brush->slots[bp_opacity].set(256);
+    brush->slots[bp_spacing].set(64);
+    brush->slots[bp_curve_interp].set(0);
+  }
+  void TearDown() override {
+    g_brush_symmetry = false;
+    g_brush_rot_symmetry = 1;
+  }
+  // A stroke from (40, 30) to (43, 30): its one dab at (42, 30) and whatever copies symmetry adds.
+  void one_dab() {
+    engine->BeginPaint(pic.get(), nullptr, 2);
+    engine->StrokeBegin(40, 30, 4096, 0);
+    engine->StrokeMove(43, 30, 4096, 10);
+    engine->StrokeEnd(73, 60, 4096, 20);
+    engine->EndPaint();
+  }
+  bool painted(int x, int y) { return pictest::layer_pixel(layer, x, y)[3] != 0; }
+};
+
+TEST_F(AppSymmetricDrawing, CopiesGoAboutTheActiveViewsAxisAndCentre) {
+  c_paint_app app;
+  auto view = std::make_unique<c_view>(pic.get());
+  app.set_active_view(view.get());
+  view->view->mirror_mode.axis = Pos2d(120, 0);  // a vertical axis at x = 120
+  view->view->mirror_mode.angle = 0;
+  view->view->rot_symmetry_center = Pos2d(60, 40);
+  struct row {
+    int rot;
+    bool mirror;
+    int copy_x, copy_y;  // where the copy of the dab at (42, 30) lands
+    int middle_x, middle_y;  // where it would land about the picture's middle (100, 50)
+  } rows[] = {
+      {1, true, 198, 30, 158, 30},  // mirrored across x = 120
+      {2, false, 78, 50, 158, 70},  // half a turn about (60, 40)
+  };
+  for (const row& r : rows) {
+    g_brush_symmetry = r.mirror;
+    g_brush_rot_symmetry = r.rot;
+    one_dab();
+    EXPECT_TRUE(painted(42, 30)) << r.rot;
+    EXPECT_TRUE(painted(r.copy_x, r.copy_y)) << r.rot;
+    EXPECT_FALSE(painted(r.middle_x, r.middle_y)) << r.rot;
+    ASSERT_GE(pic->Undo(), 0);
+    EXPECT_FALSE(painted(42, 30)) << r.rot;
+  }
   app.set_active_view(nullptr);
   view->view->SetPic(nullptr);
   view.reset();

@@ -104,14 +104,18 @@ void c_pic_view::RenderCells(int x, int y, int w, int h, int budget_ms) {
       ViewCell& cell = cell_at(c, r);
       if (!cell.dirty && !(cell.smooth_pending && smooth_now)) continue;
       RenderRect(c * cell_size, r * cell_size, cell_size, cell_size, smooth_now);
+      // Copied while its pixels are still in the cache; no later cell draws over it.
+      CopyRectToScreen(c * cell_size, r * cell_size, cell_size, cell_size);
       cell.rendered = 1;
       if (smooth_now) cell.smooth_pending = 0;
     }
   }
   auto shown_again = [](const ViewCell& cell) { return cell.dirty || cell.overlay_dirty || cell.rendered; };
   for (int r = r0; r <= r1; ++r)
-    for (int c = c0; c <= c1; ++c)
-      if (shown_again(cell_at(c, r))) CopyRectToScreen(c * cell_size, r * cell_size, cell_size, cell_size);
+    for (int c = c0; c <= c1; ++c) {
+      const ViewCell& cell = cell_at(c, r);
+      if (!cell.rendered && shown_again(cell)) CopyRectToScreen(c * cell_size, r * cell_size, cell_size, cell_size);
+    }
   DrawOverlays();
   const view_window_dc memory(this, screen_buffer());
   for (int r = r0; r <= r1; ++r)

@@ -1,13 +1,15 @@
 // The cell renderer: the grey of a view without picture, what Resize redoes, which cells a changed
 // tile re-renders and blits, the idle redraw resuming row by row under a fake clock (also after
 // the picture shrinks), the source and blit each zoom draws from, and the blocks a window scroll
-// renders.
+// renders, and a cell copied to the screen buffer as soon as it is rendered giving what rendering
+// every cell first gave.
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <tuple>
 #include <vector>
 
@@ -440,6 +442,79 @@ TEST(view_render_paper, PaperModeLoadsTheWorkSurfaceUnderEachCellOfTheRow) {
   view.SetView(128, 128, 2, 0);
   EXPECT_EQ(pic.loads, (std::vector<rect>{{96, 112, 32, 32}, {128, 112, 32, 32}}));
   view.SetPic(nullptr);
+}
+
+// RenderCells copies each cell it renders to the screen buffer at once, and the cells that only
+// need showing again afterwards. Against the order of rendering every flagged cell, then copying
+// every cell to be shown, then drawing the overlays, on a random picture turned and zoomed, with
+// random flags and an overlay crossing many cells that moves between frames: both buffers come out
+// byte for byte the same.
+struct crossing_overlay_view : c_pic_view {
+  using c_pic_view::c_pic_view;
+  int shift = 0;  // the diagonal's start column
+  void DrawOverlay(c_dib24* dib) override {
+    for (int i = 0; i < dib->height && i + shift < dib->width; ++i) {
+      unsigned char* p = dib->pixel_address(i + shift, i);
+      p[0] = 7, p[1] = 200, p[2] = 99;
+    }
+  }
+};
+
+TEST_F(view_render, CellsCopiedAsSoonAsRenderedMatchTheRenderThenCopyOrder) {
+  std::mt19937 random(2024);
+  c_dib24& composite = *pic->composite;
+  for (int y = 1; y <= 384; ++y)
+    for (int x = 1; x <= 640; ++x) {
+      unsigned char* p = composite.pixel_address(x, y);
+      p[0] = static_cast<unsigned char>(random()), p[1] = static_cast<unsigned char>(random());
+      p[2] = static_cast<unsigned char>(random());
+    }
+  crossing_overlay_view turned{nullptr, nullptr, pic.get()};
+  turned.high_quality2 = 0;
+  turned.Resize(300, 200);  // a partial last column and row of cells
+  for (const double angle : {0.0, 0.3, 2.5})
+    for (const double zoom : {1.0, 0.8, 1.7})
+      for (int round = 0; round < 3; ++round) {
+        turned.shift = 0;
+        turned.SetView(320, 192, zoom, angle);
+        turned.shift = 5 + round * 20;
+        turned.moving = static_cast<unsigned char>(round == 2);
+        std::vector<paint::ViewCell> flags(turned.cells.size());
+        for (paint::ViewCell& cell : flags) {
+          const unsigned bits = random() % 4;
+          cell.dirty = bits & 1;
+          cell.overlay_dirty = (bits >> 1) & 1;
+        }
+        const std::vector<unsigned char> picture_before(
+            turned.picture_buffer()->bits, turned.picture_buffer()->bits + turned.picture_buffer()->image_bytes());
+        const std::vector<unsigned char> screen_before(
+            turned.screen_buffer()->bits, turned.screen_buffer()->bits + turned.screen_buffer()->image_bytes());
+
+        // Render, copy, overlays, each over every cell in turn.
+        for (int r = 0; r < turned.cell_rows; ++r)
+          for (int c = 0; c < turned.cell_cols; ++c)
+            if (flags[static_cast<size_t>(r) * turned.cell_cols + c].dirty) turned.RenderRect(c * 64, r * 64, 64, 64, false);
+        for (int r = 0; r < turned.cell_rows; ++r)
+          for (int c = 0; c < turned.cell_cols; ++c) {
+            const paint::ViewCell& f = flags[static_cast<size_t>(r) * turned.cell_cols + c];
+            if (f.dirty || f.overlay_dirty) turned.CopyRectToScreen(c * 64, r * 64, 64, 64);
+          }
+        turned.DrawOverlays();
+        const std::vector<unsigned char> picture_want(
+            turned.picture_buffer()->bits, turned.picture_buffer()->bits + turned.picture_buffer()->image_bytes());
+        const std::vector<unsigned char> screen_want(
+            turned.screen_buffer()->bits, turned.screen_buffer()->bits + turned.screen_buffer()->image_bytes());
+
+        std::copy(picture_before.begin(), picture_before.end(), turned.picture_buffer()->bits);
+        std::copy(screen_before.begin(), screen_before.end(), turned.screen_buffer()->bits);
+        turned.cells = flags;
+        turned.RenderCells(0, 0, 300, 200, 0);
+        const bool same_picture = std::equal(picture_want.begin(), picture_want.end(), turned.picture_buffer()->bits);
+        const bool same_screen = std::equal(screen_want.begin(), screen_want.end(), turned.screen_buffer()->bits);
+        EXPECT_TRUE(same_picture) << "angle " << angle << ", zoom " << zoom << ", round " << round;
+        EXPECT_TRUE(same_screen) << "angle " << angle << ", zoom " << zoom << ", round " << round;
+      }
+  turned.SetPic(nullptr);
 }
 
 // On a real (offscreen) window: the grey of a view without picture, and the picture's pixels.

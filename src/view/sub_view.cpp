@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "brush/engine/engine_services.h"
 #include "document/app_services.h"
 #include "document/pic.h"
 #include "foundation/config_globals.h"
@@ -56,6 +57,19 @@ Pos2d get_mirror_axis_point() {
 double get_mirror_axis_angle() {
   auto* view = dynamic_cast<CanvasView*>(get_current_pic_view());
   return view ? view->mirror_mode.angle : 0.0;
+}
+
+paint_view_state active_paint_view_state() {
+  paint_view_state s;
+  if (const auto* view = dynamic_cast<const c_pic_view*>(get_current_pic_view())) {
+    s.angle = view->angle;
+    s.h_mirror = view->h_mirror != 0;
+    s.zoom = view->zoom;
+  }
+  s.symmetry_centre = get_rot_symmetry_center();
+  s.mirror_point = get_mirror_axis_point();
+  s.mirror_angle = get_mirror_axis_angle();
+  return s;
 }
 
 }  // namespace paint

@@ -15,6 +15,7 @@
 namespace paint {
 
 class Layer;
+struct paint_view_state;
 
 class c_sub_view : public c_pic_view {
  public:
@@ -50,6 +51,11 @@ class c_layer_view : public c_sub_view {
 Pos2d get_rot_symmetry_center();
 Pos2d get_mirror_axis_point();
 double get_mirror_axis_angle();
+
+// What painting reads of the active canvas view (the application's answer to the brush engine's
+// get_paint_view_state): its angle, horizontal mirror and zoom, and the symmetry centre and mirror
+// axis of the three accessors above. Without an active view: no turn, no mirror, zoom 1, zeros.
+paint_view_state active_paint_view_state();
 
 // a when a > b, else b; b when a >= b, else a.
 inline double dmax(double a, double b) { return a > b ? a : b; }

@@ -3,7 +3,8 @@
 //   "navi X Y W H Z"    the navigator control's screen rectangle and its view's zoom, once it
 //                       shows the picture and has held still for a quarter second (said once);
 //   "frame X Y"         the screen point of the main view's centre in the navigator (said with it);
-//   "canvas X Y"        the screen point of the canvas control's middle (said once);
+//   "canvas X Y W H"    the screen point of the canvas control's middle and the control's size
+//                       (said once);
 //   "centre X Y"        the main view's centre in picture pixels, each time it changes;
 //   "angle T S"         the main view's angle in tenths of a degree and the rotation slider's
 //                       value, each time either changes.
@@ -58,7 +59,8 @@ struct c_run {
       const TPoint c = active->control->ClientToScreen(TPoint(active->control->Width() / 2, active->control->Height() / 2));
       if (canvas_steady.held(QPoint(c.x, c.y))) {
         canvas_said = true;
-        say_point("canvas", c);
+        std::printf("canvas %d %d %d %d\n", c.x, c.y, active->control->Width(), active->control->Height());
+        std::fflush(stdout);
       }
     }
     TNaviCtrl* navi = navigator_control<TNaviCtrl>(4353);

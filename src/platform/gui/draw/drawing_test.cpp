@@ -8,12 +8,14 @@
 #include <QImage>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "foundation/dib.h"
 #include "platform/gui/draw/bitmap.h"
 #include "platform/gui/draw/dib_draw.h"
+#include "platform/gui/draw/raster.h"
 #include "test_support.h"
 
 namespace {
@@ -262,6 +264,70 @@ TEST(DibDrawing, StretchSourceRowsCountFromTheFirstRowInMemory) {
   // Row 0 in memory is the bottom line of the picture.
   draw_dib24(bm.Canvas()->Handle(), 0, 0, 3, 1, &dib, 0, 0);
   EXPECT_EQ(picture(bm), rows({"#y.", "..."}));
+}
+
+// 3-byte pixels spread to 4 bytes with the fourth byte given; each source buffer is exactly as
+// long as its pixels, so a read past them is an address error under the sanitizer.
+TEST(DibDrawing, RowsOfThreeBytePixelsSpreadToFour) {
+  const std::vector<unsigned char> three = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  std::vector<unsigned char> out(12, 0);
+  raster::row_24_to_32(three.data(), out.data(), 3, 0xFF);
+  EXPECT_EQ(out, (std::vector<unsigned char>{1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255}));
+  raster::row_24_to_32_scalar(three.data(), out.data(), 3, 0x40);
+  EXPECT_EQ(out, (std::vector<unsigned char>{1, 2, 3, 64, 4, 5, 6, 64, 7, 8, 9, 64}));
+
+  // The wide form (when the processor has it) against the plain loop on random rows of every
+  // length up to 80 and at every source alignment, with guard bytes after the target.
+  std::mt19937 random(12345);
+  for (int n = 0; n <= 80; ++n)
+    for (int skew = 0; skew < 4; ++skew) {
+      std::vector<unsigned char> src(static_cast<size_t>(3 * n + skew));
+      for (unsigned char& b : src) b = static_cast<unsigned char>(random());
+      const uint8_t fourth = static_cast<uint8_t>(random());
+      std::vector<unsigned char> wide(static_cast<size_t>(4 * n + 8), 0xA5), plain(wide);
+      raster::row_24_to_32(src.data() + skew, wide.data(), n, fourth);
+      raster::row_24_to_32_scalar(src.data() + skew, plain.data(), n, fourth);
+      ASSERT_EQ(wide, plain) << n << " pixels, skew " << skew << (raster::row_24_to_32_wide() ? " (AVX2)" : "");
+      for (int i = 0; i < n; ++i) {
+        ASSERT_EQ(plain[4 * i + 1], src[skew + 3 * i + 1]);
+        ASSERT_EQ(plain[4 * i + 3], fourth);
+      }
+      ASSERT_EQ(plain[4 * n], 0xA5) << "written past the row";
+    }
+}
+
+// A 70-pixel DIB blitted whole and in part (the rows go through the wide conversion): every
+// pixel on the bitmap is the DIB's, rows turned the right way up, and nothing left of or beyond
+// the rectangle changes.
+TEST(DibDrawing, WideBlitsKeepEveryPixel) {
+  c_dib24 dib;
+  ASSERT_TRUE(dib.create(70, 3));
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 70; ++x) {
+      unsigned char* p = dib.pixel_address(x, y);
+      p[0] = static_cast<unsigned char>(x);       // blue
+      p[1] = static_cast<unsigned char>(y * 50);  // green
+      p[2] = static_cast<unsigned char>(200 - x); // red
+    }
+  TBitmap bm;
+  bm.SetSize(72, 3);
+  bm.Canvas()->Brush->SetColor(static_cast<TColor>(RGB(255, 255, 255)));
+  bm.Canvas()->FillRect(TRect(0, 0, 72, 3));
+  blt_dib24_rect(bm.Canvas()->Handle(), 3, 0, 64, 3, &dib);
+  const QImage& img = bm.image();
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 72; ++x) {
+      const QRgb p = img.pixel(x, y);
+      if (x < 3 || x >= 67) {
+        EXPECT_EQ(p, qRgb(255, 255, 255)) << x << "," << y;
+        continue;
+      }
+      // Line y of the bitmap is the DIB's line y counted from the top (row 2 - y in memory).
+      EXPECT_EQ(qRed(p), 200 - x) << x << "," << y;
+      EXPECT_EQ(qGreen(p), y * 50) << x << "," << y;
+      EXPECT_EQ(qBlue(p), x) << x << "," << y;
+      EXPECT_EQ(qAlpha(p), 255);
+    }
 }
 
 TEST(DibDrawing, OddWidthsKeepTheirRowPadding) {

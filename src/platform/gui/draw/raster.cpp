@@ -1,5 +1,7 @@
 #include "platform/gui/draw/raster.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -267,6 +269,76 @@ void fill_polygon(const c_raster& r, const POINT* pts, int n, COLORREF c, int ro
   }
 }
 
+void row_24_to_32_scalar(const unsigned char* src, unsigned char* dst, int n, uint8_t fourth) {
+  const uint32_t high = static_cast<uint32_t>(fourth) << 24;
+  // Four bytes are read per pixel and the fourth replaced; the last pixel is read byte by byte,
+  // since its fourth byte may lie past the row.
+  int i = 0;
+  for (; i + 1 < n; ++i) {
+    uint32_t v;
+    std::memcpy(&v, src + 3 * i, 4);
+    v = (v & 0x00FFFFFFu) | high;
+    std::memcpy(dst + 4 * i, &v, 4);
+  }
+  for (; i < n; ++i) {
+    const unsigned char* p = src + 3 * i;
+    const uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                       (static_cast<uint32_t>(p[2]) << 16) | high;
+    std::memcpy(dst + 4 * i, &v, 4);
+  }
+}
+
+namespace {
+
+// Eight pixels a step: the 24 source bytes as two 16-byte loads (at 0 and 12), each lane's four
+// pixels spread to four bytes by one shuffle. The loads reach 28 bytes past the step's start, so
+// a step runs only while ten pixels remain. The last eight pixels are then done as one step whose
+// second load ends at the row's last byte (its lane shuffled four bytes further on), rewriting
+// any the steps already wrote with the same values. Rows under eight pixels take the plain loop.
+__attribute__((target("avx2"))) void row_24_to_32_avx2(const unsigned char* src, unsigned char* dst, int n,
+                                                       uint8_t fourth) {
+  if (n < 8) {
+    row_24_to_32_scalar(src, dst, n, fourth);
+    return;
+  }
+  const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,  //
+                                          0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m256i high = _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(fourth) << 24));
+  int i = 0;
+  for (; i + 10 <= n; i += 8) {
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * i));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * i + 12));
+    const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i),
+                        _mm256_or_si256(_mm256_shuffle_epi8(both, spread), high));
+  }
+  if (i == n) return;
+  // Nine pixels may remain: the first of them goes alone.
+  if (n - i > 8) row_24_to_32_scalar(src + 3 * i, dst + 4 * i, n - 8 - i, fourth);
+  const __m256i spread_end = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,  //
+                                              4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+  const unsigned char* last = src + 3 * (n - 8);
+  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last));
+  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last + 8));
+  const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * (n - 8)),
+                      _mm256_or_si256(_mm256_shuffle_epi8(both, spread_end), high));
+}
+
+}  // namespace
+
+bool row_24_to_32_wide() {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide;
+}
+
+void row_24_to_32(const unsigned char* src, unsigned char* dst, int n, uint8_t fourth) {
+  if (row_24_to_32_wide())
+    row_24_to_32_avx2(src, dst, n, fourth);
+  else
+    row_24_to_32_scalar(src, dst, n, fourth);
+}
+
 void blit(const c_raster& dst, int dx, int dy, int dw, int dh, const c_surface& src, int sx, int sy, int sw,
           int sh) {
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || src.empty()) return;
@@ -274,60 +346,65 @@ void blit(const c_raster& dst, int dx, int dy, int dw, int dh, const c_surface& 
   if (target.IsEmpty()) return;
   const int ox = dx + dst.ox, oy = dy + dst.oy;  // where source pixel (sx, sy) lands
   const bool same_size = sw == dw && sh == dh;
-  // Source column of every target column, -1 outside the source.
-  std::vector<int> cols(static_cast<size_t>(target.Width()));
-  for (int X = target.Left; X < target.Right; ++X) {
-    const long long i = X - ox;
-    const long long c = same_size ? sx + i : sx + ((2 * i + 1) * sw) / (2LL * dw);
-    cols[static_cast<size_t>(X - target.Left)] = (c >= 0 && c < src.width) ? static_cast<int>(c) : -1;
-  }
-  // The columns that map inside form one run; find it to use plain row copies where possible.
-  int first = 0, last = static_cast<int>(cols.size());
-  while (first < last && cols[static_cast<size_t>(first)] < 0) ++first;
-  while (last > first && cols[static_cast<size_t>(last - 1)] < 0) --last;
-  if (first >= last) return;
   const c_surface& d = dst.s;
-  const uint32_t fourth = static_cast<uint32_t>(d.fourth) << 24;
-  for (int Y = target.Top; Y < target.Bottom; ++Y) {
-    const long long j = Y - oy;
-    const long long rline = same_size ? sy + j : sy + ((2 * j + 1) * sh) / (2LL * dh);
-    if (rline < 0 || rline >= src.height) continue;
-    const unsigned char* srow = src.at(0, static_cast<int>(rline));
-    unsigned char* drow = d.at(target.Left + first, Y);
-    const int n = last - first;
-    const int c0 = cols[static_cast<size_t>(first)];
-    if (same_size && src.bytes_per_pixel == d.bytes_per_pixel && (d.bytes_per_pixel == 3 || src.fourth == d.fourth)) {
-      std::memcpy(drow, srow + static_cast<ptrdiff_t>(c0) * src.bytes_per_pixel,
-                  static_cast<size_t>(n) * static_cast<size_t>(d.bytes_per_pixel));
-      continue;
-    }
-    if (d.bytes_per_pixel == 4) {
-      if (same_size && src.bytes_per_pixel == 3) {
-        const unsigned char* s = srow + 3 * c0;
-        // Four bytes are read per pixel and the fourth replaced; the last pixel of a row is read
-        // byte by byte, since its fourth byte may lie past the row.
-        const uint32_t keep = 0x00FFFFFFu;
-        int i = 0;
-        for (; i + 1 < n; ++i) {
-          uint32_t v;
-          std::memcpy(&v, s + 3 * i, 4);
-          v = (v & keep) | fourth;
-          std::memcpy(drow + 4 * i, &v, 4);
-        }
-        for (; i < n; ++i) {
-          const unsigned char* p = s + 3 * i;
+  if (same_size) {
+    // Target column X shows source column sx + X - ox: one run of whole rows.
+    const long long first = std::max<long long>(target.Left, ox - static_cast<long long>(sx));
+    const long long last = std::min<long long>(target.Right, ox - static_cast<long long>(sx) + src.width);
+    if (first >= last) return;
+    const int n = static_cast<int>(last - first);
+    const int c0 = static_cast<int>(sx + (first - ox));
+    const bool plain = src.bytes_per_pixel == d.bytes_per_pixel && (d.bytes_per_pixel == 3 || src.fourth == d.fourth);
+    for (int Y = target.Top; Y < target.Bottom; ++Y) {
+      const long long rline = sy + static_cast<long long>(Y - oy);
+      if (rline < 0 || rline >= src.height) continue;
+      const unsigned char* s = src.at(c0, static_cast<int>(rline));
+      unsigned char* drow = d.at(static_cast<int>(first), Y);
+      if (plain) {
+        std::memcpy(drow, s, static_cast<size_t>(n) * static_cast<size_t>(d.bytes_per_pixel));
+      } else if (d.bytes_per_pixel == 4 && src.bytes_per_pixel == 3) {
+        row_24_to_32(s, drow, n, d.fourth);
+      } else if (d.bytes_per_pixel == 4) {
+        const uint32_t fourth = static_cast<uint32_t>(d.fourth) << 24;
+        for (int i = 0; i < n; ++i) {
+          const unsigned char* p = s + 4 * i;
           const uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
                              (static_cast<uint32_t>(p[2]) << 16) | fourth;
           std::memcpy(drow + 4 * i, &v, 4);
         }
       } else {
-        for (int i = 0; i < n; ++i) {
-          const unsigned char* s =
-              srow + static_cast<ptrdiff_t>(cols[static_cast<size_t>(first + i)]) * src.bytes_per_pixel;
-          const uint32_t v = static_cast<uint32_t>(s[0]) | (static_cast<uint32_t>(s[1]) << 8) |
-                             (static_cast<uint32_t>(s[2]) << 16) | fourth;
-          std::memcpy(drow + 4 * i, &v, 4);
-        }
+        for (int i = 0; i < n; ++i) std::memcpy(drow + 3 * i, s + static_cast<ptrdiff_t>(i) * src.bytes_per_pixel, 3);
+      }
+    }
+    return;
+  }
+  // Source column of every target column, -1 outside the source.
+  std::vector<int> cols(static_cast<size_t>(target.Width()));
+  for (int X = target.Left; X < target.Right; ++X) {
+    const long long i = X - ox;
+    const long long c = sx + ((2 * i + 1) * sw) / (2LL * dw);
+    cols[static_cast<size_t>(X - target.Left)] = (c >= 0 && c < src.width) ? static_cast<int>(c) : -1;
+  }
+  // The columns that map inside form one run.
+  int first = 0, last = static_cast<int>(cols.size());
+  while (first < last && cols[static_cast<size_t>(first)] < 0) ++first;
+  while (last > first && cols[static_cast<size_t>(last - 1)] < 0) --last;
+  if (first >= last) return;
+  const uint32_t fourth = static_cast<uint32_t>(d.fourth) << 24;
+  for (int Y = target.Top; Y < target.Bottom; ++Y) {
+    const long long j = Y - oy;
+    const long long rline = sy + ((2 * j + 1) * sh) / (2LL * dh);
+    if (rline < 0 || rline >= src.height) continue;
+    const unsigned char* srow = src.at(0, static_cast<int>(rline));
+    unsigned char* drow = d.at(target.Left + first, Y);
+    const int n = last - first;
+    if (d.bytes_per_pixel == 4) {
+      for (int i = 0; i < n; ++i) {
+        const unsigned char* s =
+            srow + static_cast<ptrdiff_t>(cols[static_cast<size_t>(first + i)]) * src.bytes_per_pixel;
+        const uint32_t v = static_cast<uint32_t>(s[0]) | (static_cast<uint32_t>(s[1]) << 8) |
+                           (static_cast<uint32_t>(s[2]) << 16) | fourth;
+        std::memcpy(drow + 4 * i, &v, 4);
       }
     } else {
       for (int i = 0; i < n; ++i, drow += 3) {

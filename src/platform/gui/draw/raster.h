@@ -106,4 +106,12 @@ void fill_polygon(const c_raster& r, const POINT* pts, int n, COLORREF c, int ro
 void blit(const c_raster& dst, int dx, int dy, int dw, int dh, const c_surface& src, int sx, int sy, int sw,
           int sh);
 
+// One line of n 3-byte pixels (blue, green, red) to 4-byte pixels with the fourth byte given.
+// row_24_to_32 takes the AVX2 form where the processor has it; row_24_to_32_scalar is the plain
+// loop the wide form must agree with. Neither reads past the n source pixels.
+void row_24_to_32(const unsigned char* src, unsigned char* dst, int n, uint8_t fourth);
+void row_24_to_32_scalar(const unsigned char* src, unsigned char* dst, int n, uint8_t fourth);
+// Whether row_24_to_32 runs its AVX2 form.
+bool row_24_to_32_wide();
+
 }  // namespace raster
