@@ -250,7 +250,9 @@ TEST(PsdRowDecoders, WideRowsDecodeAsPlainRows) {
       continue;
     }
     ASSERT_EQ(0, std::memcmp(plain.data(), wide.data(), width)) << "round " << round;
-    if (round % 4 == 0) ASSERT_EQ(0, std::memcmp(plain.data(), row.data(), width)) << "round " << round;
+    if (round % 4 == 0) {
+      ASSERT_EQ(0, std::memcmp(plain.data(), row.data(), width)) << "round " << round;
+    }
   }
   EXPECT_GT(failed, 500);
   EXPECT_LT(failed, 3000);
