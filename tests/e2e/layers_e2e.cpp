@@ -83,7 +83,10 @@ struct c_run {
     if (++steady < 5) return;
     said = true;
     std::string names;
-    for (int i = 0; i < 3; ++i) names += (i ? "|" : "") + std::string(pic->GetLayer(i)->name);
+    for (int i = 0; i < 3; ++i) {
+      if (i) names += '|';
+      names += pic->GetLayer(i)->name;
+    }
     std::printf("layers %s\n", names.c_str());
     say("top", t);
     say("bottom", b);
