@@ -21,11 +21,7 @@ e2e_own_display "$@"
 e2e_home
 mkdir -p "$shots"
 rm -f "$shots"/*.png
-mkdir -p "$home/config"
-# The shipped first layout, window 0 moved to the corner (no window manager places it).
-sed -e 's/^\(qvform\[0\]\.\(left\|top\)\)=[0-9]*/\1=0/' \
-  -e 's/^\(main_form\[0\]\.form_\(left\|top\)\)=[0-9]*/\1=0/' \
-  "$e2e_root/resources/config/layout1280.cfg" >"$home/config/layout.cfg"
+e2e_shipped_layout
 grep -q '^panel\[0,1\]\[30\]\.visible=1' "$home/config/layout.cfg" || fail "the shipped layout shows no navigator group"
 
 e2e_before_fail() { import -window root "$shots/failed.png"; }
