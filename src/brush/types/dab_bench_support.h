@@ -2,6 +2,9 @@
 // What the brush type benchmarks share: a soft round tip and a picture with a brush manager, one
 // brush and an engine, on a worker pool of a chosen size.
 
+#include <benchmark/benchmark.h>
+#include <time.h>
+
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -137,5 +140,49 @@ inline void replay_session(painting& p, const std::vector<event>& events) {
   }
   if (down) p.engine->EndPaint();
 }
+
+// The processor time of this thread: the machine is shared, and the wall clock would count the
+// time other processes had it.
+inline double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Times the work and, in the same iterations, a reference doing the same job (so that both meet
+// the same load of a shared machine): each iteration's time is the work's (manual time, in
+// processor time of this thread); "<name>_us" is the reference's time per iteration and
+// "x_<name>" the work's as a multiple of it (0.5 is twice its rate).
+class timed_beside {
+ public:
+  timed_beside(benchmark::State& state, std::string name) : state_(state), name_(std::move(name)) {}
+  timed_beside(const timed_beside&) = delete;
+  timed_beside& operator=(const timed_beside&) = delete;
+  ~timed_beside() {
+    const double rounds = static_cast<double>(state_.iterations());
+    if (rounds == 0 || reference_ <= 0) return;
+    state_.counters[name_ + "_us"] = reference_ / rounds * 1e6;
+    state_.counters["x_" + name_] = work_ / reference_;
+  }
+  template <class F>
+  void work(F&& f) {
+    const double start = thread_seconds();
+    f();
+    const double took = thread_seconds() - start;
+    work_ += took;
+    state_.SetIterationTime(took);
+  }
+  template <class F>
+  void reference(F&& f) {
+    const double start = thread_seconds();
+    f();
+    reference_ += thread_seconds() - start;
+  }
+
+ private:
+  benchmark::State& state_;
+  std::string name_;
+  double work_ = 0, reference_ = 0;
+};
 
 }  // namespace qvbench

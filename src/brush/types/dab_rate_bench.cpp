@@ -43,6 +43,8 @@ using namespace paint;
 using qvbench::painting;
 using qvbench::event;
 using qvbench::recorded_session;
+using qvbench::thread_seconds;
+using qvbench::timed_beside;
 
 constexpr int side = 2048;
 constexpr int dabs_per_batch = 400;
@@ -51,47 +53,6 @@ std::vector<std::pair<double, double>> dab_centres(int diameter) {
   return qvbench::dab_centres(diameter, side, dabs_per_batch);
 }
 
-// The processor time of this thread: the machine is shared, and the wall clock would count the
-// time other processes had it.
-double thread_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// Times the work and, in the same iterations, the previous form of it: each iteration's time is
-// the work's (manual time, in processor time of this thread); "previous_us" is the previous
-// form's time per iteration and "x_previous" the work's as a multiple of it.
-class against_previous {
- public:
-  explicit against_previous(benchmark::State& state) : state_(state) {}
-  against_previous(const against_previous&) = delete;
-  against_previous& operator=(const against_previous&) = delete;
-  ~against_previous() {
-    const double rounds = static_cast<double>(state_.iterations());
-    if (rounds == 0 || previous_ <= 0) return;
-    state_.counters["previous_us"] = previous_ / rounds * 1e6;
-    state_.counters["x_previous"] = work_ / previous_;
-  }
-  template <class F>
-  void work(F&& f) {
-    const double start = thread_seconds();
-    f();
-    const double took = thread_seconds() - start;
-    work_ += took;
-    state_.SetIterationTime(took);
-  }
-  template <class F>
-  void previous(F&& f) {
-    const double start = thread_seconds();
-    f();
-    previous_ += thread_seconds() - start;
-  }
-
- private:
-  benchmark::State& state_;
-  double work_ = 0, previous_ = 0;
-};
 
 // Runs f with the previous form of the dab path chosen, then the current one again.
 // QV_BENCH_NO_PREVIOUS set in the environment leaves the previous form out (for profiling the
@@ -121,10 +82,10 @@ void BM_dab_rate_2048(benchmark::State& state) {
   };
   batch();
   {
-    against_previous both(state);
+    timed_beside both(state, "previous");
     for (auto _ : state) {
       both.work(batch);
-      both.previous([&] { in_previous_form(batch); });
+      both.reference([&] { in_previous_form(batch); });
     }
   }
   p.engine->EndPaint();
@@ -209,12 +170,12 @@ void BM_stroke_replay_2048(benchmark::State& state) {
   type->dabs = 0;
   type->pieces = 0;
   {
-    against_previous both(state);
+    timed_beside both(state, "previous");
     for (auto _ : state) {
       both.work([&] { qvbench::replay_session(p, events); });
       state.PauseTiming();
       p.pic->ClearHistory();
-      both.previous([&] { in_previous_form([&] { qvbench::replay_session(p, events); }); });
+      both.reference([&] { in_previous_form([&] { qvbench::replay_session(p, events); }); });
       p.pic->ClearHistory();
       state.ResumeTiming();
     }

@@ -46,16 +46,12 @@ namespace {
 using namespace paint;
 using qvbench::event;
 using qvbench::painting;
+using qvbench::thread_seconds;
+using qvbench::timed_beside;
 
 constexpr int side = 2048;
 constexpr int dabs_per_batch = 400;
 constexpr float hardness = 0.9f;
-
-double thread_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 // Runs f as one iteration timed in processor time of this thread.
 template <class F>
@@ -64,40 +60,6 @@ void timed(benchmark::State& state, F&& f) {
   f();
   state.SetIterationTime(thread_seconds() - start);
 }
-
-// libmypaint's time for the same work, taken in the same iterations as ours (so that both meet
-// the same load of a shared machine): "libmypaint_us" per iteration and "x_libmypaint", our time
-// as a multiple of libmypaint's (0.5 is twice its rate).
-class beside_libmypaint {
- public:
-  explicit beside_libmypaint(benchmark::State& state) : state_(state) {}
-  beside_libmypaint(const beside_libmypaint&) = delete;
-  beside_libmypaint& operator=(const beside_libmypaint&) = delete;
-  ~beside_libmypaint() {
-    const double rounds = static_cast<double>(state_.iterations());
-    if (rounds == 0 || theirs_ <= 0) return;
-    state_.counters["libmypaint_us"] = theirs_ / rounds * 1e6;
-    state_.counters["x_libmypaint"] = ours_ / theirs_;
-  }
-  template <class F>
-  void ours(F&& f) {
-    const double start = thread_seconds();
-    f();
-    const double took = thread_seconds() - start;
-    ours_ += took;
-    state_.SetIterationTime(took);
-  }
-  template <class F>
-  void theirs(F&& f) {
-    const double start = thread_seconds();
-    f();
-    theirs_ += thread_seconds() - start;
-  }
-
- private:
-  benchmark::State& state_;
-  double ours_ = 0, theirs_ = 0;
-};
 
 std::vector<std::pair<double, double>> dab_centres(int diameter) {
   return qvbench::dab_centres(diameter, side, dabs_per_batch);
@@ -179,12 +141,12 @@ void BM_libmypaint_side_dabs_2048_ours(benchmark::State& state) {
   mypaint_picture theirs;
   draw_batch(theirs, centres, diameter / 2.0f);
   {
-    beside_libmypaint both(state);
+    timed_beside both(state, "libmypaint");
     for (auto _ : state) {
-      both.ours([&] {
+      both.work([&] {
         for (const auto& [x, y] : centres) type->dab(paper, x, y, diameter / 2.0, colour, nullptr);
       });
-      both.theirs([&] { draw_batch(theirs, centres, diameter / 2.0f); });
+      both.reference([&] { draw_batch(theirs, centres, diameter / 2.0f); });
     }
   }
   p.engine->EndPaint();
@@ -314,11 +276,11 @@ void BM_libmypaint_side_stroke_2048_ours(benchmark::State& state) {
   counting_picture theirs;
   replay_mypaint(brush, theirs, events);
   {
-    beside_libmypaint both(state);
+    timed_beside both(state, "libmypaint");
     for (auto _ : state) {
-      both.ours([&] { qvbench::replay_session(p, events); });
+      both.work([&] { qvbench::replay_session(p, events); });
       p.pic->ClearHistory();
-      both.theirs([&] { replay_mypaint(brush, theirs, events); });
+      both.reference([&] { replay_mypaint(brush, theirs, events); });
     }
   }
   mypaint_brush_unref(brush);
