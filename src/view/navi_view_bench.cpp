@@ -9,16 +9,14 @@
 #include <memory>
 #include <vector>
 
-#include "document/bench_support.h"
 #include "document/layer.h"
 #include "document/layer_image.h"
 #include "document/layer_list.h"
 #include "document/pic.h"
-#include "document/tiles/tile_view.h"
-#include "document/tiles/tiles.h"
 #include "platform/gui/bench_app.h"
 #include "platform/gui/forms.h"
 #include "view/navi_view.h"
+#include "view/view_bench_picture.h"
 #include "view/view_blits.h"
 
 namespace {
@@ -42,19 +40,7 @@ struct scene {
     pic = std::make_unique<paint::Pic>(&pools.mgr, 4000, 3000);
     paint::Layer* layer = pic->layers->new_layer(pic->GetLayerCount());
     for (int r = 0; r < pic->tiles_y; ++r)
-      for (int c = 0; c < pic->tiles_x; ++c) {
-        paint::tile4* t = layer->image->image->get(c, r);
-        pools.mgr.alloc(t);
-        c_tile_w view(t);
-        unsigned char* p = view.data();
-        for (int i = 0; i < 64 * 64; ++i, p += 4) {
-          const int x = c * 64 + i % 64, y = r * 64 + i / 64;
-          p[0] = static_cast<unsigned char>(x * 3 + y);
-          p[1] = static_cast<unsigned char>(x ^ y);
-          p[2] = static_cast<unsigned char>(y * 5);
-          p[3] = 255;
-        }
-      }
+      for (int c = 0; c < pic->tiles_x; ++c) qvbench::fill_pattern_tile(pools, layer, c, r, false);
     pic->InvalidateLayerTiles(layer);
     pic->RecomposeAll(1);
     form = create_object<TForm>(nullptr);

@@ -19,11 +19,10 @@
 #include "document/layer_image.h"
 #include "document/layer_list.h"
 #include "document/pic.h"
-#include "document/tiles/tile_view.h"
-#include "document/tiles/tiles.h"
 #include "platform/gui/bench_app.h"
 #include "platform/gui/forms.h"
 #include "view/pic_view.h"
+#include "view/view_bench_picture.h"
 #include "view/view_blits.h"
 
 namespace {
@@ -60,19 +59,7 @@ struct scene {
     control->SetParent(form);
     control->SetBounds(0, 0, client_w, client_h);
   }
-  void fill_tile(int c, int r) {
-    paint::tile4* t = layer->image->image->get(c, r);
-    pools.mgr.alloc(t);
-    c_tile_w view(t);
-    unsigned char* p = view.data();
-    for (int i = 0; i < 64 * 64; ++i, p += 4) {
-      const int x = c * 64 + i % 64, y = r * 64 + i / 64;
-      p[0] = static_cast<unsigned char>(x * 3 + y);
-      p[1] = static_cast<unsigned char>(x ^ y);
-      p[2] = static_cast<unsigned char>(y * 5);
-      p[3] = static_cast<unsigned char>(128 + (x + y) % 128);
-    }
-  }
+  void fill_tile(int c, int r) { qvbench::fill_pattern_tile(pools, layer, c, r, true); }
   // A view of the picture at the zoom and angle, every cell drawn.
   std::unique_ptr<c_pic_view> make_view(double zoom, double angle_degrees) {
     auto view = std::make_unique<c_pic_view>(control, control->Canvas(), pic.get());
