@@ -15,6 +15,23 @@ e2e_home
 work=$home
 chmod 755 "$work"
 
+# On a failure: the screen, the program's windows and every thread's stack, kept in the build
+# folder, so a rare failure can be read afterwards.
+e2e_before_fail() {
+  local shots=$build/e2e_damaged_start_files
+  mkdir -p "$shots"
+  import -window root "$shots/${mode:-none}.png" 2>/dev/null || true
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    for w in $(xdotool search --all --onlyvisible --pid "$pid" --name '' 2>/dev/null || true); do
+      echo "window $w: $(xdotool getwindowname "$w" 2>/dev/null)"
+    done >"$shots/${mode:-none}.windows"
+    if command -v gdb >/dev/null; then
+      timeout 60 gdb -p "$pid" -batch -ex 'thread apply all bt' >"$shots/${mode:-none}.stacks" 2>&1 || true
+    fi
+  fi
+  echo "kept: $shots"
+}
+
 # use_mode <mode>: the program's output goes to <mode>.out and <mode>.err, and a failure names the
 # mode.
 use_mode() {

@@ -8,29 +8,12 @@
 #include "commands/command_ids.h"
 #include "commands/preset_sizes.h"
 #include "foundation/config_globals.h"
-#include "platform/data_root.h"
-#include "platform/file_stream.h"
-#include "platform/file_system.h"
 
 namespace paint {
 
 namespace {
 
 constexpr TColor start_page_colour = 0x969696;
-
-// The lines of the preset file; none when it is missing or cannot be read.
-std::vector<AnsiString> read_preset_lines() {
-  const AnsiString path = get_exe_dir() + "/config/preset_sizes.txt";
-  if (!file_exists(path)) return {};
-  try {
-    TFileStream file(path, fmOpenRead);
-    std::string text(static_cast<size_t>(file.Size()), '\0');
-    text.resize(static_cast<size_t>(file.Read(text.data(), static_cast<long long>(text.size()))));
-    return preset_size_lines(text);
-  } catch (...) {
-    return {};
-  }
-}
 
 AnsiString size_caption(int w, int h) { return std::to_string(w) + " x " + std::to_string(h); }
 
@@ -93,7 +76,9 @@ void TNewPicPanel::FlowButtons() {
 
 TStartCtrl::TStartCtrl(TComponent* owner) : sgui::TWinControl2(owner) {
   AddSize(size_caption(g_new_pic_width, g_new_pic_height));
-  for (const AnsiString& line : read_preset_lines()) AddSize(line);
+  // The captions the New menu lists: a huge or foreign preset file gives at most that many
+  // buttons, not one per line (thousands of buttons would stall every repaint of the page).
+  for (const AnsiString& line : load_preset_sizes()) AddSize(line);
   SetColor(start_page_colour);
 }
 

@@ -80,6 +80,20 @@ TEST_F(StartPage, ButtonsFromTheSettingsThenEachPresetLineThatNamesASize) {
   EXPECT_EQ(page->panel->buttons[3]->Height(), 770);
 }
 
+TEST_F(StartPage, AHugePresetFileGivesTheButtonsOfItsFirstTwentyLinesOnly) {
+  g_new_pic_width = 100;
+  g_new_pic_height = 200;
+  std::string text;
+  for (int i = 1; i <= 5000; ++i) text += std::to_string(i) + " x 7\r\n";
+  write_presets(text);
+  make();
+  ASSERT_EQ(page->panel->buttons.size(), 21);
+  EXPECT_EQ(page->panel->buttons[0]->w, 100);
+  EXPECT_EQ(page->panel->buttons[1]->w, 1);
+  EXPECT_EQ(page->panel->buttons[20]->w, 20);
+  EXPECT_EQ(page->panel->buttons[20]->h, 7);
+}
+
 TEST_F(StartPage, WithoutThePresetFileOneButtonOfTheSettingsSize) {
   g_new_pic_width = 6000;
   g_new_pic_height = 8000;
