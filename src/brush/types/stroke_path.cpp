@@ -203,6 +203,9 @@ void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, dou
     int prepared_c0 = 1, prepared_c1 = 0, prepared_r0 = 1, prepared_r1 = 0;  // the tiles prepared
 
     void piece(double x0, double y0, double p0, double x1, double y1, double p1) {
+      // The length first: its root is the slowest step, and the box below needs none of it.
+      const double dx = x1 - x0, dy = y1 - y0;
+      const double length = std::sqrt(dx * dx + dy * dy);
       const int left = box_coord(std::min(x0 - r, x1 - r) - 3, static_cast<int>(width));
       const int right = box_coord(std::max(x0 + r, x1 + r) + 3, static_cast<int>(width));
       const int top = box_coord(std::min(y0 - r, y1 - r) - 3, static_cast<int>(height));
@@ -230,7 +233,6 @@ void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, dou
       t->seg_top = top;
       t->seg_right = right;
       t->seg_bottom = bottom;
-      const double dx = x1 - x0, dy = y1 - y0;
       const walk_area& area = t->curve_area_;
       const double q0 = x0 - area.left, q1 = area.right - x0, q2 = y0 - area.top, q3 = area.bottom - y0;
       const bool held = q0 >= 0 && q1 >= 0 && q2 >= 0 && q3 >= 0 && q1 >= dx && q0 >= -dx && q3 >= dy && q2 >= -dy;
@@ -238,7 +240,6 @@ void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, dou
         t->spaced_dabs(x0, y0, p0, x1, y1, p1);
         return;
       }
-      const double length = std::sqrt(dx * dx + dy * dy);
       if (!(length > 0) || !(spacing > 0)) return;
       // The distance in a local, put back however the walk ends.
       struct local {
