@@ -13,11 +13,16 @@ struct dab_forms {
   // The normal kernel with the serial stamp (512-bit form): the tag bytes written by the colour
   // stores themselves, rather than by three stores of their own after them.
   bool stamp_in_stores = true;
+  // The pieces of a curve drawn with fixed spacing and size (no pressure on either): what every
+  // piece shares worked out once for the curve, and the walk along a piece that lies inside the
+  // walk's rectangle stepped in one loop of its own.
+  bool lean_pieces = true;
 
   static dab_forms previous() {
     dab_forms f;
     f.stroke_pieces = false;
     f.stamp_in_stores = false;
+    f.lean_pieces = false;
     return f;
   }
 };

@@ -134,6 +134,36 @@ TEST_F(dab_forms_test, CurrentFormPaintsThePreviousFormsDabsAndBytes) {
   }
 }
 
+// Curves with the size and spacing fixed (no pressure on either, the case the lean pieces take),
+// some with pressure on the opacity, partly off the picture (pieces that leave the walk's
+// rectangle go the general way), against the general pieces alone.
+TEST_F(dab_forms_test, LeanCurvePiecesPlaceTheGeneralPiecesDabs) {
+  auto curves = [&](std::mt19937& rng, int w, int h) {
+    auto coord = [&](int n) { return (static_cast<int>(rng() % (n * 160)) - n * 48) / 64.0; };
+    for (int stroke = 0; stroke < 10; ++stroke) {
+      brush->set_size(1 + static_cast<int>(rng() % 60), false);
+      brush->prs_bits = rng() % 2 == 0 ? 0 : 2;
+      brush->slots[paint::bp_spacing].set(4 + static_cast<int>(rng() % 120));
+      brush->slots[paint::bp_prs_spacing].set(0);
+      brush->slots[paint::bp_curve_interp].set(1);
+      engine->BeginPaint(pic.get(), nullptr, 2);
+      double t = 0;
+      engine->StrokeBegin(coord(w), coord(h), 256 + rng() % 3841, t);
+      const int points = 2 + static_cast<int>(rng() % 12);
+      for (int i = 0; i < points; ++i) engine->StrokeMove(coord(w), coord(h), 256 + rng() % 3841, t += 8);
+      engine->StrokeEnd(coord(w), coord(h), 256 + rng() % 3841, t + 8);
+      engine->EndPaint();
+    }
+  };
+  paint::dab_forms general;
+  general.lean_pieces = false;
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    const painted before = in_form(general, seed, curves);
+    EXPECT_GT(before.dabs.size(), 50u) << "seed " << seed;
+    expect_same(before, in_form(paint::dab_forms{}, seed, curves), seed);
+  }
+}
+
 // Straight runs from far off the picture with pressure on the size: the walk steps towards the
 // picture until its bound and enters it with the distance it has walked.
 TEST_F(dab_forms_test, RunsFromFarOffEnterThePictureAsBefore) {

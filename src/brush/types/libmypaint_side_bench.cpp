@@ -32,7 +32,12 @@ extern "C" {
 #include <mypaint-tiled-surface.h>
 }
 
+#include "brush/dab/brush_data.h"
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/tip_factories.h"
+#include "brush/kernels/dab_simd.h"
+#include "brush/kernels/kernels_avx512.h"
+#include "brush/kernels/stroke_tags.h"
 #include "brush/settings/brush.h"
 #include "brush/settings/brush_params.h"
 #include "brush/types/brush_type.h"
@@ -153,12 +158,105 @@ void BM_libmypaint_side_dabs_2048_ours(benchmark::State& state) {
   set_dab_counters(state);
 }
 
+// A floor under our dabs: the 512-bit kernel alone on the same dabs, each with the coverage the
+// pipeline built for it (made once, before the timing), on the same picture, with no tip, tile or
+// set-up work. What is left of the aim beside libmypaint after this is all the dab's other work
+// may take.
+void BM_libmypaint_side_dabs_2048_kernel_alone(benchmark::State& state) {
+  if (g_dab_kernel_level < 3) {
+    state.SkipWithError("no 512-bit kernel on this processor");
+    return;
+  }
+  const int diameter = static_cast<int>(state.range(0));
+  const auto centres = dab_centres(diameter);
+  painting p(1, side, side);
+  p.brush->set_size(diameter, false);
+  p.engine->BeginPaint(p.pic.get(), nullptr, 2);
+  c_brush_type* type = p.engine->brush_type();
+  c_paper* paper = p.pic->GetPaper();
+  type->dab_opacity = 256;
+  const Rgb16 colour{0x8000, 0x4000, 0x2000};
+  struct made {
+    int left, top, n;
+    std::vector<uint16_t> coverage;
+  };
+  std::vector<made> dabs;
+  const double r = diameter / 2.0;
+  for (const auto& [x, y] : centres) {
+    type->dab(paper, x, y, r, colour, nullptr);
+    const BrushBitmap& c = p.engine->dab_tip->coverage;
+    made m{static_cast<int>(std::floor(x - r)), static_cast<int>(std::floor(y - r)), c.size, {}};
+    for (int row = 0; row < c.size; ++row) m.coverage.insert(m.coverage.end(), c.row(row), c.row(row) + c.size);
+    dabs.push_back(std::move(m));
+  }
+  const uint16_t* words = type->get_color_words();
+  const uint16_t paint[3] = {words[0], words[1], words[2]};
+  const be_bitmap& buf = *paper->buffer;
+  const auto serial = static_cast<uint8_t>(g_stroke_tags.serial);
+  omp_set_num_threads(1);
+  mypaint_picture theirs;
+  draw_batch(theirs, centres, diameter / 2.0f);
+  {
+    timed_beside both(state, "libmypaint");
+    for (auto _ : state) {
+      both.work([&] {
+        for (const made& m : dabs)
+          normal_dab_rows_avx512(m.coverage.data(), static_cast<size_t>(m.n), buf.rows + m.top, m.left, m.n, m.n, paint,
+                                 true, serial);
+      });
+      both.reference([&] { draw_batch(theirs, centres, diameter / 2.0f); });
+    }
+  }
+  p.engine->EndPaint();
+  set_dab_counters(state);
+}
+
+// The other floor: the tips alone, each dab's tip resampled at its sub-pixel offset as the
+// pipeline asks for it, beside the same libmypaint batch. With the kernel alone above, it shows
+// what two steps every dab takes cost together.
+void BM_libmypaint_side_dabs_2048_tips_alone(benchmark::State& state) {
+  const int diameter = static_cast<int>(state.range(0));
+  const auto centres = dab_centres(diameter);
+  painting p(1, side, side);
+  p.brush->set_size(diameter, false);
+  p.engine->BeginPaint(p.pic.get(), nullptr, 2);
+  BrushBitmapFactory& factories = *p.engine->tip_factory;
+  const double r = diameter / 2.0;
+  auto tips = [&] {
+    for (const auto& [x, y] : centres) {
+      const double fx = x - r - std::floor(x - r), fy = y - r - std::floor(y - r);
+      benchmark::DoNotOptimize(factories.advance()->get_tip(2 * r, fx, fy));
+    }
+  };
+  tips();
+  omp_set_num_threads(1);
+  mypaint_picture theirs;
+  draw_batch(theirs, centres, diameter / 2.0f);
+  {
+    timed_beside both(state, "libmypaint");
+    for (auto _ : state) {
+      both.work(tips);
+      both.reference([&] { draw_batch(theirs, centres, diameter / 2.0f); });
+    }
+  }
+  p.engine->EndPaint();
+  set_dab_counters(state);
+}
+
 void dab_diameters(benchmark::internal::Benchmark* b) {
   for (int px : {10, 50, 100, 200}) b->Arg(px);
   b->ArgName("px");
 }
 BENCHMARK(BM_libmypaint_reference_side_dabs_2048)->Apply(dab_diameters)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK(BM_libmypaint_side_dabs_2048_ours)->Apply(dab_diameters)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_libmypaint_side_dabs_2048_tips_alone)
+    ->Apply(dab_diameters)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
+BENCHMARK(BM_libmypaint_side_dabs_2048_kernel_alone)
+    ->Apply(dab_diameters)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
 
 // The recorded session with its coordinates doubled.
 const std::vector<event>& doubled_session() {
@@ -288,11 +386,76 @@ void BM_libmypaint_side_stroke_2048_ours(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(type->dabs), benchmark::Counter::kAvgIterations);
 }
 
+// A floor under our replay: the same dabs alone (their centres, radii, colours, opacities and
+// pressures recorded from one replay), drawn in one painting with no curve, spacing or stroke
+// work, beside libmypaint replaying the events.
+struct recording_normal : c_bt_normal {
+  struct given {
+    double x, y, r, opacity, pressure;
+    dab_colour colour;
+  };
+  std::vector<given> dabs;
+  void dab(c_paper* paper, double x, double y, double r, dab_colour c, span_kernel k) override {
+    dabs.push_back({x, y, r, dab_opacity, pressure, c});
+    c_bt_normal::dab(paper, x, y, r, c, k);
+  }
+};
+
+void BM_libmypaint_side_stroke_2048_dabs_alone(benchmark::State& state) {
+  const std::vector<event>& events = doubled_session();
+  if (events.empty()) {
+    state.SkipWithError("the recorded session is missing");
+    return;
+  }
+  const int diameter = static_cast<int>(state.range(0));
+  painting p(1, side, side);
+  p.brush->set_size(diameter, false);
+  p.brush->prs_bits = 2;
+  p.brush->slots[bp_spacing].set(64);
+  delete p.engine->registry[0];
+  auto* type = new recording_normal;
+  type->engine = p.engine.get();
+  p.engine->registry[0] = type;
+  qvbench::replay_session(p, events);
+  p.pic->ClearHistory();
+  const std::vector<recording_normal::given> dabs = type->dabs;
+  auto draw_all = [&] {
+    p.engine->BeginPaint(p.pic.get(), nullptr, 2);
+    c_paper* paper = p.pic->GetPaper();
+    for (const auto& d : dabs) {
+      type->dab_opacity = d.opacity;
+      type->pressure = d.pressure;
+      type->c_bt_normal::dab(paper, d.x, d.y, d.r, d.colour, nullptr);
+    }
+    p.engine->EndPaint();
+  };
+  draw_all();
+  p.pic->ClearHistory();
+  omp_set_num_threads(1);
+  MyPaintBrush* brush = mypaint_stroke_brush(diameter);
+  counting_picture theirs;
+  replay_mypaint(brush, theirs, events);
+  {
+    timed_beside both(state, "libmypaint");
+    for (auto _ : state) {
+      both.work(draw_all);
+      p.pic->ClearHistory();
+      both.reference([&] { replay_mypaint(brush, theirs, events); });
+    }
+  }
+  mypaint_brush_unref(brush);
+  state.counters["dabs_per_replay"] = benchmark::Counter(static_cast<double>(dabs.size()));
+}
+
 void stroke_diameters(benchmark::internal::Benchmark* b) {
   for (int px : {10, 50, 200}) b->Arg(px);
   b->ArgName("px");
 }
 BENCHMARK(BM_libmypaint_reference_side_stroke_2048)->Apply(stroke_diameters)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_libmypaint_side_stroke_2048_ours)->Apply(stroke_diameters)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_libmypaint_side_stroke_2048_dabs_alone)
+    ->Apply(stroke_diameters)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 }  // namespace

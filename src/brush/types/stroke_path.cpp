@@ -21,6 +21,7 @@
 #include "document/pic.h"
 #include "foundation/config_globals.h"
 #include "foundation/geometry.h"
+#include "foundation/tool_kinds.h"
 
 namespace paint {
 
@@ -163,11 +164,137 @@ void c_brush_type::stroke_flush(double x, double y, double p, double t) {
   smooth_state = 0;
 }
 
+namespace {
+
+// The steps of a walk from step n on that place no dab: each adds min(length - w, step) to the
+// distance d, w = n x step, while w is within the segment and d has not reached the spacing.
+// Returns the step where the walk stopped. A function of its own, so that the steps keep their
+// values in registers (a dab's call around them would leave them in memory).
+[[gnu::noinline]] int64_t steps_without_dab(double& d, int64_t n, double step, double length, double spacing) {
+  double dist = d;
+  for (;;) {
+    const double w = static_cast<double>(n) * step;
+    if (!(w < length) || dist >= spacing) break;
+    dist += std::min(length - w, step);
+    ++n;
+  }
+  d = dist;
+  return n;
+}
+
+}  // namespace
+
 void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, double c2x, double c2y, double x3,
                                double y3, double p0, double p3, double t0, double t3) {
+  // The pieces of a curve whose dabs all have the brush's own size and spacing (no pressure on
+  // either, no spray): draw_segment and spaced_dabs with what they share worked out once, and the
+  // walk along a piece that lies inside the walk's rectangle (the common case) in one loop. Each
+  // step is the statement the general walk runs there, in the same order, so every dab lands on
+  // the same bits; a piece that leaves the rectangle, or the stamp's first dab, takes the
+  // general walk.
+  struct lean_curve {
+    c_brush_type* t;
+    c_paper* paper;
+    double width, height;
+    double r;     // the radius the segment's box is grown by (the size at full pressure)
+    double half;  // every dab's radius
+    double spacing, step;
+    bool same_preparing;  // preparing a tile twice does nothing more (a layer's paint)
+    int prepared_c0 = 1, prepared_c1 = 0, prepared_r0 = 1, prepared_r1 = 0;  // the tiles prepared
+
+    void piece(double x0, double y0, double p0, double x1, double y1, double p1) {
+      // The length first: its root is the slowest step, and the box below needs none of it.
+      const double dx = x1 - x0, dy = y1 - y0;
+      const double length = std::sqrt(dx * dx + dy * dy);
+      const int left = box_coord(std::min(x0 - r, x1 - r) - 3, static_cast<int>(width));
+      const int right = box_coord(std::max(x0 + r, x1 + r) + 3, static_cast<int>(width));
+      const int top = box_coord(std::min(y0 - r, y1 - r) - 3, static_cast<int>(height));
+      const int bottom = box_coord(std::max(y0 + r, y1 + r) + 3, static_cast<int>(height));
+      t->direction_dx_ = x1 - x0;
+      t->direction_dy_ = y1 - y0;
+      t->direction_pending_ = true;
+      // Preparing tiles is the same again for tiles this curve has prepared (in a layer's paint,
+      // where it only stamps them): a box over no other tile passes it by.
+      const int x0c = std::max(0, left), x1c = std::min(static_cast<int>(width), right);
+      const int y0c = std::max(0, top), y1c = std::min(static_cast<int>(height), bottom);
+      const bool some = x0c < x1c && y0c < y1c;
+      const int tc0 = x0c / 64, tc1 = (x1c - 1) / 64, tr0 = y0c / 64, tr1 = (y1c - 1) / 64;
+      if (!(same_preparing && some && tc0 >= prepared_c0 && tc1 <= prepared_c1 && tr0 >= prepared_r0 &&
+            tr1 <= prepared_r1)) {
+        if (!t->backup_tiles(left, top, right - left, bottom - top)) return;
+        if (some) {
+          prepared_c0 = tc0;
+          prepared_c1 = tc1;
+          prepared_r0 = tr0;
+          prepared_r1 = tr1;
+        }
+      }
+      t->seg_left = left;
+      t->seg_top = top;
+      t->seg_right = right;
+      t->seg_bottom = bottom;
+      const walk_area& area = t->curve_area_;
+      const double q0 = x0 - area.left, q1 = area.right - x0, q2 = y0 - area.top, q3 = area.bottom - y0;
+      const bool held = q0 >= 0 && q1 >= 0 && q2 >= 0 && q3 >= 0 && q1 >= dx && q0 >= -dx && q3 >= dy && q2 >= -dy;
+      if (!held || (g_brush_stamp && t->engine->stroke_prepared)) {
+        t->spaced_dabs(x0, y0, p0, x1, y1, p1);
+        return;
+      }
+      if (!(length > 0) || !(spacing > 0)) return;
+      // The distance in a local, put back however the walk ends.
+      struct local {
+        double& caller;
+        double value = caller;
+        ~local() { caller = value; }
+      } dist{t->dist_acc};
+      double d = dist.value;
+      int64_t n = 0;
+      double measured = -1;  // the segment's length as the pressure takes it, on first use
+      bool coloured = false;
+      uint32_t fg[3] = {}, bg[3] = {};
+      for (;;) {
+        n = steps_without_dab(d, n, step, length, spacing);
+        const double w = static_cast<double>(n) * step;
+        if (!(w < length)) break;
+        // Here the distance has reached the spacing: a dab at w.
+        const double at = w / length;
+        const double x = x0 + dx * at, y = y0 + dy * at;
+        if (area.contains(x, y)) {
+          double q;
+          if (w == 0) {
+            q = p0 + (p1 - p0) * 0.0 + 0.0;
+          } else {
+            if (measured < 0) measured = std::hypot(x1 - x0, y1 - y0);
+            q = p0 + (p1 - p0) * (w / measured) + 0.0;
+          }
+          t->set_dab_opacity(q);
+          const int u = t->engine->prs_tables().value(bp_curve_supplement_back, q);
+          if (!coloured) {
+            const Rgb16 f = color_to_rgb16(BrushEngine::colors()->drawing_color());
+            const Rgb16 b = color_to_rgb16(BrushEngine::colors()->background_color());
+            fg[0] = f.r, fg[1] = f.g, fg[2] = f.b;
+            bg[0] = b.r, bg[1] = b.g, bg[2] = b.b;
+            coloured = true;
+          }
+          dab_colour c;
+          c.r = static_cast<uint16_t>(mix_colour(fg[0], bg[0], u));
+          c.g = static_cast<uint16_t>(mix_colour(fg[1], bg[1], u));
+          c.b = static_cast<uint16_t>(mix_colour(fg[2], bg[2], u));
+          dist.value = d;
+          t->render(paper, x, y, half, c);
+        }
+        d = 0;
+        d += std::min(length - w, step);
+        ++n;
+      }
+      dist.value = d;
+    }
+  };
+
   struct flattener {
     c_brush_type* type;
     double s, w, h;
+    lean_curve* lean = nullptr;
     // The bounds of the pieces worth drawing, worked out once for the curve (the previous form
     // works them out again at every level). A curve whose control points all lie within them
     // needs no test below: every point of a halving is a midpoint of points of the half before,
@@ -192,7 +319,10 @@ void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, dou
       }
       if ((std::fabs(dy - ay) < 0.5 && std::fabs(dx - ax) < 0.5) || depth >= max_bezier_depth) {
         type->record_sample(ax, ay, pa, ta);
-        type->draw_segment(ax, ay, pa, dx, dy, pd, ta, td);
+        if (lean)
+          lean->piece(ax, ay, pa, dx, dy, pd);
+        else
+          type->draw_segment(ax, ay, pa, dx, dy, pd, ta, td);
         return;
       }
       const double abx = (ax + bx) / 2, aby = (ay + by) / 2, bcx = (bx + cx) / 2, bcy = (by + cy) / 2;
@@ -219,6 +349,21 @@ void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, dou
   curve_area_ = dab_area(dab_reach());
   curve_area_set_ = true;
   f.within = f.inside(x0, y0) && f.inside(c1x, c1y) && f.inside(c2x, c2y) && f.inside(x3, y3);
+  lean_curve lean{};
+  if (g_dab_forms.lean_pieces && engine && !spray && !(brush->prs_bits & 1) && brush->slots[bp_prs_spacing].w1 == 0 &&
+      curve_area_.discs == 0 && !curve_area_.unbounded) {
+    const double half = brush->size / 2;
+    lean.t = this;
+    lean.paper = p->GetPaper();
+    lean.width = p->width;
+    lean.height = p->height;
+    lean.r = prs_radius(half, 4096, brush->slots[bp_min_size].d, brush->aa);
+    lean.half = half;
+    lean.spacing = trunc_int(brush->slots[bp_spacing].d) * half * 0.0078125;
+    lean.step = std::max(0.02, lean.spacing * 0.03125);
+    lean.same_preparing = is_layer_paint(static_cast<unsigned short>(p->paint_kind));
+    f.lean = &lean;
+  }
   f.run(x0, y0, c1x, c1y, c2x, c2y, x3, y3, p0, p3, t0, t3, 0);
 }
 
