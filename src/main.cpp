@@ -14,8 +14,8 @@
 #include "platform/process_setup.h"
 
 int main(int argc, char** argv) {
-  // Before anything can write a file: past the file size limit a write must fail, not kill us.
   dprint_start_step("entry");
+  // Before anything can write a file: past the file size limit a write must fail, not kill us.
   process_setup();
   TApplication app(argc, argv);
   dprint_start_step("platform application");

@@ -25,7 +25,6 @@ std::vector<TCustomForm*>& forms() {
   return v;
 }
 
-
 class c_frame_filter : public QObject {
  public:
   explicit c_frame_filter(TCustomForm* f) : form_(f) {}
@@ -333,7 +332,7 @@ void TCustomForm::SetVisible(bool v) {
     place_for_show();
     DoShow();
     keep_above_main_form();
-    // Only the first window the process shows waits for the accessibility bridge.
+    // The first window the process shows is the one that waits for the accessibility bridge.
     static bool first_window = true;
     show_window_frame(frame_, first_window);
     first_window = false;
