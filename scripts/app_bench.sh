@@ -31,12 +31,14 @@ bin=$build/bin
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$build" "$rounds" "$idle_s"
 fi
-for p in quorvalin qv_app_watch qv_bare_qt_window qv_bare_qt_window_program_libs qv_open_child; do
-  [ -x "$bin/$p" ] || { echo "app_bench.sh: $bin/$p is not built" >&2; exit 1; }
-done
-
 rows=" ${QV_APP_ROWS:-open start idle} "
 want() { [[ $rows == *" $1 "* ]]; }
+
+needed="quorvalin qv_app_watch qv_bare_qt_window qv_bare_qt_window_program_libs"
+want open && needed="$needed qv_open_child"
+for p in $needed; do
+  [ -x "$bin/$p" ] || { echo "app_bench.sh: $bin/$p is not built" >&2; exit 1; }
+done
 
 big=${QV_BIG_PSD:-$build/bench-data/big.psd}
 if [ ! -e "$big" ]; then
