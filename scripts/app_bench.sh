@@ -16,6 +16,9 @@
 #     no input, as a share of one core, beside the minimal Qt window woken by a 200 ms timer that
 #     does nothing (the floor of the program's own 200 ms timer) over the same seconds.
 #
+# QV_APP_ROWS names the rows to run (any of "open start idle", default all of them): e.g.
+# QV_APP_ROWS=start scripts/app_bench.sh build/gcc 20 runs only the start-up rows, over 20 rounds.
+#
 # big.psd is the shared make-big-psd.js picture (node and npm ag-psd, as the opening benchmarks
 # make it into <build dir>/bench-data); QV_BIG_PSD names another file.
 set -euo pipefail
@@ -28,7 +31,12 @@ bin=$build/bin
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$build" "$rounds" "$idle_s"
 fi
-for p in quorvalin qv_app_watch qv_bare_qt_window qv_bare_qt_window_program_libs qv_open_child; do
+rows=" ${QV_APP_ROWS:-open start idle} "
+want() { [[ $rows == *" $1 "* ]]; }
+
+needed="quorvalin qv_app_watch qv_bare_qt_window qv_bare_qt_window_program_libs"
+want open && needed="$needed qv_open_child"
+for p in $needed; do
   [ -x "$bin/$p" ] || { echo "app_bench.sh: $bin/$p is not built" >&2; exit 1; }
 done
 
@@ -41,7 +49,9 @@ if [ ! -e "$big" ]; then
     NODE_PATH=$modules node "$shared/make-big-psd.js" "$big.part" >/dev/null && mv "$big.part" "$big"
   fi
 fi
-[ -e "$big" ] || { echo "app_bench.sh: no big.psd (needs node and npm ag-psd, or QV_BIG_PSD)" >&2; exit 1; }
+if want open || want idle; then
+  [ -e "$big" ] || { echo "app_bench.sh: no big.psd (needs node and npm ag-psd, or QV_BIG_PSD)" >&2; exit 1; }
+fi
 name=$(basename "$big")
 
 tmp=$(mktemp -d)
@@ -83,15 +93,19 @@ for ((r = 1; r <= rounds; r++)); do
   # frees a gigabyte makes the next one's fresh memory dearer on some virtual machines: the two
   # take turns at going first.
   # A round whose watcher fails (no display, a timeout) is left out and said so.
-  ((r % 2)) && library_load
-  if out=$(QUORVALIN_HOME=$(fresh_home) "$bin/qv_app_watch" --title "$name" --settle 2000 -- "$bin/quorvalin" "$big"); then
-    ((r % 2)) || library_load
-    echo "open $(value_of frame_ms "$out") $lib_ms" >>"$results"
-  else
-    echo "app_bench.sh: open round $r left out" >&2
+  if want open; then
+    ((r % 2)) && library_load
+    if out=$(QUORVALIN_HOME=$(fresh_home) "$bin/qv_app_watch" --title "$name" --settle 2000 -- "$bin/quorvalin" "$big"); then
+      ((r % 2)) || library_load
+      echo "open $(value_of frame_ms "$out") $lib_ms" >>"$results"
+    else
+      echo "app_bench.sh: open round $r left out" >&2
+    fi
   fi
 
-  if out=$(QUORVALIN_HOME=$(fresh_home) "$bin/qv_app_watch" -- "$bin/quorvalin") &&
+  if ! want start; then
+    :
+  elif out=$(QUORVALIN_HOME=$(fresh_home) "$bin/qv_app_watch" -- "$bin/quorvalin") &&
     ref=$("$bin/qv_app_watch" -- "$bin/qv_bare_qt_window") &&
     libs=$("$bin/qv_app_watch" -- "$bin/qv_bare_qt_window_program_libs"); then
     echo "start $(value_of mapped_ms "$out") $(value_of mapped_ms "$ref")" >>"$results"
@@ -103,6 +117,7 @@ done
 
 # Idle: fewer rounds, each idle_s long.
 idle_rounds=$((rounds < 3 ? rounds : 3))
+want idle || idle_rounds=0
 for ((r = 1; r <= idle_rounds; r++)); do
   QUORVALIN_HOME=$(fresh_home) "$bin/quorvalin" "$big" >/dev/null 2>&1 &
   app=$!

@@ -7,15 +7,18 @@
 
 #include "app/startup.h"
 #include "foundation/config.h"
+#include "foundation/dprint.h"
 #include "platform/gui/application.h"
 #include "platform/gui/screen.h"
 #include "platform/hook.h"
 #include "platform/process_setup.h"
 
 int main(int argc, char** argv) {
+  dprint_start_step("entry");
   // Before anything can write a file: past the file size limit a write must fail, not kill us.
   process_setup();
   TApplication app(argc, argv);
+  dprint_start_step("platform application");
   // The settings choose their first layout and some defaults by the size of the screen.
   hook_scope<decltype(screen_size_hook)> screen_size(screen_size_hook, [] {
     return c_screen_size{Screen ? Screen->Width() : 0, Screen ? Screen->Height() : 0};
@@ -25,9 +28,11 @@ int main(int argc, char** argv) {
     app.ShowMainForm = false;
     TMainForm* form = nullptr;
     app.CreateForm(form);
+    dprint_start_step("host form");
     std::vector<AnsiString> pictures;
     for (int i = 1; i < argc; ++i) pictures.emplace_back(argv[i]);
     paint::open_start_pictures(pictures);
+    dprint_start_step("start pictures");
     // The first idle pass comes once start-up is over and the loop waits for events; scripts
     // that drive the program wait for this line.
     TIdleEvent idle = app.OnIdle;
@@ -35,6 +40,7 @@ int main(int argc, char** argv) {
     app.OnIdle = [&](TObject* sender, bool& done) {
       if (!announced) {
         announced = true;
+        dprint_start_step("first idle pass");
         std::printf("quorvalin: started\n");
         std::fflush(stdout);
       }

@@ -93,16 +93,20 @@ void c_paint_app::init() {
   p.folder_open = load_named_bitmap("folder_open");
   p.folder_close = load_named_bitmap("folder_close");
   init_base();
+  dprint_start_step("base");
   // 2. Blend plug-ins.
   p.plugins = std::make_unique<c_blend_plugins>();
   p.plugins->load_blend_plugins();
+  dprint_start_step("blend plug-ins");
   c_blend_plugins* plugins = p.plugins.get();
   p.plugins_scope = std::make_unique<hook_scope<decltype(blend_plugins_hook)>>(blend_plugins_hook,
                                                                                [plugins] { return plugins; });
   // 4. Managers.
   create_managers();
+  dprint_start_step("managers");
   // 5-6. Icons; the temporary folder and the brush folders.
   resource.load_icons();
+  dprint_start_step("icons");
   if (c_config_file* main = get_main_config()) {
     read_temp_dir_setting();
     bitmap_folder = main->get_string("bitmap_folder", "/");
@@ -110,15 +114,18 @@ void c_paint_app::init() {
   }
   // 8-9. Tool windows, the 200 ms timer.
   create_tool_forms();
+  dprint_start_step("tool windows");
   p.timer = std::make_unique<TTimer>(nullptr);
   p.timer->SetInterval(200);
   p.timer->SetOnTimer([this](TObject*) { on_timer(); });
   p.timer->SetEnabled(true);
   // 10-11. The start tool; the application's listener.
   select_start_tool(this, start_tool());
+  dprint_start_step("start tool");
   create_app_impl();
   // 12. The key settings window.
   if (Application) create_key_form();
+  dprint_start_step("key form");
   // 12. The note book's active page.
   if constexpr (note_book_mode_built)
     open_note_book(config_get_string(get_main_config(), "active_note", "book01"), -1);
@@ -127,10 +134,16 @@ void c_paint_app::init() {
 void c_paint_app::create_managers() {
   c_app_parts& p = *parts_;
   p.tool_data = std::make_unique<c_tool_data>();
-  p.tool_data->create_option_objects();
+  // The option panels are made as their tools are first chosen (the start tool's when it is
+  // selected): building all nine would draw their texts, and load the font engine, before the
+  // first window is up.
+  p.tool_data->create_option_objects_on_demand();
+  dprint_start_step("  tool option objects");
   p.colors = std::make_unique<ColorMgr>();
+  dprint_start_step("  colour manager");
   p.brushes = std::make_unique<c_brush_mgr>();
   p.brushes->load();
+  dprint_start_step("  brushes");
   p.tiles = std::make_unique<TileMgr>();
   p.sc_tiles = std::make_unique<ScTileMgr>();
   TileMgr* tiles = p.tiles.get();
@@ -144,17 +157,24 @@ void c_paint_app::create_managers() {
       std::make_unique<hook_scope<decltype(get_temp_files)>>(get_temp_files, [store] { return store; });
   p.swap_link = std::make_unique<swap_store_link>();
   p.engine = std::make_unique<BrushEngine>();
+  dprint_start_step("  tile pools, engine");
   create_key_tables();
+  dprint_start_step("  key tables");
 }
 
 void c_paint_app::create_tool_forms() {
   create_tool_box();
+  dprint_start_step("  tool box");
   if (Application) create_vec_prs_form();
+  dprint_start_step("  pressure window");
   c_config_file* layout = get_layout_config();
   // The standard windows that were open at the last quit, then the two that always exist.
   open_default_tool_forms(layout);
+  dprint_start_step("  standard tool windows");
   TToolForm* brush_set = create_brush_set_form();
+  dprint_start_step("  brush-set window");
   TToolForm* option = create_tool_option_form();
+  dprint_start_step("  tool-option window");
   for (int i = 0; i < 5; ++i) {
     const AnsiString key = "custom" + std::to_string(i);
     const AnsiString text = config_get_string(layout, key + ".panels", "");
@@ -295,17 +315,22 @@ void TMainForm::FormCreate() {
   paint::register_colour_panel_controls();
   paint::register_brush_panel_controls();
   paint::register_navigator_panel_controls();
+  dprint_start_step("control registers");
   auto app = std::make_unique<paint::c_paint_app>();
   app->init();
   app.release();
+  dprint_start_step("application");
   paint::create_ui_mgr();
+  dprint_start_step("UI manager");
   paint::load_cursors();
+  dprint_start_step("cursors");
   // The script host comes last. Without it the program runs on with an empty script menu.
   try {
     paint::vsk::create_script_host();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quorvalin: scripting is off: %s\n", e.what());
   }
+  dprint_start_step("script host");
   OnCloseQuery = [this](TObject*, bool& can_close) { FormCloseQuery(can_close); };
   if (Application) {
     Application->OnIdle = [this](TObject* sender, bool& done) { AppIdle(sender, done); };

@@ -21,6 +21,7 @@
 #include "app/color_mgr.h"
 #include "app/idle_loop.h"
 #include "app/key_cmd.h"
+#include "app/key_routing.h"
 #include "app/quorvalin_form.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/library/brush_mgr.h"
@@ -30,6 +31,8 @@
 #include "foundation/app_services.h"
 #include "foundation/config.h"
 #include "foundation/config_file.h"
+#include "panels/tool_option_objects.h"
+#include "platform/gui/buttons.h"
 #include "platform/data_root.h"
 #include "platform/file_system.h"
 #include "platform/gui/application.h"
@@ -127,6 +130,41 @@ TEST_F(StartUp, StartAndShutdownInAnEmptyDataRootWriteTheSettings) {
     EXPECT_EQ(get_app()->bitmap_folder, "/tips/");
     EXPECT_EQ(get_app()->texture_folder, "/textures/");
   }
+}
+
+// Start-up makes only the start tool's option panel; the others are made when their tool is first
+// chosen. A tool key pressed at once, before any idle pass, still shows its tool's panel, and a
+// sub-mode chosen before its panel exists is the one the panel shows.
+TEST_F(StartUp, AToolChosenRightAfterStartUpShowsItsOptionPanel) {
+  TMainForm form(nullptr);
+  c_paint_app* app = get_app();
+  c_tool_data* tools = get_tool_data();
+  ASSERT_NE(tools, nullptr);
+  ASSERT_NE(app->tool_option_host(), nullptr);
+  ASSERT_NE(tools->brush_object, nullptr);
+  EXPECT_EQ(tools->brush_object->GetPanel()->Parent(), app->tool_option_host());
+  EXPECT_EQ(tools->option_objects().size(), 1u);
+  EXPECT_EQ(tools->lasso_object, nullptr);
+  EXPECT_EQ(tools->shape_object, nullptr);
+
+  route_key_down('L', 0);  // the lasso's shortcut
+  route_key_up('L', 0);
+  EXPECT_EQ(tools->tool, 13);
+  ASSERT_NE(tools->lasso_object, nullptr);
+  EXPECT_EQ(tools->lasso_object->GetPanel()->Parent(), app->tool_option_host());
+  EXPECT_EQ(tools->brush_object->GetPanel()->Parent(), nullptr);
+
+  tools->set_shape_mode(2);
+  EXPECT_EQ(tools->shape_object, nullptr);
+  app->select_tool(15);
+  auto* shape = dynamic_cast<TShapeToolObject*>(tools->shape_object.get());
+  ASSERT_NE(shape, nullptr);
+  EXPECT_EQ(shape->GetPanel()->Parent(), app->tool_option_host());
+  int down = 0;
+  for (TSpeedButton* b : shape->modes.mode_buttons)
+    if (b->Down()) down = b->Tag;
+  EXPECT_EQ(down, 2);
+  EXPECT_EQ(tools->option_objects().size(), 3u);
 }
 
 TEST_F(StartUp, AFailedKeyFileWriteStillSavesTheSettings) {

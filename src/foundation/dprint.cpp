@@ -1,5 +1,7 @@
 #include "foundation/dprint.h"
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,6 +36,16 @@ bool debug_times_on() {
 
 void dprint_time(const AnsiString& text) {
   if (debug_times_on()) dprint(text);
+}
+
+void dprint_start_step(const char* step) {
+  using clock = std::chrono::steady_clock;
+  static const clock::time_point first = clock::now();
+  if (!debug_times_on()) return;
+  char text[160];
+  std::snprintf(text, sizeof text, "start-up %s: %.1f", step,
+                std::chrono::duration<double, std::milli>(clock::now() - first).count());
+  dprint(text);
 }
 
 static c_class_counter*& counter_list() {

@@ -20,6 +20,9 @@ void dprint_int(int n);
 // (to anything but "0"), nothing otherwise. The variable is read once.
 bool debug_times_on();
 void dprint_time(const AnsiString& text);
+// A start-up step reached: "start-up <step>: <ms>" with the milliseconds since the first call
+// (the program's entry makes it), through dprint_time.
+void dprint_start_step(const char* step);
 // A trace point that does nothing.
 inline void dtrace(const AnsiString&) {}
 

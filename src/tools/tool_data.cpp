@@ -71,6 +71,33 @@ void c_tool_data::create_option_objects() {
   apply_stored_click_actions();
 }
 
+void c_tool_data::create_option_objects_on_demand() {
+  objects_on_demand_ = true;
+  add_default_key_bindings();
+  apply_stored_click_actions();
+}
+
+std::unique_ptr<c_tool_option_object>& c_tool_data::option_slot(tool_option_kind kind) {
+  switch (kind) {
+    case tool_option_kind::brush: return brush_object;
+    case tool_option_kind::magic_wand: return magic_wand_object;
+    case tool_option_kind::bucket: return bucket_object;
+    case tool_option_kind::lasso: return lasso_object;
+    case tool_option_kind::shape: return shape_object;
+    case tool_option_kind::vector: return vector_object;
+    case tool_option_kind::eyedropper: return eyedropper_object;
+    case tool_option_kind::gradation: return gradation_object;
+    case tool_option_kind::host: break;
+  }
+  return host_panel;
+}
+
+c_tool_option_object* c_tool_data::option_object(tool_option_kind kind) {
+  std::unique_ptr<c_tool_option_object>& slot = option_slot(kind);
+  if (!slot && objects_on_demand_) slot = tool_services().create_option_object(kind);
+  return slot.get();
+}
+
 namespace {
 
 void update_mode(const std::unique_ptr<c_tool_option_object>& object) {
@@ -112,23 +139,24 @@ void c_tool_data::set_gradation_mode(int mode) {
 }
 
 c_tool_option_object* c_tool_data::get_option_panel(uint16_t id) {
-  const std::unique_ptr<c_tool_option_object>* object = &host_panel;
+  tool_option_kind kind = tool_option_kind::host;
   bool refresh = true;
   switch (id) {
     case tool_id::brush: case tool_id::eraser: case tool_id::selection_brush: case tool_id::selection_eraser:
-      object = &brush_object;
+      kind = tool_option_kind::brush;
       break;
-    case tool_id::magic_wand: object = &magic_wand_object; refresh = false; break;
-    case tool_id::bucket: object = &bucket_object; refresh = false; break;
-    case tool_id::eyedropper: object = &eyedropper_object; break;
-    case tool_id::lasso: object = &lasso_object; break;
-    case tool_id::shape: object = &shape_object; break;
-    case tool_id::vector: object = &vector_object; break;
-    case tool_id::gradation: object = &gradation_object; break;
+    case tool_id::magic_wand: kind = tool_option_kind::magic_wand; refresh = false; break;
+    case tool_id::bucket: kind = tool_option_kind::bucket; refresh = false; break;
+    case tool_id::eyedropper: kind = tool_option_kind::eyedropper; break;
+    case tool_id::lasso: kind = tool_option_kind::lasso; break;
+    case tool_id::shape: kind = tool_option_kind::shape; break;
+    case tool_id::vector: kind = tool_option_kind::vector; break;
+    case tool_id::gradation: kind = tool_option_kind::gradation; break;
     default: refresh = false; break;
   }
-  if (refresh) update_mode(*object);
-  return object->get();
+  c_tool_option_object* object = option_object(kind);
+  if (refresh && object) object->UpdateMode();
+  return object;
 }
 
 std::vector<c_tool_option_object*> c_tool_data::option_objects() const {

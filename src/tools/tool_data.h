@@ -75,6 +75,14 @@ class c_tool_data {
   // The host panel, the eight option objects and the default bindings, with the click actions
   // stored in the main settings file applied. Called once, after the constructor.
   void create_option_objects();
+  // The same bindings, but each option object is made when it is first asked for (through
+  // get_option_panel or option_object): start-up shows its first window without building the
+  // panels of tools nobody has chosen yet. Called once, after the constructor, instead of
+  // create_option_objects.
+  void create_option_objects_on_demand();
+  // The option object of a kind; made now when objects are made on demand and it does not exist
+  // yet; null when it does not exist otherwise.
+  c_tool_option_object* option_object(tool_option_kind kind);
   void add_default_key_bindings();
 
   // Appends a binding for the keys named in the text ("alt", "shift", "ctrl", "space",
@@ -103,10 +111,12 @@ class c_tool_data {
   void set_vector_mode(int mode);
   void set_gradation_mode(int mode);
 
-  // The option object whose panel the tool shows (its mode refreshed first); the host panel for
-  // tools without options; null before create_option_objects.
+  // The option object whose panel the tool shows (made when it is made on demand and does not
+  // exist yet; its mode refreshed first); the host panel for tools without options; null before
+  // create_option_objects.
   c_tool_option_object* get_option_panel(uint16_t tool);
-  // The nine option objects that exist (the host panel's included).
+  // The option objects that exist (the host panel's included): all nine after
+  // create_option_objects, those asked for so far when they are made on demand.
   std::vector<c_tool_option_object*> option_objects() const;
   int get_tool_mode(uint16_t tool) const;
   bool is_curve_mode(uint16_t tool) const;
@@ -131,8 +141,10 @@ class c_tool_data {
  private:
   // The click actions the key panel stores ("ctrl_click1", ...) retarget the any-tool bindings.
   void apply_stored_click_actions();
+  std::unique_ptr<c_tool_option_object>& option_slot(tool_option_kind kind);
 
   c_tool_data* previous_;
+  bool objects_on_demand_ = false;
 };
 
 // set_brush_mode on the tool data when it exists (the brush sub-mode commands).

@@ -418,6 +418,55 @@ TEST_F(ToolDataTest, OptionPanelOfEachTool) {
   EXPECT_EQ(data.host_panel->kind, tool_option_kind::host);
 }
 
+// Made on demand: no object until its tool's panel is asked for, then the one object of that kind
+// for good, its mode refreshed as when it existed from the start; a sub-mode set before it exists
+// refreshes nothing.
+TEST_F(ToolDataTest, OptionObjectsMadeOnDemandAppearWhenTheirToolIsFirstShown) {
+  c_tool_data data;
+  data.create_option_objects_on_demand();
+  EXPECT_TRUE(data.option_objects().empty());
+  ASSERT_NE(data.find_key_binding_exact("alt space", 0, 0), nullptr);
+  EXPECT_EQ(data.find_key_binding_exact("alt space", 0, 0)->target, 10);
+  data.set_tool(13);
+  data.set_lasso_mode(1);
+  data.set_brush_mode(4);
+  EXPECT_EQ(services.calls, (std::vector<std::string>{"cursor", "notify 13 1", "notify 13 0"}));
+  const struct {
+    uint16_t tool;
+    tool_option_kind kind;
+    const char* refresh;
+  } cases[] = {
+      {13, tool_option_kind::lasso, "lasso UpdateMode"},
+      {7, tool_option_kind::magic_wand, ""},
+      {3, tool_option_kind::brush, "brush UpdateMode"},
+      {12, tool_option_kind::host, ""},
+      {2, tool_option_kind::brush, "brush UpdateMode"},
+  };
+  for (const auto& c : cases) {
+    services.calls.clear();
+    c_tool_option_object* object = data.get_option_panel(c.tool);
+    ASSERT_NE(object, nullptr) << c.tool;
+    EXPECT_EQ(object->kind, c.kind) << c.tool;
+    EXPECT_EQ(services.calls, std::string(c.refresh).empty() ? std::vector<std::string>{}
+                                                             : std::vector<std::string>{c.refresh})
+        << c.tool;
+    EXPECT_EQ(data.get_option_panel(c.tool), object) << c.tool;
+  }
+  EXPECT_EQ(data.option_objects().size(), 4u);
+  EXPECT_EQ(data.lasso_object->kind, tool_option_kind::lasso);
+  EXPECT_EQ(data.shape_object, nullptr);
+  EXPECT_EQ(data.option_object(tool_option_kind::shape)->kind, tool_option_kind::shape);
+  EXPECT_EQ(data.option_objects().size(), 5u);
+}
+
+// Without on-demand making, a missing object stays missing.
+TEST_F(ToolDataTest, WithoutOnDemandMakingNoObjectAppears) {
+  c_tool_data data;
+  EXPECT_EQ(data.get_option_panel(13), nullptr);
+  EXPECT_EQ(data.option_object(tool_option_kind::brush), nullptr);
+  EXPECT_TRUE(data.option_objects().empty());
+}
+
 TEST_F(ToolDataTest, ModeQueries) {
   c_tool_data data;
   const struct {

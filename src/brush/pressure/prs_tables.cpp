@@ -26,7 +26,13 @@ void sample(uint16_t* table, c_spline& spline) {
 
 }  // namespace
 
-c_prs_table_cache::c_prs_table_cache() : text(".") { std::fill(std::begin(table), std::end(table), uint16_t{0}); }
+c_prs_table_cache::c_prs_table_cache() : text(".") {}
+
+uint16_t* c_prs_table_cache::zeroed() {
+  if (!written) std::fill(std::begin(table), std::end(table), uint16_t{0});
+  written = true;
+  return table;
+}
 
 c_prs_table_cache_list::c_prs_table_cache_list() {
   for (int i = 0; i < entry_count; ++i) entries.push_back(new c_prs_table_cache);
@@ -63,7 +69,8 @@ int prs_index(double pressure) {
 void build_prs_table(uint16_t* table, const AnsiString& text, const AnsiString& fallback_text,
                      c_prs_table_cache_list& cache) {
   if (c_prs_table_cache* hit = cache.find(text)) {
-    std::copy(std::begin(hit->table), std::end(hit->table), table);
+    const uint16_t* values = hit->zeroed();
+    std::copy(values, values + prs_table_size, table);
     return;
   }
   c_prs_table_cache* entry = cache.reuse_oldest();
@@ -75,6 +82,7 @@ void build_prs_table(uint16_t* table, const AnsiString& text, const AnsiString& 
     spline.reset(spline_from_text(fallback_text));
   }
   sample(entry->table, *spline);
+  entry->written = true;
   std::copy(std::begin(entry->table), std::end(entry->table), table);
 }
 

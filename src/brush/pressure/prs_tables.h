@@ -16,13 +16,18 @@ constexpr int prs_table_size = 4097;
 constexpr int prs_max = 4096;
 
 // One cached table and the curve text it was built from; "." (which no curve text equals) until
-// it is first filled.
+// it is first filled. Until then the table holds zeros; they are written when the entry is first
+// used (zeroed), so that the engine's hundred unused entries cost no memory at start-up.
 class c_prs_table_cache {
  public:
   c_prs_table_cache();
   virtual ~c_prs_table_cache() = default;
+  // The table, zeros written first when nothing has filled it yet.
+  uint16_t* zeroed();
   uint16_t table[prs_table_size];
   AnsiString text;
+  // Whether the table holds values (zeros or a curve's); false while it is still unwritten.
+  bool written = false;
 };
 
 // The 20 most recently used tables of one curve, least recently used first. The list never grows

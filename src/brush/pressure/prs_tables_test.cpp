@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -62,6 +63,20 @@ TEST(PrsTables, CacheHitsCopyAndMoveToTheEnd) {
   EXPECT_EQ(cache.entries[19]->text, "0 0 4096 0");
   EXPECT_EQ(cache.find("nothing"), nullptr);
   EXPECT_EQ(cache.entries.size(), 20);
+}
+
+// An entry nothing has filled yet holds zeros: a text equal to its "." copies them.
+TEST(PrsTables, AnUnfilledEntryReadsAsZeros) {
+  c_prs_table_cache_list cache;
+  uint16_t table[prs_table_size];
+  std::fill(std::begin(table), std::end(table), uint16_t{0xFFFF});
+  build_prs_table(table, ".", "", cache);
+  EXPECT_EQ(table[0], 0);
+  EXPECT_EQ(table[2048], 0);
+  EXPECT_EQ(table[4096], 0);
+  EXPECT_EQ(cache.entries[19]->text, ".");
+  EXPECT_TRUE(cache.entries[19]->written);
+  EXPECT_FALSE(cache.entries[0]->written);
 }
 
 TEST(PrsTables, TheTwentyFirstTextEvictsTheOldest) {

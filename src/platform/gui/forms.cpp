@@ -332,7 +332,10 @@ void TCustomForm::SetVisible(bool v) {
     place_for_show();
     DoShow();
     keep_above_main_form();
-    frame_->show();
+    // The first window the process shows is the one that waits for the accessibility bridge.
+    static bool first_window = true;
+    show_window_frame(frame_, first_window);
+    first_window = false;
     frame_->raise();
     frame_->activateWindow();
     shown_once_ = true;
@@ -341,6 +344,19 @@ void TCustomForm::SetVisible(bool v) {
     DoHide();
   }
   Perform(CM_VISIBLECHANGED, v ? 1 : 0, 0);
+}
+
+void show_window_frame(QWidget* frame, bool contents_after) {
+  if (!contents_after || frame->isVisible()) {
+    frame->show();
+    return;
+  }
+  std::vector<QWidget*> contents;
+  for (QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!child->isWindow() && !child->isHidden()) contents.push_back(child);
+  for (QWidget* child : contents) child->hide();
+  frame->show();
+  for (QWidget* child : contents) child->show();
 }
 
 bool TCustomForm::Active() const { return frame_ && frame_->isActiveWindow(); }

@@ -154,3 +154,11 @@ int run_modal_loop(TCustomForm& form);
 // The forms that exist, in creation order.
 int form_count();
 TCustomForm* form_at(int i);
+
+// Shows a top-level window frame. With contents_after, the frame's own child widgets are shown
+// only once the frame itself is: Qt shows a window's children before the window, and the first
+// widget a process shows makes the platform's accessibility bridge, which connects to the session
+// bus and waits for it (without a bus, until the bus's autolaunch has failed). The first window
+// the program shows goes on screen before that wait; its contents are shown in the same call,
+// before anything is painted. Children hidden before stay hidden.
+void show_window_frame(QWidget* frame, bool contents_after);

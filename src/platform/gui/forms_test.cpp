@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <vector>
 
 #include "platform/gui/application.h"
 #include "platform/gui/forms.h"
@@ -247,3 +248,47 @@ TEST(FormsDeathTest, SigtermClosesTheMainFormAsItsCloseCommandDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Writes down the widgets that get a show event, in order.
+class show_log : public QObject {
+ public:
+  std::vector<QObject*> shown;
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Show) shown.push_back(watched);
+    return false;
+  }
+};
+
+}  // namespace
+
+// A window frame shown with its contents after: the frame is shown first, then its children, each
+// once; a child hidden before stays hidden. Without, Qt's own order: the children first.
+TEST(WindowFrame, ShownBeforeItsContentsWhenAsked) {
+  for (const bool after : {true, false}) {
+    QWidget frame;
+    frame.resize(100, 80);
+    auto* client = new QWidget(&frame);
+    auto* inner = new QWidget(client);
+    auto* hidden = new QWidget(&frame);
+    hidden->hide();
+    show_log log;
+    for (QObject* o : std::vector<QObject*>{&frame, client, inner, hidden}) o->installEventFilter(&log);
+    show_window_frame(&frame, after);
+    EXPECT_TRUE(frame.isVisible()) << after;
+    EXPECT_TRUE(client->isVisible()) << after;
+    EXPECT_TRUE(inner->isVisible()) << after;
+    EXPECT_FALSE(hidden->isVisible()) << after;
+    const std::vector<QObject*> first_frame{&frame, inner, client};
+    const std::vector<QObject*> qt_order{inner, client, &frame};
+    EXPECT_EQ(log.shown, after ? first_frame : qt_order) << after;
+    // Shown again later, as Qt shows any window.
+    frame.hide();
+    client->hide();
+    log.shown.clear();
+    show_window_frame(&frame, after);
+    EXPECT_EQ(log.shown, std::vector<QObject*>{&frame}) << after;
+    EXPECT_FALSE(client->isVisible()) << after;
+  }
+}
