@@ -386,7 +386,9 @@ TEST_F(PoolTest, ClaimedIndicesRunOnceEachAndAStopLeavesAPrefix) {
       EXPECT_GE(answer, 301);
       EXPECT_LE(answer, 1000);
       for (int i = 0; i < 1000; ++i) EXPECT_EQ(runs[static_cast<size_t>(i)].load(), i < answer ? 1 : 0) << i;
-      if (processors == 1) EXPECT_EQ(answer, 301);
+      if (processors == 1) {
+        EXPECT_EQ(answer, 301);
+      }
     }
     EXPECT_EQ(run_claimed(0, [](int) { return true; }), 0);
     EXPECT_THROW(run_claimed(50,
