@@ -316,8 +316,8 @@ bool c_pic_view::RecomposePooled(const tile_range& range, int mask, uint32_t t0,
   for (int r = range.r0; r <= (below >= 0 ? below : range.r1); ++r)
     for (int c = range.c0; c <= last_col; ++c) dirty += (pic->GetTileInfo(c, r)->dirty & mask) != 0;
   if (dirty < pooled_tiles || !get_task_mgr("") || running_task_mgr()) return false;
-  // The shown rows in the order the loop above takes them, from resume_row on, each followed by
-  // the row under it where that is not shown; a row whose tiles are all made is not begun.
+  // The shown rows in the order the loop above takes them, from resume_row on, the row under the
+  // last one after it where that is not shown (a clean tile costs only the look at its flags).
   std::vector<int> order;
   for (int k = 0; k < rows; ++k) {
     const int i = (resume_row + k) % rows;
@@ -335,9 +335,11 @@ bool c_pic_view::RecomposePooled(const tile_range& range, int mask, uint32_t t0,
     for (int j = range.c0; j <= range.c1; ++j) flag_changed_tile(j, i);
     last_shown = i;
   }
-  if (made < static_cast<int>(order.size())) {
+  // As above, a pass whose time ran out draws plain and asks for another.
+  const bool all_made = made == static_cast<int>(order.size());
+  if (!all_made || timeGetTime() - t0 > budget) {
     PaintCells(0);
-    if (last_shown >= 0) resume_row = last_shown + 1 >= rows ? 0 : last_shown + 1;
+    if (!all_made && last_shown >= 0) resume_row = last_shown + 1 >= rows ? 0 : last_shown + 1;
     budget_ms = 0;
     done = false;
     return true;
