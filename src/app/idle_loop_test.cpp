@@ -18,11 +18,13 @@
 #include "document/paint/filter.h"
 #include "document/pic.h"
 #include "document/pic_test_fixture.h"
+#include "document/tiles/tile_pack.h"
 #include "document/tiles/tile_view.h"
 #include "document/pic_view.h"
 #include "document/tiles/pool_scope.h"
 #include "foundation/config_globals.h"
 #include "foundation/key_state.h"
+#include "foundation/task_mgr.h"
 #include "platform/clock.h"
 #include "platform/data_root.h"
 #include "platform/file_stream.h"
@@ -403,6 +405,113 @@ TEST_F(IdlePass, AFilterPreviewShowsTheSamePixelsAsThePreviewStepAlone) {
     EXPECT_TRUE(plain.screen == first.screen);
     EXPECT_FALSE(first.thumbnail.empty());
     EXPECT_TRUE(plain.thumbnail == first.thumbnail);
+  }
+}
+
+// The same path with the worker pool sharing the shown tiles' filtering, their recomposition and
+// the view's cells, against PreviewStep alone on one processor (no pool: every tile and every
+// cell on this thread, one by one): on random pixels, with some tiles packed (filtered on this
+// thread) and the view smoothed, the layer, composite image, reduced caches and both view
+// buffers come out the same byte for byte, without a pool, with one worker thread and with
+// seven, at 100 %, at 0.36 and turned.
+TEST_F(IdlePass, AFilterPreviewOnTheWorkerPoolShowsTheSamePixelsAsOnOneThread) {
+  view_blits_scope blits;
+  hook_scope<decltype(view_window_blit)> blit{view_window_blit, [](c_pic_view*, const c_dib24*, int, int, int, int, HDC) {}};
+  hook_scope<decltype(view_window_fill)> fill{view_window_fill, [](c_pic_view*, int, int, uint32_t) {}};
+  int processors = 1;
+  hook_scope<hook<int()>> processor_count{processor_count_hook, [&] { return processors; }};
+  struct run {
+    std::vector<unsigned char> layer, composite, caches, picture, screen;
+    int packed = 0;
+  };
+  auto bytes_of = [](const c_dib24& d) {
+    return std::vector<unsigned char>(d.bits, d.bits + static_cast<size_t>(d.stride) * static_cast<size_t>(d.height));
+  };
+  auto preview = [&](double zoom, double angle, int processor_count, bool shown_first) {
+    processors = processor_count;
+    destroy_task_mgr();
+    Pic big(&pools.mgr, 1500, 1000);
+    Layer* layer = big.NewLayer(0);
+    std::mt19937 random(7);
+    for (int y = 0; y < 1000; ++y)
+      for (int x = 0; x < 1500; ++x) {
+        const auto v = static_cast<uint32_t>(random());
+        // Tile row 3 is one flat colour, so its tiles pack.
+        if (y / 64 == 3)
+          pictest::put_pixel(*layer->image->image, x, y, 40, 90, 160, 255);
+        else
+          pictest::put_pixel(*layer->image->image, x, y, v & 255, (v >> 8) & 255, (v >> 16) & 255, v >> 24);
+      }
+    big.SetCurrentLayer(layer);
+    big.InvalidateLayer(layer);
+    big.FlushPaper();
+    c_pic_view shown(nullptr, nullptr, &big);
+    shown.Resize(1100, 700);
+    shown.SetView(750, 500, zoom, angle);
+    clock.advance(1000);  // past the smoothing delay
+    hook_scope<decltype(view_picture)> active_picture(
+        view_picture, [&](c_view* v) -> CPicture* { return v == fake_view(1) ? &big : canvas[v].pic; });
+    hook_scope<decltype(view_canvas)> active_canvas(
+        view_canvas, [&](c_view* v) -> PicView* { return v == fake_view(1) ? &shown : &canvas[v]; });
+    hook_scope<decltype(idle_hooks().view_idle)> redraw(idle_hooks().view_idle, [&](c_view* v, int& budget, bool& done) {
+      if (v == fake_view(1)) shown.Idle(budget, done);
+    });
+    int passes = 0;
+    auto settle = [&] {
+      for (bool done = false; !done && passes < 1000; ++passes) done = pass();
+    };
+    settle();
+    run out;
+    for (int c = 0; c < big.tiles_x; ++c) {
+      tile4* t = layer->image->image->get(c, 3);
+      pack_tile(t);
+      out.packed += t->mode == tile_mode_packed;
+    }
+    Filter f(layer);
+    for (unsigned char* table : {f.master, f.red, f.green, f.blue, f.alpha})
+      for (int i = 0; i < 256; ++i) table[i] = static_cast<unsigned char>(random());
+    hook_scope<decltype(idle_hooks().filter_preview)> filter_step(idle_hooks().filter_preview, [&](int& budget, bool& done) {
+      if (shown_first)
+        preview_filter(&f, budget, done);
+      else
+        f.PreviewStep(budget, done);
+    });
+    if (shown_first) app.active_filter = &f;
+    settle();
+    app.active_filter = nullptr;
+    EXPECT_LT(passes, 1000);
+    for (int r = 0; r < big.tiles_y; ++r)
+      for (int c = 0; c < big.tiles_x; ++c) {
+        c_tile_r tile(layer->GetImageTile(c, r));
+        if (tile.data()) out.layer.insert(out.layer.end(), tile.data(), tile.data() + 64 * 64 * 4);
+      }
+    out.composite = bytes_of(*big.composite);
+    for (auto& cache : big.caches) {
+      const auto b = bytes_of(cache->dib);
+      out.caches.insert(out.caches.end(), b.begin(), b.end());
+    }
+    out.picture = bytes_of(*shown.picture_buffer());
+    out.screen = bytes_of(*shown.screen_buffer());
+    f.Revert();
+    destroy_task_mgr();
+    return out;
+  };
+  struct view_case {
+    double zoom, angle;
+  };
+  for (const view_case v : {view_case{1.0, 0}, view_case{0.36, 0}, view_case{0.6, 0.5}}) {
+    SCOPED_TRACE(v.zoom);
+    const run alone = preview(v.zoom, v.angle, 1, false);
+    EXPECT_EQ(alone.packed, 24);
+    for (int processor_count : {1, 2, 8}) {
+      SCOPED_TRACE(processor_count);
+      const run pooled = preview(v.zoom, v.angle, processor_count, true);
+      EXPECT_TRUE(alone.layer == pooled.layer);
+      EXPECT_TRUE(alone.composite == pooled.composite);
+      EXPECT_TRUE(alone.caches == pooled.caches);
+      EXPECT_TRUE(alone.picture == pooled.picture);
+      EXPECT_TRUE(alone.screen == pooled.screen);
+    }
   }
 }
 

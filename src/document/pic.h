@@ -447,6 +447,11 @@ class Pic : public CPicture {
   // RecomposeTile of every tile from (col0, row0) to (col1, row1) whose dirty flags meet mask,
   // whole tiles spread over the worker pool where there is one. Views redraw through it.
   void RecomposeTiles(int col0, int row0, int col1, int row1, int mask);
+  // RecomposeTile of the tiles in columns col0..col1 of rows[0], rows[1], ... (rows given once
+  // each): the first row on this thread, then a row at a time on each of the worker pool's
+  // threads and this one, the rows begun in the order given until go_on, asked after each row,
+  // answers false; the number of rows done, always the first ones of the list.
+  int RecomposeRows(const std::vector<int>& rows, int col0, int col1, int mask, const std::function<bool()>& go_on);
   void FlushPaperToLayer();
   void DiscardTree();
   // Layer-list edits of the picture (the layer operations object does the rest).

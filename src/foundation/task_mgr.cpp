@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -203,6 +204,50 @@ paint::c_task_mgr* get_task_mgr(const AnsiString& job) {
 paint::c_task_mgr* running_task_mgr() {
   paint::c_task_mgr* pool = g_task_mgr.load(std::memory_order_acquire);
   return pool && pool->running() ? pool : nullptr;
+}
+
+namespace {
+
+// One of run_claimed's tasks: each copy claims indices from the shared counter.
+struct claiming_task : paint::c_task {
+  claiming_task(std::atomic<int>& next, std::atomic<bool>& stop, int count, const std::function<bool(int)>& body)
+      : paint::c_task(false), next_(next), stop_(stop), count_(count), body_(body) {}
+  void run() override {
+    // The stop flag is read before the claim, so an index once claimed is always run: those
+    // run stay a prefix.
+    while (!stop_.load(std::memory_order_acquire)) {
+      const int i = next_.fetch_add(1, std::memory_order_relaxed);
+      if (i >= count_) return;
+      if (!body_(i)) stop_.store(true, std::memory_order_release);
+    }
+  }
+  std::atomic<int>& next_;
+  std::atomic<bool>& stop_;
+  const int count_;
+  const std::function<bool(int)>& body_;
+};
+
+}  // namespace
+
+int run_claimed(int count, const std::function<bool(int)>& body) {
+  if (count <= 0) return 0;
+  paint::c_task_mgr* pool = count >= 2 && !running_task_mgr() ? get_task_mgr("") : nullptr;
+  if (!pool) {
+    for (int i = 0; i < count; ++i)
+      if (!body(i)) return i + 1;
+    return count;
+  }
+  std::atomic<int> next{0};
+  std::atomic<bool> stop{false};
+  const int tasks = std::min(count, pool->thread_count() + 1);
+  std::vector<std::unique_ptr<claiming_task>> batch;
+  batch.reserve(static_cast<size_t>(tasks));
+  for (int t = 0; t < tasks; ++t) {
+    batch.push_back(std::make_unique<claiming_task>(next, stop, count, body));
+    pool->add_task(batch.back().get());
+  }
+  pool->run_tasks();
+  return std::min(next.load(std::memory_order_relaxed), count);
 }
 
 void destroy_task_mgr() {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <thread>
 
 #include "foundation/ptrvector.h"
@@ -123,6 +124,13 @@ paint::c_task_mgr* running_task_mgr();
 // Stops and joins the workers and deletes the global pool; the next get_task_mgr asks the
 // processor count again.
 void destroy_task_mgr();
+
+// Runs body(0), body(1), ... body(count - 1) on the global pool's threads and the calling one,
+// each thread claiming the next index as it finishes one, until an index's body answers false:
+// then no further index is begun. The indices run are a prefix, 0 .. answer - 1, each run whole.
+// Without a pool (one processor), from inside a batch or for fewer than two indices they run on
+// the calling thread, in order. An exception thrown by a body is rethrown here after the batch.
+int run_claimed(int count, const std::function<bool(int)>& body);
 
 // The machine's processor count, asked once per pool; tests install other counts.
 extern hook<int()> processor_count_hook;

@@ -356,3 +356,61 @@ TEST(mt_event, WakeOneAndPulseOneReachSleepers) {
   event.release();
   waiter.join();
 }
+
+namespace {
+
+// run_claimed on one processor (no pool), on two (one worker) and on eight: every index once, a
+// stop leaves a prefix run whole, a failing body's exception comes back, and a call from inside
+// a batch runs in order on its own thread.
+TEST_F(PoolTest, ClaimedIndicesRunOnceEachAndAStopLeavesAPrefix) {
+  for (int processors : {1, 2, 8}) {
+    SCOPED_TRACE(processors);
+    use_processors(processors);
+    {
+      std::vector<std::atomic<int>> runs(1000);
+      EXPECT_EQ(run_claimed(1000, [&](int i) {
+                  runs[static_cast<size_t>(i)].fetch_add(1);
+                  return true;
+                }),
+                1000);
+      EXPECT_TRUE(std::all_of(runs.begin(), runs.end(), [](const std::atomic<int>& n) { return n.load() == 1; }));
+    }
+    {
+      // Index 300 asks to stop: 0..300 have run, each once; whatever else was claimed meanwhile
+      // ran too, and the answer counts it, so the runs are exactly the first answer indices.
+      std::vector<std::atomic<int>> runs(1000);
+      const int answer = run_claimed(1000, [&](int i) {
+        runs[static_cast<size_t>(i)].fetch_add(1);
+        return i != 300;
+      });
+      EXPECT_GE(answer, 301);
+      EXPECT_LE(answer, 1000);
+      for (int i = 0; i < 1000; ++i) EXPECT_EQ(runs[static_cast<size_t>(i)].load(), i < answer ? 1 : 0) << i;
+      if (processors == 1) {
+        EXPECT_EQ(answer, 301);
+      }
+    }
+    EXPECT_EQ(run_claimed(0, [](int) { return true; }), 0);
+    EXPECT_THROW(run_claimed(50,
+                             [](int i) {
+                               if (i == 7) throw std::runtime_error("seven");
+                               return true;
+                             }),
+                 std::runtime_error);
+    // The pool is usable again after the failure, and a nested call stays on its thread.
+    std::atomic<int> inner{0};
+    EXPECT_EQ(run_claimed(4, [&](int) {
+                std::vector<int> order;
+                run_claimed(3, [&](int j) {
+                  order.push_back(j);
+                  return true;
+                });
+                if (order == std::vector<int>{0, 1, 2}) inner.fetch_add(1);
+                return true;
+              }),
+              4);
+    EXPECT_EQ(inner.load(), 4);
+  }
+}
+
+}  // namespace

@@ -233,6 +233,9 @@ class c_pic_view : public PicView, public CCanvasUI {
   tile_range visible_tiles() const;
 
  private:
+  // RedrawIncremental's recomposition on the worker pool, whole rows of tiles side by side, where
+  // there is a pool and enough dirty tiles under the view; false, doing nothing, elsewhere.
+  bool RecomposePooled(const tile_range& range, int mask, uint32_t t0, uint32_t budget, int& budget_ms, bool& done);
   void store_angle(double a);
   // Stores the centre and the (clamped) zoom with the current angle and redraws: the last step of
   // every change that keeps a client point in place.

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "document/compose/dib_cache.h"
 #include "document/pic.h"
+#include "foundation/task_mgr.h"
 #include "foundation/tool_kinds.h"
 #include "platform/clock.h"
 #include "view/pic_view.h"
@@ -18,6 +20,10 @@ namespace {
 
 constexpr int cell_size = 64;
 constexpr int tile_size = 64;
+// From this many cells to render, or tiles to recompose, in one pass the worker pool shares the
+// work: below it waking the pool's threads costs about what they would save.
+constexpr int pooled_cells = 128;
+constexpr int pooled_tiles = 64;
 constexpr uint32_t no_picture_grey = 0xBBBBBB;  // (187, 187, 187)
 // Smoothing waits this long after a zoom or view change, so that interaction stays quick.
 constexpr uint32_t smoothing_delay_ms = 500;
@@ -91,16 +97,11 @@ void c_pic_view::RenderCells(int x, int y, int w, int h, int budget_ms) {
   const uint32_t budget = static_cast<uint32_t>(std::max(budget_ms, 0));
   auto cell_at = [this](int c, int r) -> ViewCell& { return cells[static_cast<size_t>(r) * cell_cols + c]; };
 
-  for (int r = r0; r <= r1; ++r) {
-    if (paper_mode && pic)
-      for (int c = c0; c <= c1; ++c) {
-        const double l = c * cell_size, t = r * cell_size;
-        const Pos2d corners[4] = {ScreenToPic(l, t), ScreenToPic(l + cell_size, t),
-                                  ScreenToPic(l + cell_size, t + cell_size), ScreenToPic(l, t + cell_size)};
-        load_quad_rect(pic, corners);
-      }
+  // Cells first..last of a row; whether they are smoothed is decided when they are begun, by the
+  // time spent.
+  auto render_row = [&](int r, int first, int last) {
     const bool smooth_now = smoothing && timeGetTime() - t0 < budget;
-    for (int c = c0; c <= c1; ++c) {
+    for (int c = first; c <= last; ++c) {
       ViewCell& cell = cell_at(c, r);
       if (!cell.dirty && !(cell.smooth_pending && smooth_now)) continue;
       RenderRect(c * cell_size, r * cell_size, cell_size, cell_size, smooth_now);
@@ -108,6 +109,37 @@ void c_pic_view::RenderCells(int x, int y, int w, int h, int budget_ms) {
       CopyRectToScreen(c * cell_size, r * cell_size, cell_size, cell_size);
       cell.rendered = 1;
       if (smooth_now) cell.smooth_pending = 0;
+    }
+  };
+  // Many cells go to the worker pool in runs of a few cells of a row, begun in order: each cell
+  // writes only its own rectangle of the two buffers and its own flags, and the blits read the
+  // picture's images, which nothing changes meanwhile. The paper's tiles are loaded and the
+  // selection edge is drawn (both change shared state) on this thread alone.
+  int to_render = 0;
+  if (!paper_mode && !ShowsSelectionEdge() && get_task_mgr("") && !running_task_mgr())
+    for (int r = r0; r <= r1; ++r)
+      for (int c = c0; c <= c1; ++c) {
+        const ViewCell& cell = cell_at(c, r);
+        to_render += cell.dirty || (smoothing && cell.smooth_pending);
+      }
+  if (to_render >= pooled_cells) {
+    constexpr int run = 6;
+    const int runs_per_row = (c1 - c0 + run) / run;
+    run_claimed((r1 - r0 + 1) * runs_per_row, [&](int k) {
+      const int first = c0 + k % runs_per_row * run;
+      render_row(r0 + k / runs_per_row, first, std::min(first + run - 1, c1));
+      return true;
+    });
+  } else {
+    for (int r = r0; r <= r1; ++r) {
+      if (paper_mode && pic)
+        for (int c = c0; c <= c1; ++c) {
+          const double l = c * cell_size, t = r * cell_size;
+          const Pos2d corners[4] = {ScreenToPic(l, t), ScreenToPic(l + cell_size, t),
+                                    ScreenToPic(l + cell_size, t + cell_size), ScreenToPic(l, t + cell_size)};
+          load_quad_rect(pic, corners);
+        }
+      render_row(r, c0, c1);
     }
   }
   auto shown_again = [](const ViewCell& cell) { return cell.dirty || cell.overlay_dirty || cell.rendered; };
@@ -244,6 +276,7 @@ void c_pic_view::RedrawIncremental(int mask, int& budget_ms, bool& done) {
   const int rows = pic->tiles_y;
   if (resume_row < 0 || resume_row >= rows) resume_row = 0;
   const uint32_t budget = static_cast<uint32_t>(std::max(budget_ms, 0));
+  if (RecomposePooled(range, mask, t0, budget, budget_ms, done)) return;
   for (int i = resume_row;;) {
     int next = i + 1;
     if (i >= range.r0 && i <= range.r1)
@@ -272,6 +305,48 @@ void c_pic_view::RedrawIncremental(int mask, int& budget_ms, bool& done) {
     }
     i = next;
   }
+}
+
+bool c_pic_view::RecomposePooled(const tile_range& range, int mask, uint32_t t0, uint32_t budget, int& budget_ms,
+                                 bool& done) {
+  if (range.c0 > range.c1 || range.r0 > range.r1) return false;
+  const int rows = pic->tiles_y, last_col = std::min(range.c1 + 1, pic->tiles_x - 1);
+  const int below = range.r1 + 1 < rows ? range.r1 + 1 : -1;
+  int dirty = 0;
+  for (int r = range.r0; r <= (below >= 0 ? below : range.r1); ++r)
+    for (int c = range.c0; c <= last_col; ++c) dirty += (pic->GetTileInfo(c, r)->dirty & mask) != 0;
+  if (dirty < pooled_tiles || !get_task_mgr("") || running_task_mgr()) return false;
+  // The shown rows in the order the loop above takes them, from resume_row on, the row under the
+  // last one after it where that is not shown (a clean tile costs only the look at its flags).
+  std::vector<int> order;
+  for (int k = 0; k < rows; ++k) {
+    const int i = (resume_row + k) % rows;
+    if (i < range.r0 || i > range.r1) continue;
+    order.push_back(i);
+    if (i == range.r1 && below >= 0) order.push_back(below);
+  }
+  const int made = pic->RecomposeRows(order, range.c0, last_col, mask, [&] { return timeGetTime() - t0 <= budget; });
+  // The rows under those made whose own turn did not come; then every shown row made is drawn.
+  int last_shown = -1;
+  for (int k = 0; k < made; ++k) {
+    const int i = order[static_cast<size_t>(k)];
+    if (i == below) continue;
+    for (int j = range.c0; j <= last_col; ++j) pic->RecomposeTile(j, i + 1, mask);
+    for (int j = range.c0; j <= range.c1; ++j) flag_changed_tile(j, i);
+    last_shown = i;
+  }
+  // As above, a pass whose time ran out draws plain and asks for another.
+  const bool all_made = made == static_cast<int>(order.size());
+  if (!all_made || timeGetTime() - t0 > budget) {
+    PaintCells(0);
+    if (!all_made && last_shown >= 0) resume_row = last_shown + 1 >= rows ? 0 : last_shown + 1;
+    budget_ms = 0;
+    done = false;
+    return true;
+  }
+  budget_ms = static_cast<int>(budget - (timeGetTime() - t0));
+  PaintCells(budget_ms);
+  return true;
 }
 
 void c_pic_view::Idle(int& budget_ms, bool& done) { RedrawIncremental(1, budget_ms, done); }

@@ -14,10 +14,14 @@
 #include <vector>
 
 #include "document/compose/dib_cache.h"
+#include "document/layer.h"
+#include "document/layer_image.h"
 #include "document/pic.h"
+#include "document/pic_test_fixture.h"
 #include "document/pic_view.h"
 #include "document/tiles/pool_scope.h"
 #include "foundation/config_globals.h"
+#include "foundation/task_mgr.h"
 #include "platform/clock.h"
 #include "platform/gui/forms.h"
 #include "view/pic_view.h"
@@ -515,6 +519,75 @@ TEST_F(view_render, CellsCopiedAsSoonAsRenderedMatchTheRenderThenCopyOrder) {
         EXPECT_TRUE(same_screen) << "angle " << angle << ", zoom " << zoom << ", round " << round;
       }
   turned.SetPic(nullptr);
+}
+
+// The idle redraw and the cells on the worker pool (whole tile rows recomposed side by side, rows
+// of cells drawn side by side) against one processor, where the loops run one by one on this
+// thread: a 1600 x 1000 random picture in a 1100 x 700 client, zoomed and turned; after the
+// first idle redraw (everything recomposed and drawn smoothed), after every cell drawn plain and
+// after every cell drawn smoothed, the composite image, the reduced caches and both view buffers
+// are the same byte for byte with one worker thread and with seven.
+TEST(view_render_pool, RecompositionAndCellsOnThePoolGiveTheSameBytesAsOnOneThread) {
+  uint32_t now = 100000;
+  hook_scope<decltype(clock_hook)> clock{clock_hook, [&] { return now; }};
+  int processors = 1;
+  hook_scope<hook<int()>> processor_count{processor_count_hook, [&] { return processors; }};
+  paint::tile_pools_scope pools;
+  paint::view_blits_scope blits;
+  window_sink window;
+  auto bytes_of = [](const c_dib24& d) { return std::vector<unsigned char>(d.bits, d.bits + d.image_bytes()); };
+  using frames = std::vector<std::vector<unsigned char>>;
+  auto draw = [&](double zoom, double angle, int processor_count) {
+    processors = processor_count;
+    destroy_task_mgr();
+    Pic big(&pools.mgr, 1600, 1000);
+    paint::Layer* layer = big.NewLayer(0);
+    std::mt19937 random(31);
+    for (int y = 0; y < 1000; ++y)
+      for (int x = 0; x < 1600; ++x) {
+        const auto v = static_cast<uint32_t>(random());
+        pictest::put_pixel(*layer->image->image, x, y, v & 255, (v >> 8) & 255, (v >> 16) & 255, (v >> 24) | 1);
+      }
+    big.SetCurrentLayer(layer);
+    big.InvalidateLayer(layer);
+    big.FlushPaper();
+    frames out;
+    {
+      c_pic_view view(nullptr, nullptr, &big);
+      view.Resize(1100, 700);
+      view.SetView(800, 500, zoom, angle);
+      now += 1000;  // past the smoothing delay
+      int budget = 1000;
+      bool done = true;
+      view.Idle(budget, done);
+      out.push_back(bytes_of(*big.composite));
+      for (auto& cache : big.caches) out.push_back(bytes_of(cache->dib));
+      out.push_back(bytes_of(*view.picture_buffer()));
+      out.push_back(bytes_of(*view.screen_buffer()));
+      for (int smooth_budget : {0, 1000}) {
+        view.InvalidateAll();
+        view.PaintCells(smooth_budget);
+        out.push_back(bytes_of(*view.picture_buffer()));
+        out.push_back(bytes_of(*view.screen_buffer()));
+      }
+      view.SetPic(nullptr);
+    }
+    destroy_task_mgr();
+    return out;
+  };
+  struct view_case {
+    double zoom, angle;
+  };
+  for (const view_case v : {view_case{0.36, 0}, view_case{0.6, 0.5}, view_case{1.0, 0}, view_case{1.7, 2.5}}) {
+    SCOPED_TRACE(v.zoom);
+    const frames alone = draw(v.zoom, v.angle, 1);
+    for (int processor_count : {2, 8}) {
+      SCOPED_TRACE(processor_count);
+      const frames pooled = draw(v.zoom, v.angle, processor_count);
+      ASSERT_EQ(pooled.size(), alone.size());
+      for (size_t i = 0; i < alone.size(); ++i) EXPECT_TRUE(pooled[i] == alone[i]) << "frame " << i;
+    }
+  }
 }
 
 // On a real (offscreen) window: the grey of a view without picture, and the picture's pixels.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <random>
 #include <vector>
@@ -149,6 +150,61 @@ TEST_F(compose, ThreeLayersComposeToTheValuesWorkedByHand) {
     });
   }
   EXPECT_EQ(images[0], images[1]) << "one thread and four threads differ";
+}
+
+// Rows recomposed on the worker pool (four processors), a row per task, give the composite image
+// and the reduced caches of every tile recomposed one by one on one processor, byte for byte,
+// over layers of random pixels with a clipped one (its clip cache made before the tasks); a
+// stop after the third row leaves exactly the rows done, the first ones of the list, clean.
+TEST_F(compose, RowsRecomposedOnThePoolMatchTilesRecomposedOneByOne) {
+  auto build = [&] {
+    make(700, 450);  // 11 x 8 tiles
+    std::mt19937 random(5);
+    for (int k = 0; k < 3; ++k) {
+      Layer* l = add_layer("random");
+      l->blend_key = make_blend_key(k == 1 ? "mul " : "norm");
+      l->clipping = k == 2;
+      for (int y = 0; y < 450; ++y)
+        for (int x = 0; x < 700; ++x) {
+          const auto v = static_cast<uint32_t>(random());
+          pictest::put_pixel(*l->image->image, x, y, v & 255, (v >> 8) & 255, (v >> 16) & 255, v >> 24);
+        }
+    }
+    pic->RebuildTree();
+    for (int r = 0; r < pic->tiles_y; ++r)
+      for (int c = 0; c < pic->tiles_x; ++c) pic->GetTileInfo(c, r)->dirty = 1;
+  };
+  auto images = [&] {
+    std::vector<unsigned char> out(pic->composite->bits, pic->composite->bits + pic->composite->image_bytes());
+    for (auto& cache : pic->caches) out.insert(out.end(), cache->dib.bits, cache->dib.bits + cache->dib.image_bytes());
+    return out;
+  };
+  const std::vector<int> rows{5, 6, 7, 0, 1, 2, 3, 4};
+  std::vector<unsigned char> alone, pooled;
+  with_processors(1, [&] {
+    build();
+    for (int r : rows)
+      for (int c = 0; c < pic->tiles_x; ++c) pic->RecomposeTile(c, r, 1);
+    alone = images();
+    pic.reset();
+  });
+  with_processors(4, [&] {
+    build();
+    EXPECT_EQ(pic->RecomposeRows(rows, 0, 99, 1, [] { return true; }), 8);
+    pooled = images();
+    pic.reset();
+  });
+  EXPECT_TRUE(alone == pooled);
+  with_processors(4, [&] {
+    build();
+    std::atomic<int> asked{0};
+    const int done = pic->RecomposeRows(rows, 0, 10, 1, [&] { return ++asked < 3; });
+    EXPECT_GE(done, 3);
+    for (size_t k = 0; k < rows.size(); ++k)
+      for (int c = 0; c < pic->tiles_x; ++c)
+        EXPECT_EQ(pic->GetTileInfo(c, rows[k])->dirty, static_cast<int>(k) < done ? 0 : 1) << k << " " << c;
+    pic.reset();
+  });
 }
 
 struct table_case {

@@ -249,6 +249,21 @@ void Pic::RecomposeTiles(int col0, int row0, int col1, int row1, int mask) {
   if (c_task_mgr* pool = get_task_mgr("")) pool->run_tasks();
 }
 
+int Pic::RecomposeRows(const std::vector<int>& rows, int col0, int col1, int mask,
+                       const std::function<bool()>& go_on) {
+  if (!root) RebuildTree();
+  prepare_clip_caches(root);
+  col0 = std::max(col0, 0), col1 = std::min(col1, tiles_x - 1);
+  if (rows.empty()) return 0;
+  auto row = [&](size_t k) {
+    for (int c = col0; c <= col1; ++c) RecomposeTile(c, rows[k], mask);
+    return go_on();
+  };
+  // The first row on this thread alone, so that a budget spent by it stops there.
+  if (!row(0)) return 1;
+  return 1 + run_claimed(static_cast<int>(rows.size()) - 1, [&](int k) { return row(static_cast<size_t>(k) + 1); });
+}
+
 void Pic::RecomposeAll(int mask) {
   FlushPaperToLayer();
   RecomposeTiles(0, 0, tiles_x - 1, tiles_y - 1, mask);

@@ -3,7 +3,9 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <vector>
 
 #include "document/compose/blend_simd.h"
 #include "document/layer.h"
@@ -15,6 +17,7 @@
 #include "document/undo/undo_paint.h"
 #include "foundation/bitmap.h"
 #include "foundation/color_helpers.h"
+#include "foundation/task_mgr.h"
 #include "platform/clock.h"
 
 namespace paint {
@@ -326,25 +329,67 @@ void Filter::PreviewStep(int& budget, bool& done) {
   pic->FlushPaper();
 }
 
+bool Filter::in_place(int col, int row) const {
+  const tile4* target = image_tile(col, row);
+  const tile4* original = source->get(col, row);
+  return tile_has_data(target) && tile_has_data(original) && target->kind == tile_kind_full &&
+         (target->mode == tile_mode_raw || target->mode == tile_mode_refused) && target->size == tile4::full_size;
+}
+
 bool Filter::PreviewFirst(int c0, int r0, int c1, int r1, int& budget, bool& done) {
   const uint32_t start = timeGetTime();
   c0 = std::max(c0, 0), r0 = std::max(r0, 0);
   c1 = std::min(c1, tile_info->cols() - 1), r1 = std::min(r1, tile_info->rows() - 1);
+  if (c0 > c1 || r0 > r1) return false;
+  // After the first row the rows go to the worker pool, each claimed whole, in order, until the
+  // budget has run out after a row that had work: the rows done are the first ones, as one by
+  // one, though a row or two more may have been begun side by side before the time ran out. A tile
+  // whose block is written in place is filtered there; the rest (packed or compact blocks, which
+  // take and give back pool blocks) and the flags and invalidation follow on this thread, row by
+  // row, in the same order.
+  const int cols = c1 - c0 + 1;
+  std::vector<unsigned char> filtered(static_cast<size_t>(r1 - r0 + 1) * static_cast<size_t>(cols));
+  std::atomic<bool> processed_any{false};
+  auto filter_row = [&](int k) {
+    const int r = r0 + k;
+    bool processed = false;
+    for (int c = c0; c <= c1; ++c) {
+      if (tile_info->get(c, r).done) continue;
+      processed = true;
+      if (!in_place(c, r)) continue;
+      filter_tile(image_tile(c, r), source->get(c, r), c, r);
+      filtered[static_cast<size_t>(k) * static_cast<size_t>(cols) + static_cast<size_t>(c - c0)] = 1;
+    }
+    if (processed) processed_any.store(true, std::memory_order_relaxed);
+    return !(processed_any.load(std::memory_order_relaxed) &&
+             static_cast<int>(timeGetTime() - start) > budget - 10);
+  };
+  // The first row on this thread alone, so that a budget spent by it stops the pass there.
+  int rows_done = 1;
+  if (filter_row(0)) rows_done += run_claimed(r1 - r0, [&](int k) { return filter_row(k + 1); });
   bool processed = false;
-  for (int r = r0; r <= r1; ++r) {
-    for (int c = c0; c <= c1; ++c)
-      if (!tile_info->get(c, r).done) {
+  for (int k = 0; k < rows_done; ++k) {
+    const int r = r0 + k;
+    for (int c = c0; c <= c1; ++c) {
+      c_filter_tile_info& info = tile_info->get(c, r);
+      if (info.done) continue;
+      processed = true;
+      if (!filtered[static_cast<size_t>(k) * static_cast<size_t>(cols) + static_cast<size_t>(c - c0)]) {
         process(c, r);
-        processed = true;
+        continue;
       }
-    if (processed && r < r1 && static_cast<int>(timeGetTime() - start) > budget - 10) {
-      done = false;
-      budget = 0;
-      pic->FlushPaper();
-      return true;
+      info.done = 1;
+      info.changed = 1;
+      pic->InvalidateTile(layer, c, r);
     }
   }
   if (!processed) return false;
+  if (r0 + rows_done <= r1) {
+    done = false;
+    budget = 0;
+    pic->FlushPaper();
+    return true;
+  }
   pic->FlushPaper();
   if (HasWork()) done = false;
   return true;

@@ -87,6 +87,9 @@ class Filter : public c_filter_tables {
   // block of the selection is empty, so nothing is written.
   bool selection_block(int col, int row, const unsigned char*& mask, size_t& stride) const;
   tile4* image_tile(int col, int row) const;
+  // Whether filtering the tile writes the layer's block where it lies (a plain block of whole
+  // pixels) and takes or gives back no block: such tiles may be filtered side by side.
+  bool in_place(int col, int row) const;
   // Filters one tile and marks it done and changed; process also invalidates it.
   void process_silently(int col, int row);
   void process(int col, int row);

@@ -16,6 +16,7 @@
 #include "foundation/bitmap.h"
 #include "foundation/color_helpers.h"
 #include "foundation/task_mem.h"
+#include "foundation/task_mgr.h"
 #include "platform/clock.h"
 
 using namespace paint;
@@ -238,6 +239,64 @@ TEST_F(FilterOnLayer, TheShownTilesKeepTheBudgetRule) {
   EXPECT_TRUE(f.PreviewFirst(0, 2, 3, 2, budget, done));
   EXPECT_EQ(budget, 5);
   EXPECT_FALSE(done);  // row 1 still waits
+}
+
+// The shown tiles filtered on the worker pool (eight processors) against PreviewStep on one
+// processor, on a 1000 x 700 layer of random tiles with a row of packed ones (filtered on the
+// calling thread): the same pixels, every tile done and every tile's picture counter raised once.
+TEST(FilterOnPool, TheShownTilesOnThePoolEndAsPreviewStepAlone) {
+  struct outcome {
+    std::vector<bytes> pixels;
+    std::vector<int> counters;
+    int packed = 0;
+  };
+  auto run = [](int processors, bool shown_first) {
+    hook_scope<hook<int()>> count(processor_count_hook, [processors] { return processors; });
+    destroy_task_mgr();
+    pictest::pools p;
+    Pic pic(&p.mgr, 1000, 700);  // 16 x 11 tiles
+    Layer* layer = pic.layers->new_layer(0);
+    outcome out;
+    for (int r = 0; r < pic.tiles_y; ++r)
+      for (int c = 0; c < pic.tiles_x; ++c) {
+        tile4* t = layer->GetImageTile(c, r);
+        p.mgr.alloc(t);
+        if (r == 4) {
+          std::memset(t->data, 77, 16384);
+          pack_tile(t);
+          out.packed += t->mode == tile_mode_packed;
+          continue;
+        }
+        const bytes px = random_bytes(16384, static_cast<unsigned>(100 + r * 16 + c));
+        std::memcpy(t->data, px.data(), px.size());
+      }
+    std::vector<int> before;
+    for (int r = 0; r < pic.tiles_y; ++r)
+      for (int c = 0; c < pic.tiles_x; ++c) before.push_back(pic.GetTileStamp(c, r));
+    {
+      Filter f(layer);
+      random_tables(f, 11);
+      int budget = 100000;
+      bool done = true;
+      if (shown_first)
+        EXPECT_TRUE(f.PreviewFirst(0, 0, 99, 99, budget, done));
+      else
+        f.PreviewStep(budget, done);
+      EXPECT_TRUE(done);
+      EXPECT_FALSE(f.HasWork());
+      out.pixels = tiletest::layer_tile_pixels(layer, pic.tiles_x, pic.tiles_y);
+      for (int r = 0; r < pic.tiles_y; ++r)
+        for (int c = 0; c < pic.tiles_x; ++c)
+          out.counters.push_back(pic.GetTileStamp(c, r) - before[static_cast<size_t>(r * pic.tiles_x + c)]);
+    }
+    destroy_task_mgr();
+    return out;
+  };
+  const outcome alone = run(1, false), pooled = run(8, true);
+  EXPECT_EQ(alone.packed, 16);
+  EXPECT_TRUE(alone.pixels == pooled.pixels);
+  EXPECT_EQ(pooled.counters, std::vector<int>(16 * 11, 1));
+  EXPECT_EQ(alone.counters, pooled.counters);
 }
 
 TEST_F(FilterOnLayer, NewTablesAreAppliedToTheUntouchedCopy) {
