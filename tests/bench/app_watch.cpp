@@ -4,6 +4,8 @@
 // and, when a title is given, also
 //   frame_ms <launch to the first frame whose middle matches the settled one>
 //   settled_ms <launch to the last change of that middle>
+//   frame_user_ms, frame_sys_ms <the CPU time all threads of the program had taken, in user mode
+//     and in the system, when the first frame was seen (clock-tick resolution, 10 ms)>
 // The "middle" is the central half (each way) of the first viewable window of the program whose
 // title contains the given text; the settled frame is the one that has not changed for
 // --settle milliseconds. The program is ended (SIGTERM, then SIGKILL) once the figures are known.
@@ -24,6 +26,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -143,6 +146,27 @@ bool write_ppm(xcb_connection_t* c, xcb_window_t w, int width, int height, const
   return true;
 }
 
+// The CPU time of all threads of the process so far (user, system) in milliseconds, or negative
+// values when it cannot be read.
+std::pair<double, double> cpu_of(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  FILE* f = std::fopen(path, "r");
+  if (!f) return {-1, -1};
+  char text[1024];
+  const size_t n = std::fread(text, 1, sizeof text - 1, f);
+  std::fclose(f);
+  text[n] = 0;
+  // Past the name in parentheses (which may hold spaces): the state is field 3, utime field 14.
+  const char* p = std::strrchr(text, ')');
+  if (!p) return {-1, -1};
+  unsigned long long utime = 0, stime = 0;
+  if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2)
+    return {-1, -1};
+  const double tick_ms = 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+  return {static_cast<double>(utime) * tick_ms, static_cast<double>(stime) * tick_ms};
+}
+
 void end_child(pid_t pid) {
   kill(pid, SIGTERM);
   for (int i = 0; i < 500; ++i) {
@@ -202,7 +226,12 @@ int main(int argc, char** argv) {
 
   double mapped = -1, changed = -1;
   uint64_t last = 0;
-  std::vector<std::pair<double, uint64_t>> frames;  // each change of the middle: when, what
+  struct frame {
+    double ms;
+    uint64_t hash;
+    std::pair<double, double> cpu;  // the program's user and system time then
+  };
+  std::vector<frame> frames;  // each change of the middle
   int status = 0;
   bool ok = false;
   while (ms_since(t0) < timeout_s * 1000) {
@@ -224,7 +253,7 @@ int main(int argc, char** argv) {
       if (h != 0 && h != last) {
         last = h;
         changed = now;
-        frames.emplace_back(now, h);
+        frames.push_back({now, h, cpu_of(pid)});
       } else if (h != 0 && now - changed >= settle_ms) {
         if (!shot.empty() && !write_ppm(c, f.titled, f.width, f.height, shot.c_str()))
           std::fprintf(stderr, "qv_app_watch: no shot written\n");
@@ -242,13 +271,14 @@ int main(int argc, char** argv) {
   }
   std::printf("mapped_ms %.1f\n", mapped);
   if (!title.empty()) {
-    double first = changed;
-    for (const auto& [t, h] : frames)
-      if (h == last) {
-        first = t;
+    const frame* first = &frames.back();
+    for (const frame& f : frames)
+      if (f.hash == last) {
+        first = &f;
         break;
       }
-    std::printf("frame_ms %.1f\nsettled_ms %.1f\nchanges %zu\n", first, changed, frames.size());
+    std::printf("frame_ms %.1f\nsettled_ms %.1f\nchanges %zu\nframe_user_ms %.0f\nframe_sys_ms %.0f\n", first->ms,
+                changed, frames.size(), first->cpu.first, first->cpu.second);
   }
   return 0;
 }

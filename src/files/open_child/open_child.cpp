@@ -3,13 +3,18 @@
 //   image   imports a PNG, JPEG or BMP file as a one-layer picture, as the open command does
 //   libpng  libpng's plain decode of a PNG file into four-byte pixels (the reference)
 //   libjpeg libjpeg's plain decode of a JPEG file into four-byte pixels (the reference)
+//   photo   writes the raster benchmarks' photo-like picture, 4000 x 3000, to <file> (.png or
+//           .jpg), for the import rows of scripts/app_bench.sh
 //   floor   the least any open of the file must do (the floor reference): reads the whole file
 //           into a reused buffer and writes <bytes> (given after the file; the decoded bytes of
 //           an open) into fresh memory taken as tile blocks are, 4 MiB slabs
-// Prints "ms <time from the start of main to the opened picture> decoded <bytes of tile blocks>"
-// and ends without tearing the picture down, as the open leaves it to the user.
+// Prints "ms <time from the start of main to the opened picture> decoded <bytes of tile blocks>
+// user_ms <CPU time in user mode until then> sys_ms <CPU time in the system until then>" (all
+// threads; the system's share is mostly the kernel clearing the fresh pages) and ends without
+// tearing the picture down, as the open leaves it to the user.
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,6 +27,7 @@
 #include "document/tiles/pool_scope.h"
 #include "files/psd_bench_picture.h"
 #include "files/psd_loader.h"
+#include "files/raster/photo_bench_picture.h"
 #include "files/raster/raster_file.h"
 #include "foundation/codec_reference.h"
 #include "foundation/task_mem.h"
@@ -54,7 +60,7 @@ long long read_and_fill(const char* path, size_t bytes) {
 int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   if (argc != 3 && !(argc == 4 && std::strcmp(argv[1], "floor") == 0)) {
-    std::fprintf(stderr, "usage: qv_open_child psd|image|libpng|libjpeg <file> | floor <file> <bytes>\n");
+    std::fprintf(stderr, "usage: qv_open_child psd|image|libpng|libjpeg|photo <file> | floor <file> <bytes>\n");
     return 2;
   }
   hook_scope<hook<void(const char*)>> quiet(debug_output_hook, [](const char*) {});
@@ -62,8 +68,14 @@ int main(int argc, char** argv) {
   const char* what = argv[1];
   const char* path = argv[2];
   size_t decoded = 0;
-  double ms = 0;
-  const auto stop = [&] { ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(); };
+  double ms = 0, user_ms = 0, sys_ms = 0;
+  const auto stop = [&] {
+    ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    user_ms = static_cast<double>(usage.ru_utime.tv_sec) * 1e3 + static_cast<double>(usage.ru_utime.tv_usec) / 1e3;
+    sys_ms = static_cast<double>(usage.ru_stime.tv_sec) * 1e3 + static_cast<double>(usage.ru_stime.tv_usec) / 1e3;
+  };
   try {
     if (std::strcmp(what, "psd") == 0) {
       auto pic = paint::load_psd_file(&pools->mgr, path);
@@ -87,6 +99,11 @@ int main(int argc, char** argv) {
       stop();
       decoded = static_cast<size_t>(image.width) * image.height * 4;
       image.pixels.release();
+    } else if (std::strcmp(what, "photo") == 0) {
+      constexpr int w = 4000, h = 3000;
+      paint::cx_image img(w, h, 24);
+      qvbench::paint_photo(img, w, h);
+      return img.save(path) ? 0 : 1;
     } else if (std::strcmp(what, "floor") == 0) {
       decoded = static_cast<size_t>(std::strtoull(argv[3], nullptr, 10));
       if (read_and_fill(path, decoded) < 0) return 1;
@@ -98,7 +115,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qv_open_child: %s\n", text);
     return 1;
   }
-  std::printf("ms %.3f decoded %zu\n", ms, decoded);
+  std::printf("ms %.3f decoded %zu user_ms %.1f sys_ms %.1f\n", ms, decoded, user_ms, sys_ms);
   std::fflush(stdout);
   _exit(0);
 }
