@@ -8,7 +8,9 @@
 //     and in the system, when the first frame was seen (clock-tick resolution, 10 ms)>
 // The "middle" is the central half (each way) of the first viewable window of the program whose
 // title contains the given text; the settled frame is the one that has not changed for
-// --settle milliseconds. The program is ended (SIGTERM, then SIGKILL) once the figures are known.
+// --settle milliseconds. The middles of all large windows (320 x 240 and more) are watched from
+// their mapping on, so a window that shows the picture before its title names it is timed from
+// the pixels. The program is ended (SIGTERM, then SIGKILL) once the figures are known.
 //
 //   qv_app_watch [--title TEXT] [--settle MS] [--timeout S] [--shot FILE.ppm] -- program args...
 //
@@ -24,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <thread>
 #include <utility>
@@ -65,14 +68,20 @@ long property_cardinal(xcb_connection_t* c, xcb_window_t w, xcb_atom_t prop) {
   return v;
 }
 
+struct shown_window {
+  xcb_window_t id;
+  int width, height;
+};
+
 struct found {
   bool any_viewable = false;
   xcb_window_t titled = XCB_WINDOW_NONE;
   int width = 0, height = 0;
+  std::vector<shown_window> large;  // viewable windows of at least 320 x 240
 };
 
 // The program's viewable top-level windows (direct children of the root: Xvfb runs no window
-// manager), and the first whose title holds `title`.
+// manager), the large ones among them, and the first whose title holds `title`.
 found look(xcb_connection_t* c, xcb_window_t root, pid_t pid, const std::string& title, xcb_atom_t pid_atom,
            xcb_atom_t name_atom, xcb_atom_t utf8) {
   found f;
@@ -87,16 +96,19 @@ found look(xcb_connection_t* c, xcb_window_t root, pid_t pid, const std::string&
     std::free(a);
     if (!viewable || property_cardinal(c, kids[i], pid_atom) != pid) continue;
     f.any_viewable = true;
-    if (title.empty() || f.titled != XCB_WINDOW_NONE) continue;
+    if (title.empty()) continue;
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, kids[i]), nullptr);
+    if (!g) continue;
+    const int width = g->width, height = g->height;
+    std::free(g);
+    if (width >= 320 && height >= 240) f.large.push_back({kids[i], width, height});
+    if (f.titled != XCB_WINDOW_NONE) continue;
     if (property_text(c, kids[i], name_atom, utf8).find(title) == std::string::npos &&
         property_text(c, kids[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING).find(title) == std::string::npos)
       continue;
-    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, kids[i]), nullptr);
-    if (!g) continue;
     f.titled = kids[i];
-    f.width = g->width;
-    f.height = g->height;
-    std::free(g);
+    f.width = width;
+    f.height = height;
   }
   std::free(tree);
   return f;
@@ -231,7 +243,10 @@ int main(int argc, char** argv) {
     uint64_t hash;
     std::pair<double, double> cpu;  // the program's user and system time then
   };
-  std::vector<frame> frames;  // each change of the middle
+  // Each change of the middle of each large window, by window: a window may show the picture
+  // before its title names it, and the frame counts from when the pixels came.
+  std::map<xcb_window_t, std::vector<frame>> frames;
+  xcb_window_t watched = XCB_WINDOW_NONE;
   int status = 0;
   bool ok = false;
   while (ms_since(t0) < timeout_s * 1000) {
@@ -248,13 +263,21 @@ int main(int argc, char** argv) {
         break;
       }
     }
-    if (f.titled != XCB_WINDOW_NONE && f.width >= 4 && f.height >= 4) {
-      const uint64_t h = hash_of(c, f.titled, f.width / 4, f.height / 4, f.width / 2, f.height / 2);
-      if (h != 0 && h != last) {
-        last = h;
-        changed = now;
-        frames.push_back({now, h, cpu_of(pid)});
-      } else if (h != 0 && now - changed >= settle_ms) {
+    std::vector<shown_window> hashed = f.large;
+    if (f.titled != XCB_WINDOW_NONE && f.width >= 4 && f.height >= 4 && (f.width < 320 || f.height < 240))
+      hashed.push_back({f.titled, f.width, f.height});
+    for (const shown_window& w : hashed) {
+      const uint64_t h = hash_of(c, w.id, w.width / 4, w.height / 4, w.width / 2, w.height / 2);
+      std::vector<frame>& seen = frames[w.id];
+      if (h != 0 && (seen.empty() || seen.back().hash != h)) seen.push_back({now, h, cpu_of(pid)});
+    }
+    if (f.titled != XCB_WINDOW_NONE && !frames[f.titled].empty()) {
+      const frame& latest = frames[f.titled].back();
+      if (f.titled != watched || latest.hash != last) {
+        watched = f.titled;
+        last = latest.hash;
+        changed = latest.ms;
+      } else if (now - changed >= settle_ms) {
         if (!shot.empty() && !write_ppm(c, f.titled, f.width, f.height, shot.c_str()))
           std::fprintf(stderr, "qv_app_watch: no shot written\n");
         ok = true;
@@ -271,14 +294,15 @@ int main(int argc, char** argv) {
   }
   std::printf("mapped_ms %.1f\n", mapped);
   if (!title.empty()) {
-    const frame* first = &frames.back();
-    for (const frame& f : frames)
+    const std::vector<frame>& seen = frames[watched];
+    const frame* first = &seen.back();
+    for (const frame& f : seen)
       if (f.hash == last) {
         first = &f;
         break;
       }
     std::printf("frame_ms %.1f\nsettled_ms %.1f\nchanges %zu\nframe_user_ms %.0f\nframe_sys_ms %.0f\n", first->ms,
-                changed, frames.size(), first->cpu.first, first->cpu.second);
+                changed, seen.size(), first->cpu.first, first->cpu.second);
   }
   return 0;
 }
