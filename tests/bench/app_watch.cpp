@@ -6,7 +6,7 @@
 //   settled_ms <launch to the last change of that middle>
 //   frame_user_ms, frame_sys_ms <the CPU time all threads of the program had taken, in user mode
 //     and in the system, when the first frame was seen (clock-tick resolution, 10 ms)>
-// The "middle" is the central half (each way) of the first viewable window of the program whose
+// The "middle" is the central half (each way) of the largest viewable window of the program whose
 // title contains the given text; the settled frame is the one that has not changed for
 // --settle milliseconds. The middles of all large windows (320 x 240 and more) are watched from
 // their mapping on, so a window that shows the picture before its title names it is timed from
@@ -81,7 +81,7 @@ struct found {
 };
 
 // The program's viewable top-level windows (direct children of the root: Xvfb runs no window
-// manager), the large ones among them, and the first whose title holds `title`.
+// manager), the large ones among them, and the largest whose title holds `title`.
 found look(xcb_connection_t* c, xcb_window_t root, pid_t pid, const std::string& title, xcb_atom_t pid_atom,
            xcb_atom_t name_atom, xcb_atom_t utf8) {
   found f;
@@ -102,7 +102,8 @@ found look(xcb_connection_t* c, xcb_window_t root, pid_t pid, const std::string&
     const int width = g->width, height = g->height;
     std::free(g);
     if (width >= 320 && height >= 240) f.large.push_back({kids[i], width, height});
-    if (f.titled != XCB_WINDOW_NONE) continue;
+    // The largest titled window: a progress window may name the file too.
+    if (f.titled != XCB_WINDOW_NONE && width * height <= f.width * f.height) continue;
     if (property_text(c, kids[i], name_atom, utf8).find(title) == std::string::npos &&
         property_text(c, kids[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING).find(title) == std::string::npos)
       continue;
