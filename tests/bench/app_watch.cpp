@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -248,6 +249,7 @@ int main(int argc, char** argv) {
   // before its title names it, and the frame counts from when the pixels came.
   std::map<xcb_window_t, std::vector<frame>> frames;
   xcb_window_t watched = XCB_WINDOW_NONE;
+  double titled_at = -1;
   int status = 0;
   bool ok = false;
   while (ms_since(t0) < timeout_s * 1000) {
@@ -274,11 +276,14 @@ int main(int argc, char** argv) {
     }
     if (f.titled != XCB_WINDOW_NONE && !frames[f.titled].empty()) {
       const frame& latest = frames[f.titled].back();
+      // The settling counts from the title naming the file at the earliest: a window may stand
+      // unchanged (unpainted, or as it was) for longer than the settling while the file loads.
       if (f.titled != watched || latest.hash != last) {
+        if (f.titled != watched) titled_at = now;
         watched = f.titled;
         last = latest.hash;
         changed = latest.ms;
-      } else if (now - changed >= settle_ms) {
+      } else if (now - std::max(changed, titled_at) >= settle_ms) {
         if (!shot.empty() && !write_ppm(c, f.titled, f.width, f.height, shot.c_str()))
           std::fprintf(stderr, "qv_app_watch: no shot written\n");
         ok = true;
