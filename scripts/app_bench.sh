@@ -12,7 +12,8 @@
 #     timed as the program is); each also as the CPU time taken until then, user and user +
 #     system, all threads: the user time carries far less of a shared machine's noise;
 #   PNG import: qv_open_child image on a 4000 x 3000 photo-like PNG beside libpng's plain decode
-#     of it (qv_open_child libpng), fresh processes, times and CPU times as above;
+#     of it (qv_open_child libpng) and beside the floor of an import (qv_open_child libpng_tiles:
+#     that decode copied into a new picture's tiles), fresh processes, times and CPU times as above;
 #   start-up: launch of `quorvalin` to its first window mapped, beside a minimal Qt 6 window (one
 #     QWidget shown, qv_bare_qt_window) started the same way, and beside the same window linked
 #     with the program's shared libraries (qv_bare_qt_window_program_libs: the floor of loading
@@ -131,26 +132,33 @@ done
 
 # PNG import: the program's import of a 4000 x 3000 photo-like PNG (qv_open_child image: its start
 # to the one-layer picture made) beside libpng's plain decode of the same file into four-byte
-# pixels (qv_open_child libpng), each a fresh process, taking turns at going first; three times the
-# rounds, as each takes a fifth of a second.
+# pixels (qv_open_child libpng) and beside the floor of an import (qv_open_child libpng_tiles: that
+# decode's rows copied into the tiles of a new picture), each a fresh process, taking turns at
+# going first; three times the rounds, as each takes a fifth of a second.
 photo=$build/bench-data/photo-4000x3000.png
 if [ ! -e "$photo" ]; then
   mkdir -p "$(dirname "$photo")"
   "$bin/qv_open_child" photo "$photo.part.png" && mv "$photo.part.png" "$photo"
 fi
 for ((r = 1; r <= 3 * rounds; r++)); do
-  if ((r % 2)); then
-    ours=$("$bin/qv_open_child" image "$photo") && ref=$("$bin/qv_open_child" libpng "$photo") || ours=
-  else
-    ref=$("$bin/qv_open_child" libpng "$photo") && ours=$("$bin/qv_open_child" image "$photo") || ours=
-  fi
-  if [ -z "$ours" ]; then
+  png_ok=1
+  for ((k = 0; k < 3; k++)); do
+    case $(((r + k) % 3)) in
+      0) ours=$("$bin/qv_open_child" image "$photo") || png_ok=0 ;;
+      1) ref=$("$bin/qv_open_child" libpng "$photo") || png_ok=0 ;;
+      2) tiles=$("$bin/qv_open_child" libpng_tiles "$photo") || png_ok=0 ;;
+    esac
+  done
+  if ((png_ok == 0)); then
     echo "app_bench.sh: PNG round $r left out" >&2
     continue
   fi
   echo "png $(field ms "$ours") $(field ms "$ref")" >>"$results"
   echo "png_user $(field user_ms "$ours") $(field user_ms "$ref")" >>"$results"
   echo "png_cpu $(sum "$(field user_ms "$ours")" "$(field sys_ms "$ours")") $(sum "$(field user_ms "$ref")" "$(field sys_ms "$ref")")" >>"$results"
+  echo "png_floor $(field ms "$ours") $(field ms "$tiles")" >>"$results"
+  echo "png_floor_user $(field user_ms "$ours") $(field user_ms "$tiles")" >>"$results"
+  echo "png_floor_cpu $(sum "$(field user_ms "$ours")" "$(field sys_ms "$ours")") $(sum "$(field user_ms "$tiles")" "$(field sys_ms "$tiles")")" >>"$results"
 done
 
 # Idle: fewer rounds, each idle_s long.
@@ -192,13 +200,16 @@ titles = {
     "png": ("PNG import 4000x3000, fresh process (ms)", "libpng decode, fresh process"),
     "png_user": ("  the same, user CPU time (ms)", "libpng's user CPU time"),
     "png_cpu": ("  the same, user + system CPU time (ms)", "libpng's user + system CPU time"),
+    "png_floor": ("  the same import (ms)", "floor: libpng's decode into a new picture's tiles"),
+    "png_floor_user": ("  the same, user CPU time (ms)", "the floor's user CPU time"),
+    "png_floor_cpu": ("  the same, user + system CPU time (ms)", "the floor's user + system CPU time"),
     "start": ("start-up: launch to the first window mapped (ms)", "minimal Qt window"),
     "start_libs": ("start-up, the same runs (ms)", "minimal Qt window loading the program's libraries"),
     "idle": ("idle %s s with big.psd open (%% of a core)" % sys.argv[3], "minimal Qt window, 200 ms timer"),
 }
 print("== app_bench (%s rounds under Xvfb; idle %d rounds)" % (sys.argv[2], len(rows.get("idle", []))))
 for kind in ("open", "open_user", "open_cpu", "open_floor", "open_floor_user", "floor_lib",
-             "png", "png_user", "png_cpu", "start", "start_libs", "idle"):
+             "png", "png_user", "png_cpu", "png_floor", "png_floor_user", "png_floor_cpu", "start", "start_libs", "idle"):
     if kind not in rows:
         continue
     ours = [o for o, _ in rows[kind]]

@@ -3,6 +3,9 @@
 //   image   imports a PNG, JPEG or BMP file as a one-layer picture, as the open command does
 //   libpng  libpng's plain decode of a PNG file into four-byte pixels (the reference)
 //   libjpeg libjpeg's plain decode of a JPEG file into four-byte pixels (the reference)
+//   libpng_tiles  the floor of a PNG import: libpng's plain decode (four-byte pixels) of each row
+//           copied into the tiles of a new one-layer picture, the least an import into a picture
+//           does
 //   photo   writes the raster benchmarks' photo-like picture, 4000 x 3000, to <file> (.png or
 //           .jpg), for the import rows of scripts/app_bench.sh
 //   floor   the least any open of the file must do (the floor reference): reads the whole file
@@ -29,6 +32,7 @@
 #include "files/psd_loader.h"
 #include "files/raster/photo_bench_picture.h"
 #include "files/raster/raster_file.h"
+#include "files/raster/rows_into_tiles.h"
 #include "foundation/codec_reference.h"
 #include "foundation/task_mem.h"
 #include "platform/debug_output.h"
@@ -55,12 +59,34 @@ long long read_and_fill(const char* path, size_t bytes) {
   return total;
 }
 
+// A PNG file decoded the plain way (libpng turning rows into blue, green, red, 255) straight into
+// the tiles of a new picture; null when the file does not open.
+std::unique_ptr<paint::Pic> libpng_into_tiles(paint::TileMgr* pool, const char* path) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return nullptr;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, f);
+  png_read_info(png, info);
+  png_set_bgr(png);
+  png_set_filler(png, 255, PNG_FILLER_AFTER);
+  png_read_update_info(png, info);
+  const int w = static_cast<int>(png_get_image_width(png, info)), h = static_cast<int>(png_get_image_height(png, info));
+  auto pic = paint::picture_from_rows(pool, w, h, 4, [&](unsigned char* row) {
+    png_read_row(png, row, nullptr);
+    return true;
+  });
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return pic;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   if (argc != 3 && !(argc == 4 && std::strcmp(argv[1], "floor") == 0)) {
-    std::fprintf(stderr, "usage: qv_open_child psd|image|libpng|libjpeg|photo <file> | floor <file> <bytes>\n");
+    std::fprintf(stderr, "usage: qv_open_child psd|image|libpng|libpng_tiles|libjpeg|photo <file> | floor <file> <bytes>\n");
     return 2;
   }
   hook_scope<hook<void(const char*)>> quiet(debug_output_hook, [](const char*) {});
@@ -94,6 +120,12 @@ int main(int argc, char** argv) {
       stop();
       decoded = static_cast<size_t>(image.width) * image.height * 4;
       image.pixels.release();
+    } else if (std::strcmp(what, "libpng_tiles") == 0) {
+      auto pic = libpng_into_tiles(&pools->mgr, path);
+      if (!pic) return 1;
+      stop();
+      decoded = qvbench::decoded_bytes(*pic);
+      pic.release();
     } else if (std::strcmp(what, "libjpeg") == 0) {
       qvref::decoded image = qvref::libjpeg_decode(path, JCS_EXT_BGRA);
       stop();
