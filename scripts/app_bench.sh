@@ -7,16 +7,23 @@
 #
 #   open big.psd: launch of `quorvalin big.psd` to the first frame whose middle matches the
 #     settled picture (tests/bench/app_watch.cpp), beside the library's load of the same file in a
-#     fresh process (qv_open_child psd: its start to the whole picture composed);
+#     fresh process (qv_open_child psd: its start to the whole picture composed), and beside the
+#     floor of showing it (qv_open_floor_window: the library's load shown in one bare Qt window,
+#     timed as the program is); each also as the CPU time taken until then, user and user +
+#     system, all threads: the user time carries far less of a shared machine's noise;
+#   PNG import: qv_open_child image on a 4000 x 3000 photo-like PNG beside libpng's plain decode
+#     of it (qv_open_child libpng) and beside the floor of an import (qv_open_child libpng_tiles:
+#     that decode copied into a new picture's tiles), fresh processes, times and CPU times as above;
 #   start-up: launch of `quorvalin` to its first window mapped, beside a minimal Qt 6 window (one
 #     QWidget shown, qv_bare_qt_window) started the same way, and beside the same window linked
 #     with the program's shared libraries (qv_bare_qt_window_program_libs: the floor of loading
 #     them; Qt Multimedia is not among them: it loads with the sound module at the first sound);
-#   idle: the CPU time the program takes over the idle seconds (default 30) with big.psd open and
-#     no input, as a share of one core, beside the minimal Qt window woken by a 200 ms timer that
-#     does nothing (the floor of the program's own 200 ms timer) over the same seconds.
+#   idle: the CPU time the program takes over the idle seconds (default 30; 0 leaves the row out)
+#     with big.psd open and no input, as a share of one core, beside the minimal Qt window woken
+#     by a 200 ms timer that does nothing (the floor of the program's own 200 ms timer) over the
+#     same seconds.
 #
-# QV_APP_ROWS names the rows to run (any of "open start idle", default all of them): e.g.
+# QV_APP_ROWS names the rows to run (any of "open png start idle", default all of them): e.g.
 # QV_APP_ROWS=start scripts/app_bench.sh build/gcc 20 runs only the start-up rows, over 20 rounds.
 #
 # big.psd is the shared make-big-psd.js picture (node and npm ag-psd, as the opening benchmarks
@@ -31,11 +38,12 @@ bin=$build/bin
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$build" "$rounds" "$idle_s"
 fi
-rows=" ${QV_APP_ROWS:-open start idle} "
+rows=" ${QV_APP_ROWS:-open png start idle} "
 want() { [[ $rows == *" $1 "* ]]; }
 
 needed="quorvalin qv_app_watch qv_bare_qt_window qv_bare_qt_window_program_libs"
-want open && needed="$needed qv_open_child"
+want open && needed="$needed qv_open_floor_window"
+if want open || want png; then needed="$needed qv_open_child"; fi
 for p in $needed; do
   [ -x "$bin/$p" ] || { echo "app_bench.sh: $bin/$p is not built" >&2; exit 1; }
 done
@@ -62,6 +70,9 @@ results=$tmp/results
 fresh_home() { mktemp -d "$tmp/home.XXXXXX"; }
 # value_of <key> <text>: the number after "key " in the text.
 value_of() { sed -n "s/^$1 //p" <<<"$2" | head -1; }
+# field <key> <line>: the number after "key " in a line of "key value" pairs.
+field() { awk -v k="$1" '{ for (i = 1; i < NF; ++i) if ($i == k) { print $(i + 1); exit } }' <<<"$2"; }
+sum() { awk -v a="$1" -v b="$2" 'BEGIN { print a + b }'; }
 
 # cpu_ns <pid>: the CPU time all threads of the process have had, in nanoseconds.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s }'; }
@@ -85,19 +96,38 @@ wait_window() {
 
 # The library's time is the loader's own, from its start to the picture composed: its process's
 # teardown (hundreds of megabytes handed back) is not part of an open.
+# Beside each time, the CPU time (user and system, all threads) the process had taken by then: on a
+# shared machine the wall time carries the others' load, the user time far less of it; the system
+# time is mostly the kernel clearing fresh pages, which swings with the machine's free memory.
 library_load() {
-  lib_ms=$(value_of ms "$("$bin/qv_open_child" psd "$big")" | cut -d' ' -f1)
+  local out
+  out=$("$bin/qv_open_child" psd "$big")
+  lib_ms=$(field ms "$out")
+  lib_user=$(field user_ms "$out")
+  lib_sys=$(field sys_ms "$out")
 }
 for ((r = 1; r <= rounds; r++)); do
-  # The library's load of the file in a fresh process, and the program showing it. A process that
-  # frees a gigabyte makes the next one's fresh memory dearer on some virtual machines: the two
-  # take turns at going first.
-  # A round whose watcher fails (no display, a timeout) is left out and said so.
+  # The library's load of the file in a fresh process, the program showing it, and the floor
+  # window (the library's load shown in one bare Qt window). A process that frees a gigabyte makes
+  # the next one's fresh memory dearer on some virtual machines: the three take turns at going
+  # first. A round whose watcher fails (no display, a timeout) is left out and said so.
   if want open; then
-    ((r % 2)) && library_load
-    if out=$(QUORVALIN_HOME=$(fresh_home) "$bin/qv_app_watch" --title "$name" --settle 2000 -- "$bin/quorvalin" "$big"); then
-      ((r % 2)) || library_load
-      echo "open $(value_of frame_ms "$out") $lib_ms" >>"$results"
+    open_ok=1
+    for ((k = 0; k < 3; k++)); do
+      case $(((r + k) % 3)) in
+        0) library_load ;;
+        1) app=$(QUORVALIN_HOME=$(fresh_home) "$bin/qv_app_watch" --title "$name" --settle 2000 -- "$bin/quorvalin" "$big") || open_ok=0 ;;
+        2) floor=$("$bin/qv_app_watch" --title "$name" --settle 2000 -- "$bin/qv_open_floor_window" "$big") || open_ok=0 ;;
+      esac
+    done
+    if ((open_ok)); then
+      app_user=$(value_of frame_user_ms "$app") app_sys=$(value_of frame_sys_ms "$app")
+      echo "open $(value_of frame_ms "$app") $lib_ms" >>"$results"
+      echo "open_user $app_user $lib_user" >>"$results"
+      echo "open_cpu $(sum "$app_user" "$app_sys") $(sum "$lib_user" "$lib_sys")" >>"$results"
+      echo "open_floor $(value_of frame_ms "$app") $(value_of frame_ms "$floor")" >>"$results"
+      echo "open_floor_user $app_user $(value_of frame_user_ms "$floor")" >>"$results"
+      echo "floor_lib $(value_of frame_ms "$floor") $lib_ms" >>"$results"
     else
       echo "app_bench.sh: open round $r left out" >&2
     fi
@@ -115,9 +145,43 @@ for ((r = 1; r <= rounds; r++)); do
   fi
 done
 
+# PNG import: the program's import of a 4000 x 3000 photo-like PNG (qv_open_child image: its start
+# to the one-layer picture made) beside libpng's plain decode of the same file into four-byte
+# pixels (qv_open_child libpng) and beside the floor of an import (qv_open_child libpng_tiles: that
+# decode's rows copied into the tiles of a new picture), each a fresh process, taking turns at
+# going first; three times the rounds, as each takes a fifth of a second.
+photo=$build/bench-data/photo-4000x3000.png
+if want png && [ ! -e "$photo" ]; then
+  mkdir -p "$(dirname "$photo")"
+  "$bin/qv_open_child" photo "$photo.part.png" && mv "$photo.part.png" "$photo"
+fi
+png_rounds=$((3 * rounds))
+want png || png_rounds=0
+for ((r = 1; r <= png_rounds; r++)); do
+  png_ok=1
+  for ((k = 0; k < 3; k++)); do
+    case $(((r + k) % 3)) in
+      0) ours=$("$bin/qv_open_child" image "$photo") || png_ok=0 ;;
+      1) ref=$("$bin/qv_open_child" libpng "$photo") || png_ok=0 ;;
+      2) tiles=$("$bin/qv_open_child" libpng_tiles "$photo") || png_ok=0 ;;
+    esac
+  done
+  if ((png_ok == 0)); then
+    echo "app_bench.sh: PNG round $r left out" >&2
+    continue
+  fi
+  echo "png $(field ms "$ours") $(field ms "$ref")" >>"$results"
+  echo "png_user $(field user_ms "$ours") $(field user_ms "$ref")" >>"$results"
+  echo "png_cpu $(sum "$(field user_ms "$ours")" "$(field sys_ms "$ours")") $(sum "$(field user_ms "$ref")" "$(field sys_ms "$ref")")" >>"$results"
+  echo "png_floor $(field ms "$ours") $(field ms "$tiles")" >>"$results"
+  echo "png_floor_user $(field user_ms "$ours") $(field user_ms "$tiles")" >>"$results"
+  echo "png_floor_cpu $(sum "$(field user_ms "$ours")" "$(field sys_ms "$ours")") $(sum "$(field user_ms "$tiles")" "$(field sys_ms "$tiles")")" >>"$results"
+done
+
 # Idle: fewer rounds, each idle_s long.
 idle_rounds=$((rounds < 3 ? rounds : 3))
 want idle || idle_rounds=0
+((idle_s > 0)) || idle_rounds=0
 for ((r = 1; r <= idle_rounds; r++)); do
   QUORVALIN_HOME=$(fresh_home) "$bin/quorvalin" "$big" >/dev/null 2>&1 &
   app=$!
@@ -146,12 +210,24 @@ for line in open(sys.argv[1]):
     rows.setdefault(kind, []).append((float(ours), float(ref)))
 titles = {
     "open": ("open big.psd: launch to the settled picture's first frame (ms)", "library load, fresh process"),
+    "open_user": ("  the same, user CPU time until then (ms)", "library load's user CPU time"),
+    "open_cpu": ("  the same, user + system CPU time until then (ms)", "library load's user + system CPU"),
+    "open_floor": ("  the same frame (ms)", "floor: library load shown in one bare Qt window"),
+    "open_floor_user": ("  the same, user CPU time (ms)", "the floor's user CPU time"),
+    "floor_lib": ("  floor: library load shown in one bare Qt window (ms)", "library load, fresh process"),
+    "png": ("PNG import 4000x3000, fresh process (ms)", "libpng decode, fresh process"),
+    "png_user": ("  the same, user CPU time (ms)", "libpng's user CPU time"),
+    "png_cpu": ("  the same, user + system CPU time (ms)", "libpng's user + system CPU time"),
+    "png_floor": ("  the same import (ms)", "floor: libpng's decode into a new picture's tiles"),
+    "png_floor_user": ("  the same, user CPU time (ms)", "the floor's user CPU time"),
+    "png_floor_cpu": ("  the same, user + system CPU time (ms)", "the floor's user + system CPU time"),
     "start": ("start-up: launch to the first window mapped (ms)", "minimal Qt window"),
     "start_libs": ("start-up, the same runs (ms)", "minimal Qt window loading the program's libraries"),
     "idle": ("idle %s s with big.psd open (%% of a core)" % sys.argv[3], "minimal Qt window, 200 ms timer"),
 }
 print("== app_bench (%s rounds under Xvfb; idle %d rounds)" % (sys.argv[2], len(rows.get("idle", []))))
-for kind in ("open", "start", "start_libs", "idle"):
+for kind in ("open", "open_user", "open_cpu", "open_floor", "open_floor_user", "floor_lib",
+             "png", "png_user", "png_cpu", "png_floor", "png_floor_user", "png_floor_cpu", "start", "start_libs", "idle"):
     if kind not in rows:
         continue
     ours = [o for o, _ in rows[kind]]
@@ -163,5 +239,9 @@ for kind in ("open", "start", "start_libs", "idle"):
         titles[kind][0], med, spread(ours), titles[kind][1], ref_med, spread(refs))
     if ratios:
         line += "   ratio %.2fx [%.2f-%.2f]" % (statistics.median(ratios), min(ratios), max(ratios))
+        if len(ratios) >= 4:
+            q = statistics.quantiles(ratios, n=4)
+            line += " middle half %.2f-%.2f" % (q[0], q[2])
+        line += " (%d rounds)" % len(ratios)
     print(line)
 EOF

@@ -11,6 +11,7 @@
 
 #include "app/app.h"
 #include "app/app_impl.h"
+#include "app/idle_loop.h"
 #include "commands/command_ids.h"
 #include "document/cmd_scope.h"
 #include "document/layer.h"
@@ -217,6 +218,7 @@ Pic* c_app0::open_document(const AnsiString& path) {
     }
   }
   if (pic) {
+    await_first_frame(get_active_view());
     for (const said& m : messages) file_message(m.text, m.caption);
     return pic;
   }

@@ -18,6 +18,7 @@
 #include "platform/data_root.h"
 #include "platform/file_system.h"
 #include "platform/gui/application.h"
+#include "platform/gui/controls.h"
 #include "platform/gui/win_messages.h"
 #include "tools/tool_data.h"
 #include "view/canvas_view.h"
@@ -90,6 +91,31 @@ void document_view_idle(c_view* view, int& budget, bool& done) {
 bool active_view_pen_near() {
   auto* canvas = dynamic_cast<CanvasView*>(active_pic_view());
   return canvas && canvas->pen_near;
+}
+
+namespace {
+
+// The view of the picture opened last, until its window first comes on screen, and when it was
+// opened.
+const c_view* g_first_frame_view = nullptr;
+uint32_t g_first_frame_since = 0;
+
+}  // namespace
+
+void await_first_frame(c_view* view) {
+  g_first_frame_view = view;
+  g_first_frame_since = timeGetTime();
+}
+
+bool active_view_awaiting_screen() {
+  if (!g_first_frame_view) return false;
+  c_view* view = get_active_view();
+  c_pic_view* canvas = view == g_first_frame_view ? active_pic_view() : nullptr;
+  auto* control = canvas ? dynamic_cast<TWinControl*>(canvas->control) : nullptr;
+  // A window that stays off screen (made minimised) holds the rest of the pass back for a second.
+  if (control && control->AwaitingScreen() && timeGetTime() - g_first_frame_since < 1000) return true;
+  g_first_frame_view = nullptr;
+  return false;
 }
 
 idle_participants& idle_hooks() {
@@ -191,6 +217,7 @@ void c_paint_app::idle(bool& done) {
       if (view_picture(views[i]) == active_pic) parts.view_idle(views[i], budget, done);
   }
   if (c_temp_files* store = get_temp_files()) store->Idle(budget, done);
+  if (parts.view_awaiting_screen()) return;
   // 16-18
   parts.sub_views(budget, done, deadline);
   if (budget > 0) parts.navigators(budget, done);

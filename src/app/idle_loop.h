@@ -6,7 +6,10 @@
 // budgets: the message queue and deferred deletion first, then the drawing steps with 45 ms
 // (300 ms with the move tool) plus 10, then the idle handlers and the controls' idle walk under a separate
 // 10 ms cap. A step that leaves work clears Done, so the platform runs the pass again at once. While
-// the current picture has a stroke open, nothing is deleted or redrawn.
+// the current picture has a stroke open, nothing is deleted or redrawn. While the view of a
+// picture just opened waits for its window to come on screen, the pass ends after the views' own
+// steps: its first paint comes with the window's exposure, and the sub-views, navigators,
+// thumbnails and panels wait for the pass after it instead of holding it back.
 //
 // The windows and panels that take part in the pass are reached through the hooks below: the
 // document views and the pen's proximity by default, the window list's forgetting and purge once
@@ -47,6 +50,10 @@ void refresh_tool_box_buttons();
 void document_view_idle(c_view* view, int& budget, bool& done);
 // Whether the active canvas view has the tablet pen in proximity.
 bool active_view_pen_near();
+// The view of a picture just opened waits for its window to come on screen: until then (a second
+// at most) active_view_awaiting_screen says so while it is the active view.
+void await_first_frame(c_view* view);
+bool active_view_awaiting_screen();
 
 // The panel view controls' idle steps (widgets/navi_ctrls.h).
 void sub_view_ctrls_idle(int& budget_ms, bool& done, uint32_t deadline);
@@ -71,6 +78,9 @@ struct idle_participants {
   hook<void()> release_layer_view{[] {}};
   // Whether the active canvas view has the tablet pen in proximity.
   hook<bool()> pen_near{active_view_pen_near};
+  // Whether the view of a picture just opened waits for its window to come on screen (the pass
+  // then stops after the views' own steps).
+  hook<bool()> view_awaiting_screen{active_view_awaiting_screen};
   // Whether the platform application is active (the selection edge runs only then).
   hook<bool()> app_active{[] { return platform_app_active(); }};
 };

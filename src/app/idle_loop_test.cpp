@@ -184,6 +184,23 @@ TEST_F(IdlePass, StepsRunInOrderWithTheirBudgets) {
                         "panels -90", "handler -90", "purge -90", "layer view"}));
 }
 
+TEST_F(IdlePass, WhileTheActiveViewWaitsForTheScreenThePassEndsAfterTheViewsSteps) {
+  spy_all();
+  spy_handler handler(log, "handler", 3);
+  bool waiting = true;
+  hook_scope<decltype(idle_participants::view_awaiting_screen)> screen(idle_hooks().view_awaiting_screen,
+                                                                        [&] { return waiting; });
+  EXPECT_TRUE(pass()) << "the exposure's paint brings the next pass; nothing asks for one";
+  EXPECT_EQ(log, (steps{"transform", "tool box", "filter 45", "view 1 55", "view 3 55", "view 1 55"}));
+
+  // On screen: the whole pass again.
+  log.clear();
+  waiting = false;
+  pass();
+  EXPECT_EQ(log, (steps{"transform", "tool box", "filter 45", "view 1 55", "view 3 55", "view 1 55",
+                        "sub views 55 until 55", "navigators 55", "panels 55", "handler 55", "purge 55", "layer view"}));
+}
+
 TEST_F(IdlePass, AnOpenTransformWindowEndsThePass) {
   spy_all();
   transform_open = true;

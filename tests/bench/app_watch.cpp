@@ -4,9 +4,13 @@
 // and, when a title is given, also
 //   frame_ms <launch to the first frame whose middle matches the settled one>
 //   settled_ms <launch to the last change of that middle>
-// The "middle" is the central half (each way) of the first viewable window of the program whose
+//   frame_user_ms, frame_sys_ms <the CPU time all threads of the program had taken, in user mode
+//     and in the system, when the first frame was seen (clock-tick resolution, 10 ms)>
+// The "middle" is the central half (each way) of the largest viewable window of the program whose
 // title contains the given text; the settled frame is the one that has not changed for
-// --settle milliseconds. The program is ended (SIGTERM, then SIGKILL) once the figures are known.
+// --settle milliseconds. The middles of all large windows (320 x 240 and more) are watched from
+// their mapping on, so a window that shows the picture before its title names it is timed from
+// the pixels. The program is ended (SIGTERM, then SIGKILL) once the figures are known.
 //
 //   qv_app_watch [--title TEXT] [--settle MS] [--timeout S] [--shot FILE.ppm] -- program args...
 //
@@ -17,13 +21,16 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -62,14 +69,20 @@ long property_cardinal(xcb_connection_t* c, xcb_window_t w, xcb_atom_t prop) {
   return v;
 }
 
+struct shown_window {
+  xcb_window_t id;
+  int width, height;
+};
+
 struct found {
   bool any_viewable = false;
   xcb_window_t titled = XCB_WINDOW_NONE;
   int width = 0, height = 0;
+  std::vector<shown_window> large;  // viewable windows of at least 320 x 240
 };
 
 // The program's viewable top-level windows (direct children of the root: Xvfb runs no window
-// manager), and the first whose title holds `title`.
+// manager), the large ones among them, and the largest whose title holds `title`.
 found look(xcb_connection_t* c, xcb_window_t root, pid_t pid, const std::string& title, xcb_atom_t pid_atom,
            xcb_atom_t name_atom, xcb_atom_t utf8) {
   found f;
@@ -84,16 +97,20 @@ found look(xcb_connection_t* c, xcb_window_t root, pid_t pid, const std::string&
     std::free(a);
     if (!viewable || property_cardinal(c, kids[i], pid_atom) != pid) continue;
     f.any_viewable = true;
-    if (title.empty() || f.titled != XCB_WINDOW_NONE) continue;
+    if (title.empty()) continue;
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, kids[i]), nullptr);
+    if (!g) continue;
+    const int width = g->width, height = g->height;
+    std::free(g);
+    if (width >= 320 && height >= 240) f.large.push_back({kids[i], width, height});
+    // The largest titled window: a progress window may name the file too.
+    if (f.titled != XCB_WINDOW_NONE && width * height <= f.width * f.height) continue;
     if (property_text(c, kids[i], name_atom, utf8).find(title) == std::string::npos &&
         property_text(c, kids[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING).find(title) == std::string::npos)
       continue;
-    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, kids[i]), nullptr);
-    if (!g) continue;
     f.titled = kids[i];
-    f.width = g->width;
-    f.height = g->height;
-    std::free(g);
+    f.width = width;
+    f.height = height;
   }
   std::free(tree);
   return f;
@@ -141,6 +158,27 @@ bool write_ppm(xcb_connection_t* c, xcb_window_t w, int width, int height, const
   std::fclose(f);
   std::free(img);
   return true;
+}
+
+// The CPU time of all threads of the process so far (user, system) in milliseconds, or negative
+// values when it cannot be read.
+std::pair<double, double> cpu_of(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  FILE* f = std::fopen(path, "r");
+  if (!f) return {-1, -1};
+  char text[1024];
+  const size_t n = std::fread(text, 1, sizeof text - 1, f);
+  std::fclose(f);
+  text[n] = 0;
+  // Past the name in parentheses (which may hold spaces): the state is field 3, utime field 14.
+  const char* p = std::strrchr(text, ')');
+  if (!p) return {-1, -1};
+  unsigned long long utime = 0, stime = 0;
+  if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2)
+    return {-1, -1};
+  const double tick_ms = 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+  return {static_cast<double>(utime) * tick_ms, static_cast<double>(stime) * tick_ms};
 }
 
 void end_child(pid_t pid) {
@@ -202,7 +240,16 @@ int main(int argc, char** argv) {
 
   double mapped = -1, changed = -1;
   uint64_t last = 0;
-  std::vector<std::pair<double, uint64_t>> frames;  // each change of the middle: when, what
+  struct frame {
+    double ms;
+    uint64_t hash;
+    std::pair<double, double> cpu;  // the program's user and system time then
+  };
+  // Each change of the middle of each large window, by window: a window may show the picture
+  // before its title names it, and the frame counts from when the pixels came.
+  std::map<xcb_window_t, std::vector<frame>> frames;
+  xcb_window_t watched = XCB_WINDOW_NONE;
+  double titled_at = -1;
   int status = 0;
   bool ok = false;
   while (ms_since(t0) < timeout_s * 1000) {
@@ -219,13 +266,24 @@ int main(int argc, char** argv) {
         break;
       }
     }
-    if (f.titled != XCB_WINDOW_NONE && f.width >= 4 && f.height >= 4) {
-      const uint64_t h = hash_of(c, f.titled, f.width / 4, f.height / 4, f.width / 2, f.height / 2);
-      if (h != 0 && h != last) {
-        last = h;
-        changed = now;
-        frames.emplace_back(now, h);
-      } else if (h != 0 && now - changed >= settle_ms) {
+    std::vector<shown_window> hashed = f.large;
+    if (f.titled != XCB_WINDOW_NONE && f.width >= 4 && f.height >= 4 && (f.width < 320 || f.height < 240))
+      hashed.push_back({f.titled, f.width, f.height});
+    for (const shown_window& w : hashed) {
+      const uint64_t h = hash_of(c, w.id, w.width / 4, w.height / 4, w.width / 2, w.height / 2);
+      std::vector<frame>& seen = frames[w.id];
+      if (h != 0 && (seen.empty() || seen.back().hash != h)) seen.push_back({now, h, cpu_of(pid)});
+    }
+    if (f.titled != XCB_WINDOW_NONE && !frames[f.titled].empty()) {
+      const frame& latest = frames[f.titled].back();
+      // The settling counts from the title naming the file at the earliest: a window may stand
+      // unchanged (unpainted, or as it was) for longer than the settling while the file loads.
+      if (f.titled != watched || latest.hash != last) {
+        if (f.titled != watched) titled_at = now;
+        watched = f.titled;
+        last = latest.hash;
+        changed = latest.ms;
+      } else if (now - std::max(changed, titled_at) >= settle_ms) {
         if (!shot.empty() && !write_ppm(c, f.titled, f.width, f.height, shot.c_str()))
           std::fprintf(stderr, "qv_app_watch: no shot written\n");
         ok = true;
@@ -242,13 +300,15 @@ int main(int argc, char** argv) {
   }
   std::printf("mapped_ms %.1f\n", mapped);
   if (!title.empty()) {
-    double first = changed;
-    for (const auto& [t, h] : frames)
-      if (h == last) {
-        first = t;
+    const std::vector<frame>& seen = frames[watched];
+    const frame* first = &seen.back();
+    for (const frame& f : seen)
+      if (f.hash == last) {
+        first = &f;
         break;
       }
-    std::printf("frame_ms %.1f\nsettled_ms %.1f\nchanges %zu\n", first, changed, frames.size());
+    std::printf("frame_ms %.1f\nsettled_ms %.1f\nchanges %zu\nframe_user_ms %.0f\nframe_sys_ms %.0f\n", first->ms,
+                changed, seen.size(), first->cpu.first, first->cpu.second);
   }
   return 0;
 }

@@ -280,6 +280,9 @@ class TWinControl : public TControl {
   // background is always erased before Paint unless WM_ERASEBKGND answers non-zero).
   void InvalidateRect(const TRect& r);
   void Update() override;
+  // Shown, but its window not yet put on screen by the window system: whatever it paints shows
+  // only once the window is exposed.
+  bool AwaitingScreen() const;
 
   // Lays out the children that have an alignment.
   void Realign();

@@ -469,3 +469,16 @@ TEST_F(Controls, ALeaveWhileChildrenAreFreedDoesNotReachAFreedHoverChild) {
   // The children are freed last first: the square, then the child that sends the leave.
   host->Free();
 }
+
+TEST_F(Controls, AControlAwaitsTheScreenFromItsWindowsShowingUntilTheSystemExposesIt) {
+  auto* child = new TCustomControl(form);
+  child->SetParent(form);
+  child->SetBounds(0, 0, 50, 50);
+  EXPECT_FALSE(child->AwaitingScreen()) << "a hidden window awaits nothing";
+  form->Show();
+  EXPECT_TRUE(child->AwaitingScreen()) << "shown, its exposure not yet delivered";
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(child->AwaitingScreen());
+  child->Hide();
+  EXPECT_FALSE(child->AwaitingScreen());
+}

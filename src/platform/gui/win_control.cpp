@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 #include "platform/gui/application.h"
@@ -249,6 +250,12 @@ void TWinControl::InvalidateRect(const TRect& r) {
 void TWinControl::Update() {
   paint_pending();
   if (widget_ && widget_->isVisible() && g_locked != this) widget_->repaint();
+}
+
+bool TWinControl::AwaitingScreen() const {
+  if (!widget_ || !widget_->isVisible()) return false;
+  const QWindow* window = widget_->window()->windowHandle();
+  return window && !window->isExposed();
 }
 
 void TWinControl::paint_pending() {
