@@ -341,6 +341,20 @@ void BM_libmypaint_reference_side_stroke_2048(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(pic.dabs), benchmark::Counter::kAvgIterations);
 }
 
+// The replayed stroke's brush: the diameter, pressure on opacity only, a dab every half radius
+// (spacing in 1/128 of the radius), drawn by a normal brush of type T put in place of the first.
+template <class T>
+T* stroke_brush_of(painting& p, int diameter) {
+  p.brush->set_size(diameter, false);
+  p.brush->prs_bits = 2;
+  p.brush->slots[bp_spacing].set(64);
+  delete p.engine->registry[0];
+  auto* type = new T;
+  type->engine = p.engine.get();
+  p.engine->registry[0] = type;
+  return type;
+}
+
 // Counts the dabs of the normal brush.
 struct counting_normal : c_bt_normal {
   long long dabs = 0;
@@ -358,14 +372,7 @@ void BM_libmypaint_side_stroke_2048_ours(benchmark::State& state) {
   }
   const int diameter = static_cast<int>(state.range(0));
   painting p(1, side, side);
-  p.brush->set_size(diameter, false);
-  // Pressure on opacity only; a dab every half radius (spacing in 1/128 of the radius).
-  p.brush->prs_bits = 2;
-  p.brush->slots[bp_spacing].set(64);
-  delete p.engine->registry[0];
-  auto* type = new counting_normal;
-  type->engine = p.engine.get();
-  p.engine->registry[0] = type;
+  auto* type = stroke_brush_of<counting_normal>(p, diameter);
   qvbench::replay_session(p, events);
   p.pic->ClearHistory();
   type->dabs = 0;
@@ -409,13 +416,7 @@ void BM_libmypaint_side_stroke_2048_dabs_alone(benchmark::State& state) {
   }
   const int diameter = static_cast<int>(state.range(0));
   painting p(1, side, side);
-  p.brush->set_size(diameter, false);
-  p.brush->prs_bits = 2;
-  p.brush->slots[bp_spacing].set(64);
-  delete p.engine->registry[0];
-  auto* type = new recording_normal;
-  type->engine = p.engine.get();
-  p.engine->registry[0] = type;
+  auto* type = stroke_brush_of<recording_normal>(p, diameter);
   qvbench::replay_session(p, events);
   p.pic->ClearHistory();
   const std::vector<recording_normal::given> dabs = type->dabs;

@@ -46,6 +46,27 @@ uint32_t mix_colour(uint32_t fg, uint32_t bg, int u) {
   return static_cast<uint32_t>((static_cast<int64_t>(fg) * (4096 - u) + static_cast<int64_t>(bg) * u) >> 12);
 }
 
+// A dab's colour between the drawing and the background colour by the supplement's weight u
+// (0..4096); the two colours are read at the first dab that asks for them.
+struct dab_colour_mix {
+  bool read = false;
+  uint32_t fg[3] = {}, bg[3] = {};
+  dab_colour at(int u) {
+    if (!read) {
+      const Rgb16 f = color_to_rgb16(BrushEngine::colors()->drawing_color());
+      const Rgb16 b = color_to_rgb16(BrushEngine::colors()->background_color());
+      fg[0] = f.r, fg[1] = f.g, fg[2] = f.b;
+      bg[0] = b.r, bg[1] = b.g, bg[2] = b.b;
+      read = true;
+    }
+    dab_colour c;
+    c.r = static_cast<uint16_t>(mix_colour(fg[0], bg[0], u));
+    c.g = static_cast<uint16_t>(mix_colour(fg[1], bg[1], u));
+    c.b = static_cast<uint16_t>(mix_colour(fg[2], bg[2], u));
+    return c;
+  }
+};
+
 // Reduces v by c while it is above c (and above 0); returns the number of reductions. Far values
 // are reduced by one division instead of millions of subtractions, to the same result.
 int64_t reduce_above(double& v, double c) {
@@ -250,8 +271,7 @@ void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, dou
       double d = dist.value;
       int64_t n = 0;
       double measured = -1;  // the segment's length as the pressure takes it, on first use
-      bool coloured = false;
-      uint32_t fg[3] = {}, bg[3] = {};
+      dab_colour_mix colours;
       for (;;) {
         n = steps_without_dab(d, n, step, length, spacing);
         const double w = static_cast<double>(n) * step;
@@ -268,18 +288,7 @@ void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, dou
             q = p0 + (p1 - p0) * (w / measured) + 0.0;
           }
           t->set_dab_opacity(q);
-          const int u = t->engine->prs_tables().value(bp_curve_supplement_back, q);
-          if (!coloured) {
-            const Rgb16 f = color_to_rgb16(BrushEngine::colors()->drawing_color());
-            const Rgb16 b = color_to_rgb16(BrushEngine::colors()->background_color());
-            fg[0] = f.r, fg[1] = f.g, fg[2] = f.b;
-            bg[0] = b.r, bg[1] = b.g, bg[2] = b.b;
-            coloured = true;
-          }
-          dab_colour c;
-          c.r = static_cast<uint16_t>(mix_colour(fg[0], bg[0], u));
-          c.g = static_cast<uint16_t>(mix_colour(fg[1], bg[1], u));
-          c.b = static_cast<uint16_t>(mix_colour(fg[2], bg[2], u));
+          const dab_colour c = colours.at(t->engine->prs_tables().value(bp_curve_supplement_back, q));
           dist.value = d;
           t->render(paper, x, y, half, c);
         }
@@ -462,8 +471,7 @@ void c_brush_type::spaced_dabs(double x0, double y0, double p0, double x1, doubl
     bool prs_spacing, by_size;
     // Most of a stroke's segments are shorter than the spacing: the colours are asked for at the
     // segment's first dab.
-    bool coloured = false;
-    uint32_t fg[3] = {}, bg[3] = {};
+    dab_colour_mix colours;
     double shift = 0;
     // The segment's length is wanted only where a dab is placed past its start (at w = 0 the
     // quotient is 0 whatever the length), and most pieces of a curve place none: it is worked
@@ -494,19 +502,7 @@ void c_brush_type::spaced_dabs(double x0, double y0, double p0, double x1, doubl
     void draw(double x, double y, double w, double r) {
       const double q = pressure_at(w);
       t->set_dab_opacity(q);
-      const int u = t->engine->prs_tables().value(bp_curve_supplement_back, q);
-      if (!coloured) {
-        const Rgb16 f = color_to_rgb16(BrushEngine::colors()->drawing_color());
-        const Rgb16 b = color_to_rgb16(BrushEngine::colors()->background_color());
-        fg[0] = f.r, fg[1] = f.g, fg[2] = f.b;
-        bg[0] = b.r, bg[1] = b.g, bg[2] = b.b;
-        coloured = true;
-      }
-      dab_colour c;
-      c.r = static_cast<uint16_t>(mix_colour(fg[0], bg[0], u));
-      c.g = static_cast<uint16_t>(mix_colour(fg[1], bg[1], u));
-      c.b = static_cast<uint16_t>(mix_colour(fg[2], bg[2], u));
-      t->render(paper, x, y, r, c);
+      t->render(paper, x, y, r, colours.at(t->engine->prs_tables().value(bp_curve_supplement_back, q)));
     }
   };
   Pic* p = pic();
@@ -518,7 +514,8 @@ void c_brush_type::spaced_dabs(double x0, double y0, double p0, double x1, doubl
              lazy ? 0.0 : std::hypot(x1 - x0, y1 - y0),
              trunc_int(brush->slots[bp_spacing].d),
              brush->slots[bp_prs_spacing].w1 != 0,
-             (brush->prs_bits & 1) != 0};
+             (brush->prs_bits & 1) != 0,
+             {}};
   pol.x0 = x0;
   pol.y0 = y0;
   pol.x1 = x1;
