@@ -500,6 +500,43 @@ void BM_libmypaint_side_stroke_2048_dabs_and_write_back(benchmark::State& state)
   state.counters["strokes"] = benchmark::Counter(static_cast<double>(ends.size()));
 }
 
+// The other side of the floors: our replay with every dab left out (the dab call returns at once),
+// so the events, curves, spacing, pressure, tile preparation and each stroke's write-back alone,
+// beside libmypaint replaying the events.
+struct dabless_normal : c_bt_normal {
+  long long dabs = 0;
+  void dab(c_paper*, double, double, double, dab_colour, span_kernel) override { ++dabs; }
+};
+
+void BM_libmypaint_side_stroke_2048_without_dabs(benchmark::State& state) {
+  const std::vector<event>& events = doubled_session();
+  if (events.empty()) {
+    state.SkipWithError("the recorded session is missing");
+    return;
+  }
+  const int diameter = static_cast<int>(state.range(0));
+  painting p(1, side, side);
+  auto* type = stroke_brush_of<dabless_normal>(p, diameter);
+  qvbench::replay_session(p, events);
+  p.pic->ClearHistory();
+  type->dabs = 0;
+  omp_set_num_threads(1);
+  MyPaintBrush* brush = mypaint_stroke_brush(diameter);
+  counting_picture theirs;
+  replay_mypaint(brush, theirs, events);
+  {
+    timed_beside both(state, "libmypaint");
+    for (auto _ : state) {
+      both.work([&] { qvbench::replay_session(p, events); });
+      p.pic->ClearHistory();
+      both.reference([&] { replay_mypaint(brush, theirs, events); });
+    }
+  }
+  mypaint_brush_unref(brush);
+  state.counters["dabs_per_replay"] =
+      benchmark::Counter(static_cast<double>(type->dabs), benchmark::Counter::kAvgIterations);
+}
+
 void stroke_diameters(benchmark::internal::Benchmark* b) {
   for (int px : {10, 50, 200}) b->Arg(px);
   b->ArgName("px");
@@ -511,6 +548,10 @@ BENCHMARK(BM_libmypaint_side_stroke_2048_dabs_alone)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 BENCHMARK(BM_libmypaint_side_stroke_2048_dabs_and_write_back)
+    ->Apply(stroke_diameters)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_libmypaint_side_stroke_2048_without_dabs)
     ->Apply(stroke_diameters)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
