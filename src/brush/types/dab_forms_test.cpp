@@ -127,9 +127,10 @@ void expect_same(const painted& before, const painted& after, unsigned seed) {
   EXPECT_EQ(first, before.surface.size())
       << "seed " << seed << ": pixel " << first / sizeof(paint::paper_pixel) << " differs";
   ASSERT_EQ(before.samples.size(), after.samples.size()) << "seed " << seed;
-  if (!before.samples.empty())
+  if (!before.samples.empty()) {
     EXPECT_EQ(std::memcmp(before.samples.data(), after.samples.data(), before.samples.size() * sizeof(double)), 0)
         << "seed " << seed << ": the pen-stroke record took other points";
+  }
 }
 
 TEST_F(dab_forms_test, CurrentFormPaintsThePreviousFormsDabsAndBytes) {
