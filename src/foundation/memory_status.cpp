@@ -55,16 +55,21 @@ c_memory_status parse_meminfo(const char* text) {
   return s;
 }
 
-// The idle passes ask several times a second: one read into a buffer on the stack, no stream.
+// The idle passes ask several times a second: the file stays open and each call reads it again
+// from its start (the kernel makes the text anew for a read at 0) into a buffer on the stack. One
+// read brings the whole text when the buffer holds it; a short read is its end.
 hook<c_memory_status()> memory_status_hook([] {
+  static const int fd = ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
   char text[16384];
   size_t used = 0;
-  const int fd = ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
   if (fd >= 0) {
-    ssize_t n;
-    while (used < sizeof text - 1 && (n = ::read(fd, text + used, sizeof text - 1 - used)) > 0)
+    while (used < sizeof text - 1) {
+      const size_t want = sizeof text - 1 - used;
+      const ssize_t n = ::pread(fd, text + used, want, static_cast<off_t>(used));
+      if (n <= 0) break;
       used += static_cast<size_t>(n);
-    ::close(fd);
+      if (static_cast<size_t>(n) < want) break;
+    }
   }
   text[used] = 0;
   return parse_meminfo(text);
