@@ -32,15 +32,15 @@ c_memory_status parse_meminfo(const char* text) {
     if (!end) end = line + std::strlen(line);
     const char* colon = static_cast<const char*>(std::memchr(line, ':', static_cast<size_t>(end - line)));
     const size_t n = colon ? static_cast<size_t>(colon - line) : 0;
+    // The name first: the number of any other line is never needed.
+    const std::string_view name(line, n);
+    uint64_t* into = name == "MemTotal"       ? &mem_total
+                     : name == "MemAvailable" ? &mem_avail
+                     : name == "SwapTotal"    ? &swap_total
+                     : name == "SwapFree"     ? &swap_free
+                                              : nullptr;
     unsigned long long kb = 0;
-    if (n >= 1 && n <= 63 && read_kb(colon + 1, end, kb)) {
-      const uint64_t bytes = static_cast<uint64_t>(kb) * 1024;
-      const std::string_view name(line, n);
-      if (name == "MemTotal") mem_total = bytes;
-      else if (name == "MemAvailable") mem_avail = bytes;
-      else if (name == "SwapTotal") swap_total = bytes;
-      else if (name == "SwapFree") swap_free = bytes;
-    }
+    if (into && read_kb(colon + 1, end, kb)) *into = static_cast<uint64_t>(kb) * 1024;
     line = *end ? end + 1 : end;
   }
   if (mem_avail > mem_total) mem_avail = mem_total;
