@@ -96,6 +96,20 @@ void c_pic_view::RenderCells(int x, int y, int w, int h, int budget_ms) {
   const bool smoothing = high_quality2 && t0 - view_change_time >= smoothing_delay_ms;
   const uint32_t budget = static_cast<uint32_t>(std::max(budget_ms, 0));
   auto cell_at = [this](int c, int r) -> ViewCell& { return cells[static_cast<size_t>(r) * cell_cols + c]; };
+  // With no cell flagged and none to smooth, the passes below only draw the overlays (paper mode
+  // loads the work surface under every cell first, so it always goes through them).
+  if (!paper_mode) {
+    bool any = false;
+    for (int r = r0; r <= r1 && !any; ++r)
+      for (int c = c0; c <= c1 && !any; ++c) {
+        const ViewCell& cell = cell_at(c, r);
+        any = cell.dirty || cell.overlay_dirty || cell.rendered || (smoothing && cell.smooth_pending);
+      }
+    if (!any) {
+      DrawOverlays();
+      return;
+    }
+  }
 
   // Cells first..last of a row; whether they are smoothed is decided when they are begun, by the
   // time spent.
