@@ -57,9 +57,11 @@ c_memory_status parse_meminfo(const char* text) {
 
 // The idle passes ask several times a second: the file stays open and each call reads it again
 // from its start (the kernel makes the text anew for a read at 0) into a buffer on the stack. One
-// read brings the whole text when the buffer holds it; a short read is its end.
+// read brings the whole text when the buffer holds it; a short read is its end. Should the first
+// open fail, every call tries its own.
 hook<c_memory_status()> memory_status_hook([] {
-  static const int fd = ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+  static const int kept = ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+  const int fd = kept >= 0 ? kept : ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
   char text[16384];
   size_t used = 0;
   if (fd >= 0) {
@@ -70,6 +72,7 @@ hook<c_memory_status()> memory_status_hook([] {
       used += static_cast<size_t>(n);
       if (static_cast<size_t>(n) < want) break;
     }
+    if (fd != kept) ::close(fd);
   }
   text[used] = 0;
   return parse_meminfo(text);

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QEventLoop>
 #include <QApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QStyle>
