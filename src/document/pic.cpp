@@ -307,7 +307,7 @@ void Pic::SetToolSubPath(SubPath* sub) {
 
 c_pic_tile_info* Pic::GetTileInfo(int col, int row) { return &tile_info->get(col, row); }
 
-int Pic::GetTileStamp(int col, int row) { return tile_info->get(col, row).counter; }
+int Pic::GetTileStamp(int col, int row) { return tile_info->peek(col, row).counter; }
 
 void Pic::InvalidateTile(Layer* layer, int col, int row) {
   if (col < 0 || row < 0 || col >= tiles_x || row >= tiles_y) return;

@@ -10,6 +10,7 @@
 // only referred to: the application owns the pools and they outlive every picture.
 // Main thread only.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -80,9 +81,30 @@ struct c_pic_tile_info {
   int32_t reference_stamp = 0;       // that layer's tile counter when it was loaded
 };
 
+// The change serial of the picture tile records: one number for every picture, raised each time a
+// record is handed out for writing (the non-const `get`, `[]`, `Pic::GetTileInfo`) and each time a
+// grid is made or exchanged. Reads that must not count go through `peek`. While the serial stands
+// still, no picture's `dirty` or `counter` has changed, so a view that has found nothing to
+// recompose or flag since may pass its walk over. Any thread may raise it (the pooled recompose).
+inline std::atomic<uint64_t> g_pic_tile_change_serial{1};
+inline uint64_t pic_tile_change_serial() { return g_pic_tile_change_serial.load(std::memory_order_relaxed); }
+inline void raise_pic_tile_change_serial() { g_pic_tile_change_serial.fetch_add(1, std::memory_order_relaxed); }
+
 class PicTilesInfo : public t_tile_info<c_pic_tile_info> {
  public:
-  using t_tile_info::t_tile_info;
+  PicTilesInfo(int columns, int rows) : t_tile_info(columns, rows) { raise_pic_tile_change_serial(); }
+
+  c_pic_tile_info& get(int col, int row) {
+    raise_pic_tile_change_serial();
+    return t_tile_info::get(col, row);
+  }
+  const c_pic_tile_info& get(int col, int row) const { return t_tile_info::get(col, row); }
+  const c_pic_tile_info& peek(int col, int row) const { return t_tile_info::get(col, row); }
+  c_pic_tile_info& operator[](size_t i) {
+    raise_pic_tile_change_serial();
+    return t_tile_info::operator[](i);
+  }
+  const c_pic_tile_info& operator[](size_t i) const { return t_tile_info::operator[](i); }
 };
 
 class CPicture {

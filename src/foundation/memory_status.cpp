@@ -32,15 +32,15 @@ c_memory_status parse_meminfo(const char* text) {
     if (!end) end = line + std::strlen(line);
     const char* colon = static_cast<const char*>(std::memchr(line, ':', static_cast<size_t>(end - line)));
     const size_t n = colon ? static_cast<size_t>(colon - line) : 0;
+    // The name first: the number of any other line is never needed.
+    const std::string_view name(line, n);
+    uint64_t* into = name == "MemTotal"       ? &mem_total
+                     : name == "MemAvailable" ? &mem_avail
+                     : name == "SwapTotal"    ? &swap_total
+                     : name == "SwapFree"     ? &swap_free
+                                              : nullptr;
     unsigned long long kb = 0;
-    if (n >= 1 && n <= 63 && read_kb(colon + 1, end, kb)) {
-      const uint64_t bytes = static_cast<uint64_t>(kb) * 1024;
-      const std::string_view name(line, n);
-      if (name == "MemTotal") mem_total = bytes;
-      else if (name == "MemAvailable") mem_avail = bytes;
-      else if (name == "SwapTotal") swap_total = bytes;
-      else if (name == "SwapFree") swap_free = bytes;
-    }
+    if (into && read_kb(colon + 1, end, kb)) *into = static_cast<uint64_t>(kb) * 1024;
     line = *end ? end + 1 : end;
   }
   if (mem_avail > mem_total) mem_avail = mem_total;
@@ -55,16 +55,24 @@ c_memory_status parse_meminfo(const char* text) {
   return s;
 }
 
-// The idle passes ask several times a second: one read into a buffer on the stack, no stream.
+// The idle passes ask several times a second: the file stays open and each call reads it again
+// from its start (the kernel makes the text anew for a read at 0) into a buffer on the stack. One
+// read brings the whole text when the buffer holds it; a short read is its end. Should the first
+// open fail, every call tries its own.
 hook<c_memory_status()> memory_status_hook([] {
+  static const int kept = ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+  const int fd = kept >= 0 ? kept : ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
   char text[16384];
   size_t used = 0;
-  const int fd = ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
   if (fd >= 0) {
-    ssize_t n;
-    while (used < sizeof text - 1 && (n = ::read(fd, text + used, sizeof text - 1 - used)) > 0)
+    while (used < sizeof text - 1) {
+      const size_t want = sizeof text - 1 - used;
+      const ssize_t n = ::pread(fd, text + used, want, static_cast<off_t>(used));
+      if (n <= 0) break;
       used += static_cast<size_t>(n);
-    ::close(fd);
+      if (static_cast<size_t>(n) < want) break;
+    }
+    if (fd != kept) ::close(fd);
   }
   text[used] = 0;
   return parse_meminfo(text);

@@ -296,6 +296,7 @@ void c_pic_view::SetPic(Pic* shown) {
   // The old row may lie beyond the new picture's rows.
   resume_row = 0;
   tile_stamps.assign(pic ? static_cast<size_t>(pic->tiles_x) * static_cast<size_t>(pic->tiles_y) : 0, TileStamp());
+  quiet_walk.valid = false;
   // Every cell still shows the old picture, also where the new one does not reach.
   InvalidateAll();
   if (control) control->Invalidate();

@@ -231,6 +231,8 @@ class c_pic_view : public PicView, public CCanvasUI {
     int c0 = 0, r0 = 0, c1 = -1, r1 = -1;
   };
   tile_range visible_tiles() const;
+  // Counts the idle redraws that passed their walk of the shown tiles over (wraps).
+  uint32_t walks_passed_over = 0;
 
  private:
   // RedrawIncremental's recomposition on the worker pool, whole rows of tiles side by side, where
@@ -246,6 +248,19 @@ class c_pic_view : public PicView, public CCanvasUI {
   double fit_zoom(double box_width, double box_height) const;
   // Takes a tile whose change counter moved into account: new stamp, its cells flagged.
   void flag_changed_tile(int col, int row);
+  // The idle redraw's walk of the shown tiles (recompose, flag) is a function of the tile
+  // records, this view's stamps, the shown range and the mask. After a whole walk that changed
+  // neither a record (the change serial stood still) nor a stamp, the same walk finds nothing to
+  // do again while the serial, the range and the mask stay and the stamps are not renewed
+  // (SetPic, OnPicResized forget it): quiet_walk remembers that walk.
+  struct quiet_walk_state {
+    bool valid = false;
+    uint64_t serial = 0;
+    int mask = 0;
+    int tiles_x = 0, tiles_y = 0;
+    tile_range range;
+  } quiet_walk;
+  uint64_t stamps_taken = 0;  // counts the stamps flag_changed_tile renewed
   // The composite (factor 1) or the display cache of the factor.
   c_dib24* source_image(int factor) const;
   // Calls f with each cell that the client rectangle touches: columns x div 64 .. (x + w) div 64

@@ -96,6 +96,20 @@ void c_pic_view::RenderCells(int x, int y, int w, int h, int budget_ms) {
   const bool smoothing = high_quality2 && t0 - view_change_time >= smoothing_delay_ms;
   const uint32_t budget = static_cast<uint32_t>(std::max(budget_ms, 0));
   auto cell_at = [this](int c, int r) -> ViewCell& { return cells[static_cast<size_t>(r) * cell_cols + c]; };
+  // With no cell flagged and none to smooth, the passes below only draw the overlays (paper mode
+  // loads the work surface under every cell first, so it always goes through them).
+  if (!paper_mode) {
+    bool any = false;
+    for (int r = r0; r <= r1 && !any; ++r)
+      for (int c = c0; c <= c1 && !any; ++c) {
+        const ViewCell& cell = cell_at(c, r);
+        any = cell.dirty || cell.overlay_dirty || cell.rendered || (smoothing && cell.smooth_pending);
+      }
+    if (!any) {
+      DrawOverlays();
+      return;
+    }
+  }
 
   // Cells first..last of a row; whether they are smoothed is decided when they are begun, by the
   // time spent.
@@ -207,6 +221,7 @@ void c_pic_view::flag_changed_tile(int col, int row) {
   const int counter = pic->GetTileStamp(col, row);
   if (tile_stamps[index].stamp == counter) return;
   tile_stamps[index].stamp = counter;
+  ++stamps_taken;
   const double l = col * tile_size, t = row * tile_size;
   const Pos2d corners[4] = {PicToScreen(l, t), PicToScreen(l + tile_size, t), PicToScreen(l, t + tile_size),
                             PicToScreen(l + tile_size, t + tile_size)};
@@ -249,6 +264,7 @@ void c_pic_view::OnPicUpdate() {
 void c_pic_view::OnPicResized(Pic* resized) {
   if (!pic || resized != pic) return;
   tile_stamps.assign(static_cast<size_t>(pic->tiles_x) * static_cast<size_t>(pic->tiles_y), TileStamp());
+  quiet_walk.valid = false;
   // The old row may lie beyond the smaller picture.
   resume_row = 0;
   Redraw();
@@ -276,7 +292,20 @@ void c_pic_view::RedrawIncremental(int mask, int& budget_ms, bool& done) {
   const int rows = pic->tiles_y;
   if (resume_row < 0 || resume_row >= rows) resume_row = 0;
   const uint32_t budget = static_cast<uint32_t>(std::max(budget_ms, 0));
+  const uint64_t serial = pic_tile_change_serial();
+  const quiet_walk_state& q = quiet_walk;
+  // RecomposeTile rebuilds a missing tree before it looks at the flags: such a walk is not passed over.
+  if (q.valid && pic->root && q.serial == serial && q.mask == mask && q.tiles_x == pic->tiles_x && q.tiles_y == pic->tiles_y &&
+      q.range.c0 == range.c0 && q.range.r0 == range.r0 && q.range.c1 == range.c1 && q.range.r1 == range.r1) {
+    // Nothing to recompose or flag: the cells are drawn as at the end of a whole walk.
+    ++walks_passed_over;
+    budget_ms = static_cast<int>(budget - (timeGetTime() - t0));
+    PaintCells(budget_ms);
+    return;
+  }
+  quiet_walk.valid = false;
   if (RecomposePooled(range, mask, t0, budget, budget_ms, done)) return;
+  const uint64_t stamps_before = stamps_taken;
   for (int i = resume_row;;) {
     int next = i + 1;
     if (i >= range.r0 && i <= range.r1)
@@ -298,6 +327,8 @@ void c_pic_view::RedrawIncremental(int mask, int& budget_ms, bool& done) {
     }
     if (next >= rows) next = 0;
     if (next == resume_row || rows == 1) {
+      if (stamps_taken == stamps_before && pic_tile_change_serial() == serial)
+        quiet_walk = {true, serial, mask, pic->tiles_x, pic->tiles_y, range};
       budget_ms = static_cast<int>(budget - (timeGetTime() - t0));
       PaintCells(budget_ms);
       resume_row = next;
@@ -314,7 +345,7 @@ bool c_pic_view::RecomposePooled(const tile_range& range, int mask, uint32_t t0,
   const int below = range.r1 + 1 < rows ? range.r1 + 1 : -1;
   int dirty = 0;
   for (int r = range.r0; r <= (below >= 0 ? below : range.r1); ++r)
-    for (int c = range.c0; c <= last_col; ++c) dirty += (pic->GetTileInfo(c, r)->dirty & mask) != 0;
+    for (int c = range.c0; c <= last_col; ++c) dirty += (pic->tile_info->peek(c, r).dirty & mask) != 0;
   if (dirty < pooled_tiles || !get_task_mgr("") || running_task_mgr()) return false;
   // The shown rows in the order the loop above takes them, from resume_row on, the row under the
   // last one after it where that is not shown (a clean tile costs only the look at its flags).

@@ -247,6 +247,70 @@ TEST(DabKernelsSimd, StampInTheColourStoresAgreesWithItsOwnStores) {
   paint::g_stroke_tags = kept;
 }
 
+// The rows of a dab in one call against the plain kernels row by row, in the current forms and the
+// ones before them: random dabs of 1 to 70 pixels a side, their rows cut short on either side at
+// random (rows with nothing covered, with a covered pixel alone, with gaps inside), with and
+// without the stamp, over random pixels with a pixel on either side of every row that must stay.
+TEST(DabKernelsSimd, DabRowsAgreeWithThePlainKernels) {
+  if (paint::dab_simd::best_dab_kernel_level() < 3) GTEST_SKIP() << "no AVX-512 on this processor";
+  const paint::stroke_tag_state kept = paint::g_stroke_tags;
+  const paint::dab_forms forms = paint::g_dab_forms;
+  paint::g_stroke_tags.serial = 57;
+  std::mt19937 rng(41);
+  for (int round = 0; round < 3000; ++round) {
+    const int n = 1 + static_cast<int>(round < 200 ? round % 70 : rng() % 70), width = n + 2;
+    const int stride = n + static_cast<int>(rng() % 3);
+    std::vector<paper_pixel> pixels(static_cast<size_t>(width * n));
+    for (paper_pixel& p : pixels)
+      p = {random_word(rng), random_word(rng), random_word(rng), random_word(rng), static_cast<uint8_t>(rng()),
+           static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())};
+    std::vector<uint16_t> coverage(static_cast<size_t>(stride * n));
+    for (int y = 0; y < n; ++y) {
+      uint16_t* row = coverage.data() + static_cast<size_t>(y) * stride;
+      for (int x = 0; x < stride; ++x) row[x] = random_coverage(rng);
+      // A round tip's rows: mostly nothing before from or from to on (to may come before from).
+      const int from = static_cast<int>(rng() % (n + 1)), to = static_cast<int>(rng() % (n + 1));
+      for (int x = 0; x < n; ++x)
+        if (x < from || x >= to) row[x] = rng() % 4 == 0 ? row[x] : 0;
+    }
+    uint16_t colour[3] = {random_word(rng), random_word(rng), random_word(rng)};
+    const bool stamp = round % 3 != 0;
+    auto plain = [&] {
+      std::vector<paper_pixel> out = pixels;
+      const level_scope scope(0);
+      for (int y = 0; y < n; ++y) {
+        c_span span;
+        span.coverage = coverage.data() + static_cast<size_t>(y) * stride;
+        span.dest = out.data() + y * width + 1;
+        span.count = n;
+        span.source = colour;
+        span.source_stride = 0;
+        (stamp ? paint::kernel_normal_stamped : paint::kernel_normal)(&span);
+      }
+      return out;
+    };
+    auto dab = [&](const paint::dab_forms& form) {
+      std::vector<paper_pixel> out = pixels;
+      std::vector<paper_pixel*> rows;
+      for (int y = 0; y < n; ++y) rows.push_back(out.data() + y * width);
+      paint::g_dab_forms = form;
+      paint::normal_dab_rows_avx512(coverage.data(), static_cast<size_t>(stride), rows.data(), 1, n, n, colour, stamp,
+                                    57);
+      paint::g_dab_forms = forms;
+      return out;
+    };
+    const std::vector<paper_pixel> want = plain();
+    for (const paint::dab_forms& form : {paint::dab_forms{}, paint::dab_forms::previous()}) {
+      const std::vector<paper_pixel> got = dab(form);
+      for (size_t i = 0; i < want.size(); ++i)
+        ASSERT_EQ(std::memcmp(&want[i], &got[i], sizeof(paper_pixel)), 0)
+            << (form.stamp_in_stores ? "current" : "previous") << " forms, dab " << round << " of " << n
+            << " pixel " << i << ": alpha " << want[i].a << "/" << got[i].a << " tag " << int{want[i].tag} << "/" << int{got[i].tag};
+    }
+  }
+  paint::g_stroke_tags = kept;
+}
+
 // Random spans of every length around the group widths: every byte the same at every level.
 TEST(DabKernelsSimd, SerialStampAgreesAtEveryLevel) {
   const paint::stroke_tag_state kept = paint::g_stroke_tags;

@@ -1,5 +1,6 @@
-// Sixteen work pixels are 96 words, three registers, loaded and stored whole; word permutes take
-// each channel out into its own register of 32-bit lanes and put the results back. The last
+// Sixteen work pixels are 96 words, three registers, loaded and stored whole; double-word permutes
+// take each pixel's two pairs of channels (alpha and blue, green and red) into registers of 32-bit
+// lanes, where they are split, and put the paired results back. The last
 // pixels of a span run through the same steps under masks, so nothing past the span is touched
 // (a masked-off element is neither read nor written, whatever memory lies behind it). Every lane
 // follows the plain statements of normal_over, wrapping where they wrap. The serial stamp writes
@@ -32,36 +33,31 @@ namespace {
 constexpr int group = 16;
 
 struct permutes {
-  // Channel c of pixel i (word 6i + c of the group) into word 2i of a register: pixels 0 .. 10
-  // from the first two registers, pixels 11 .. 15 from the last two.
-  alignas(64) uint16_t first[4][32] = {};
-  alignas(64) uint16_t last[4][32] = {};
   // Paint word c of pixel i (word 4i + c of the group's 64) into word 2i.
   alignas(64) uint16_t paint[3][32] = {};
-  // The words of pixel register r from the two packed registers: channels 0 and 1 of pixel i
-  // are words 2i and 2i + 1 of the first, channels 2 and 3 the same words of the second.
-  alignas(64) uint16_t pack[3][32] = {};
+  // By double words (pixel i's channels 0 and 1 are double word 3i of the group, 2 and 3 double
+  // word 3i + 1): both pairs of pixel i into double word i, for pixels 0 .. 10 from the first two
+  // registers, for 11 .. 15 from the last (the low four bits of the same index).
+  alignas(64) uint32_t pairs[2][16] = {};
+  // Double word j of pixel register r from the two packed registers: channels 0 and 1 of pixel i
+  // are double word i of the first, channels 2 and 3 double word i of the second.
+  alignas(64) uint32_t pack_pairs[3][16] = {};
   uint32_t colour_words[3] = {};  // words of register r that hold channel 0 .. 3 of a pixel
-  uint32_t first_pixels = 0, last_pixels = 0;  // the even words of pixels 0 .. 10 and 11 .. 15
 };
 
 constexpr permutes make_permutes() {
   permutes t;
-  for (int c = 0; c < 4; ++c)
-    for (int i = 0; i < group; ++i) {
-      if (i <= 10)
-        t.first[c][2 * i] = static_cast<uint16_t>(6 * i + c);
-      else
-        t.last[c][2 * i] = static_cast<uint16_t>(6 * i + c - 32);
-      if (c < 3) t.paint[c][2 * i] = static_cast<uint16_t>(4 * i + c);
-    }
-  for (int i = 0; i < group; ++i) (i <= 10 ? t.first_pixels : t.last_pixels) |= 1u << (2 * i);
+  for (int c = 0; c < 3; ++c)
+    for (int i = 0; i < group; ++i) t.paint[c][2 * i] = static_cast<uint16_t>(4 * i + c);
   for (int r = 0; r < 3; ++r)
-    for (int j = 0; j < 32; ++j) {
-      const int w = 32 * r + j, i = w / 6, c = w % 6;
-      if (c >= 4) continue;
-      t.pack[r][j] = static_cast<uint16_t>((c >= 2 ? 32 : 0) + 2 * i + (c & 1));
-      t.colour_words[r] |= 1u << j;
+    for (int j = 0; j < 32; ++j)
+      if ((32 * r + j) % 6 < 4) t.colour_words[r] |= 1u << j;
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < group; ++i) t.pairs[c][i] = static_cast<uint32_t>(3 * i + c - (i <= 10 ? 0 : 32));
+  for (int r = 0; r < 3; ++r)
+    for (int j = 0; j < group; ++j) {
+      const int d = group * r + j, i = d / 3, c = d % 3;
+      t.pack_pairs[r][j] = static_cast<uint32_t>(c == 0 ? i : c == 1 ? group + i : 0);
     }
   return t;
 }
@@ -74,6 +70,8 @@ inline uint32_t first_of_32(int n) { return n >= 32 ? 0xFFFFFFFFu : n <= 0 ? 0u 
 
 QV_AVX512 inline __m512i c32(int x) { return _mm512_set1_epi32(x); }
 QV_AVX512 inline __m512i index(const uint16_t* words) { return _mm512_load_si512(words); }
+QV_AVX512 inline __m512i index(const uint32_t* dwords) { return _mm512_load_si512(dwords); }
+constexpr __mmask16 last_five = 0xF800;  // pixels 11 .. 15
 QV_AVX512 inline __m512i k8v(__m512i v) {
   return _mm512_srli_epi32(_mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(v, 8), v), c32(127)), 16);
 }
@@ -183,11 +181,15 @@ QV_AVX512 inline __attribute__((always_inline)) void normal_group(const uint16_t
   const __mmask32 m0 = first_of_32(6 * n), m1 = first_of_32(6 * n - 32), m2 = first_of_32(6 * n - 64);
   const __m512i z0 = _mm512_maskz_loadu_epi16(m0, p), z1 = _mm512_maskz_loadu_epi16(m1, p + 32),
                 z2 = _mm512_maskz_loadu_epi16(m2, p + 64);
-  auto channel = [&](int ch) QV_AVX512 {
-    return _mm512_or_si512(_mm512_maskz_permutex2var_epi16(table.first_pixels, z0, index(table.first[ch]), z1),
-                           _mm512_maskz_permutex2var_epi16(table.last_pixels, z1, index(table.last[ch]), z2));
+  // Channels 0, 1 and 2, 3 of each pixel in one double word, then apart.
+  auto pair = [&](int c) QV_AVX512 {
+    const __m512i at = index(table.pairs[c]);
+    return _mm512_mask_permutexvar_epi32(_mm512_permutex2var_epi32(z0, at, z1), last_five, at, z2);
   };
-  const __m512i a = channel(0), d1 = channel(1), d2 = channel(2), d3 = channel(3);
+  const __m512i low16 = c32(0xFFFF);
+  const __m512i ab = pair(0), gr = pair(1);
+  const __m512i a = _mm512_and_si512(ab, low16), d1 = _mm512_srli_epi32(ab, 16);
+  const __m512i d2 = _mm512_and_si512(gr, low16), d3 = _mm512_srli_epi32(gr, 16);
   // The paint's words and the same times 256 (its weight in the numerator below).
   __m512i s0 = constant[0], s1 = constant[1], s2 = constant[2], w0 = constant[3], w1 = constant[4], w2 = constant[5];
   if (paint) {
@@ -243,21 +245,21 @@ QV_AVX512 inline __attribute__((always_inline)) void normal_group(const uint16_t
     const uint64_t in2 = Whole ? ~uint64_t{0} : first_of_64(12 * n - 128);
     _mm512_mask_storeu_epi8(
         bytes, (in0 & colour_bytes[0]) | _pdep_u64(stamped, tags_0),
-        _mm512_mask_mov_epi8(_mm512_permutex2var_epi16(pair01, index(table.pack[0]), pair23), tags_0, serial));
+        _mm512_mask_mov_epi8(_mm512_permutex2var_epi32(pair01, index(table.pack_pairs[0]), pair23), tags_0, serial));
     _mm512_mask_storeu_epi8(
         bytes + 64, (in1 & colour_bytes[1]) | _pdep_u64(stamped >> 5, tags_1),
-        _mm512_mask_mov_epi8(_mm512_permutex2var_epi16(pair01, index(table.pack[1]), pair23), tags_1, serial));
+        _mm512_mask_mov_epi8(_mm512_permutex2var_epi32(pair01, index(table.pack_pairs[1]), pair23), tags_1, serial));
     _mm512_mask_storeu_epi8(
         bytes + 128, (in2 & colour_bytes[2]) | _pdep_u64(stamped >> 10, tags_2),
-        _mm512_mask_mov_epi8(_mm512_permutex2var_epi16(pair01, index(table.pack[2]), pair23), tags_2, serial));
+        _mm512_mask_mov_epi8(_mm512_permutex2var_epi32(pair01, index(table.pack_pairs[2]), pair23), tags_2, serial));
     return;
   }
   _mm512_mask_storeu_epi16(p, m0 & table.colour_words[0],
-                           _mm512_permutex2var_epi16(pair01, index(table.pack[0]), pair23));
+                           _mm512_permutex2var_epi32(pair01, index(table.pack_pairs[0]), pair23));
   _mm512_mask_storeu_epi16(p + 32, m1 & table.colour_words[1],
-                           _mm512_permutex2var_epi16(pair01, index(table.pack[1]), pair23));
+                           _mm512_permutex2var_epi32(pair01, index(table.pack_pairs[1]), pair23));
   _mm512_mask_storeu_epi16(p + 64, m2 & table.colour_words[2],
-                           _mm512_permutex2var_epi16(pair01, index(table.pack[2]), pair23));
+                           _mm512_permutex2var_epi32(pair01, index(table.pack_pairs[2]), pair23));
   if (Stamp) stamp_group(p, stamped, serial);
 }
 

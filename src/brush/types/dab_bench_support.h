@@ -121,8 +121,9 @@ struct painting {
 };
 
 // Paints the events with p's engine: each run of pressed events is one stroke, painted and pushed
-// as one undo step.
-inline void replay_session(painting& p, const std::vector<event>& events) {
+// as one undo step; ended() is called after each stroke's painting closes.
+template <class Ended>
+void replay_session(painting& p, const std::vector<event>& events, Ended&& ended) {
   bool down = false;
   for (const event& e : events) {
     const double pressure = e.p * 4096, ms = e.t * 1000;
@@ -135,10 +136,18 @@ inline void replay_session(painting& p, const std::vector<event>& events) {
     } else if (down) {
       p.engine->StrokeEnd(e.x, e.y, pressure, ms);
       p.engine->EndPaint();
+      ended();
       down = false;
     }
   }
-  if (down) p.engine->EndPaint();
+  if (down) {
+    p.engine->EndPaint();
+    ended();
+  }
+}
+
+inline void replay_session(painting& p, const std::vector<event>& events) {
+  replay_session(p, events, [] {});
 }
 
 // The processor time of this thread: the machine is shared, and the wall clock would count the

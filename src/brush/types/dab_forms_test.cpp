@@ -6,15 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "brush/dab/dab_forms.h"
+#include "brush/engine/engine_services.h"
 #include "brush/kernels/stroke_tags.h"
 #include "brush/types/bt_normal.h"
 #include "brush/types/types_test_fixture.h"
+#include "document/pen_points.h"
 
 namespace {
 
@@ -34,10 +37,12 @@ struct recording_normal : paint::c_bt_normal {
 struct painted {
   std::vector<given_dab> dabs;
   std::vector<unsigned char> surface;
+  std::vector<double> samples;  // the pen-stroke record's working points: x, y, pressure, time
 };
 
 struct dab_forms_test : typestest::fixture {
   std::unique_ptr<paint::BrushBitmap> tip;
+  std::vector<double> samples;  // what the strokes' pen-stroke records took
 
   // The strokes of a seed in one form of the dab path.
   painted strokes(const paint::dab_forms& forms, unsigned seed) {
@@ -89,11 +94,13 @@ struct dab_forms_test : typestest::fixture {
     brush->slots[paint::bp_type].set(type->type_id);
     brush->set_aa(true, false);
     brush->slots[paint::bp_opacity].set(180 + static_cast<int>(rng() % 77));
+    samples.clear();
     draw(rng, w, h);
     engine->BeginPaint(pic.get(), nullptr, 2);
     pic->LoadRect(0, 0, w, h);
     painted out;
     out.dabs = type->dabs;
+    out.samples = samples;
     const auto* buf = static_cast<paint::be_bitmap*>(pic->GetPaperBuffer());
     for (int y = 0; y < h; ++y) {
       const auto* row = reinterpret_cast<const unsigned char*>(buf->row(y));
@@ -119,6 +126,11 @@ void expect_same(const painted& before, const painted& after, unsigned seed) {
   while (first < before.surface.size() && before.surface[first] == after.surface[first]) ++first;
   EXPECT_EQ(first, before.surface.size())
       << "seed " << seed << ": pixel " << first / sizeof(paint::paper_pixel) << " differs";
+  ASSERT_EQ(before.samples.size(), after.samples.size()) << "seed " << seed;
+  if (!before.samples.empty()) {
+    EXPECT_EQ(std::memcmp(before.samples.data(), after.samples.data(), before.samples.size() * sizeof(double)), 0)
+        << "seed " << seed << ": the pen-stroke record took other points";
+  }
 }
 
 TEST_F(dab_forms_test, CurrentFormPaintsThePreviousFormsDabsAndBytes) {
@@ -162,6 +174,59 @@ TEST_F(dab_forms_test, LeanCurvePiecesPlaceTheGeneralPiecesDabs) {
     EXPECT_GT(before.dabs.size(), 50u) << "seed " << seed;
     expect_same(before, in_form(paint::dab_forms{}, seed, curves), seed);
   }
+}
+
+// Pen-like strokes inside the picture (many short curves, every control point inside it, the case
+// a whole curve is walked in one loop), some reaching its edges, on a layer and as a selection,
+// with the stamp's first dab, a pen-stroke record and a tentative stretch, against the general
+// pieces alone: the same dabs, bytes and recorded points.
+TEST_F(dab_forms_test, CurvesInsideThePicturePlaceTheGeneralPiecesDabs) {
+  const bool stamp = paint::g_brush_stamp;
+  auto pen_strokes = [&](std::mt19937& rng, int w, int h) {
+    auto inside = [](double v, int n) { return std::clamp(v, 0.0, n - 1 / 64.0); };
+    for (int stroke = 0; stroke < 12; ++stroke) {
+      const bool thin = rng() % 6 == 0;
+      brush->set_size(thin ? 1 : 1 + static_cast<int>(rng() % 40), false);
+      brush->set_aa(!thin, false);
+      brush->prs_bits = rng() % 2 == 0 ? 0 : 2;
+      brush->slots[paint::bp_spacing].set(4 + static_cast<int>(rng() % 120));
+      brush->slots[paint::bp_prs_spacing].set(0);
+      brush->slots[paint::bp_curve_interp].set(1);
+      paint::g_brush_stamp = rng() % 3 == 0;
+      engine->BeginPaint(pic.get(), nullptr, rng() % 4 == 0 ? 5 : 2);
+      double x = static_cast<double>(rng() % (w * 64)) / 64, y = static_cast<double>(rng() % (h * 64)) / 64;
+      double t = 0;
+      engine->StrokeBegin(x, y, 256 + rng() % 3841, t);
+      // A record with the stroke's first point, as a pen stroke on a vector layer starts it.
+      engine->pen_record = new paint::c_pen_points;
+      engine->pen_record->working_points.push_back(new paint::c_pen_point(x, y, 2048, t));
+      const int points = 4 + static_cast<int>(rng() % 30);
+      const int tentative_at = static_cast<int>(rng() % (points * 2));
+      for (int i = 0; i < points; ++i) {
+        // Steps of up to 12 pixels, now and then one that runs into an edge and stays on it.
+        const double step = 1 + rng() % 12;
+        x = inside(x + (static_cast<double>(rng() % 2049) / 1024 - 1) * step * (rng() % 8 == 0 ? 8 : 1), w);
+        y = inside(y + (static_cast<double>(rng() % 2049) / 1024 - 1) * step, h);
+        if (i == tentative_at) engine->SaveStrokeState();
+        engine->StrokeMove(x, y, 256 + rng() % 3841, t += 8);
+      }
+      engine->StrokeEnd(x, y, 256 + rng() % 3841, t + 8);
+      std::unique_ptr<paint::c_pen_points> record(engine->pen_record);
+      engine->pen_record = nullptr;
+      for (const paint::c_pen_point* q : record->working_points)
+        samples.insert(samples.end(), {q->x, q->y, q->pressure, q->time});
+      engine->EndPaint();
+    }
+  };
+  paint::dab_forms general;
+  general.lean_pieces = false;
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    const painted before = in_form(general, seed, pen_strokes);
+    EXPECT_GT(before.dabs.size(), 200u) << "seed " << seed;
+    EXPECT_GT(before.samples.size(), 4 * 40u) << "seed " << seed;
+    expect_same(before, in_form(paint::dab_forms{}, seed, pen_strokes), seed);
+  }
+  paint::g_brush_stamp = stamp;
 }
 
 // Straight runs from far off the picture with pressure on the size: the walk steps towards the

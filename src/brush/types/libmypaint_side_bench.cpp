@@ -448,6 +448,95 @@ void BM_libmypaint_side_stroke_2048_dabs_alone(benchmark::State& state) {
   state.counters["dabs_per_replay"] = benchmark::Counter(static_cast<double>(dabs.size()));
 }
 
+// The floor with the work every stroke ends with: the same dabs alone, stroke by stroke, each
+// stroke's painting opened, its dabs drawn, the picture updated (the work surface written back to
+// the layer and the composite remade for display, as the end of a stroke does) and the painting
+// closed, beside libmypaint replaying the events. Everything else our replay does (events, curves,
+// spacing, pressure) is what lies between this floor and our replay.
+void BM_libmypaint_side_stroke_2048_dabs_and_write_back(benchmark::State& state) {
+  const std::vector<event>& events = doubled_session();
+  if (events.empty()) {
+    state.SkipWithError("the recorded session is missing");
+    return;
+  }
+  const int diameter = static_cast<int>(state.range(0));
+  painting p(1, side, side);
+  auto* type = stroke_brush_of<recording_normal>(p, diameter);
+  std::vector<size_t> ends;  // the dabs drawn when each stroke's painting closed
+  qvbench::replay_session(p, events, [&] { ends.push_back(type->dabs.size()); });
+  p.pic->ClearHistory();
+  const std::vector<recording_normal::given> dabs = type->dabs;
+  auto draw_all = [&] {
+    size_t i = 0;
+    for (size_t end : ends) {
+      p.engine->BeginPaint(p.pic.get(), nullptr, 2);
+      c_paper* paper = p.pic->GetPaper();
+      for (; i < end; ++i) {
+        const auto& d = dabs[i];
+        type->dab_opacity = d.opacity;
+        type->pressure = d.pressure;
+        type->c_bt_normal::dab(paper, d.x, d.y, d.r, d.colour, nullptr);
+      }
+      p.engine->UpdatePic();
+      p.engine->EndPaint();
+    }
+  };
+  draw_all();
+  p.pic->ClearHistory();
+  omp_set_num_threads(1);
+  MyPaintBrush* brush = mypaint_stroke_brush(diameter);
+  counting_picture theirs;
+  replay_mypaint(brush, theirs, events);
+  {
+    timed_beside both(state, "libmypaint");
+    for (auto _ : state) {
+      both.work(draw_all);
+      p.pic->ClearHistory();
+      both.reference([&] { replay_mypaint(brush, theirs, events); });
+    }
+  }
+  mypaint_brush_unref(brush);
+  state.counters["dabs_per_replay"] = benchmark::Counter(static_cast<double>(dabs.size()));
+  state.counters["strokes"] = benchmark::Counter(static_cast<double>(ends.size()));
+}
+
+// The other side of the floors: our replay with every dab left out (the dab call returns at once),
+// so the events, curves, spacing, pressure, tile preparation and each stroke's write-back alone,
+// beside libmypaint replaying the events.
+struct dabless_normal : c_bt_normal {
+  long long dabs = 0;
+  void dab(c_paper*, double, double, double, dab_colour, span_kernel) override { ++dabs; }
+};
+
+void BM_libmypaint_side_stroke_2048_without_dabs(benchmark::State& state) {
+  const std::vector<event>& events = doubled_session();
+  if (events.empty()) {
+    state.SkipWithError("the recorded session is missing");
+    return;
+  }
+  const int diameter = static_cast<int>(state.range(0));
+  painting p(1, side, side);
+  auto* type = stroke_brush_of<dabless_normal>(p, diameter);
+  qvbench::replay_session(p, events);
+  p.pic->ClearHistory();
+  type->dabs = 0;
+  omp_set_num_threads(1);
+  MyPaintBrush* brush = mypaint_stroke_brush(diameter);
+  counting_picture theirs;
+  replay_mypaint(brush, theirs, events);
+  {
+    timed_beside both(state, "libmypaint");
+    for (auto _ : state) {
+      both.work([&] { qvbench::replay_session(p, events); });
+      p.pic->ClearHistory();
+      both.reference([&] { replay_mypaint(brush, theirs, events); });
+    }
+  }
+  mypaint_brush_unref(brush);
+  state.counters["dabs_per_replay"] =
+      benchmark::Counter(static_cast<double>(type->dabs), benchmark::Counter::kAvgIterations);
+}
+
 void stroke_diameters(benchmark::internal::Benchmark* b) {
   for (int px : {10, 50, 200}) b->Arg(px);
   b->ArgName("px");
@@ -455,6 +544,14 @@ void stroke_diameters(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_libmypaint_reference_side_stroke_2048)->Apply(stroke_diameters)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_libmypaint_side_stroke_2048_ours)->Apply(stroke_diameters)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_libmypaint_side_stroke_2048_dabs_alone)
+    ->Apply(stroke_diameters)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_libmypaint_side_stroke_2048_dabs_and_write_back)
+    ->Apply(stroke_diameters)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_libmypaint_side_stroke_2048_without_dabs)
     ->Apply(stroke_diameters)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

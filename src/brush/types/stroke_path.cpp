@@ -222,38 +222,52 @@ void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, dou
     double spacing, step;
     bool same_preparing;  // preparing a tile twice does nothing more (a layer's paint)
     int prepared_c0 = 1, prepared_c1 = 0, prepared_r0 = 1, prepared_r1 = 0;  // the tiles prepared
+    int left = 0, top = 0, right = 0, bottom = 0;  // the box of the piece last prepared
 
-    void piece(double x0, double y0, double p0, double x1, double y1, double p1) {
-      // The length first: its root is the slowest step, and the box below needs none of it.
-      const double dx = x1 - x0, dy = y1 - y0;
-      const double length = std::sqrt(dx * dx + dy * dy);
-      const int left = box_coord(std::min(x0 - r, x1 - r) - 3, static_cast<int>(width));
-      const int right = box_coord(std::max(x0 + r, x1 + r) + 3, static_cast<int>(width));
-      const int top = box_coord(std::min(y0 - r, y1 - r) - 3, static_cast<int>(height));
-      const int bottom = box_coord(std::max(y0 + r, y1 + r) + 3, static_cast<int>(height));
-      t->direction_dx_ = x1 - x0;
-      t->direction_dy_ = y1 - y0;
-      t->direction_pending_ = true;
+    // The piece's box, its tiles prepared unless this curve has prepared them already; false
+    // when they could not be prepared.
+    [[gnu::always_inline]] bool prepare(double x0, double y0, double x1, double y1) {
+      left = box_coord(std::min(x0 - r, x1 - r) - 3, static_cast<int>(width));
+      right = box_coord(std::max(x0 + r, x1 + r) + 3, static_cast<int>(width));
+      top = box_coord(std::min(y0 - r, y1 - r) - 3, static_cast<int>(height));
+      bottom = box_coord(std::max(y0 + r, y1 + r) + 3, static_cast<int>(height));
       // Preparing tiles is the same again for tiles this curve has prepared (in a layer's paint,
       // where it only stamps them): a box over no other tile passes it by.
       const int x0c = std::max(0, left), x1c = std::min(static_cast<int>(width), right);
       const int y0c = std::max(0, top), y1c = std::min(static_cast<int>(height), bottom);
       const bool some = x0c < x1c && y0c < y1c;
       const int tc0 = x0c / 64, tc1 = (x1c - 1) / 64, tr0 = y0c / 64, tr1 = (y1c - 1) / 64;
-      if (!(same_preparing && some && tc0 >= prepared_c0 && tc1 <= prepared_c1 && tr0 >= prepared_r0 &&
-            tr1 <= prepared_r1)) {
-        if (!t->backup_tiles(left, top, right - left, bottom - top)) return;
-        if (some) {
-          prepared_c0 = tc0;
-          prepared_c1 = tc1;
-          prepared_r0 = tr0;
-          prepared_r1 = tr1;
-        }
+      if (same_preparing && some && tc0 >= prepared_c0 && tc1 <= prepared_c1 && tr0 >= prepared_r0 &&
+          tr1 <= prepared_r1)
+        return true;
+      if (!t->backup_tiles(left, top, right - left, bottom - top)) return false;
+      if (some) {
+        prepared_c0 = tc0;
+        prepared_c1 = tc1;
+        prepared_r0 = tr0;
+        prepared_r1 = tr1;
       }
+      return true;
+    }
+    void set_segment() const {
       t->seg_left = left;
       t->seg_top = top;
       t->seg_right = right;
       t->seg_bottom = bottom;
+    }
+    void set_direction(double dx, double dy) const {
+      t->direction_dx_ = dx;
+      t->direction_dy_ = dy;
+      t->direction_pending_ = true;
+    }
+
+    void piece(double x0, double y0, double p0, double x1, double y1, double p1) {
+      // The length first: its root is the slowest step, and the box below needs none of it.
+      const double dx = x1 - x0, dy = y1 - y0;
+      const double length = std::sqrt(dx * dx + dy * dy);
+      set_direction(dx, dy);
+      if (!prepare(x0, y0, x1, y1)) return;
+      set_segment();
       const walk_area& area = t->curve_area_;
       const double q0 = x0 - area.left, q1 = area.right - x0, q2 = y0 - area.top, q3 = area.bottom - y0;
       const bool held = q0 >= 0 && q1 >= 0 && q2 >= 0 && q3 >= 0 && q1 >= dx && q0 >= -dx && q3 >= dy && q2 >= -dy;
@@ -261,17 +275,18 @@ void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, dou
         t->spaced_dabs(x0, y0, p0, x1, y1, p1);
         return;
       }
+      dab_colour_mix colours;
+      walk(x0, y0, p0, x1, y1, p1, dx, dy, length, colours);
+    }
+
+    // The walk along a piece that lies inside the walk's rectangle.
+    [[gnu::always_inline]] void walk(double x0, double y0, double p0, double x1, double y1, double p1, double dx,
+                                     double dy, double length, dab_colour_mix& colours) {
       if (!(length > 0) || !(spacing > 0)) return;
-      // The distance in a local, put back however the walk ends.
-      struct local {
-        double& caller;
-        double value = caller;
-        ~local() { caller = value; }
-      } dist{t->dist_acc};
-      double d = dist.value;
+      const walk_area& area = t->curve_area_;
+      double d = t->dist_acc;
       int64_t n = 0;
       double measured = -1;  // the segment's length as the pressure takes it, on first use
-      dab_colour_mix colours;
       for (;;) {
         n = steps_without_dab(d, n, step, length, spacing);
         const double w = static_cast<double>(n) * step;
@@ -289,14 +304,67 @@ void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, dou
           }
           t->set_dab_opacity(q);
           const dab_colour c = colours.at(t->engine->prs_tables().value(bp_curve_supplement_back, q));
-          dist.value = d;
+          t->dist_acc = d;
           t->render(paper, x, y, half, c);
         }
         d = 0;
         d += std::min(length - w, step);
         ++n;
       }
-      dist.value = d;
+      t->dist_acc = d;
+    }
+
+    // A whole curve whose control points all lie inside the picture (so every piece lies inside
+    // the walk's rectangle, and no bound needs testing) and whose stroke does not start with the
+    // stamp's first dab: the halving of flattener::run without its calls, each piece recorded,
+    // prepared and walked as piece() does.
+    void whole(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy, double pa,
+               double pd, double ta, double td) {
+      struct half_curve {
+        double ax, ay, bx, by, cx, cy, dx, dy, pa, pd, ta, td;
+        int depth;
+      };
+      half_curve later[max_bezier_depth + 1];
+      int pending = 0;
+      half_curve h{ax, ay, bx, by, cx, cy, dx, dy, pa, pd, ta, td, 0};
+      // The pen-stroke record's last working point, as record_sample reads it.
+      c_pen_points* record = t->engine->pen_record;
+      const bool recording = record && !t->tentative && !record->working_points.empty();
+      double last_x = recording ? record->working_points.back()->x : 0;
+      double last_y = recording ? record->working_points.back()->y : 0;
+      dab_colour_mix colours;
+      for (;;) {
+        if (!((std::fabs(h.dy - h.ay) < 0.5 && std::fabs(h.dx - h.ax) < 0.5) || h.depth >= max_bezier_depth)) {
+          const double abx = (h.ax + h.bx) / 2, aby = (h.ay + h.by) / 2, bcx = (h.bx + h.cx) / 2,
+                       bcy = (h.by + h.cy) / 2;
+          const double cdx = (h.cx + h.dx) / 2, cdy = (h.cy + h.dy) / 2;
+          const double abcx = (abx + bcx) / 2, abcy = (aby + bcy) / 2, bcdx = (bcx + cdx) / 2,
+                       bcdy = (bcy + cdy) / 2;
+          const double mx = (abcx + bcdx) / 2, my = (abcy + bcdy) / 2;
+          const double pm = (h.pa + h.pd) / 2, tm = (h.ta + h.td) / 2;
+          later[pending++] = {mx, my, bcdx, bcdy, cdx, cdy, h.dx, h.dy, pm, h.pd, tm, h.td, h.depth + 1};
+          h = {h.ax, h.ay, abx, aby, abcx, abcy, mx, my, h.pa, pm, h.ta, tm, h.depth + 1};
+          continue;
+        }
+        const double x0 = h.ax, y0 = h.ay, x1 = h.dx, y1 = h.dy;
+        if (recording) {
+          const double rx = x0 - last_x, ry = y0 - last_y;
+          if (rx * rx + ry * ry > 9) {
+            record->working_points.push_back(new c_pen_point(x0, y0, h.pa, h.ta));
+            last_x = x0;
+            last_y = y0;
+          }
+        }
+        const double ddx = x1 - x0, ddy = y1 - y0;
+        const double length = std::sqrt(ddx * ddx + ddy * ddy);
+        set_direction(ddx, ddy);
+        if (prepare(x0, y0, x1, y1)) {
+          set_segment();
+          walk(x0, y0, h.pa, x1, y1, h.pd, ddx, ddy, length, colours);
+        }
+        if (pending == 0) break;
+        h = later[--pending];
+      }
     }
   };
 
@@ -372,6 +440,12 @@ void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, dou
     lean.step = std::max(0.02, lean.spacing * 0.03125);
     lean.same_preparing = is_layer_paint(static_cast<unsigned short>(p->paint_kind));
     f.lean = &lean;
+    auto in_picture = [&](double x, double y) { return x >= 0 && x < lean.width && y >= 0 && y < lean.height; };
+    if (lean.spacing > 0 && !(g_brush_stamp && engine->stroke_prepared) && in_picture(x0, y0) &&
+        in_picture(c1x, c1y) && in_picture(c2x, c2y) && in_picture(x3, y3)) {
+      lean.whole(x0, y0, c1x, c1y, c2x, c2y, x3, y3, p0, p3, t0, t3);
+      return;
+    }
   }
   f.run(x0, y0, c1x, c1y, c2x, c2y, x3, y3, p0, p3, t0, t3, 0);
 }

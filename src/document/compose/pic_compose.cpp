@@ -216,8 +216,8 @@ void Pic::InvalidateLayer(CLayer* clayer) {
 void Pic::RecomposeTile(int col, int row, int mask) {
   if (!root) RebuildTree();
   if (col < 0 || row < 0 || col >= tiles_x || row >= tiles_y) return;
+  if ((tile_info->peek(col, row).dirty & mask) == 0) return;
   c_pic_tile_info& e = tile_info->get(col, row);
-  if ((e.dirty & mask) == 0) return;
   ComposeTileToDib(col, row);
   e.dirty = 0;
   e.counter++;
@@ -245,7 +245,7 @@ void Pic::RecomposeTiles(int col0, int row0, int col1, int row1, int mask) {
   col1 = std::min(col1, tiles_x - 1), row1 = std::min(row1, tiles_y - 1);
   for (int r = row0; r <= row1; ++r)
     for (int c = col0; c <= col1; ++c)
-      if (tile_info->get(c, r).dirty & mask) queue_pic_update(this, c, r, mask);
+      if (tile_info->peek(c, r).dirty & mask) queue_pic_update(this, c, r, mask);
   if (c_task_mgr* pool = get_task_mgr("")) pool->run_tasks();
 }
 

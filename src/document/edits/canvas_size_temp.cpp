@@ -34,6 +34,7 @@ void c_canvas_size_temp::exchange() noexcept {
   pic->tiles_y = (pic->height + 63) >> 6;
   std::swap(pic->work, paper);
   std::swap(pic->tile_info, tile_info);
+  raise_pic_tile_change_serial();
   std::swap(pic->cached_composite, cached_composite);
   std::swap(pic->composite, composite);
   for (int i = 0; i < 3; ++i) std::swap(pic->caches[i], caches[i]);

@@ -84,10 +84,11 @@ void Pic::BeginPaint(PicView* view, int kind) {
 void Pic::load_reference_tile(int col, int row) {
   Layer* reference = GetReferenceLayer();
   if (!reference) return;
-  c_pic_tile_info& e = tile_info->get(col, row);
   const int stamp = reference->tile_info->get(col, row).change_count;
-  if (e.reference_layer == reference && e.reference_stamp == stamp) return;
+  const c_pic_tile_info& loaded = tile_info->peek(col, row);
+  if (loaded.reference_layer == reference && loaded.reference_stamp == stamp) return;
   work->load_reference_alpha(reference->GetImageTile(col, row), col * 64, row * 64);
+  c_pic_tile_info& e = tile_info->get(col, row);
   e.reference_layer = reference;
   e.reference_stamp = stamp;
 }

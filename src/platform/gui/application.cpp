@@ -162,6 +162,7 @@ void TApplication::on_terminate_signal() {
 void TApplication::idle_pass() {
   if (in_idle_ || terminated_ || !OnIdle) return;
   in_idle_ = true;
+  ++passes_begun_;
   bool done = true;
   try {
     OnIdle(this, done);

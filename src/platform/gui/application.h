@@ -70,6 +70,8 @@ class TApplication : public TComponent {
   // --- idle ---
   bool InIdle() const { return in_idle_; }
   long long IdlePasses() const { return passes_; }
+  // The passes begun, the one running counted.
+  long long IdlePassesBegun() const { return passes_begun_; }
 
   AnsiString Title;
   bool ShowMainForm = true;
@@ -93,6 +95,7 @@ class TApplication : public TComponent {
   bool running_ = false;
   bool in_idle_ = false;
   long long passes_ = 0;
+  long long passes_begun_ = 0;
 };
 
 extern TApplication* Application;

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "platform/gui/application.h"
 #include "platform/gui/key_map.h"
 
 namespace {
@@ -25,8 +26,18 @@ int base_key(int vk) {
   }
 }
 
-bool modifier_held(int vk) {
-  const Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+}  // namespace
+
+hook<Qt::KeyboardModifiers()> query_keyboard_modifiers([] { return QGuiApplication::queryKeyboardModifiers(); });
+
+bool c_keyboard::modifier_held(int vk) const {
+  const long long pass = Application ? Application->IdlePassesBegun() : 0;
+  if (!asked_valid_ || asked_pass_ != pass) {
+    asked_ = query_keyboard_modifiers();
+    asked_valid_ = true;
+    asked_pass_ = pass;
+  }
+  const Qt::KeyboardModifiers m = asked_;
   switch (vk) {
     case VK_SHIFT: return m & Qt::ShiftModifier;
     case VK_CONTROL: return m & Qt::ControlModifier;
@@ -34,6 +45,8 @@ bool modifier_held(int vk) {
     default: return false;
   }
 }
+
+namespace {
 
 class c_no_alt_menu_style : public QProxyStyle {
  public:
@@ -108,6 +121,7 @@ void c_keyboard::keyboard_back() {
 }
 
 bool c_keyboard::eventFilter(QObject* watched, QEvent* e) {
+  asked_valid_ = false;
   switch (e->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {

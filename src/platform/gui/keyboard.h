@@ -14,8 +14,13 @@
 // back (the program becomes active, a window is activated after a modal dialog or another window,
 // the focus returns from a menu), the modifiers are read from the keyboard again: a release sent
 // to a window that a modal dialog blocked never reaches the filter, and Shift would stay held.
+//
+// Asking the keyboard is a round trip to the window system: one answer serves every question
+// until the next event passes the filter or the next idle pass begins, so the idle poll of
+// Shift, Ctrl and Alt asks once.
 
 #include <QObject>
+#include <Qt>
 #include <array>
 #include <cstdint>
 
@@ -42,11 +47,20 @@ class c_keyboard : public QObject {
   void focus_lost();
   void became_active();
   void keyboard_back();
+  bool modifier_held(int vk) const;
 
   std::array<uint8_t, 256> down_{};
   std::array<uint8_t, 256> toggled_{};
   bool active_ = true;
+  // The keyboard's last answer and what it holds for: the events seen and the idle pass then.
+  mutable Qt::KeyboardModifiers asked_{};
+  mutable bool asked_valid_ = false;
+  mutable long long asked_pass_ = 0;
 };
+
+// The keyboard's own modifier state (QGuiApplication::queryKeyboardModifiers); tests count the
+// questions and give the answers.
+extern hook<Qt::KeyboardModifiers()> query_keyboard_modifiers;
 
 // A key found let go when the program got the keyboard back (its release went elsewhere); the
 // application passes it to its key-up handling. The default does nothing.

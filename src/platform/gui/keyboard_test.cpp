@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QStyle>
@@ -15,6 +16,7 @@
 
 #include "foundation/key_names.h"
 #include "platform/clock.h"
+#include "platform/gui/application.h"
 #include "platform/gui/desktop_services.h"
 #include "platform/gui/control_helpers.h"
 #include "platform/gui/forms.h"
@@ -434,6 +436,47 @@ TEST_F(Keyboard, KeysReleasedWhileAnotherWindowHadTheKeyboardAreReleasedWhenItCo
     EXPECT_FALSE(held(VK_CONTROL)) << way.how;
     EXPECT_FALSE(held(VK_SPACE)) << way.how;
   }
+}
+
+// While another program has the keyboard, Shift, Ctrl and Alt are asked of the keyboard itself,
+// once for all three until an event comes or an idle pass begins.
+TEST_F(Keyboard, TheKeyboardIsAskedOnceForAllModifiersUntilTheNextEvent) {
+  int asked = 0;
+  Qt::KeyboardModifiers answer = Qt::ShiftModifier | Qt::AltModifier;
+  hook_scope<decltype(query_keyboard_modifiers)> keyboard(query_keyboard_modifiers, [&] {
+    ++asked;
+    return answer;
+  });
+  QApplicationStateChangeEvent away(Qt::ApplicationInactive);
+  QCoreApplication::sendEvent(qApp, &away);
+  EXPECT_TRUE(held(VK_SHIFT));
+  EXPECT_FALSE(held(VK_CONTROL));
+  EXPECT_TRUE(held(VK_MENU));
+  EXPECT_TRUE(held(VK_LSHIFT));
+  EXPECT_EQ(asked, 1);
+  // An event (here a timer's) passes the filter: the next question asks again.
+  answer = Qt::ControlModifier;
+  QTimerEvent tick(1);
+  QCoreApplication::sendEvent(control->widget(), &tick);
+  EXPECT_FALSE(held(VK_SHIFT));
+  EXPECT_TRUE(held(VK_CONTROL));
+  EXPECT_FALSE(held(VK_MENU));
+  EXPECT_EQ(asked, 2);
+  // Each idle pass asks afresh, also one that follows the last without an event.
+  std::vector<int> asked_by_pass;
+  QEventLoop loop;
+  Application->OnIdle = [&](TObject*, bool& done) {
+    held(VK_SHIFT);
+    held(VK_CONTROL);
+    asked_by_pass.push_back(asked);
+    done = asked_by_pass.size() >= 2;
+    if (done) loop.quit();
+  };
+  loop.exec();
+  Application->OnIdle = nullptr;
+  EXPECT_EQ(asked_by_pass, (std::vector<int>{3, 4}));
+  QApplicationStateChangeEvent back(Qt::ApplicationActive);
+  QCoreApplication::sendEvent(qApp, &back);
 }
 
 TEST_F(Keyboard, InputIsStampedWithTheClockWhenItIsDispatched) {
