@@ -280,7 +280,10 @@ QV_AVX512 inline void normal_groups(c_span* span, uint8_t serial) {
                                        value, count - whole);
 }
 
-// The rows of one dab: the constants once, then every row's groups.
+// The rows of one dab: the constants once, then every row's groups. Each row keeps groups of its
+// own from its first column: cutting rows to their covered stretch and packing the stretches of a
+// narrow dab's rows into shared groups (a group's pieces loaded and stored row by row under masks)
+// drew fewer groups but took longer, at 10 and at 50 pixels, beside the same libmypaint work.
 template <bool Stamp, bool Merged>
 QV_AVX512 inline void normal_dab_rows(const uint16_t* coverage, size_t coverage_stride, paper_pixel* const* rows,
                                       int column, int row_count, int count, const uint16_t* colour, uint8_t serial) {
