@@ -143,13 +143,14 @@ void c_paint_app::contract_selection_dialog() {
 
 void c_paint_app::update_auto_fold() {
   if (!idle_hooks().app_active()) return;
-  // The pointer (a round trip to the window system) is asked for only when a shown window folds
-  // or unfolds by it.
+  // The pointer (a round trip to the window system) is asked for only when a shown window may fold
+  // or unfold by it: a folded one, or one with auto-fold on at the top edge. Windows placed below
+  // the edge cost an idle pass nothing.
   POINT p{};
   bool left_up = false, asked = false;
   for (int i = 0; i < tool_forms.size(); ++i) {
     TToolForm* form = tool_forms[i];
-    if (!form->Visible() || (!form->fold && !form->auto_fold)) continue;
+    if (!form->Visible() || (!form->fold && (!form->auto_fold || form->Top() > 0))) continue;
     if (!asked) {
       GetCursorPos(&p);
       left_up = GetKeyState(VK_LBUTTON) >= 0;

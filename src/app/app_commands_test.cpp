@@ -340,6 +340,34 @@ TEST_F(AppCommandsTest, AToolWindowAtTheTopEdgeFoldsWhenLeftAndUnfoldsFromTheTop
   app.tool_forms.clear();
 }
 
+TEST_F(AppCommandsTest, ThePointerIsAskedForOnlyWhileAToolWindowCanFoldOrUnfold) {
+  int asked = 0;
+  hook_scope<decltype(cursor_pos_hook)> at{cursor_pos_hook, [&] {
+                                             ++asked;
+                                             return POINT{500, 500};
+                                           }};
+  hook_scope<hook<bool()>> on{idle_hooks().app_active, [] { return true; }};
+  TToolForm below(nullptr), manual(nullptr), hidden(nullptr);
+  below.SetBounds(100, 1, 200, 300);  // auto-fold on, one pixel below the edge
+  manual.SetBounds(400, 0, 200, 300);
+  manual.auto_fold = 0;
+  hidden.SetBounds(700, 0, 200, 300);  // at the edge, but not shown
+  below.SetVisible(true);
+  manual.SetVisible(true);
+  for (TToolForm* f : {&below, &manual, &hidden}) app.tool_forms.push_back(f);
+  app.update_auto_fold();
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(below.fold, 0);
+  // At the edge it folds, and folded it waits for the pointer on the top row.
+  below.SetBounds(100, 0, 200, 300);
+  app.update_auto_fold();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(below.fold, 1);
+  app.update_auto_fold();
+  EXPECT_EQ(asked, 2);
+  app.tool_forms.clear();
+}
+
 TEST_F(AppCommandsTest, TheToolOptionPanelGoesToTheFirstToolWindowWithAnOptionPage) {
   EXPECT_EQ(app.tool_option_host(), nullptr);
   TToolForm option_window(nullptr), plain(nullptr), first(nullptr), second(nullptr);
