@@ -11,6 +11,7 @@
 #include "document/pic.h"
 #include "document/pic_listener.h"
 #include "document/paint/stroke_opacity.h"
+#include "document/paint/write_back.h"
 #include "document/tiles/tile_view.h"
 #include "document/undo/undo_paint.h"
 #include "foundation/tool_kinds.h"
@@ -466,4 +467,92 @@ TEST(WorkSurface, TagAndSpareBytesStartAtZero) {
   EXPECT_TRUE(all_zero());
   pic.LoadRect(0, 0, 70, 70);
   EXPECT_TRUE(all_zero());
+}
+
+// The write-back gives a layer tile emptied by the stroke's record a fresh block and clears it
+// only where the store does not write every byte. Random strokes on random layers (several blend
+// modes, kept transparency on and off, stroke opacity on and off, empty, solid and noisy tiles,
+// the picture brought up to date mid-stroke, strokes taken back and given again), over blocks the
+// pool hands out dirty, must leave the layers, the composite and the undo and redo records byte
+// for byte as with every fresh block cleared first.
+TEST_F(Painting, WriteBackWithoutClearingFreshBlocksMatchesClearingThem) {
+  auto run = [&](bool clear, unsigned seed) {
+    g_write_back_clears_fresh_tiles = clear;
+    std::mt19937 rng(seed);
+    make(300, 200);  // 5 x 4 tiles
+    {  // dirty blocks waiting on the free list
+      std::vector<tile4> spare(40);
+      for (tile4& t : spare) {
+        pic->tile_mgr->alloc(&t);
+        std::memset(t.data, 0xA5 ^ static_cast<int>(rng() & 0x5A), static_cast<size_t>(t.size));
+      }
+      for (tile4& t : spare) pic->tile_mgr->release(&t);
+    }
+    const uint32_t keys[] = {make_blend_key("norm"), make_blend_key("mul "), make_blend_key("scrn")};
+    std::vector<Layer*> layers;
+    for (int k = 0; k < 3; ++k) {
+      Layer* l = add_layer("random");
+      l->blend_key = keys[rng() % 3];
+      l->opacity = static_cast<unsigned char>(rng() % 2 ? 255 : 60 + rng() % 190);
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 5; ++c) switch (rng() % 4) {
+            case 0: break;  // empty
+            case 1:
+              fill_grid_tile(*l->image->image, c, r, rng() & 255, rng() & 255, rng() & 255, rng() % 2 ? 255 : 0);
+              break;
+            default:
+              for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x) {
+                  const auto v = static_cast<uint32_t>(rng());
+                  put_pixel(*l->image->image, c * 64 + x, r * 64 + y, v & 255, (v >> 8) & 255, (v >> 16) & 255,
+                            v % 3 ? v >> 24 : 0);
+                }
+          }
+      layers.push_back(l);
+    }
+    for (int stroke = 0; stroke < 14; ++stroke) {
+      layer = layers[rng() % layers.size()];
+      pic->SetCurrentLayer(layer);
+      layer->preserve_transparency = rng() % 3 == 0;
+      const int opacity = rng() % 2 ? 256 : 30 + static_cast<int>(rng() % 226);
+      auto brush = painttest::brush_with(opacity, static_cast<dab_blend>(rng() % 3));
+      pic->BeginPaint(nullptr, 2);
+      const int dabs = 1 + static_cast<int>(rng() % 6);
+      for (int d = 0; d < dabs; ++d) {
+        painttest::dab(*pic, static_cast<int>(rng() % 340) - 20, static_cast<int>(rng() % 240) - 20,
+                       1 + static_cast<int>(rng() % 150), 1 + static_cast<int>(rng() % 150),
+                       {static_cast<int>(rng() & 255), static_cast<int>(rng() & 255), static_cast<int>(rng() & 255),
+                        1 + static_cast<int>(rng() % 255)});
+        if (rng() % 4 == 0) pic->Update();
+      }
+      pic->EndPaint();
+      if (rng() % 4 == 0) pic->Undo();
+      if (rng() % 6 == 0) pic->Redo();
+    }
+    std::vector<unsigned char> out;
+    for (Layer* l : layers) {
+      const std::vector<unsigned char> g = painttest::grid_bytes(l);
+      out.insert(out.end(), g.begin(), g.end());
+    }
+    out.insert(out.end(), pic->composite->bits, pic->composite->bits + pic->composite->image_bytes());
+    for (auto* stack : {&pic->undo_stack, &pic->redo_stack})
+      for (UndoData* u : *stack)
+        if (auto* record = dynamic_cast<UndoPaintData*>(u)) {
+          const std::vector<unsigned char> g = painttest::grid_bytes(*record->image_copies);
+          out.insert(out.end(), g.begin(), g.end());
+          for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 5; ++c) out.push_back(record->HasImageTile(c, r) ? 1 : 0);
+        }
+    g_write_back_clears_fresh_tiles = false;
+    pic.reset();
+    return out;
+  };
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    const std::vector<unsigned char> cleared = run(true, seed);
+    const std::vector<unsigned char> fresh = run(false, seed);
+    ASSERT_EQ(cleared.size(), fresh.size()) << "seed " << seed;
+    size_t first = 0;
+    while (first < cleared.size() && cleared[first] == fresh[first]) ++first;
+    EXPECT_EQ(first, cleared.size()) << "seed " << seed << ": byte " << first << " differs";
+  }
 }

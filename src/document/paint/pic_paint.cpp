@@ -10,6 +10,7 @@
 #include "document/paint/paint_services.h"
 #include "document/paint/paper.h"
 #include "document/paint/prepare_rect.h"
+#include "document/paint/write_back.h"
 #include "document/pic.h"
 #include "document/pic_listener.h"
 #include "document/selection/selection_tiles.h"
@@ -106,6 +107,7 @@ void Pic::for_each_rect_tile(int x, int y, int w, int h, F prepare) {
 }
 
 bool g_prepare_rect_tile_by_tile = false;
+bool g_write_back_clears_fresh_tiles = false;
 
 void Pic::PrepareRect(int x, int y, int w, int h) {
   // A stroke prepares the rectangle of every short segment, nearly all of it over tiles this
@@ -272,11 +274,16 @@ void Pic::FlushPaperToLayer() {
   }
   flush_painted_tiles([this](Layer* layer, int c, int r) {
     tile4* tile = layer->GetImageTile(c, r);
+    // The whole store writes every byte of a full tile's block in place, so a fresh one needs no
+    // clearing; the store keeping alpha leaves the colour of transparent pixels as it finds it
+    // (0 in a fresh block), and other kinds and modes are expanded from their block before it.
+    const bool whole = stroke_opacity_mode || !layer->preserve_transparency;
     if (!tile->data) {
       tile_mgr->alloc(tile);
-      fill_tile(tile, 0, 0, 0, 0);
+      const bool in_place = tile->kind == tile_kind_full && tile->mode <= tile_mode_refused;
+      if (!whole || !in_place || g_write_back_clears_fresh_tiles) fill_tile(tile, 0, 0, 0, 0);
     }
-    if (stroke_opacity_mode || !layer->preserve_transparency) {
+    if (whole) {
       work->store_tile(tile, c * 64, r * 64);
       if (stroke_opacity_mode) ApplyStrokeOpacity(c, r);
       return;

@@ -1,0 +1,7 @@
+#pragma once
+// Pic::FlushPaperToLayer gives a layer tile left empty by the stroke's record a fresh block, and
+// clears it only where the write-back does not write every byte (kept transparency). Tests set
+// this to clear every fresh block first, as it was done before, and compare.
+namespace paint {
+extern bool g_write_back_clears_fresh_tiles;
+}
