@@ -21,7 +21,8 @@
 #   idle: the CPU time the program takes over the idle seconds (default 30; 0 leaves the row out)
 #     with big.psd open and no input, as a share of one core, beside the minimal Qt window woken
 #     by a 200 ms timer that does nothing (the floor of the program's own 200 ms timer) over the
-#     same seconds.
+#     same seconds, and beside that window reading the memory status at each tick as every idle
+#     pass of the program must (qv_bare_qt_window_meminfo); 3 rounds unless QV_IDLE_ROUNDS says;
 #
 # QV_APP_ROWS names the rows to run (any of "open png start idle", default all of them): e.g.
 # QV_APP_ROWS=start scripts/app_bench.sh build/gcc 20 runs only the start-up rows, over 20 rounds.
@@ -179,7 +180,7 @@ for ((r = 1; r <= png_rounds; r++)); do
 done
 
 # Idle: fewer rounds, each idle_s long.
-idle_rounds=$((rounds < 3 ? rounds : 3))
+idle_rounds=${QV_IDLE_ROUNDS:-$((rounds < 3 ? rounds : 3))}
 want idle || idle_rounds=0
 ((idle_s > 0)) || idle_rounds=0
 for ((r = 1; r <= idle_rounds; r++)); do
@@ -187,7 +188,9 @@ for ((r = 1; r <= idle_rounds; r++)); do
   app=$!
   "$bin/qv_bare_qt_window" --timer 200 >/dev/null 2>&1 &
   bare=$!
-  wait_window "$app" "$name" || { kill "$app" "$bare"; echo "app_bench.sh: the picture never showed" >&2; exit 1; }
+  "$bin/qv_bare_qt_window_meminfo" --timer 200 >/dev/null 2>&1 &
+  floor=$!
+  wait_window "$app" "$name" || { kill "$app" "$bare" "$floor"; echo "app_bench.sh: the picture never showed" >&2; exit 1; }
   # The idle passes finish what the open left (thumbnails, the navigator) first: the measure
   # starts once two seconds pass with under 2 % of a core, or after two minutes.
   for _ in $(seq 60); do
@@ -195,11 +198,14 @@ for ((r = 1; r <= idle_rounds; r++)); do
   done
   cpu_share "$app" "$idle_s" >"$tmp/app_share" &
   watcher=$!
+  cpu_share "$floor" "$idle_s" >"$tmp/floor_share" &
+  floor_watcher=$!
   share_bare=$(cpu_share "$bare" "$idle_s")
-  wait "$watcher"
+  wait "$watcher" "$floor_watcher"
   echo "idle $(cat "$tmp/app_share") $share_bare" >>"$results"
-  kill -TERM "$app" "$bare" 2>/dev/null || true
-  wait "$app" "$bare" 2>/dev/null || true
+  echo "idle_floor $(cat "$tmp/app_share") $(cat "$tmp/floor_share")" >>"$results"
+  kill -TERM "$app" "$bare" "$floor" 2>/dev/null || true
+  wait "$app" "$bare" "$floor" 2>/dev/null || true
 done
 
 python3 - "$results" "$rounds" "$idle_s" <<'EOF'
@@ -224,10 +230,11 @@ titles = {
     "start": ("start-up: launch to the first window mapped (ms)", "minimal Qt window"),
     "start_libs": ("start-up, the same runs (ms)", "minimal Qt window loading the program's libraries"),
     "idle": ("idle %s s with big.psd open (%% of a core)" % sys.argv[3], "minimal Qt window, 200 ms timer"),
+    "idle_floor": ("  the same rounds (% of a core)", "floor: that window reading the memory status each tick"),
 }
 print("== app_bench (%s rounds under Xvfb; idle %d rounds)" % (sys.argv[2], len(rows.get("idle", []))))
 for kind in ("open", "open_user", "open_cpu", "open_floor", "open_floor_user", "floor_lib",
-             "png", "png_user", "png_cpu", "png_floor", "png_floor_user", "png_floor_cpu", "start", "start_libs", "idle"):
+             "png", "png_user", "png_cpu", "png_floor", "png_floor_user", "png_floor_cpu", "start", "start_libs", "idle", "idle_floor"):
     if kind not in rows:
         continue
     ours = [o for o, _ in rows[kind]]

@@ -41,7 +41,7 @@ if [[ -z $targets ]]; then
   echo "bench.sh: no benchmark targets (is Google Benchmark installed?)" >&2
   exit 1
 fi
-app_targets="quorvalin qv_app_watch qv_bare_qt_window qv_bare_qt_window_program_libs qv_open_child qv_open_floor_window"
+app_targets="quorvalin qv_app_watch qv_bare_qt_window qv_bare_qt_window_meminfo qv_bare_qt_window_program_libs qv_open_child qv_open_floor_window"
 # shellcheck disable=SC2086
 cmake --build "$build" -j"${QV_BENCH_JOBS:-3}" --target $targets $app_targets >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
 
