@@ -364,7 +364,9 @@ struct counting_normal : c_bt_normal {
   }
 };
 
-void BM_libmypaint_side_stroke_2048_ours(benchmark::State& state) {
+// Our replay of the session with the brush type T (counting its dab calls) beside libmypaint's.
+template <typename T>
+void replay_beside_libmypaint(benchmark::State& state) {
   const std::vector<event>& events = doubled_session();
   if (events.empty()) {
     state.SkipWithError("the recorded session is missing");
@@ -372,7 +374,7 @@ void BM_libmypaint_side_stroke_2048_ours(benchmark::State& state) {
   }
   const int diameter = static_cast<int>(state.range(0));
   painting p(1, side, side);
-  auto* type = stroke_brush_of<counting_normal>(p, diameter);
+  auto* type = stroke_brush_of<T>(p, diameter);
   qvbench::replay_session(p, events);
   p.pic->ClearHistory();
   type->dabs = 0;
@@ -391,6 +393,10 @@ void BM_libmypaint_side_stroke_2048_ours(benchmark::State& state) {
   mypaint_brush_unref(brush);
   state.counters["dabs_per_replay"] =
       benchmark::Counter(static_cast<double>(type->dabs), benchmark::Counter::kAvgIterations);
+}
+
+void BM_libmypaint_side_stroke_2048_ours(benchmark::State& state) {
+  replay_beside_libmypaint<counting_normal>(state);
 }
 
 // A floor under our replay: the same dabs alone (their centres, radii, colours, opacities and
@@ -509,32 +515,7 @@ struct dabless_normal : c_bt_normal {
 };
 
 void BM_libmypaint_side_stroke_2048_without_dabs(benchmark::State& state) {
-  const std::vector<event>& events = doubled_session();
-  if (events.empty()) {
-    state.SkipWithError("the recorded session is missing");
-    return;
-  }
-  const int diameter = static_cast<int>(state.range(0));
-  painting p(1, side, side);
-  auto* type = stroke_brush_of<dabless_normal>(p, diameter);
-  qvbench::replay_session(p, events);
-  p.pic->ClearHistory();
-  type->dabs = 0;
-  omp_set_num_threads(1);
-  MyPaintBrush* brush = mypaint_stroke_brush(diameter);
-  counting_picture theirs;
-  replay_mypaint(brush, theirs, events);
-  {
-    timed_beside both(state, "libmypaint");
-    for (auto _ : state) {
-      both.work([&] { qvbench::replay_session(p, events); });
-      p.pic->ClearHistory();
-      both.reference([&] { replay_mypaint(brush, theirs, events); });
-    }
-  }
-  mypaint_brush_unref(brush);
-  state.counters["dabs_per_replay"] =
-      benchmark::Counter(static_cast<double>(type->dabs), benchmark::Counter::kAvgIterations);
+  replay_beside_libmypaint<dabless_normal>(state);
 }
 
 void stroke_diameters(benchmark::internal::Benchmark* b) {
