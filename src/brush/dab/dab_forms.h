@@ -18,7 +18,8 @@ struct dab_forms {
   // walk's rectangle stepped in one loop of its own.
   bool lean_pieces = true;
   // The 512-bit normal kernel: a group whose covered pixels are each opaque or empty skips the
-  // steps that work the blend's terms out from alpha.
+  // steps that work the blend's terms out from alpha, and every quotient is taken in single
+  // precision (rather than in double where a divisor is small).
   bool settled_groups = true;
 
   static dab_forms previous() {

@@ -165,6 +165,45 @@ TEST(DabKernelsSimd, EveryCoverageAndAlphaStepAgrees) {
       }
 }
 
+// Every pair of 8-bit alpha and coverage steps again, with the pixel's colour and the paint at the
+// ends of their range, where a quotient's estimate lies nearest a whole number: the quotients of
+// small divisors (faint alpha under faint coverage) and of k 256 (whose terms wrap) included.
+TEST(DabKernelsSimd, EveryStepAgreesWithColoursAtTheEnds) {
+  const int top = vector_levels().empty() ? 0 : vector_levels().back();
+  for (uint16_t paint : {0, 1, 65535})
+    for (uint16_t colour : {0, 1, 32768, 65534, 65535})
+      for (uint32_t a = 0; a < 65536 + 255; a += 255) {
+        std::vector<paper_pixel> pixels(264);
+        std::vector<uint16_t> coverage(264);
+        const uint16_t source[4] = {paint, paint, paint, 0};
+        for (uint32_t i = 0; i < 264; ++i) {
+          pixels[i] = {static_cast<uint16_t>(std::min<uint32_t>(a, 65535)), colour, colour, colour, 0, 0, 0, 0};
+          coverage[i] = static_cast<uint16_t>(std::min<uint32_t>(65535, i * 255 - (i & 1)));
+        }
+        std::vector<paper_pixel> want;
+        for (int level = 0; level <= top; ++level) {
+          std::vector<paper_pixel> out = pixels;
+          std::vector<uint16_t> src(source, source + 4);
+          c_span span;
+          span.coverage = coverage.data();
+          span.dest = out.data();
+          span.count = 264;
+          span.source = src.data();
+          span.source_stride = 0;
+          const level_scope scope(level);
+          paint::kernel_normal(&span);
+          if (level == 0) {
+            want = out;
+            continue;
+          }
+          for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(std::memcmp(&want[i], &out[i], sizeof(paper_pixel)), 0)
+                << "level " << level << " alpha " << a << " coverage " << coverage[i] << " colour " << colour
+                << " paint " << paint << ": blue " << want[i].b << "/" << out[i].b;
+        }
+      }
+}
+
 // The serial stamp looks at four (or sixteen) coverage words at once: groups with no coverage,
 // with all covered, and with a gap anywhere (including words whose low or high byte alone is set).
 TEST(DabKernelsSimd, SerialStampByGroups) {

@@ -116,8 +116,13 @@ QV_AVX512 inline __m512i quotient(__m512i n, const float_divisor& d) {
   return _mm512_mask_add_epi32(t, _mm512_cmpge_epu32_mask(rem, d.q), t, c32(1));
 }
 
-// The quotients of the lanes in divided: in single precision where every divided q allows it,
-// else in double. Lanes outside divided get some quotient by 2.
+// The normal kernel's quotients need no more than single precision whatever q: where fd does not
+// wrap, n is at most 65535 q + 65534 (q being 256 k + fd), so n / q lies below 2^16 and the
+// same roundings come within 0.02 of it; fd wraps only for k 256 (m passes 256 ka there alone),
+// where q is 65536 - ka, at least 65280.
+//
+// The quotients of the lanes in divided for any n: in single precision where every divided q
+// allows it, else in double. Lanes outside divided get some quotient by 2.
 template <class F>
 QV_AVX512 inline void with_divisor(__m512i q, __mmask16 divided, F&& f) {
   if (_mm512_mask_cmplt_epu32_mask(divided, q, c32(float_divisor_min)) == 0)
@@ -242,7 +247,10 @@ QV_AVX512 inline __attribute__((always_inline)) void normal_group(const uint16_t
                               _mm512_test_epi32_mask(q, q);
     if (divided != 0) {
       const __m512i fd = _mm512_sub_epi32(_mm512_slli_epi32(ka, 8), m);
-      with_divisor(q, divided, [&](const auto& r) QV_AVX512 { over_all(divided, fd, r); });
+      if (settled)
+        over_all(divided, fd, divisor_of(_mm512_mask_mov_epi32(c32(2), divided, q)));
+      else
+        with_divisor(q, divided, [&](const auto& r) QV_AVX512 { over_all(divided, fd, r); });
     }
     const __mmask16 painted = covered & ka_zero;
     o1 = _mm512_mask_mov_epi32(o1, painted, s0);
