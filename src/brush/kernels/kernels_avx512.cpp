@@ -241,16 +241,28 @@ QV_AVX512 inline __attribute__((always_inline)) void normal_group(const uint16_t
     const __m512i ka = k8v(a);
     const __mmask16 ka_zero = _mm512_testn_epi32_mask(ka, ka);
     const __m512i kk = _mm512_mullo_epi32(ka, k);
-    const __m512i m = _mm512_srli_epi32(_mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(kk, 8), kk), c32(128)), 8);
-    const __m512i q = _mm512_sub_epi32(_mm512_slli_epi32(_mm512_add_epi32(ka, k), 8), m);
-    const __mmask16 divided = covered & static_cast<__mmask16>(~ka_zero) & _mm512_test_epi32_mask(alpha, alpha) &
-                              _mm512_test_epi32_mask(q, q);
-    if (divided != 0) {
+    if (settled) {
+      // The same terms in fewer steps: m is kk + (kk + 128) / 256 (257 kk + 128 has 256 kk in
+      // whole units of 256), q is fd + 256 k. A covered pixel's alpha is at least its coverage,
+      // and q is at least 256 (or 65280 where fd wraps): every covered pixel with ka above 0 is
+      // divided.
+      const __m512i m = _mm512_add_epi32(kk, _mm512_srli_epi32(_mm512_add_epi32(kk, c32(128)), 8));
       const __m512i fd = _mm512_sub_epi32(_mm512_slli_epi32(ka, 8), m);
-      if (settled)
+      const __mmask16 divided = covered & static_cast<__mmask16>(~ka_zero);
+      if (divided != 0) {
+        const __m512i q = _mm512_add_epi32(fd, _mm512_slli_epi32(k, 8));
         over_all(divided, fd, divisor_of(_mm512_mask_mov_epi32(c32(2), divided, q)));
-      else
+      }
+    } else {
+      const __m512i m =
+          _mm512_srli_epi32(_mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(kk, 8), kk), c32(128)), 8);
+      const __m512i q = _mm512_sub_epi32(_mm512_slli_epi32(_mm512_add_epi32(ka, k), 8), m);
+      const __mmask16 divided = covered & static_cast<__mmask16>(~ka_zero) & _mm512_test_epi32_mask(alpha, alpha) &
+                                _mm512_test_epi32_mask(q, q);
+      if (divided != 0) {
+        const __m512i fd = _mm512_sub_epi32(_mm512_slli_epi32(ka, 8), m);
         with_divisor(q, divided, [&](const auto& r) QV_AVX512 { over_all(divided, fd, r); });
+      }
     }
     const __mmask16 painted = covered & ka_zero;
     o1 = _mm512_mask_mov_epi32(o1, painted, s0);
