@@ -3,9 +3,11 @@
 // by area resampling and 2 x 2 halvings), area resampling at sub-pixel offsets for small dabs,
 // and bilinear rotation.
 
+#include <bitset>
 #include <cstdint>
 #include <memory>
 
+#include "brush/tips/area_resample.h"
 #include "brush/tips/brush_bitmap.h"
 #include "foundation/bitmap.h"
 #include "foundation/ptrvector.h"
@@ -117,6 +119,21 @@ class BrushBitmap_factory {
   static constexpr int reused_least = 16;
   reused_tip reused_[reused_count];
   int reused_next_ = 0;
+
+  // A small tip (under reused_least) from the source rows across of its horizontal offset, kept
+  // for the last source and width: a stroke's tips come back at the same offsets along any curve
+  // and then need only their rows down. Null when the offset's rows cannot be made so (the
+  // request then takes resample_checked).
+  BrushBitmap* resample_from_across(BrushBitmap* from, uint32_t h, uint32_t x_start, uint32_t y_start, int len,
+                                    BrushBitmap* output);
+  struct across_kept {
+    static constexpr int offsets = 257;  // x_start 0 .. 256
+    const BrushBitmap* from = nullptr;   // null: nothing kept
+    uint32_t h = 0;
+    std::unique_ptr<across_rows[]> rows;  // by x_start, made on first use
+    std::bitset<offsets> made, refused;
+  };
+  across_kept across_;
 };
 
 // trunc(1.5 x the maximum brush size setting, clamped to 400 .. 800): the largest dab.
