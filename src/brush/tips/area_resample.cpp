@@ -350,10 +350,22 @@ QV_AVX512 bool resample_across_avx512(const resample_job& job, across_rows& out)
   return true;
 }
 
-QV_AVX512 void resample_down_avx512(const resample_job& job, const across_rows& across, BrushBitmap& out) {
+QV_AVX512 void resample_down_avx512(const resample_job& job, const across_rows& across, BrushBitmap& out,
+                                    uint32_t scale) {
+  if (scale == 1) {
+    rows_down(
+        job, [&](int m) QV_AVX512 { return _mm512_load_si512(across.rows[m]); },
+        [&](int y, __m512i sum) QV_AVX512 { store_row(job, out, y, sum); });
+    return;
+  }
+  const __m256i times = _mm256_set1_epi16(static_cast<short>(scale));
+  const __mmask16 written = static_cast<__mmask16>((1u << job.len) - 1);
   rows_down(
       job, [&](int m) QV_AVX512 { return _mm512_load_si512(across.rows[m]); },
-      [&](int y, __m512i sum) QV_AVX512 { store_row(job, out, y, sum); });
+      [&](int y, __m512i sum) QV_AVX512 {
+        _mm256_mask_storeu_epi16(out.row(y), written,
+                                 _mm256_mullo_epi16(_mm512_cvtepi32_epi16(_mm512_srli_epi32(sum, 16)), times));
+      });
 }
 
 }  // namespace
@@ -379,12 +391,12 @@ bool resample_across(const resample_job& job, across_rows& out) {
   return g_dab_kernel_level >= 3 && job.from && resample_across_avx512(job, out);
 }
 
-bool resample_down(const resample_job& job, const across_rows& across, BrushBitmap& out) {
+bool resample_down(const resample_job& job, const across_rows& across, BrushBitmap& out, uint32_t scale) {
   // The source columns reached only as far as 16 output columns; the tip's must hold them too.
   if (g_dab_kernel_level < 3 || !job.from || !fits_small(job, job.x_start) || !fits_small(job, job.y_start) ||
       job.len > out.capacity())
     return false;
-  resample_down_avx512(job, across, out);
+  resample_down_avx512(job, across, out, scale);
   return true;
 }
 

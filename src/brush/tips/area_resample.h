@@ -44,8 +44,9 @@ struct across_rows {
 // written, where the processor or the job does not allow it.
 bool resample_across(const resample_job& job, across_rows& out);
 // The tip of job from the rows resample_across made for its source, h and x_start: elements
-// 0 .. len - 1 of rows 0 .. len - 1 of out, the elements area_resample makes. False, with nothing
-// written, where the job does not allow it (len, or an element past the last cell).
-bool resample_down(const resample_job& job, const across_rows& across, BrushBitmap& out);
+// 0 .. len - 1 of rows 0 .. len - 1 of out, the elements area_resample makes, each times scale
+// (the low 16 bits of the product, as a dab's coverage takes its tip times the opacity). False,
+// with nothing written, where the job does not allow it (len, or an element past the last cell).
+bool resample_down(const resample_job& job, const across_rows& across, BrushBitmap& out, uint32_t scale = 1);
 
 }  // namespace paint

@@ -157,6 +157,24 @@ BrushBitmap* BrushBitmap_factory::get_tip(double size, double fx, double fy) {
   return scale(std::min<double>(size, max_scaled - 1), fx, fy, scratch);
 }
 
+BrushBitmap* BrushBitmap_factory::get_tip_scaled(double size, double fx, double fy, uint32_t scale, BrushBitmap& out) {
+  // get_tip's way to a small tip of the scratch (scale, then resample_reused), without its
+  // fallbacks: an override, a cached level, a tip of reused_least or more.
+  if (std::isnan(size) || std::isnan(fx) || std::isnan(fy) || override_tip || size > cached_path_size) return nullptr;
+  if (fx < 0) fx += 1;
+  if (fy < 0) fy += 1;
+  size = std::min<double>(size, max_scaled - 1);
+  if (!(size >= 0 && size <= max_scaled) || !(fx >= 0 && fx <= 1) || !(fy >= 0 && fy <= 1)) return nullptr;
+  if (!source) use_default_tip();
+  BrushBitmap* from = best_source(size);
+  const int len = static_cast<int>(std::ceil(size + std::max(fx, fy)));
+  const int s = from ? from->size : 0;
+  if (s <= 0 || len >= reused_least) return nullptr;
+  const uint32_t h = static_cast<uint32_t>(size * 256 / s), x_start = static_cast<uint32_t>(fx * 256),
+                 y_start = static_cast<uint32_t>(fy * 256);
+  return resample_from_across(from, h, x_start, y_start, len, &out, scale);
+}
+
 double BrushBitmap_factory::fitting_size(double size) const {
   if (!override_tip && size > cached_path_size) return std::min<double>(size, max_scaled);
   return std::min<double>(size, max_scaled - 1);
@@ -249,7 +267,8 @@ BrushBitmap* BrushBitmap_factory::resample_reused(BrushBitmap* from, double size
 }
 
 BrushBitmap* BrushBitmap_factory::resample_from_across(BrushBitmap* from, uint32_t h, uint32_t x_start,
-                                                       uint32_t y_start, int len, BrushBitmap* output) {
+                                                       uint32_t y_start, int len, BrushBitmap* output,
+                                                       uint32_t scale) {
   if (from->size > 16 || len > 16 || len > output->capacity() || x_start >= across_kept::offsets) return nullptr;
   if (across_.from != from || across_.h != h) {
     across_.from = from;
@@ -271,7 +290,7 @@ BrushBitmap* BrushBitmap_factory::resample_from_across(BrushBitmap* from, uint32
     }
     across_.made.set(x_start);
   }
-  if (!resample_down(job, rows, *output)) return nullptr;
+  if (!resample_down(job, rows, *output, scale)) return nullptr;
   output->size = len;
   output->border_cleared = 0;
   return output;
