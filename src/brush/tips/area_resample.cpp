@@ -350,22 +350,38 @@ QV_AVX512 bool resample_across_avx512(const resample_job& job, across_rows& out)
   return true;
 }
 
+// The same rows down without a branch on where each source row starts: the row being summed and
+// the next one stay in registers, and each source row that starts a cell further on stores the
+// first (under a mask that is all or nothing) and moves on.
 QV_AVX512 void resample_down_avx512(const resample_job& job, const across_rows& across, BrushBitmap& out,
                                     uint32_t scale) {
-  if (scale == 1) {
-    rows_down(
-        job, [&](int m) QV_AVX512 { return _mm512_load_si512(across.rows[m]); },
-        [&](int y, __m512i sum) QV_AVX512 { store_row(job, out, y, sum); });
-    return;
-  }
+  const int s = job.from->size, len = job.len;
+  const uint32_t h = job.h;
   const __m256i times = _mm256_set1_epi16(static_cast<short>(scale));
-  const __mmask16 written = static_cast<__mmask16>((1u << job.len) - 1);
-  rows_down(
-      job, [&](int m) QV_AVX512 { return _mm512_load_si512(across.rows[m]); },
-      [&](int y, __m512i sum) QV_AVX512 {
-        _mm256_mask_storeu_epi16(out.row(y), written,
-                                 _mm256_mullo_epi16(_mm512_cvtepi32_epi16(_mm512_srli_epi32(sum, 16)), times));
-      });
+  const __mmask16 written = static_cast<__mmask16>((1u << len) - 1);
+  auto words = [&](__m512i sum) QV_AVX512 {
+    return _mm256_mullo_epi16(_mm512_cvtepi32_epi16(_mm512_srli_epi32(sum, 16)), times);
+  };
+  __m512i cur = _mm512_setzero_si512(), next = cur;
+  int y = 0;
+  uint32_t t = job.y_start;
+  for (int m = 0; m < s; ++m, t += h) {
+    const int moves = static_cast<int>(t >> 8) - y;  // 0 or 1: a row spans at most 256
+    const __mmask16 on = static_cast<__mmask16>(-moves);
+    _mm256_mask_storeu_epi16(out.row(y), written & on, words(cur));
+    cur = _mm512_mask_mov_epi32(cur, on, next);
+    next = _mm512_maskz_mov_epi32(static_cast<__mmask16>(~on), next);
+    y += moves;
+    const uint32_t f = t & 255, a = std::min<uint32_t>(h, 256 - f);
+    const __m512i r = _mm512_load_si512(across.rows[m]);
+    cur = _mm512_add_epi32(cur, _mm512_mullo_epi32(r, _mm512_set1_epi32(static_cast<int>(a))));
+    next = _mm512_add_epi32(next, _mm512_mullo_epi32(r, _mm512_set1_epi32(static_cast<int>(h - a))));
+  }
+  for (; y < len; ++y) {
+    _mm256_mask_storeu_epi16(out.row(y), written, words(cur));
+    cur = next;
+    next = _mm512_setzero_si512();
+  }
 }
 
 }  // namespace
