@@ -72,6 +72,15 @@ uint32_t param_0_256(const c_brush* brush, int id) {
   return std::min<uint32_t>(static_cast<uint32_t>(brush->slots[id].w0), 256);
 }
 
+// Whether the brush's texture modulates its dabs (a texture with planes, at some strength, and an
+// effect other than 2).
+bool textured_by(const c_brush* brush) {
+  const c_texture_bitmap* tex = brush->texture;
+  const c_bitmap<unsigned char>* plane = brush->get_texture_plane();
+  return brush->slots[bp_texture_effect].w1 != 2 && param_0_256(brush, bp_texture_strength) != 0 && tex && plane &&
+         tex->plane && tex->inverted && tex->width() > 0 && tex->height() > 0;
+}
+
 }  // namespace
 
 void scale_row_plain(const uint16_t* t, uint16_t* out, int n, uint32_t op) {
@@ -107,8 +116,7 @@ void c_brush_data::build_coverage(BrushBitmap* dab_tip, CPicture* pic, int x0, i
   const c_texture_bitmap* tex = brush->texture;
   const c_bitmap<unsigned char>* plane = brush->get_texture_plane();
   const uint32_t ts = param_0_256(brush, bp_texture_strength);
-  const bool textured = brush->slots[bp_texture_effect].w1 != 2 && ts != 0 && tex && plane && tex->plane &&
-                        tex->inverted && tex->width() > 0 && tex->height() > 0;
+  const bool textured = textured_by(brush);
   texture_sampler tx{};
   // The masks are trusted only where they match the planes.
   if (textured)
@@ -194,6 +202,16 @@ void c_brush_data::build_coverage(BrushBitmap* dab_tip, CPicture* pic, int x0, i
       });
     }
   }
+}
+
+bool c_brush_data::plain(const c_brush* brush, bool use_selection) const {
+  return brush && brush->aa && !use_selection && !textured_by(brush);
+}
+
+void c_brush_data::took_coverage(BrushBitmap* dab_tip) {
+  tip = dab_tip;
+  effect = -1;
+  coverage.border_cleared = 0;
 }
 
 void texture_floor_span(const uint16_t* coverage, paper_pixel* dest, const uint16_t* floor, int count) {

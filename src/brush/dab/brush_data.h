@@ -30,6 +30,12 @@ class c_brush_data {
   void build_coverage(BrushBitmap* dab_tip, CPicture* pic, int x0, int y0, int o, const c_brush* brush,
                       bool use_selection);
 
+  // True when a dab's coverage would be its tip times the opacity and nothing more (antialiased,
+  // no texture, no selection), which the tip factory can make straight into coverage.
+  bool plain(const c_brush* brush, bool use_selection) const;
+  // The coverage made so (its rows and size set by the factory) stands for the dab of dab_tip.
+  void took_coverage(BrushBitmap* dab_tip);
+
   BrushBitmap* tip = nullptr;  // the tip of the last dab, not owned
   BrushBitmap coverage;
   BrushBitmap floor;

@@ -52,18 +52,30 @@ uint16_t random_word(std::mt19937& rng) {
   }
 }
 
-// One random span with a guard of untouched pixels on both sides, run at one level.
+// An alpha as inside and ahead of a stroke: empty, or above 65280 (all but opaque), now and then
+// one just outside those (1, 65280), so that some groups mix them.
+uint16_t settled_alpha(std::mt19937& rng) {
+  switch (rng() % 64) {
+    case 0: return 1;
+    case 1: return 65280;
+    default: return rng() % 3 == 0 ? 0 : static_cast<uint16_t>(65535 - rng() % (rng() % 2 ? 255 : 4));
+  }
+}
+
+// One random span with a guard of untouched pixels on both sides (their alphas random, or as in a
+// stroke), run at one level.
 struct span_case {
   static constexpr int guard = 3;
   std::vector<paper_pixel> pixels;
   std::vector<uint16_t> coverage, source;
   int count, stride;
 
-  span_case(std::mt19937& rng, int count_, int stride_) : count(count_), stride(stride_) {
+  span_case(std::mt19937& rng, int count_, int stride_, bool settled = false) : count(count_), stride(stride_) {
     pixels.resize(static_cast<size_t>(count + 2 * guard));
     for (paper_pixel& p : pixels)
-      p = {random_word(rng), random_word(rng), random_word(rng), random_word(rng), static_cast<uint8_t>(rng()),
-           static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())};
+      p = {settled ? settled_alpha(rng) : random_word(rng), random_word(rng), random_word(rng), random_word(rng),
+           static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
+           static_cast<uint8_t>(rng())};
     coverage.resize(static_cast<size_t>(count + 1));
     for (uint16_t& c : coverage) c = random_coverage(rng);
     // A run of zero coverage now and then, so whole vector groups are skipped.
@@ -102,10 +114,11 @@ const kernel_case paint_over_kernels[] = {
 TEST(DabKernelsSimd, VectorFormsAgreeWithThePlainStatements) {
   std::mt19937 rng(20240519);
   for (const kernel_case& k : paint_over_kernels)
-    for (int round = 0; round < 4000; ++round) {
+    for (int round = 0; round < 6000; ++round) {
+      // Every third span over the alphas of a stroke.
       const int count = round < 80 ? round : static_cast<int>(rng() % 300);
       const int stride = (round & 1) ? 4 : 0;
-      const span_case c(rng, count, stride);
+      const span_case c(rng, count, stride, round % 3 == 2);
       const std::vector<paper_pixel> want = c.run(k.kernel, 0);
       for (int level : vector_levels()) {
         const std::vector<paper_pixel> got = c.run(k.kernel, level);
@@ -148,6 +161,45 @@ TEST(DabKernelsSimd, EveryCoverageAndAlphaStepAgrees) {
           for (size_t i = 0; i < out.size(); ++i)
             ASSERT_EQ(std::memcmp(&want[i], &out[i], sizeof(paper_pixel)), 0)
                 << k.name << " level " << level << " alpha " << a << " coverage " << coverage[i];
+        }
+      }
+}
+
+// Every pair of 8-bit alpha and coverage steps again, with the pixel's colour and the paint at the
+// ends of their range, where a quotient's estimate lies nearest a whole number: the quotients of
+// small divisors (faint alpha under faint coverage) and of k 256 (whose terms wrap) included.
+TEST(DabKernelsSimd, EveryStepAgreesWithColoursAtTheEnds) {
+  const int top = vector_levels().empty() ? 0 : vector_levels().back();
+  for (uint16_t paint : {0, 1, 65535})
+    for (uint16_t colour : {0, 1, 32768, 65534, 65535})
+      for (uint32_t a = 0; a < 65536 + 255; a += 255) {
+        std::vector<paper_pixel> pixels(264);
+        std::vector<uint16_t> coverage(264);
+        const uint16_t source[4] = {paint, paint, paint, 0};
+        for (uint32_t i = 0; i < 264; ++i) {
+          pixels[i] = {static_cast<uint16_t>(std::min<uint32_t>(a, 65535)), colour, colour, colour, 0, 0, 0, 0};
+          coverage[i] = static_cast<uint16_t>(std::min<uint32_t>(65535, i * 255 - (i & 1)));
+        }
+        std::vector<paper_pixel> want;
+        for (int level = 0; level <= top; ++level) {
+          std::vector<paper_pixel> out = pixels;
+          std::vector<uint16_t> src(source, source + 4);
+          c_span span;
+          span.coverage = coverage.data();
+          span.dest = out.data();
+          span.count = 264;
+          span.source = src.data();
+          span.source_stride = 0;
+          const level_scope scope(level);
+          paint::kernel_normal(&span);
+          if (level == 0) {
+            want = out;
+            continue;
+          }
+          for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(std::memcmp(&want[i], &out[i], sizeof(paper_pixel)), 0)
+                << "level " << level << " alpha " << a << " coverage " << coverage[i] << " colour " << colour
+                << " paint " << paint << ": blue " << want[i].b << "/" << out[i].b;
         }
       }
 }
@@ -250,20 +302,24 @@ TEST(DabKernelsSimd, StampInTheColourStoresAgreesWithItsOwnStores) {
 // The rows of a dab in one call against the plain kernels row by row, in the current forms and the
 // ones before them: random dabs of 1 to 70 pixels a side, their rows cut short on either side at
 // random (rows with nothing covered, with a covered pixel alone, with gaps inside), with and
-// without the stamp, over random pixels with a pixel on either side of every row that must stay.
+// without the stamp, over random pixels (every other dab with the alphas of a stroke) with a pixel
+// on either side of every row that must stay.
 TEST(DabKernelsSimd, DabRowsAgreeWithThePlainKernels) {
   if (paint::dab_simd::best_dab_kernel_level() < 3) GTEST_SKIP() << "no AVX-512 on this processor";
   const paint::stroke_tag_state kept = paint::g_stroke_tags;
   const paint::dab_forms forms = paint::g_dab_forms;
   paint::g_stroke_tags.serial = 57;
   std::mt19937 rng(41);
-  for (int round = 0; round < 3000; ++round) {
+  for (int round = 0; round < 6000; ++round) {
     const int n = 1 + static_cast<int>(round < 200 ? round % 70 : rng() % 70), width = n + 2;
     const int stride = n + static_cast<int>(rng() % 3);
     std::vector<paper_pixel> pixels(static_cast<size_t>(width * n));
+    // Every other dab over the alphas of a stroke, where groups take the shorter steps.
+    const bool settled = round % 2 == 1;
     for (paper_pixel& p : pixels)
-      p = {random_word(rng), random_word(rng), random_word(rng), random_word(rng), static_cast<uint8_t>(rng()),
-           static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())};
+      p = {settled ? settled_alpha(rng) : random_word(rng), random_word(rng), random_word(rng), random_word(rng),
+           static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
+           static_cast<uint8_t>(rng())};
     std::vector<uint16_t> coverage(static_cast<size_t>(stride * n));
     for (int y = 0; y < n; ++y) {
       uint16_t* row = coverage.data() + static_cast<size_t>(y) * stride;

@@ -116,8 +116,13 @@ QV_AVX512 inline __m512i quotient(__m512i n, const float_divisor& d) {
   return _mm512_mask_add_epi32(t, _mm512_cmpge_epu32_mask(rem, d.q), t, c32(1));
 }
 
-// The quotients of the lanes in divided: in single precision where every divided q allows it,
-// else in double. Lanes outside divided get some quotient by 2.
+// The normal kernel's quotients need no more than single precision whatever q: where fd does not
+// wrap, n is at most 65535 q + 65534 (q being 256 k + fd), so n / q lies below 2^16 and the
+// same roundings come within 0.02 of it; fd wraps only for k 256 (m passes 256 ka there alone),
+// where q is 65536 - ka, at least 65280.
+//
+// The quotients of the lanes in divided for any n: in single precision where every divided q
+// allows it, else in double. Lanes outside divided get some quotient by 2.
 template <class F>
 QV_AVX512 inline void with_divisor(__m512i q, __mmask16 divided, F&& f) {
   if (_mm512_mask_cmplt_epu32_mask(divided, q, c32(float_divisor_min)) == 0)
@@ -166,7 +171,7 @@ QV_AVX512 inline void stamp_group(uint16_t* p, uint64_t stamped, __m512i serial)
 template <bool Whole, bool Stamp, bool Merged>
 QV_AVX512 inline __attribute__((always_inline)) void normal_group(const uint16_t* coverage, uint16_t* p,
                                                                   const uint16_t* paint, const __m512i* constant,
-                                                                  __m512i serial, int n) {
+                                                                  __m512i serial, int n, bool settled) {
   if (Whole) n = group;
   const __m512i c = _mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(static_cast<__mmask16>(first_of_32(n)), coverage));
   const __m512i k = k8v(c);
@@ -203,35 +208,68 @@ QV_AVX512 inline __attribute__((always_inline)) void normal_group(const uint16_t
     w2 = _mm512_slli_epi32(s2, 8);
   }
 
-  const __m512i ka = k8v(a);
+  // (k x 256 s + fd x d + 65534) / q in the lanes of divided, wrapping as the plain statement does.
+  __m512i o1 = d1, o2 = d2, o3 = d3, o0;
+  auto over_all = [&](__mmask16 divided, __m512i fd, const auto& r) QV_AVX512 {
+    auto over = [&](__m512i w, __m512i d) QV_AVX512 {
+      const __m512i num =
+          _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(k, w), _mm512_mullo_epi32(fd, d)), c32(65534));
+      return _mm512_mask_mov_epi32(d, divided, quotient(num, r));
+    };
+    o1 = over(w0, d1);
+    o2 = over(w1, d2);
+    o3 = over(w2, d3);
+  };
+  // Most groups of a stroke have every covered pixel either empty (alpha 0, ahead of the stroke)
+  // or all but opaque (alpha above 65280, inside it, where ka is 256). An empty pixel takes the
+  // paint; for the others m is 257 k, q 65536 - k (single precision always) and fd 65536 - 257 k:
+  // the plain statements' values, without the steps that work them out from alpha. (The old form,
+  // settled false, works every group out in full.)
   const __m512i alpha =
       _mm512_srli_epi32(_mm512_sub_epi32(_mm512_slli_epi32(_mm512_add_epi32(a, c), 16), _mm512_mullo_epi32(a, c)), 16);
-  const __mmask16 ka_zero = _mm512_testn_epi32_mask(ka, ka);
-  const __m512i kk = _mm512_mullo_epi32(ka, k);
-  const __m512i m = _mm512_srli_epi32(_mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(kk, 8), kk), c32(128)), 8);
-  const __m512i q = _mm512_sub_epi32(_mm512_slli_epi32(_mm512_add_epi32(ka, k), 8), m);
-  const __mmask16 divided = covered & static_cast<__mmask16>(~ka_zero) & _mm512_test_epi32_mask(alpha, alpha) &
-                            _mm512_test_epi32_mask(q, q);
-  __m512i o1 = d1, o2 = d2, o3 = d3;
-  if (divided != 0) {
-    const __m512i fd = _mm512_sub_epi32(_mm512_slli_epi32(ka, 8), m);
-    with_divisor(q, divided, [&](const auto& r) QV_AVX512 {
-      // (k x 256 s + fd x d + 65534) / q, wrapping as the plain statement does.
-      auto over = [&](__m512i w, __m512i d) QV_AVX512 {
-        const __m512i num =
-            _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(k, w), _mm512_mullo_epi32(fd, d)), c32(65534));
-        return _mm512_mask_mov_epi32(d, divided, quotient(num, r));
-      };
-      o1 = over(w0, d1);
-      o2 = over(w1, d2);
-      o3 = over(w2, d3);
-    });
+  const __mmask16 full = _mm512_mask_cmpgt_epu32_mask(covered, a, c32(65280));
+  const __mmask16 empty = _mm512_mask_testn_epi32_mask(covered, a, a);
+  if (settled && (full | empty) == covered) {
+    if (full != 0) {
+      const __m512i k257 = _mm512_add_epi32(_mm512_slli_epi32(k, 8), k);
+      over_all(full, _mm512_sub_epi32(c32(65536), k257), divisor_of(_mm512_sub_epi32(c32(65536), k)));
+    }
+    o1 = _mm512_mask_mov_epi32(o1, empty, s0);
+    o2 = _mm512_mask_mov_epi32(o2, empty, s1);
+    o3 = _mm512_mask_mov_epi32(o3, empty, s2);
+  } else {
+    const __m512i ka = k8v(a);
+    const __mmask16 ka_zero = _mm512_testn_epi32_mask(ka, ka);
+    const __m512i kk = _mm512_mullo_epi32(ka, k);
+    if (settled) {
+      // The same terms in fewer steps: m is kk + (kk + 128) / 256 (257 kk + 128 has 256 kk in
+      // whole units of 256), q is fd + 256 k. A covered pixel's alpha is at least its coverage,
+      // and q is at least 256 (or 65280 where fd wraps): every covered pixel with ka above 0 is
+      // divided.
+      const __m512i m = _mm512_add_epi32(kk, _mm512_srli_epi32(_mm512_add_epi32(kk, c32(128)), 8));
+      const __m512i fd = _mm512_sub_epi32(_mm512_slli_epi32(ka, 8), m);
+      const __mmask16 divided = covered & static_cast<__mmask16>(~ka_zero);
+      if (divided != 0) {
+        const __m512i q = _mm512_add_epi32(fd, _mm512_slli_epi32(k, 8));
+        over_all(divided, fd, divisor_of(_mm512_mask_mov_epi32(c32(2), divided, q)));
+      }
+    } else {
+      const __m512i m =
+          _mm512_srli_epi32(_mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(kk, 8), kk), c32(128)), 8);
+      const __m512i q = _mm512_sub_epi32(_mm512_slli_epi32(_mm512_add_epi32(ka, k), 8), m);
+      const __mmask16 divided = covered & static_cast<__mmask16>(~ka_zero) & _mm512_test_epi32_mask(alpha, alpha) &
+                                _mm512_test_epi32_mask(q, q);
+      if (divided != 0) {
+        const __m512i fd = _mm512_sub_epi32(_mm512_slli_epi32(ka, 8), m);
+        with_divisor(q, divided, [&](const auto& r) QV_AVX512 { over_all(divided, fd, r); });
+      }
+    }
+    const __mmask16 painted = covered & ka_zero;
+    o1 = _mm512_mask_mov_epi32(o1, painted, s0);
+    o2 = _mm512_mask_mov_epi32(o2, painted, s1);
+    o3 = _mm512_mask_mov_epi32(o3, painted, s2);
   }
-  const __mmask16 painted = covered & ka_zero;
-  o1 = _mm512_mask_mov_epi32(o1, painted, s0);
-  o2 = _mm512_mask_mov_epi32(o2, painted, s1);
-  o3 = _mm512_mask_mov_epi32(o3, painted, s2);
-  const __m512i o0 = _mm512_mask_mov_epi32(a, covered, alpha);
+  o0 = _mm512_mask_mov_epi32(a, covered, alpha);
 
   // Low words of channels 0, 1 and of 2, 3 paired in each lane, then spread over the pixels.
   const __m512i pair01 = _mm512_mask_blend_epi16(odd_words, o0, _mm512_slli_epi32(o1, 16));
@@ -272,12 +310,13 @@ QV_AVX512 inline void normal_groups(c_span* span, uint8_t serial) {
                                c32(span->source[0] << 8), c32(span->source[1] << 8), c32(span->source[2] << 8)};
   const __m512i value = _mm512_set1_epi8(static_cast<char>(serial));
   auto paint_at = [&](int i) { return carried ? span->source + static_cast<size_t>(i) * 4 : nullptr; };
+  const bool settled = g_dab_forms.settled_groups;
   const int whole = count - count % group;
   for (int i = 0; i < whole; i += group)
-    normal_group<true, Stamp, Merged>(span->coverage + i, &span->dest[i].a, paint_at(i), constant, value, group);
+    normal_group<true, Stamp, Merged>(span->coverage + i, &span->dest[i].a, paint_at(i), constant, value, group, settled);
   if (whole < count)
     normal_group<false, Stamp, Merged>(span->coverage + whole, &span->dest[whole].a, paint_at(whole), constant,
-                                       value, count - whole);
+                                       value, count - whole, settled);
 }
 
 // The rows of one dab: the constants once, then every row's groups. Each row keeps groups of its
@@ -291,13 +330,15 @@ QV_AVX512 inline void normal_dab_rows(const uint16_t* coverage, size_t coverage_
   const __m512i constant[6] = {c32(colour[0]),      c32(colour[1]),      c32(colour[2]),
                                c32(colour[0] << 8), c32(colour[1] << 8), c32(colour[2] << 8)};
   const __m512i value = _mm512_set1_epi8(static_cast<char>(serial));
+  const bool settled = g_dab_forms.settled_groups;
   const int whole = count - count % group;
   for (int r = 0; r < row_count; ++r, coverage += coverage_stride) {
     paper_pixel* dest = rows[r] + column;
     for (int i = 0; i < whole; i += group)
-      normal_group<true, Stamp, Merged>(coverage + i, &dest[i].a, nullptr, constant, value, group);
+      normal_group<true, Stamp, Merged>(coverage + i, &dest[i].a, nullptr, constant, value, group, settled);
     if (whole < count)
-      normal_group<false, Stamp, Merged>(coverage + whole, &dest[whole].a, nullptr, constant, value, count - whole);
+      normal_group<false, Stamp, Merged>(coverage + whole, &dest[whole].a, nullptr, constant, value, count - whole,
+                                         settled);
   }
 }
 

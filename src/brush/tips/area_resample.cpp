@@ -215,64 +215,89 @@ QV_AVX2 bool resample_small_avx2(const resample_job& job, BrushBitmap& out) {
   return true;
 }
 
-// The reduction of a source of at most 16 elements a side into a tip of at most 16, in 512-bit
-// registers, one output row at a time. Down: the row's sums (the source columns in the lanes) from
-// the source rows that start in it and the second part of the one before that reaches into it.
-// Across without a product per source column and output element: the row's sums are multiplied
-// by every source column's two weights at once, and each output column gathers with permutes the
-// products of the source columns that start in it (first weight) and in the column before it
-// (second weight). Every product and wrapping sum of the plain statements, in another order. False
-// (nothing written) when the job does not fit, an element would reach past the last cell, or an
-// output column would take more than four source columns (h under 64).
-QV_AVX512 bool resample_small_avx512(const resample_job& job, BrushBitmap& out) {
-  constexpr int lanes = 16, most_per_cell = 4;
-  const BrushBitmap* from = job.from;
-  const int s = from->size, len = job.len;
-  const uint32_t h = job.h;
-  if (h == 0 || h > 256 || s < 1 || s > lanes || len < 1 || len > lanes) return false;
-  const uint64_t reach = uint64_t{h} * static_cast<uint64_t>(s), end = uint64_t{256} * static_cast<uint64_t>(len);
-  if (job.x_start + reach > end || job.y_start + reach > end) return false;
-
-  // Which source columns start in each output column, and their weights, every lane at once.
-  // Column i starts at x_start + i h; before output column x start c(x) = ceil((256 x - x_start) / h)
-  // of them (at least 0, at most s), worked out in single precision: the quotient of integers under
-  // 2^13 by one of 1 .. 256 is either whole or at least 1/256 from one, far more than its rounding.
-  const __m512i zero = _mm512_setzero_si512();
-  const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  const __m512i hv = _mm512_set1_epi32(static_cast<int>(h)), start = _mm512_set1_epi32(static_cast<int>(job.x_start));
-  const __m512i sv = _mm512_set1_epi32(s);
-  const __mmask16 columns = static_cast<__mmask16>((1u << s) - 1);
-  const __m512i begins = _mm512_add_epi32(start, _mm512_mullo_epi32(lane, hv));
-  const __m512i first_part = _mm512_min_epu32(
-      hv, _mm512_sub_epi32(_mm512_set1_epi32(256), _mm512_and_si512(begins, _mm512_set1_epi32(255))));
-  const __m512i w_first = _mm512_maskz_mov_epi32(columns, first_part);
-  const __m512i w_second = _mm512_maskz_mov_epi32(columns, _mm512_sub_epi32(hv, first_part));
-  const __m512i cell_start = _mm512_slli_epi32(lane, 8);
-  const __m512i ahead = _mm512_max_epi32(_mm512_sub_epi32(cell_start, start), zero);
-  const __m512 quotient = _mm512_div_ps(_mm512_cvtepi32_ps(_mm512_add_epi32(ahead, _mm512_sub_epi32(hv, _mm512_set1_epi32(1)))),
-                                        _mm512_cvtepi32_ps(hv));
-  const __m512i before_cell = _mm512_min_epi32(
-      _mm512_cvttps_epi32(_mm512_roundscale_ps(quotient, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC)), sv);
-  const __m512i cell_end = _mm512_add_epi32(cell_start, _mm512_set1_epi32(256));
+// Which source columns start in each output column, and their weights, every lane at once.
+// Column i starts at x_start + i h; before output column x start c(x) = ceil((256 x - x_start) / h)
+// of them (at least 0, at most s), worked out in single precision: the quotient of integers under
+// 2^13 by one of 1 .. 256 is either whole or at least 1/256 from one, far more than its rounding.
+struct across_weights {
+  static constexpr int most_per_cell = 4;
+  __m512i w_first, w_second;
   __m512i from_here[most_per_cell], from_before[most_per_cell];
   __mmask16 here[most_per_cell], before[most_per_cell];
-  const __m512i shift_one = _mm512_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14);
   int per_cell = 0;
-  for (int k = 0; k <= most_per_cell; ++k) {
-    // Column c(x) + k starts in x when it exists and starts before the next cell.
-    const __m512i i = _mm512_add_epi32(before_cell, _mm512_set1_epi32(k));
-    const __mmask16 in = _mm512_cmplt_epi32_mask(i, sv) &
-                         _mm512_cmplt_epu32_mask(_mm512_add_epi32(start, _mm512_mullo_epi32(i, hv)), cell_end);
-    if (in == 0) break;
-    if (k == most_per_cell) return false;
-    from_here[k] = i;
-    from_before[k] = _mm512_permutexvar_epi32(shift_one, i);
-    here[k] = in;
-    before[k] = static_cast<__mmask16>(in << 1);
-    per_cell = k + 1;
-  }
-  const __mmask16 written = static_cast<__mmask16>((1u << len) - 1);
+  __mmask16 columns;
 
+  // False when an output column would take more than four source columns (h under 64).
+  QV_AVX512 bool make(const resample_job& job) {
+    const int s = job.from->size;
+    const uint32_t h = job.h;
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i hv = _mm512_set1_epi32(static_cast<int>(h)), start = _mm512_set1_epi32(static_cast<int>(job.x_start));
+    const __m512i sv = _mm512_set1_epi32(s);
+    columns = static_cast<__mmask16>((1u << s) - 1);
+    const __m512i begins = _mm512_add_epi32(start, _mm512_mullo_epi32(lane, hv));
+    const __m512i first_part = _mm512_min_epu32(
+        hv, _mm512_sub_epi32(_mm512_set1_epi32(256), _mm512_and_si512(begins, _mm512_set1_epi32(255))));
+    w_first = _mm512_maskz_mov_epi32(columns, first_part);
+    w_second = _mm512_maskz_mov_epi32(columns, _mm512_sub_epi32(hv, first_part));
+    const __m512i cell_start = _mm512_slli_epi32(lane, 8);
+    const __m512i ahead = _mm512_max_epi32(_mm512_sub_epi32(cell_start, start), zero);
+    const __m512 quotient = _mm512_div_ps(
+        _mm512_cvtepi32_ps(_mm512_add_epi32(ahead, _mm512_sub_epi32(hv, _mm512_set1_epi32(1)))), _mm512_cvtepi32_ps(hv));
+    const __m512i before_cell = _mm512_min_epi32(
+        _mm512_cvttps_epi32(_mm512_roundscale_ps(quotient, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC)), sv);
+    const __m512i cell_end = _mm512_add_epi32(cell_start, _mm512_set1_epi32(256));
+    const __m512i shift_one = _mm512_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14);
+    per_cell = 0;
+    for (int k = 0; k <= most_per_cell; ++k) {
+      // Column c(x) + k starts in x when it exists and starts before the next cell.
+      const __m512i i = _mm512_add_epi32(before_cell, _mm512_set1_epi32(k));
+      const __mmask16 in = _mm512_cmplt_epi32_mask(i, sv) &
+                           _mm512_cmplt_epu32_mask(_mm512_add_epi32(start, _mm512_mullo_epi32(i, hv)), cell_end);
+      if (in == 0) break;
+      if (k == most_per_cell) return false;
+      from_here[k] = i;
+      from_before[k] = _mm512_permutexvar_epi32(shift_one, i);
+      here[k] = in;
+      before[k] = static_cast<__mmask16>(in << 1);
+      per_cell = k + 1;
+    }
+    return true;
+  }
+
+  // The output columns' sums of one row of sums by source column: each output column gathers
+  // with permutes the products of the source columns that start in it (first weight) and in the
+  // column before it (second weight).
+  QV_AVX512 __m512i across(__m512i down) const {
+    const __m512i p = _mm512_mullo_epi32(down, w_first), q = _mm512_mullo_epi32(down, w_second);
+    __m512i sum = _mm512_setzero_si512();
+    for (int j = 0; j < per_cell; ++j) {
+      sum = _mm512_add_epi32(sum, _mm512_maskz_permutexvar_epi32(here[j], from_here[j], p));
+      sum = _mm512_add_epi32(sum, _mm512_maskz_permutexvar_epi32(before[j], from_before[j], q));
+    }
+    return sum;
+  }
+};
+
+// The job's limits for the 512-bit forms, in one direction: sides and width, and no element past
+// the last cell.
+bool fits_small(const resample_job& job, uint32_t start) {
+  const int s = job.from->size, len = job.len;
+  const uint32_t h = job.h;
+  if (h == 0 || h > 256 || s < 1 || s > 16 || len < 1 || len > 16) return false;
+  const uint64_t reach = uint64_t{h} * static_cast<uint64_t>(s), end = uint64_t{256} * static_cast<uint64_t>(len);
+  return start + reach <= end;
+}
+
+// The rows down: output row y sums the source rows (or their rows across) that start in it, each
+// times its first part, and the second part of the one before that reaches into it. row(m) gives
+// row m; put(y, sum) takes each output row's sums.
+template <class Row, class Put>
+QV_AVX512 inline void rows_down(const resample_job& job, Row&& row, Put&& put) {
+  const int s = job.from->size, len = job.len;
+  const uint32_t h = job.h;
+  const __m512i zero = _mm512_setzero_si512();
   __m512i carried = zero;  // the second part of the last source row that started above
   int m = 0;
   uint32_t t = job.y_start;
@@ -280,21 +305,83 @@ QV_AVX512 bool resample_small_avx512(const resample_job& job, BrushBitmap& out) 
     __m512i down = carried;
     carried = zero;
     for (; m < s && (t >> 8) == static_cast<uint32_t>(y); ++m, t += h) {
-      const __m512i row = _mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(columns, from->row(m)));
+      const __m512i r = row(m);
       const uint32_t f = t & 255, a = std::min<uint32_t>(h, 256 - f);
-      down = _mm512_add_epi32(down, _mm512_mullo_epi32(row, _mm512_set1_epi32(static_cast<int>(a))));
+      down = _mm512_add_epi32(down, _mm512_mullo_epi32(r, _mm512_set1_epi32(static_cast<int>(a))));
       // Only the last row starting here can reach into the next.
-      if (h != a) carried = _mm512_mullo_epi32(row, _mm512_set1_epi32(static_cast<int>(h - a)));
+      if (h != a) carried = _mm512_mullo_epi32(r, _mm512_set1_epi32(static_cast<int>(h - a)));
     }
-    const __m512i p = _mm512_mullo_epi32(down, w_first), q = _mm512_mullo_epi32(down, w_second);
-    __m512i sum = zero;
-    for (int j = 0; j < per_cell; ++j) {
-      sum = _mm512_add_epi32(sum, _mm512_maskz_permutexvar_epi32(here[j], from_here[j], p));
-      sum = _mm512_add_epi32(sum, _mm512_maskz_permutexvar_epi32(before[j], from_before[j], q));
-    }
-    _mm256_mask_storeu_epi16(out.row(y), written, _mm512_cvtepi32_epi16(_mm512_srli_epi32(sum, 16)));
+    put(y, down);
   }
+}
+
+QV_AVX512 inline void store_row(const resample_job& job, BrushBitmap& out, int y, __m512i sum) {
+  const __mmask16 written = static_cast<__mmask16>((1u << job.len) - 1);
+  _mm256_mask_storeu_epi16(out.row(y), written, _mm512_cvtepi32_epi16(_mm512_srli_epi32(sum, 16)));
+}
+
+// The reduction of a source of at most 16 elements a side into a tip of at most 16, in 512-bit
+// registers, one output row at a time: down (the row's sums by source column, from the source
+// rows), then across. Across without a product per source column and output element: the row's
+// sums are multiplied by every source column's two weights at once (across_weights). Every
+// product and wrapping sum of the plain statements, in another order. False (nothing written)
+// when the job does not fit, an element would reach past the last cell, or an output column would
+// take more than four source columns.
+QV_AVX512 bool resample_small_avx512(const resample_job& job, BrushBitmap& out) {
+  if (!fits_small(job, job.x_start) || !fits_small(job, job.y_start)) return false;
+  across_weights w;
+  if (!w.make(job)) return false;
+  const __mmask16 columns = w.columns;
+  rows_down(
+      job,
+      [&](int m) QV_AVX512 { return _mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(columns, job.from->row(m))); },
+      [&](int y, __m512i down) QV_AVX512 { store_row(job, out, y, w.across(down)); });
   return true;
+}
+
+QV_AVX512 bool resample_across_avx512(const resample_job& job, across_rows& out) {
+  resample_job wide = job;
+  wide.len = 16;  // the columns across do not depend on the tip's side
+  if (!fits_small(wide, job.x_start)) return false;
+  across_weights w;
+  if (!w.make(job)) return false;
+  for (int m = 0; m < job.from->size; ++m)
+    _mm512_store_si512(out.rows[m], w.across(_mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(w.columns, job.from->row(m)))));
+  return true;
+}
+
+// The same rows down without a branch on where each source row starts: the row being summed and
+// the next one stay in registers, and each source row that starts a cell further on stores the
+// first (under a mask that is all or nothing) and moves on.
+QV_AVX512 void resample_down_avx512(const resample_job& job, const across_rows& across, BrushBitmap& out,
+                                    uint32_t scale) {
+  const int s = job.from->size, len = job.len;
+  const uint32_t h = job.h;
+  const __m256i times = _mm256_set1_epi16(static_cast<short>(scale));
+  const __mmask16 written = static_cast<__mmask16>((1u << len) - 1);
+  auto words = [&](__m512i sum) QV_AVX512 {
+    return _mm256_mullo_epi16(_mm512_cvtepi32_epi16(_mm512_srli_epi32(sum, 16)), times);
+  };
+  __m512i cur = _mm512_setzero_si512(), next = cur;
+  int y = 0;
+  uint32_t t = job.y_start;
+  for (int m = 0; m < s; ++m, t += h) {
+    const int moves = static_cast<int>(t >> 8) - y;  // 0 or 1: a row spans at most 256
+    const __mmask16 on = static_cast<__mmask16>(-moves);
+    _mm256_mask_storeu_epi16(out.row(y), written & on, words(cur));
+    cur = _mm512_mask_mov_epi32(cur, on, next);
+    next = _mm512_maskz_mov_epi32(static_cast<__mmask16>(~on), next);
+    y += moves;
+    const uint32_t f = t & 255, a = std::min<uint32_t>(h, 256 - f);
+    const __m512i r = _mm512_load_si512(across.rows[m]);
+    cur = _mm512_add_epi32(cur, _mm512_mullo_epi32(r, _mm512_set1_epi32(static_cast<int>(a))));
+    next = _mm512_add_epi32(next, _mm512_mullo_epi32(r, _mm512_set1_epi32(static_cast<int>(h - a))));
+  }
+  for (; y < len; ++y) {
+    _mm256_mask_storeu_epi16(out.row(y), written, words(cur));
+    cur = next;
+    next = _mm512_setzero_si512();
+  }
 }
 
 }  // namespace
@@ -314,6 +401,19 @@ void area_resample(const resample_job& job, c_bitmap<unsigned int>& acc_h, c_bit
     avx2::resample_lines(job, acc_h, acc_v, out);
   else
     sse2::resample_lines(job, acc_h, acc_v, out);
+}
+
+bool resample_across(const resample_job& job, across_rows& out) {
+  return g_dab_kernel_level >= 3 && job.from && resample_across_avx512(job, out);
+}
+
+bool resample_down(const resample_job& job, const across_rows& across, BrushBitmap& out, uint32_t scale) {
+  // The source columns reached only as far as 16 output columns; the tip's must hold them too.
+  if (g_dab_kernel_level < 3 || !job.from || !fits_small(job, job.x_start) || !fits_small(job, job.y_start) ||
+      job.len > out.capacity())
+    return false;
+  resample_down_avx512(job, across, out, scale);
+  return true;
 }
 
 }  // namespace paint

@@ -33,4 +33,20 @@ void area_resample_plain(const resample_job& job, c_bitmap<unsigned int>& acc_h,
 void area_resample(const resample_job& job, c_bitmap<unsigned int>& acc_h, c_bitmap<unsigned int>& acc_v,
                    BrushBitmap& out);
 
+// The same small reduction (a source and tip of at most 16 elements a side) in two halves, for
+// tips that come back at the same horizontal offset (the dabs of a stroke): every source row
+// across once for a source, width and x_start, kept by the caller, then the rows down for each
+// tip's y_start. Sixteen output columns a source row.
+struct across_rows {
+  alignas(64) uint32_t rows[16][16];
+};
+// The source rows of job across into out (y_start and len are not read); false, with nothing
+// written, where the processor or the job does not allow it.
+bool resample_across(const resample_job& job, across_rows& out);
+// The tip of job from the rows resample_across made for its source, h and x_start: elements
+// 0 .. len - 1 of rows 0 .. len - 1 of out, the elements area_resample makes, each times scale
+// (the low 16 bits of the product, as a dab's coverage takes its tip times the opacity). False,
+// with nothing written, where the job does not allow it (len, or an element past the last cell).
+bool resample_down(const resample_job& job, const across_rows& across, BrushBitmap& out, uint32_t scale = 1);
+
 }  // namespace paint

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -128,6 +129,57 @@ TEST(AreaResample, SourcesUpTo16AgreeWithThePlainStatements) {
     ASSERT_NO_FATAL_FAILURE(expect_levels_agree(job));
     ASSERT_NO_FATAL_FAILURE(expect_levels_agree(job, 40));
   }
+}
+
+// The small reduction in two halves: the source rows across for one x_start, then down for many
+// y_start (and tip sides) from the same rows, each tip the plain statements' one, in a tip with
+// more room whose columns past its side stay as they were. Where the halves refuse a job (a width
+// under a quarter, an element past the last cell, a side past 16), nothing is written.
+TEST(AreaResample, AcrossThenDownAgreesWithThePlainStatements) {
+  if (paint::dab_simd::best_dab_kernel_level() < 3) GTEST_SKIP() << "no AVX-512 on this processor";
+  std::mt19937 rng(33);
+  int made = 0, refused = 0;
+  for (int round = 0; round < 1500; ++round) {
+    const int s = 1 + static_cast<int>(rng() % 16);
+    const auto from = random_tip(rng, s, round % 3 == 0);
+    const double size = round % 9 == 0 ? s : s * (rng() % 10001) / 10000.0;
+    const double fx = round % 7 == 0 ? 1.0 : (rng() % 1001) / 1000.0;
+    const uint32_t h = static_cast<uint32_t>(size * 256 / s), x_start = static_cast<uint32_t>(fx * 256);
+    paint::across_rows across;
+    const paint::across_rows untouched = across;
+    if (!paint::resample_across(resample_job{from.get(), h, x_start, 0, 1}, across)) {
+      ++refused;
+      ASSERT_EQ(std::memcmp(&across, &untouched, sizeof across), 0) << "source " << s << " h " << h;
+      continue;
+    }
+    for (int tip = 0; tip < 6; ++tip) {
+      const double fy = tip == 0 ? 1.0 : (rng() % 1001) / 1000.0;
+      // The side the factory gives, or one more or less now and then.
+      const int len = static_cast<int>(std::ceil(size + std::max(fx, fy))) + (tip == 5 ? -1 : tip == 4 ? 1 : 0);
+      if (len < 1) continue;
+      const resample_job job{from.get(), h, x_start, static_cast<uint32_t>(fy * 256), len};
+      BrushBitmap got(20);
+      for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) got.at(x, y) = 0xABCD;
+      if (!paint::resample_down(job, across, got)) {
+        ++refused;
+        for (int y = 0; y < 20; ++y)
+          for (int x = 0; x < 20; ++x) ASSERT_EQ(got.at(x, y), 0xABCD);
+        continue;
+      }
+      ++made;
+      const auto want = resampled(job, 0);
+      for (int y = 0; y < job.len; ++y) {
+        for (int x = 0; x < job.len; ++x)
+          ASSERT_EQ(got.at(x, y), want->at(x, y)) << "source " << s << " h " << h << " start " << job.x_start << ", "
+                                                  << job.y_start << " side " << len << " at " << x << ", " << y;
+        for (int x = job.len; x < 20; ++x) ASSERT_EQ(got.at(x, y), 0xABCD) << "past the side at " << x;
+      }
+    }
+  }
+  // Both kinds of job came up.
+  EXPECT_GT(made, 3000);
+  EXPECT_GT(refused, 100);
 }
 
 // Enlargements keep the plain statements at every level.

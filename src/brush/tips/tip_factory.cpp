@@ -6,6 +6,7 @@
 #include <cstring>
 #include <numbers>
 #include <memory>
+#include <new>
 
 #include "brush/settings/brush_params.h"
 #include "brush/tips/area_resample.h"
@@ -57,6 +58,7 @@ BrushBitmap_factory::~BrushBitmap_factory() {
 void BrushBitmap_factory::drop_cache() {
   // The reused tips name levels by address: a level made later may get the same one.
   for (reused_tip& r : reused_) r.len = 0;
+  across_.from = nullptr;
   for (BrushBitmap*& level : cache) {
     delete level;
     level = nullptr;
@@ -155,6 +157,24 @@ BrushBitmap* BrushBitmap_factory::get_tip(double size, double fx, double fy) {
   return scale(std::min<double>(size, max_scaled - 1), fx, fy, scratch);
 }
 
+BrushBitmap* BrushBitmap_factory::get_tip_scaled(double size, double fx, double fy, uint32_t scale, BrushBitmap& out) {
+  // get_tip's way to a small tip of the scratch (scale, then resample_reused), without its
+  // fallbacks: an override, a cached level, a tip of reused_least or more.
+  if (std::isnan(size) || std::isnan(fx) || std::isnan(fy) || override_tip || size > cached_path_size) return nullptr;
+  if (fx < 0) fx += 1;
+  if (fy < 0) fy += 1;
+  size = std::min<double>(size, max_scaled - 1);
+  if (!(size >= 0 && size <= max_scaled) || !(fx >= 0 && fx <= 1) || !(fy >= 0 && fy <= 1)) return nullptr;
+  if (!source) use_default_tip();
+  BrushBitmap* from = best_source(size);
+  const int len = static_cast<int>(std::ceil(size + std::max(fx, fy)));
+  const int s = from ? from->size : 0;
+  if (s <= 0 || len >= reused_least) return nullptr;
+  const uint32_t h = static_cast<uint32_t>(size * 256 / s), x_start = static_cast<uint32_t>(fx * 256),
+                 y_start = static_cast<uint32_t>(fy * 256);
+  return resample_from_across(from, h, x_start, y_start, len, &out, scale);
+}
+
 double BrushBitmap_factory::fitting_size(double size) const {
   if (!override_tip && size > cached_path_size) return std::min<double>(size, max_scaled);
   return std::min<double>(size, max_scaled - 1);
@@ -203,11 +223,16 @@ BrushBitmap* BrushBitmap_factory::resample_reused(BrushBitmap* from, double size
   if (!from || !(size >= 0 && size <= max_scaled) || !(fx >= 0 && fx <= 1) || !(fy >= 0 && fy <= 1)) return nullptr;
   const int len = static_cast<int>(std::ceil(size + std::max(fx, fy)));
   const int s = from->size;
-  // Tips under reused_least are made about as quickly as they are looked up and copied.
-  if (len < reused_least || len > reused_side || s <= 0) return resample_checked(from, size, fx, fy, output, len);
+  if (s <= 0) return resample_checked(from, size, fx, fy, output, len);
   // The job resample makes of the same request.
   const uint32_t h = static_cast<uint32_t>(size * 256 / s), x_start = static_cast<uint32_t>(fx * 256),
                  y_start = static_cast<uint32_t>(fy * 256);
+  // Tips under reused_least are made about as quickly as they are looked up and copied.
+  if (len < reused_least) {
+    if (BrushBitmap* out = resample_from_across(from, h, x_start, y_start, len, output)) return out;
+    return resample_checked(from, size, fx, fy, output, len);
+  }
+  if (len > reused_side) return resample_checked(from, size, fx, fy, output, len);
   auto copy = [len](const BrushBitmap& in, BrushBitmap& out) {
     for (int y = 0; y < len; ++y) std::memcpy(out.row(y), in.row(y), static_cast<size_t>(len) * sizeof(uint16_t));
   };
@@ -239,6 +264,36 @@ BrushBitmap* BrushBitmap_factory::resample_reused(BrushBitmap* from, double size
   r.len = len;
   r.kept = false;
   return out;
+}
+
+BrushBitmap* BrushBitmap_factory::resample_from_across(BrushBitmap* from, uint32_t h, uint32_t x_start,
+                                                       uint32_t y_start, int len, BrushBitmap* output,
+                                                       uint32_t scale) {
+  if (from->size > 16 || len > 16 || len > output->capacity() || x_start >= across_kept::offsets) return nullptr;
+  if (across_.from != from || across_.h != h) {
+    across_.from = from;
+    across_.h = h;
+    across_.made.reset();
+    across_.refused.reset();
+  }
+  if (!across_.rows) {
+    across_.rows.reset(new (std::nothrow) across_rows[across_kept::offsets]);
+    if (!across_.rows) return nullptr;
+  }
+  const resample_job job{from, h, x_start, y_start, len};
+  across_rows& rows = across_.rows[x_start];
+  if (!across_.made[x_start]) {
+    if (across_.refused[x_start]) return nullptr;
+    if (!resample_across(job, rows)) {
+      across_.refused.set(x_start);
+      return nullptr;
+    }
+    across_.made.set(x_start);
+  }
+  if (!resample_down(job, rows, *output, scale)) return nullptr;
+  output->size = len;
+  output->border_cleared = 0;
+  return output;
 }
 
 BrushBitmap* BrushBitmap_factory::get_rotated(double size, double fx, double fy, double angle, BrushBitmap* output,

@@ -3,9 +3,11 @@
 // by area resampling and 2 x 2 halvings), area resampling at sub-pixel offsets for small dabs,
 // and bilinear rotation.
 
+#include <bitset>
 #include <cstdint>
 #include <memory>
 
+#include "brush/tips/area_resample.h"
 #include "brush/tips/brush_bitmap.h"
 #include "foundation/bitmap.h"
 #include "foundation/ptrvector.h"
@@ -55,6 +57,11 @@ class BrushBitmap_factory {
   // (a negative fraction has 1 added). Above 60 pixels (without override) the cached level of the
   // truncated size, else the scratch tip, valid until the next request. Null when there is none.
   BrushBitmap* get_tip(double size, double fx, double fy);
+  // The tip get_tip(size, fx, fy) would make, each element times scale (the low 16 bits of the
+  // product: a plain dab's coverage at opacity scale), straight into out with its size set. Only
+  // for the small tips made from the source rows across; null, with out untouched, for any other
+  // request (the caller then makes the tip and scales it itself).
+  BrushBitmap* get_tip_scaled(double size, double fx, double fy, uint32_t scale, BrushBitmap& out);
   // Area resampling of the best source into output (its size set, its allocation kept), or into
   // a new tip owned by the caller when output is null. Null when nothing can be drawn: no source,
   // a source too large for the accumulators, a size outside 0 .. capacity(), a fraction outside
@@ -117,6 +124,21 @@ class BrushBitmap_factory {
   static constexpr int reused_least = 16;
   reused_tip reused_[reused_count];
   int reused_next_ = 0;
+
+  // A small tip (under reused_least) from the source rows across of its horizontal offset, kept
+  // for the last source and width: a stroke's tips come back at the same offsets along any curve
+  // and then need only their rows down. Null when the offset's rows cannot be made so (the
+  // request then takes resample_checked).
+  BrushBitmap* resample_from_across(BrushBitmap* from, uint32_t h, uint32_t x_start, uint32_t y_start, int len,
+                                    BrushBitmap* output, uint32_t scale = 1);
+  struct across_kept {
+    static constexpr int offsets = 257;  // x_start 0 .. 256
+    const BrushBitmap* from = nullptr;   // null: nothing kept
+    uint32_t h = 0;
+    std::unique_ptr<across_rows[]> rows;  // by x_start, made on first use
+    std::bitset<offsets> made, refused;
+  };
+  across_kept across_;
 };
 
 // trunc(1.5 x the maximum brush size setting, clamped to 400 .. 800): the largest dab.

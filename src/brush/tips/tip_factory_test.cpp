@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <random>
 #include <set>
 
 #include "brush/tips/tip_factory.h"
@@ -121,6 +122,32 @@ TEST_F(TipFactory, RepeatedSmallTipsAreTheTipsMadeFresh) {
         ASSERT_NE(want, nullptr);
         ASSERT_EQ(rows_of(got), rows_of(want.get())) << r.size << " at " << r.fx << ", " << r.fy;
       }
+  }
+}
+
+// The small tips of a stroke come from the rows across kept for each horizontal offset: along a
+// long run of random offsets and sizes (each size's offsets coming back), and across a change of
+// source, each tip must be the one a fresh factory makes.
+TEST_F(TipFactory, SmallTipsAlongAStrokeAreTheTipsMadeFresh) {
+  BrushBitmap_factory f;
+  std::unique_ptr<BrushBitmap> first(make_tip(400, [](int x, int y) { return (x * 7 + y * 13) % 256; }));
+  std::unique_ptr<BrushBitmap> second(make_tip(400, [](int x, int y) { return (x * y) % 251; }));
+  std::mt19937 rng(8);
+  for (BrushBitmap* source : {first.get(), second.get()}) {
+    f.set_source(source);
+    BrushBitmap_factory fresh;
+    fresh.set_source(source);
+    for (int dab = 0; dab < 1500; ++dab) {
+      const double size = dab < 1000 ? 10 : 2 + (rng() % 1300) / 100.0;
+      // Offsets on a grid of 1/16, so that they come back, and now and then anywhere.
+      const double fx = dab % 5 == 0 ? (rng() % 1001) / 1000.0 : (rng() % 17) / 16.0;
+      const double fy = (rng() % 1001) / 1000.0;
+      BrushBitmap* got = f.get_tip(size, fx, fy);
+      ASSERT_NE(got, nullptr);
+      std::unique_ptr<BrushBitmap> want(fresh.scale(size, fx, fy, nullptr));
+      ASSERT_NE(want, nullptr);
+      ASSERT_EQ(rows_of(got), rows_of(want.get())) << size << " at " << fx << ", " << fy;
+    }
   }
 }
 

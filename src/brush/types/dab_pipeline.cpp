@@ -459,6 +459,7 @@ void c_brush_type::dab(c_paper* paper, double x, double y, double r, dab_colour 
   const double fx = cx - r - left, fy = cy - r - top;
   const double d = 2 * r;
   BrushBitmap* tip = nullptr;
+  bool scaled = false;  // the coverage made in place of the tip
   if (b.aa || r > 0.5) {
     if (b.aa && r <= 0.001) return;
     if (mode != 0) {
@@ -468,7 +469,14 @@ void c_brush_type::dab(c_paper* paper, double x, double y, double r, dab_colour 
       left -= margin;
       top -= margin;
     } else {
-      tip = factories.advance()->get_tip(d, fx, fy);
+      BrushBitmap_factory* f = factories.advance();
+      // A plain dab's coverage (its tip times the opacity) is made in place where the factory can.
+      c_brush_data& data = *engine->dab_tip;
+      if (data.plain(brush, !selection_mode(pic()) && pic() && pic()->has_selection)) {
+        const auto scale = static_cast<uint32_t>(std::clamp(static_cast<int>(dab_opacity * opacity_factor), 0, 256));
+        scaled = f->get_tip_scaled(d, fx, fy, scale, data.coverage) != nullptr;
+      }
+      tip = scaled ? &data.coverage : f->get_tip(d, fx, fy);
     }
   } else if (b.prs_bits & 1) {
     tip = factories.advance()->get_tip(1.0, fx, fy);
@@ -486,7 +494,10 @@ void c_brush_type::dab(c_paper* paper, double x, double y, double r, dab_colour 
   Pic* p = pic();
   engine->dab_colors->set_window(n);
   const int opacity = static_cast<int>(dab_opacity * opacity_factor);
-  engine->dab_tip->build_coverage(tip, p, left, top, opacity, brush, !selection_mode(p) && p && p->has_selection);
+  if (scaled)
+    engine->dab_tip->took_coverage(tip);
+  else
+    engine->dab_tip->build_coverage(tip, p, left, top, opacity, brush, !selection_mode(p) && p && p->has_selection);
   render_rows(paper, left, top, colour, k, n);
   if (!selection_mode(p)) blur_rows(paper, left, top);
 }

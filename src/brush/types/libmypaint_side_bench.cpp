@@ -212,8 +212,8 @@ void BM_libmypaint_side_dabs_2048_kernel_alone(benchmark::State& state) {
 }
 
 // The other floor: the tips alone, each dab's tip resampled at its sub-pixel offset as the
-// pipeline asks for it, beside the same libmypaint batch. With the kernel alone above, it shows
-// what two steps every dab takes cost together.
+// pipeline asks for it (a small plain dab's coverage made in place), beside the same libmypaint
+// batch. With the kernel alone above, it shows what two steps every dab takes cost together.
 void BM_libmypaint_side_dabs_2048_tips_alone(benchmark::State& state) {
   const int diameter = static_cast<int>(state.range(0));
   const auto centres = dab_centres(diameter);
@@ -221,11 +221,15 @@ void BM_libmypaint_side_dabs_2048_tips_alone(benchmark::State& state) {
   p.brush->set_size(diameter, false);
   p.engine->BeginPaint(p.pic.get(), nullptr, 2);
   BrushBitmapFactory& factories = *p.engine->tip_factory;
+  BrushBitmap& coverage = p.engine->dab_tip->coverage;
   const double r = diameter / 2.0;
   auto tips = [&] {
     for (const auto& [x, y] : centres) {
       const double fx = x - r - std::floor(x - r), fy = y - r - std::floor(y - r);
-      benchmark::DoNotOptimize(factories.advance()->get_tip(2 * r, fx, fy));
+      BrushBitmap_factory* f = factories.advance();
+      // A plain dab's coverage where the factory makes it in place, else the tip.
+      BrushBitmap* made = f->get_tip_scaled(2 * r, fx, fy, 256, coverage);
+      benchmark::DoNotOptimize(made ? made : f->get_tip(2 * r, fx, fy));
     }
   };
   tips();
@@ -323,6 +327,26 @@ MyPaintBrush* mypaint_stroke_brush(int diameter) {
   return brush;
 }
 
+// Times work (our painting p drawing the events, its history cleared after each time) beside
+// libmypaint replaying the same events at that diameter on one thread, after one untimed replay.
+template <class F>
+void time_beside_libmypaint(benchmark::State& state, painting& p, int diameter, const std::vector<event>& events,
+                            F&& work) {
+  omp_set_num_threads(1);
+  MyPaintBrush* brush = mypaint_stroke_brush(diameter);
+  counting_picture theirs;
+  replay_mypaint(brush, theirs, events);
+  {
+    timed_beside both(state, "libmypaint");
+    for (auto _ : state) {
+      both.work(work);
+      p.pic->ClearHistory();
+      both.reference([&] { replay_mypaint(brush, theirs, events); });
+    }
+  }
+  mypaint_brush_unref(brush);
+}
+
 void BM_libmypaint_reference_side_stroke_2048(benchmark::State& state) {
   const std::vector<event>& events = doubled_session();
   if (events.empty()) {
@@ -378,19 +402,7 @@ void replay_beside_libmypaint(benchmark::State& state) {
   qvbench::replay_session(p, events);
   p.pic->ClearHistory();
   type->dabs = 0;
-  omp_set_num_threads(1);
-  MyPaintBrush* brush = mypaint_stroke_brush(diameter);
-  counting_picture theirs;
-  replay_mypaint(brush, theirs, events);
-  {
-    timed_beside both(state, "libmypaint");
-    for (auto _ : state) {
-      both.work([&] { qvbench::replay_session(p, events); });
-      p.pic->ClearHistory();
-      both.reference([&] { replay_mypaint(brush, theirs, events); });
-    }
-  }
-  mypaint_brush_unref(brush);
+  time_beside_libmypaint(state, p, diameter, events, [&] { qvbench::replay_session(p, events); });
   state.counters["dabs_per_replay"] =
       benchmark::Counter(static_cast<double>(type->dabs), benchmark::Counter::kAvgIterations);
 }
@@ -438,19 +450,7 @@ void BM_libmypaint_side_stroke_2048_dabs_alone(benchmark::State& state) {
   };
   draw_all();
   p.pic->ClearHistory();
-  omp_set_num_threads(1);
-  MyPaintBrush* brush = mypaint_stroke_brush(diameter);
-  counting_picture theirs;
-  replay_mypaint(brush, theirs, events);
-  {
-    timed_beside both(state, "libmypaint");
-    for (auto _ : state) {
-      both.work(draw_all);
-      p.pic->ClearHistory();
-      both.reference([&] { replay_mypaint(brush, theirs, events); });
-    }
-  }
-  mypaint_brush_unref(brush);
+  time_beside_libmypaint(state, p, diameter, events, draw_all);
   state.counters["dabs_per_replay"] = benchmark::Counter(static_cast<double>(dabs.size()));
 }
 
@@ -489,19 +489,7 @@ void BM_libmypaint_side_stroke_2048_dabs_and_write_back(benchmark::State& state)
   };
   draw_all();
   p.pic->ClearHistory();
-  omp_set_num_threads(1);
-  MyPaintBrush* brush = mypaint_stroke_brush(diameter);
-  counting_picture theirs;
-  replay_mypaint(brush, theirs, events);
-  {
-    timed_beside both(state, "libmypaint");
-    for (auto _ : state) {
-      both.work(draw_all);
-      p.pic->ClearHistory();
-      both.reference([&] { replay_mypaint(brush, theirs, events); });
-    }
-  }
-  mypaint_brush_unref(brush);
+  time_beside_libmypaint(state, p, diameter, events, draw_all);
   state.counters["dabs_per_replay"] = benchmark::Counter(static_cast<double>(dabs.size()));
   state.counters["strokes"] = benchmark::Counter(static_cast<double>(ends.size()));
 }
