@@ -10,6 +10,11 @@ struct dab_forms {
   // segment's length only where a dab needs it, a segment inside the walk's rectangle kept whole
   // without clipping it, and the walk's steps between dabs in registers.
   bool stroke_pieces = true;
+  // The pieces of a whole curve inside the picture (with lean_pieces): a piece's box checked
+  // against the tiles already prepared in floating point, the steps of a piece that places no dab
+  // added without a test each, and the segment's box and direction handed to the type only where
+  // a dab can land and when the curve ends.
+  bool counted_steps = true;
   // The normal kernel with the serial stamp (512-bit form): the tag bytes written by the colour
   // stores themselves, rather than by three stores of their own after them.
   bool stamp_in_stores = true;
@@ -21,6 +26,7 @@ struct dab_forms {
   static dab_forms previous() {
     dab_forms f;
     f.stroke_pieces = false;
+    f.counted_steps = false;
     f.stamp_in_stores = false;
     f.lean_pieces = false;
     return f;
