@@ -28,11 +28,11 @@ struct given_dab {
 
 struct recording_normal : paint::c_bt_normal {
   std::vector<given_dab> dabs;
-  // What the walk hands the type besides the dab: at every dab and at every stroke's end, the
-  // distance walked, the segment's box and the direction of travel.
+  // What the walk hands the type besides the dab: at every dab the segment's box and the
+  // direction of travel, and at every stroke's end those and the distance walked.
   std::vector<double> frames;
   void note_frame() {
-    frames.insert(frames.end(), {dist_acc, static_cast<double>(seg_left), static_cast<double>(seg_top),
+    frames.insert(frames.end(), {static_cast<double>(seg_left), static_cast<double>(seg_top),
                                  static_cast<double>(seg_right), static_cast<double>(seg_bottom), travel_direction()});
   }
   void dab(paint::c_paper* paper, double x, double y, double r, paint::dab_colour c, paint::span_kernel k) override {
@@ -269,8 +269,8 @@ TEST_F(dab_forms_test, RunsFromFarOffEnterThePictureAsBefore) {
 // the distance walked lands on the spacing exactly), some long sweeps over the whole picture
 // (curves of hundreds of pieces), with the distance carried from one size to the next: the walk of
 // whole curves in blocks of steps against the walk step by step, to the same dabs, bytes,
-// recorded points, and to the same distance, segment box and direction at every dab and at every
-// stroke's end.
+// recorded points, to the same segment box and direction at every dab and at every stroke's end,
+// and to the same distance walked at every stroke's end.
 TEST_F(dab_forms_test, CountedStepsPlaceTheStepwiseWalksDabs) {
   const bool stamp = paint::g_brush_stamp;
   auto pen_strokes = [&](std::mt19937& rng, int w, int h) {
@@ -315,6 +315,7 @@ TEST_F(dab_forms_test, CountedStepsPlaceTheStepwiseWalksDabs) {
       }
       engine->StrokeEnd(x, y, 256 + rng() % 3841, t + 8);
       current->note_frame();
+      current->frames.push_back(current->dist_acc);
       std::unique_ptr<paint::c_pen_points> record(engine->pen_record);
       engine->pen_record = nullptr;
       for (const paint::c_pen_point* q : record->working_points)

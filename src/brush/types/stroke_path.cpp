@@ -40,6 +40,8 @@ constexpr int64_t max_spray_steps = int64_t{1} << 20;
 constexpr int max_bezier_depth = 48;
 // The most steps of a piece a curve's walk takes in one block without a test each.
 constexpr int max_block = 8;
+// The most pieces a curve's walk carries its distance over without adding it up.
+constexpr int max_logged = 256;
 
 int trunc_int(double v) { return static_cast<int>(std::clamp(v, -2e9, 2e9)); }
 
@@ -428,9 +430,27 @@ void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, dou
         double end_dx = 0, end_dy = 0;  // the last piece's direction
         bool boxed = false;             // the box of the last piece prepared, when there is one
         double box_left = 0, box_right = 0, box_top = 0, box_bottom = 0;
+        // The distance is known exactly at one point (d) and carried from there as a list of the
+        // pieces walked since (each piece's length and the step it walks from: 0, or the step
+        // after its dab); it is added up from that list only where it is wanted: at a piece that
+        // takes walk(), when the list is full and when the curve ends.
         double d = t->dist_acc;
-        double a = d;                   // the estimate
-        int since_exact = 0;            // pieces since the estimate was the distance
+        double a = d;  // the estimate
+        double logged_length[max_logged];
+        int logged_from[max_logged];
+        int logged = 0;
+        auto distance = [&] {
+          double e = d;
+          for (int i = 0; i < logged; ++i) {
+            const double length = logged_length[i];
+            for (int64_t k = logged_from[i];; ++k) {
+              const double w = static_cast<double>(k) * step;
+              if (!(w < length)) break;
+              e += std::min(length - w, step);
+            }
+          }
+          return e;
+        };
         const double tolerance = spacing * 1e-9;
         for (;;) {
           if (!((std::fabs(h.dy - h.ay) < 0.5 && std::fabs(h.dx - h.ax) < 0.5) || h.depth >= max_bezier_depth)) {
@@ -482,74 +502,65 @@ void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, dou
             // The piece's steps in one block of m; false when the estimate cannot decide them.
             auto steps = [&](auto block_size) {
               constexpr int m = decltype(block_size)::value;
-              const __m128d len = _mm_set1_pd(length), to_go = _mm_set1_pd(spacing - a), whole_step = _mm_set1_pd(step);
+              const __m128d len = _mm_set1_pd(length), to_go = _mm_set1_pd(spacing - a);
               const __m128d within = _mm_set1_pd(tolerance);
               const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
-              __m128d inc[m / 2];
               unsigned on = 0, short_of = 0, near = 0;
               for (int i = 0; i < m / 2; ++i) {
                 const __m128d w = _mm_load_pd(offset + 2 * i);
-                const __m128d in = _mm_cmplt_pd(w, len);
-                inc[i] = _mm_and_pd(_mm_min_pd(_mm_sub_pd(len, w), whole_step), in);
-                on |= static_cast<unsigned>(_mm_movemask_pd(in)) << (2 * i);
+                on |= static_cast<unsigned>(_mm_movemask_pd(_mm_cmplt_pd(w, len))) << (2 * i);
                 short_of |= static_cast<unsigned>(_mm_movemask_pd(_mm_cmplt_pd(w, to_go))) << (2 * i);
                 near |= static_cast<unsigned>(
-                    _mm_movemask_pd(_mm_cmplt_pd(_mm_and_pd(_mm_sub_pd(w, to_go), magnitude), within)));
+                            _mm_movemask_pd(_mm_cmplt_pd(_mm_and_pd(_mm_sub_pd(w, to_go), magnitude), within)))
+                        << (2 * i);
               }
-              if (near != 0) return false;
+              if ((near & on) != 0) return false;
               const unsigned reached = on & ~short_of;
               if (reached == 0) {
-                __m128d e = _mm_set_sd(d);
-                for (int i = 0; i < m / 2; ++i) {
-                  e = _mm_add_sd(e, inc[i]);
-                  e = _mm_add_sd(e, _mm_unpackhi_pd(inc[i], inc[i]));
-                }
-                d = _mm_cvtsd_f64(e);
+                logged_length[logged] = length;
+                logged_from[logged] = 0;
+                ++logged;
                 a += length;
                 return true;
               }
-              // A dab at the first step that reaches the spacing: the distance there, and after
-              // it the distance from 0 over the rest of the piece.
+              // A dab at the first step that reaches the spacing; the distance starts again from 0
+              // there and walks the rest of the piece.
               const int k = std::countr_zero(reached);
               const double w = offset[k];
-              const __m128d at_dab = _mm_set1_pd(w);
-              __m128d before = _mm_set_sd(d), after = _mm_setzero_pd();
-              for (int i = 0; i < m / 2; ++i) {
-                const __m128d from_dab = _mm_cmpge_pd(_mm_load_pd(offset + 2 * i), at_dab);
-                const __m128d b = _mm_andnot_pd(from_dab, inc[i]), c = _mm_and_pd(from_dab, inc[i]);
-                before = _mm_add_sd(before, b);
-                before = _mm_add_sd(before, _mm_unpackhi_pd(b, b));
-                after = _mm_add_sd(after, c);
-                after = _mm_add_sd(after, _mm_unpackhi_pd(c, c));
-              }
               set_direction(ddx, ddy);
               set_box(bl, br, bt, bb);
-              dab_at(w, x0, y0, h.pa, x1, y1, h.pd, ddx, ddy, length, _mm_cvtsd_f64(before), colours);
-              d = _mm_cvtsd_f64(after);
+              dab_at(w, x0, y0, h.pa, x1, y1, h.pd, ddx, ddy, length, colours);
+              d = 0;
+              logged_length[0] = length;
+              logged_from[0] = k;
+              logged = 1;
               a = length - w;
               return true;
             };
-            bool done = false;
-            if (++since_exact <= 256) {
-              if (!(offset[n] < length))
-                done = steps(std::integral_constant<int, n>{});
-              else if (!(offset[2 * n] < length))
-                done = steps(std::integral_constant<int, 2 * n>{});
+            if (logged == max_logged) {
+              d = distance();
+              logged = 0;
+              a = d;
             }
+            bool done = false;
+            if (!(offset[n] < length))
+              done = steps(std::integral_constant<int, n>{});
+            else if (!(offset[2 * n] < length))
+              done = steps(std::integral_constant<int, 2 * n>{});
             if (!done) {
               set_direction(ddx, ddy);
               set_box(bl, br, bt, bb);
-              t->dist_acc = d;
+              t->dist_acc = distance();
+              logged = 0;
               walk(x0, y0, h.pa, x1, y1, h.pd, ddx, ddy, length, colours);
               d = t->dist_acc;
               a = d;
-              since_exact = 0;
             }
           }
           if (pending == 0) break;
           h = later[--pending];
         }
-        t->dist_acc = d;
+        t->dist_acc = distance();
         set_direction(end_dx, end_dy);
         if (boxed) set_box(box_left, box_right, box_top, box_bottom);
       };
@@ -567,16 +578,16 @@ void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, dou
       return false;
     }
 #endif
-    // The dab walk() places at w along a piece, with the distance dist it has reached there.
+    // The dab walk() places at w along a piece (the distance walked is not handed to the type:
+    // nothing a dab calls reads it).
     void dab_at(double w, double x0, double y0, double p0, double x1, double y1, double p1, double dx, double dy,
-                double length, double dist, dab_colour_mix& colours) {
+                double length, dab_colour_mix& colours) {
       const double at = w / length;
       const double x = x0 + dx * at, y = y0 + dy * at;
       if (!t->curve_area_.contains(x, y)) return;
       const double q = w == 0 ? p0 + (p1 - p0) * 0.0 + 0.0 : p0 + (p1 - p0) * (w / std::hypot(x1 - x0, y1 - y0)) + 0.0;
       t->set_dab_opacity(q);
       const dab_colour c = colours.at(t->engine->prs_tables().value(bp_curve_supplement_back, q));
-      t->dist_acc = dist;
       t->render(paper, x, y, half, c);
     }
 
