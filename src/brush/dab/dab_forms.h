@@ -11,9 +11,10 @@ struct dab_forms {
   // without clipping it, and the walk's steps between dabs in registers.
   bool stroke_pieces = true;
   // The pieces of a whole curve inside the picture (with lean_pieces): a piece's box checked
-  // against the tiles already prepared in floating point, the steps of a piece that places no dab
-  // added without a test each, and the segment's box and direction handed to the type only where
-  // a dab can land and when the curve ends.
+  // against the tiles already prepared in floating point, a piece's steps taken in one block with
+  // the dab found on an estimate of the distance (the distance itself added up only where it is
+  // wanted), and the segment's box and direction handed to the type only at a dab and when the
+  // curve ends.
   bool counted_steps = true;
   // The normal kernel with the serial stamp (512-bit form): the tag bytes written by the colour
   // stores themselves, rather than by three stores of their own after them.

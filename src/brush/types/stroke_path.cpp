@@ -387,21 +387,21 @@ void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, dou
     // reads them) and, when the curve ends, those whole() leaves: the last piece's direction and
     // the box of the last piece prepared.
     //
-    // The steps: a piece of n steps (n x step < length) adds min(length - w, step) at each w =
-    // k x step, k < n, in order, and places a dab at the first k where the distance has reached
-    // the spacing. Here each piece takes a block of steps at once, 'block' of them (more than the
-    // piece has) or twice that, the increments past its end masked to 0 (adding 0 to a distance,
-    // never -0, leaves it as it is). Which step reaches the spacing is decided on an estimate of
-    // the distance that adds a piece's length at once (a + k x step for the distance at step k),
-    // not on the distance itself: the distance is a chain of one addition per step through the
-    // whole curve, and a decision waiting for it would hold every later piece back. The estimate
-    // differs from the distance by a few units in the last place of the spacing (the steps of a
-    // piece add up to its length within a unit or two of rounding each, and the estimate starts
-    // again from the piece's rest at every dab and from the distance itself at least every
-    // 256 pieces); a piece where any step's estimate lies within a billionth of the spacing of
-    // it takes walk() on the distance itself, and so does a piece of more than twice 'block'
-    // steps. With the spacing above 2 x block - 1 steps, a piece places at most one dab: after a
-    // dab at step k the distance starts from 0 and adds at most one step per step.
+    // The steps: a piece of n steps (n x step < length) adds min(length - w, step) to the
+    // distance at each w = k x step, k < n, in order, and places a dab at the first k where the
+    // distance has reached the spacing. Here a piece's steps are compared in one block, 'block'
+    // of them (more than the piece has) or twice that, with an estimate of the distance that
+    // adds a piece's length at once (a + k x step for the distance at step k) rather than with
+    // the distance itself: the distance is a chain of one addition per step through the whole
+    // curve, and a decision waiting for it would hold every later piece back. The estimate
+    // differs from the distance by a few units in the last place of the spacing (a piece's steps
+    // add up to its length within a unit or two of rounding each, and the estimate starts again
+    // from the piece's rest at every dab and from the distance itself at least every max_logged
+    // pieces); a piece where a step's estimate lies within a billionth of the spacing of it takes
+    // walk() on the distance itself, and so does a piece of more than twice 'block' steps. The
+    // distance is added up, step by step as the walk adds it, only where it is wanted. With the
+    // spacing above 2 x block - 1 steps a piece places at most one dab: after a dab at step k the
+    // distance starts from 0 and adds at most one step per step.
     bool whole_counted(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy,
                        double pa, double pd, double ta, double td) {
       // Blocks of 2, 4 or 8 steps: a piece is shorter than 0.71 pixel (under half a pixel each
