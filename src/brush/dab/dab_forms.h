@@ -10,6 +10,12 @@ struct dab_forms {
   // segment's length only where a dab needs it, a segment inside the walk's rectangle kept whole
   // without clipping it, and the walk's steps between dabs in registers.
   bool stroke_pieces = true;
+  // The pieces of a whole curve inside the picture (with lean_pieces): a piece's box checked
+  // against the tiles already prepared in floating point, a piece's steps taken in one block with
+  // the dab found on an estimate of the distance (the distance itself added up only where it is
+  // wanted), and the segment's box and direction handed to the type only at a dab and when the
+  // curve ends.
+  bool counted_steps = true;
   // The normal kernel with the serial stamp (512-bit form): the tag bytes written by the colour
   // stores themselves, rather than by three stores of their own after them.
   bool stamp_in_stores = true;
@@ -25,6 +31,7 @@ struct dab_forms {
   static dab_forms previous() {
     dab_forms f;
     f.stroke_pieces = false;
+    f.counted_steps = false;
     f.stamp_in_stores = false;
     f.lean_pieces = false;
     f.settled_groups = false;

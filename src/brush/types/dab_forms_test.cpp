@@ -28,8 +28,16 @@ struct given_dab {
 
 struct recording_normal : paint::c_bt_normal {
   std::vector<given_dab> dabs;
+  // What the walk hands the type besides the dab: at every dab the segment's box and the
+  // direction of travel, and at every stroke's end those and the distance walked.
+  std::vector<double> frames;
+  void note_frame() {
+    frames.insert(frames.end(), {static_cast<double>(seg_left), static_cast<double>(seg_top),
+                                 static_cast<double>(seg_right), static_cast<double>(seg_bottom), travel_direction()});
+  }
   void dab(paint::c_paper* paper, double x, double y, double r, paint::dab_colour c, paint::span_kernel k) override {
     dabs.push_back({x, y, r, pressure, dab_opacity});
+    note_frame();
     c_bt_normal::dab(paper, x, y, r, c, k);
   }
 };
@@ -38,11 +46,13 @@ struct painted {
   std::vector<given_dab> dabs;
   std::vector<unsigned char> surface;
   std::vector<double> samples;  // the pen-stroke record's working points: x, y, pressure, time
+  std::vector<double> frames;   // recording_normal::frames
 };
 
 struct dab_forms_test : typestest::fixture {
   std::unique_ptr<paint::BrushBitmap> tip;
   std::vector<double> samples;  // what the strokes' pen-stroke records took
+  recording_normal* current = nullptr;  // the type painting in in_form
 
   // The strokes of a seed in one form of the dab path.
   painted strokes(const paint::dab_forms& forms, unsigned seed) {
@@ -92,6 +102,7 @@ struct dab_forms_test : typestest::fixture {
         t = type;
       }
     brush->slots[paint::bp_type].set(type->type_id);
+    current = type;
     brush->set_aa(true, false);
     brush->slots[paint::bp_opacity].set(180 + static_cast<int>(rng() % 77));
     samples.clear();
@@ -101,6 +112,7 @@ struct dab_forms_test : typestest::fixture {
     painted out;
     out.dabs = type->dabs;
     out.samples = samples;
+    out.frames = type->frames;
     const auto* buf = static_cast<paint::be_bitmap*>(pic->GetPaperBuffer());
     for (int y = 0; y < h; ++y) {
       const auto* row = reinterpret_cast<const unsigned char*>(buf->row(y));
@@ -249,6 +261,82 @@ TEST_F(dab_forms_test, RunsFromFarOffEnterThePictureAsBefore) {
   const painted before = in_form(paint::dab_forms::previous(), 1, far_runs);
   EXPECT_GT(before.dabs.size(), 10u);
   expect_same(before, in_form(paint::dab_forms{}, 1, far_runs), 1);
+}
+
+// Pen-like curves inside the picture with the size and spacing fixed, as in the test above, on
+// sizes from 1 to 200 pixels and spacings from 1 to 200 (from pieces of dozens of steps to pieces
+// of one), some tips turned with the direction of travel, some runs along the pixel grid (where
+// the distance walked lands on the spacing exactly), some long sweeps over the whole picture
+// (curves of hundreds of pieces), with the distance carried from one size to the next: the walk of
+// whole curves in blocks of steps against the walk step by step, to the same dabs, bytes,
+// recorded points, to the same segment box and direction at every dab and at every stroke's end,
+// and to the same distance walked at every stroke's end.
+TEST_F(dab_forms_test, CountedStepsPlaceTheStepwiseWalksDabs) {
+  const bool stamp = paint::g_brush_stamp;
+  auto pen_strokes = [&](std::mt19937& rng, int w, int h) {
+    auto inside = [](double v, int n) { return std::clamp(v, 0.0, n - 1 / 64.0); };
+    const int sizes[] = {1, 2, 3, 5, 8, 10, 10, 17, 24, 50, 120, 200};
+    for (int stroke = 0; stroke < 16; ++stroke) {
+      const int size = sizes[rng() % std::size(sizes)];
+      const bool thin = size == 1 && rng() % 2 == 0;
+      brush->set_size(size, false);
+      brush->set_aa(!thin, false);
+      brush->prs_bits = rng() % 2 == 0 ? 0 : 2;
+      brush->slots[paint::bp_spacing].set(rng() % 4 == 0 ? 64 : 1 + static_cast<int>(rng() % 200));
+      brush->slots[paint::bp_prs_spacing].set(0);
+      brush->slots[paint::bp_curve_interp].set(1);
+      brush->slots[paint::bp_rot_mode].set(rng() % 3 == 0 ? 1 : 0);
+      brush->slots[paint::bp_rot].set(static_cast<int>(rng() % 90));
+      paint::g_brush_stamp = rng() % 4 == 0;
+      engine->BeginPaint(pic.get(), nullptr, rng() % 4 == 0 ? 5 : 2);
+      const int kind = static_cast<int>(rng() % 3);  // 0 pen-like, 1 along the grid, 2 sweeps
+      double x = static_cast<double>(rng() % (w * 64)) / 64, y = static_cast<double>(rng() % (h * 64)) / 64;
+      if (kind == 1) x = std::floor(x / 2), y = std::floor(y);
+      double t = 0;
+      engine->StrokeBegin(x, y, 256 + rng() % 3841, t);
+      engine->pen_record = new paint::c_pen_points;
+      engine->pen_record->working_points.push_back(new paint::c_pen_point(x, y, 2048, t));
+      const int points = 4 + static_cast<int>(rng() % 24);
+      const int tentative_at = static_cast<int>(rng() % (points * 2));
+      for (int i = 0; i < points; ++i) {
+        if (kind == 0) {
+          const double step = 1 + rng() % 12;
+          x = inside(x + (static_cast<double>(rng() % 2049) / 1024 - 1) * step, w);
+          y = inside(y + (static_cast<double>(rng() % 2049) / 1024 - 1) * step, h);
+        } else if (kind == 1) {
+          x = inside(x + 8, w);  // whole pixels along a row, the same run each time
+        } else {
+          // From side to side: curves of hundreds of pieces.
+          x = inside(i % 2 == 0 ? w - static_cast<double>(rng() % 64) / 16 : static_cast<double>(rng() % 64) / 16, w);
+          y = inside(static_cast<double>(rng() % (h * 16)) / 16, h);
+        }
+        if (i == tentative_at) engine->SaveStrokeState();
+        engine->StrokeMove(x, y, 256 + rng() % 3841, t += 8);
+      }
+      engine->StrokeEnd(x, y, 256 + rng() % 3841, t + 8);
+      current->note_frame();
+      current->frames.push_back(current->dist_acc);
+      std::unique_ptr<paint::c_pen_points> record(engine->pen_record);
+      engine->pen_record = nullptr;
+      for (const paint::c_pen_point* q : record->working_points)
+        samples.insert(samples.end(), {q->x, q->y, q->pressure, q->time});
+      engine->EndPaint();
+    }
+  };
+  paint::dab_forms stepwise;
+  stepwise.counted_steps = false;
+  for (unsigned seed = 1; seed <= 10; ++seed) {
+    const painted before = in_form(stepwise, seed, pen_strokes);
+    EXPECT_GT(before.dabs.size(), 300u) << "seed " << seed;
+    const painted after = in_form(paint::dab_forms{}, seed, pen_strokes);
+    expect_same(before, after, seed);
+    ASSERT_EQ(before.frames.size(), after.frames.size()) << "seed " << seed;
+    for (size_t i = 0; i < before.frames.size(); ++i)
+      ASSERT_EQ(std::memcmp(&before.frames[i], &after.frames[i], sizeof(double)), 0)
+          << "seed " << seed << ", frame value " << i << ": " << before.frames[i] << " became " << after.frames[i];
+  }
+  brush->slots[paint::bp_rot_mode].set(0);
+  paint::g_brush_stamp = stamp;
 }
 
 }  // namespace

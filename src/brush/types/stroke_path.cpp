@@ -4,8 +4,14 @@
 // division.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "brush/dab/dab_forms.h"
 #include "brush/engine/brush_engine.h"
@@ -32,6 +38,10 @@ constexpr double pi = std::numbers::pi;
 // stroke sprays only its first part.
 constexpr int64_t max_spray_steps = int64_t{1} << 20;
 constexpr int max_bezier_depth = 48;
+// The most steps of a piece a curve's walk takes in one block without a test each.
+constexpr int max_block = 8;
+// The most pieces a curve's walk carries its distance over without adding it up.
+constexpr int max_logged = 256;
 
 int trunc_int(double v) { return static_cast<int>(std::clamp(v, -2e9, 2e9)); }
 
@@ -366,6 +376,229 @@ void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, dou
         h = later[--pending];
       }
     }
+
+#if defined(__SSE2__)
+    // whole() with each piece's work cut to what its dabs need, for curves where no piece can
+    // place two dabs (see below); false when the curve is not one of them and nothing was drawn.
+    //
+    // A piece whose box lies in the tiles prepared last (a rectangle kept in picture
+    // coordinates, so that no box is converted to tiles) prepares nothing, as prepare() would
+    // find. The type is given the segment's box and direction only before a dab (only a dab
+    // reads them) and, when the curve ends, those whole() leaves: the last piece's direction and
+    // the box of the last piece prepared.
+    //
+    // The steps: a piece of n steps (n x step < length) adds min(length - w, step) to the
+    // distance at each w = k x step, k < n, in order, and places a dab at the first k where the
+    // distance has reached the spacing. Here a piece's steps are compared in one block, 'block'
+    // of them (more than the piece has) or twice that, with an estimate of the distance that
+    // adds a piece's length at once (a + k x step for the distance at step k) rather than with
+    // the distance itself: the distance is a chain of one addition per step through the whole
+    // curve, and a decision waiting for it would hold every later piece back. The estimate
+    // differs from the distance by a few units in the last place of the spacing (a piece's steps
+    // add up to its length within a unit or two of rounding each, and the estimate starts again
+    // from the piece's rest at every dab and from the distance itself at least every max_logged
+    // pieces); a piece where a step's estimate lies within a billionth of the spacing of it takes
+    // walk() on the distance itself, and so does a piece of more than twice 'block' steps. The
+    // distance is added up, step by step as the walk adds it, only where it is wanted. With the
+    // spacing above 2 x block - 1 steps a piece places at most one dab: after a dab at step k the
+    // distance starts from 0 and adds at most one step per step.
+    bool whole_counted(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy,
+                       double pa, double pd, double ta, double td) {
+      // Blocks of 2, 4 or 8 steps: a piece is shorter than 0.71 pixel (under half a pixel each
+      // way), so the first block that reaches that far covers nearly every piece.
+      const int block = 2 * step >= 0.75 ? 2 : 4 * step >= 0.75 ? 4 : 8;
+      alignas(16) double offset[2 * max_block + 2];  // where the steps fall: the walk's products
+      for (int k = 0; k <= 2 * max_block + 1; ++k) offset[k] = static_cast<double>(k) * step;
+      if (!(offset[2 * block - 1] * (1 + 1e-9) < spacing)) return false;
+      auto in_blocks = [&](auto size) {
+        constexpr int n = decltype(size)::value;
+        struct half_curve {
+          double ax, ay, bx, by, cx, cy, dx, dy, pa, pd, ta, td;
+          int depth;
+        };
+        half_curve later[max_bezier_depth + 1];
+        int pending = 0;
+        half_curve h{ax, ay, bx, by, cx, cy, dx, dy, pa, pd, ta, td, 0};
+        c_pen_points* record = t->engine->pen_record;
+        const bool recording = record && !t->tentative && !record->working_points.empty();
+        double last_x = recording ? record->working_points.back()->x : 0;
+        double last_y = recording ? record->working_points.back()->y : 0;
+        dab_colour_mix colours;
+        // The tiles prepared last as a rectangle of the picture; empty while none are, or while
+        // preparing again is not the same.
+        double in_left = 1, in_right = 0, in_top = 1, in_bottom = 0;
+        double end_dx = 0, end_dy = 0;  // the last piece's direction
+        bool boxed = false;             // the box of the last piece prepared, when there is one
+        double box_left = 0, box_right = 0, box_top = 0, box_bottom = 0;
+        // The distance is known exactly at one point (d) and carried from there as a list of the
+        // pieces walked since (each piece's length and the step it walks from: 0, or the step
+        // after its dab); it is added up from that list only where it is wanted: at a piece that
+        // takes walk(), when the list is full and when the curve ends.
+        double d = t->dist_acc;
+        double a = d;  // the estimate
+        double logged_length[max_logged];
+        int logged_from[max_logged];
+        int logged = 0;
+        auto distance = [&] {
+          double e = d;
+          for (int i = 0; i < logged; ++i) {
+            const double length = logged_length[i];
+            for (int64_t k = logged_from[i];; ++k) {
+              const double w = static_cast<double>(k) * step;
+              if (!(w < length)) break;
+              e += std::min(length - w, step);
+            }
+          }
+          return e;
+        };
+        const double tolerance = spacing * 1e-9;
+        for (;;) {
+          if (!((std::fabs(h.dy - h.ay) < 0.5 && std::fabs(h.dx - h.ax) < 0.5) || h.depth >= max_bezier_depth)) {
+            const double abx = (h.ax + h.bx) / 2, aby = (h.ay + h.by) / 2, bcx = (h.bx + h.cx) / 2,
+                         bcy = (h.by + h.cy) / 2;
+            const double cdx = (h.cx + h.dx) / 2, cdy = (h.cy + h.dy) / 2;
+            const double abcx = (abx + bcx) / 2, abcy = (aby + bcy) / 2, bcdx = (bcx + cdx) / 2,
+                         bcdy = (bcy + cdy) / 2;
+            const double mx = (abcx + bcdx) / 2, my = (abcy + bcdy) / 2;
+            const double pm = (h.pa + h.pd) / 2, tm = (h.ta + h.td) / 2;
+            later[pending++] = {mx, my, bcdx, bcdy, cdx, cdy, h.dx, h.dy, pm, h.pd, tm, h.td, h.depth + 1};
+            h = {h.ax, h.ay, abx, aby, abcx, abcy, mx, my, h.pa, pm, h.ta, tm, h.depth + 1};
+            continue;
+          }
+          const double x0 = h.ax, y0 = h.ay, x1 = h.dx, y1 = h.dy;
+          if (recording) {
+            const double rx = x0 - last_x, ry = y0 - last_y;
+            if (rx * rx + ry * ry > 9) {
+              record->working_points.push_back(new c_pen_point(x0, y0, h.pa, h.ta));
+              last_x = x0;
+              last_y = y0;
+            }
+          }
+          const double ddx = x1 - x0, ddy = y1 - y0;
+          const double length = std::sqrt(ddx * ddx + ddy * ddy);
+          end_dx = ddx;
+          end_dy = ddy;
+          // The box prepare() takes, before its conversion to integers. Inside the rectangle its
+          // integer box starts and ends in the same tiles, and is not empty (it is over 6 pixels
+          // wide and high).
+          const double bl = std::min(x0 - r, x1 - r) - 3, br = std::max(x0 + r, x1 + r) + 3;
+          const double bt = std::min(y0 - r, y1 - r) - 3, bb = std::max(y0 + r, y1 + r) + 3;
+          bool ready = bl >= in_left && br <= in_right && bt >= in_top && bb <= in_bottom;
+          if (!ready) {
+            ready = prepare(x0, y0, x1, y1);
+            if (same_preparing && prepared_c0 <= prepared_c1) {
+              in_left = prepared_c0 * 64.0;
+              in_right = std::min((prepared_c1 + 1) * 64.0, width);
+              in_top = prepared_r0 * 64.0;
+              in_bottom = std::min((prepared_r1 + 1) * 64.0, height);
+            }
+          }
+          if (ready) {
+            boxed = true;
+            box_left = bl;
+            box_right = br;
+            box_top = bt;
+            box_bottom = bb;
+            // The piece's steps in one block of m; false when the estimate cannot decide them.
+            auto steps = [&](auto block_size) {
+              constexpr int m = decltype(block_size)::value;
+              const __m128d len = _mm_set1_pd(length), to_go = _mm_set1_pd(spacing - a);
+              const __m128d within = _mm_set1_pd(tolerance);
+              const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+              unsigned on = 0, short_of = 0, near = 0;
+              for (int i = 0; i < m / 2; ++i) {
+                const __m128d w = _mm_load_pd(offset + 2 * i);
+                on |= static_cast<unsigned>(_mm_movemask_pd(_mm_cmplt_pd(w, len))) << (2 * i);
+                short_of |= static_cast<unsigned>(_mm_movemask_pd(_mm_cmplt_pd(w, to_go))) << (2 * i);
+                near |= static_cast<unsigned>(
+                            _mm_movemask_pd(_mm_cmplt_pd(_mm_and_pd(_mm_sub_pd(w, to_go), magnitude), within)))
+                        << (2 * i);
+              }
+              if ((near & on) != 0) return false;
+              const unsigned reached = on & ~short_of;
+              if (reached == 0) {
+                logged_length[logged] = length;
+                logged_from[logged] = 0;
+                ++logged;
+                a += length;
+                return true;
+              }
+              // A dab at the first step that reaches the spacing; the distance starts again from 0
+              // there and walks the rest of the piece.
+              const int k = std::countr_zero(reached);
+              const double w = offset[k];
+              set_direction(ddx, ddy);
+              set_box(bl, br, bt, bb);
+              dab_at(w, x0, y0, h.pa, x1, y1, h.pd, ddx, ddy, length, colours);
+              d = 0;
+              logged_length[0] = length;
+              logged_from[0] = k;
+              logged = 1;
+              a = length - w;
+              return true;
+            };
+            if (logged == max_logged) {
+              d = distance();
+              logged = 0;
+              a = d;
+            }
+            bool done = false;
+            if (!(offset[n] < length))
+              done = steps(std::integral_constant<int, n>{});
+            else if (!(offset[2 * n] < length))
+              done = steps(std::integral_constant<int, 2 * n>{});
+            if (!done) {
+              set_direction(ddx, ddy);
+              set_box(bl, br, bt, bb);
+              t->dist_acc = distance();
+              logged = 0;
+              walk(x0, y0, h.pa, x1, y1, h.pd, ddx, ddy, length, colours);
+              d = t->dist_acc;
+              a = d;
+            }
+          }
+          if (pending == 0) break;
+          h = later[--pending];
+        }
+        t->dist_acc = distance();
+        set_direction(end_dx, end_dy);
+        if (boxed) set_box(box_left, box_right, box_top, box_bottom);
+      };
+      if (block == 2)
+        in_blocks(std::integral_constant<int, 2>{});
+      else if (block == 4)
+        in_blocks(std::integral_constant<int, 4>{});
+      else
+        in_blocks(std::integral_constant<int, max_block>{});
+      return true;
+    }
+#else
+    bool whole_counted(double, double, double, double, double, double, double, double, double, double, double,
+                       double) {
+      return false;
+    }
+#endif
+    // The dab walk() places at w along a piece (the distance walked is not handed to the type:
+    // nothing a dab calls reads it).
+    void dab_at(double w, double x0, double y0, double p0, double x1, double y1, double p1, double dx, double dy,
+                double length, dab_colour_mix& colours) {
+      const double at = w / length;
+      const double x = x0 + dx * at, y = y0 + dy * at;
+      if (!t->curve_area_.contains(x, y)) return;
+      const double q = w == 0 ? p0 + (p1 - p0) * 0.0 + 0.0 : p0 + (p1 - p0) * (w / std::hypot(x1 - x0, y1 - y0)) + 0.0;
+      t->set_dab_opacity(q);
+      const dab_colour c = colours.at(t->engine->prs_tables().value(bp_curve_supplement_back, q));
+      t->render(paper, x, y, half, c);
+    }
+
+    // The type's segment box from the box of a piece before its conversion, as prepare() and
+    // set_segment() give it.
+    void set_box(double bl, double br, double bt, double bb) const {
+      t->seg_left = box_coord(bl, static_cast<int>(width));
+      t->seg_right = box_coord(br, static_cast<int>(width));
+      t->seg_top = box_coord(bt, static_cast<int>(height));
+      t->seg_bottom = box_coord(bb, static_cast<int>(height));
+    }
   };
 
   struct flattener {
@@ -443,7 +676,8 @@ void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, dou
     auto in_picture = [&](double x, double y) { return x >= 0 && x < lean.width && y >= 0 && y < lean.height; };
     if (lean.spacing > 0 && !(g_brush_stamp && engine->stroke_prepared) && in_picture(x0, y0) &&
         in_picture(c1x, c1y) && in_picture(c2x, c2y) && in_picture(x3, y3)) {
-      lean.whole(x0, y0, c1x, c1y, c2x, c2y, x3, y3, p0, p3, t0, t3);
+      if (!g_dab_forms.counted_steps || !lean.whole_counted(x0, y0, c1x, c1y, c2x, c2y, x3, y3, p0, p3, t0, t3))
+        lean.whole(x0, y0, c1x, c1y, c2x, c2y, x3, y3, p0, p3, t0, t3);
       return;
     }
   }
