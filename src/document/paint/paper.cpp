@@ -90,7 +90,7 @@ bool c_paper::written_box(int col, int row, uint8_t box[4]) const {
   return true;
 }
 
-void c_paper::note_written(int x, int y, int w, int h) {
+void c_paper::note_spread(int x, int y, int w, int h) {
   const int64_t x0 = std::max<int64_t>(0, x), y0 = std::max<int64_t>(0, y);
   const int64_t x1 = std::min<int64_t>(int64_t{tiles_x} * side, int64_t{x} + w);
   const int64_t y1 = std::min<int64_t>(int64_t{tiles_y} * side, int64_t{y} + h);
@@ -103,18 +103,7 @@ void c_paper::note_written(int x, int y, int w, int h) {
     for (int c = c0; c <= c1; ++c) {
       const auto left = static_cast<uint8_t>(c == c0 ? x0 - int64_t{c} * side : 0);
       const auto right = static_cast<uint8_t>(c == c1 ? x1 - int64_t{c} * side : side);
-      c_paper_tile_info& s = states->get(c, r);
-      if (s.right == 0) {
-        s.left = left;
-        s.top = top;
-        s.right = right;
-        s.bottom = bottom;
-      } else {
-        s.left = std::min(s.left, left);
-        s.top = std::min(s.top, top);
-        s.right = std::max(s.right, right);
-        s.bottom = std::max(s.bottom, bottom);
-      }
+      note_in_tile(states->get(c, r), left, top, right, bottom);
     }
   }
 }

@@ -126,7 +126,17 @@ class c_paper : public CPaper {
   // again after a store that changed a small part of it. Every writer notes its rectangle (the
   // picture's preparing of a rectangle and every dab do it for theirs); a writer that cannot say
   // where it writes in a tile marks it whole. Rectangles are clipped to the surface.
-  void note_written(int x, int y, int w, int h);
+  void note_written(int x, int y, int w, int h) {
+    // Most rectangles (small dabs) lie in one tile inside the surface.
+    const int c = x >> 6, r = y >> 6;
+    if (x >= 0 && y >= 0 && w > 0 && h > 0 && c == (int64_t{x} + w - 1) >> 6 && r == (int64_t{y} + h - 1) >> 6 &&
+        c < tiles_x && r < tiles_y) {
+      note_in_tile(states->get(c, r), static_cast<uint8_t>(x & 63), static_cast<uint8_t>(y & 63),
+                   static_cast<uint8_t>((x & 63) + w), static_cast<uint8_t>((y & 63) + h));
+      return;
+    }
+    note_spread(x, y, w, h);
+  }
   void note_whole(int col, int row) { states->get(col, row).whole = 1; }
   // The tile's box written since its last whole store, when the layer's tile held everywhere
   // else, before this store, what the store writes there (false: unknown, or a load came between).
@@ -144,6 +154,20 @@ class c_paper : public CPaper {
 
  private:
   void store_colour(tile4* tile, int x, int y, const unsigned char* kept_alpha) const;
+  static void note_in_tile(c_paper_tile_info& s, uint8_t left, uint8_t top, uint8_t right, uint8_t bottom) {
+    if (s.right == 0) {
+      s.left = left;
+      s.top = top;
+      s.right = right;
+      s.bottom = bottom;
+      return;
+    }
+    if (left < s.left) s.left = left;
+    if (top < s.top) s.top = top;
+    if (right > s.right) s.right = right;
+    if (bottom > s.bottom) s.bottom = bottom;
+  }
+  void note_spread(int x, int y, int w, int h);
   // A load of the tile whose top-left pixel is (x, y): not stored, nothing noted.
   void loaded(int x, int y) { mark_stored(x / 64, y / 64, false); }
 };
