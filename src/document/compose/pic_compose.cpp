@@ -309,7 +309,16 @@ void Pic::ComposeTileToDib(int col, int row) {
 void Pic::compose_box_to_dib(int col, int row, const uint8_t box[4]) {
   if (box[2] <= box[0] || box[3] <= box[1]) return;
   stack_tile temporary;
-  copy_tile(&temporary.tile, &paper);
+  if ((box[1] == 0 && box[3] == 64) || show_active_only) {
+    copy_tile(&temporary.tile, &paper);
+  } else {
+    // Only the box's rows of the composed tile are written out.
+    c_tile_r from(&paper);
+    if (!from.data()) throw "error";
+    const size_t row_bytes = 64 * 4;
+    std::memcpy(temporary.buffer + box[1] * row_bytes, from.data() + box[1] * row_bytes,
+                static_cast<size_t>(box[3] - box[1]) * row_bytes);
+  }
   if (show_active_only) {
     if (Layer* l = current_layer) {
       tile4* composed = l->GetTile(col, row);
