@@ -79,6 +79,11 @@ struct c_pic_tile_info {
   Layer* cached_layer = nullptr;
   Layer* reference_layer = nullptr;  // whose alpha the work surface holds for this tile
   int32_t reference_stamp = 0;       // that layer's tile counter when it was loaded
+  // Set by a write-back that changed only this box of the tile (tile coordinates, right and
+  // bottom exclusive; empty while right is 0) while its composite was current, for the recompose
+  // that follows it at once, which composes and reduces that box alone and clears it.
+  uint8_t boxed = 0;
+  uint8_t box[4] = {};
 };
 
 // The change serial of the picture tile records: one number for every picture, raised each time a
@@ -544,6 +549,13 @@ class Pic : public CPicture {
   template <typename F>
   void for_each_rect_tile(int x, int y, int w, int h, F prepare);
   void load_reference_tile(int col, int row);
+  void begin_tile_paint(int col, int row);
+  // The write-back that a recompose follows at once records the boxes it changed
+  // (c_pic_tile_info::boxed) while box_flush_ is set; drop_boxes clears them and the flag.
+  void drop_boxes();
+  void compose_box_to_dib(int col, int row, const uint8_t box[4]);
+  bool box_flush_ = false;
+  std::vector<int> boxed_tiles_;
   template <typename F>
   void flush_painted_tiles(F store);
   void discard_record(UndoData* record);

@@ -489,6 +489,8 @@ void c_brush_type::dab(c_paper* paper, double x, double y, double r, dab_colour 
   const int n = tip->size;
   if (left < seg_left || top < seg_top || left + n > seg_right || top + n > seg_bottom)
     if (!backup_tiles(left, top, n, n)) return;
+  // The rows and the blur below write inside this square alone.
+  paper->note_written(left, top, n, n);
 
   update_dab_color(paper, static_cast<int>(cx), static_cast<int>(cy), colour);
   Pic* p = pic();

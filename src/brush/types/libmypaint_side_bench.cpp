@@ -388,9 +388,28 @@ struct counting_normal : c_bt_normal {
   }
 };
 
-// Our replay of the session with the brush type T (counting its dab calls) beside libmypaint's.
+// A picture whose strokes end with nothing written back and nothing recomposed: each painted tile
+// is left clean on the work surface, as a write-back leaves it, and the layer never sees it.
+struct unwritten_pic : Pic {
+  using Pic::Pic;
+  void Update() override { leave_painted_tiles(); }
+  void EndPaint() override {
+    leave_painted_tiles();
+    Pic::EndPaint();
+  }
+  void leave_painted_tiles() {
+    for (int r = 0; r < tiles_y; ++r)
+      for (int c = 0; c < tiles_x; ++c) {
+        c_paper_tile_info& s = work->states->get(c, r);
+        if (s.state == paper_painted) s.state = paper_clean;
+      }
+  }
+};
+
+// Our replay of the session with the brush type T (counting its dab calls) beside libmypaint's;
+// with unwritten, on a picture that writes nothing back at the strokes' ends.
 template <typename T>
-void replay_beside_libmypaint(benchmark::State& state) {
+void replay_beside_libmypaint(benchmark::State& state, bool unwritten = false) {
   const std::vector<event>& events = doubled_session();
   if (events.empty()) {
     state.SkipWithError("the recorded session is missing");
@@ -398,6 +417,14 @@ void replay_beside_libmypaint(benchmark::State& state) {
   }
   const int diameter = static_cast<int>(state.range(0));
   painting p(1, side, side);
+  if (unwritten) {
+    p.engine.reset();
+    p.pic = std::make_unique<unwritten_pic>(&p.pools.mgr, side, side);
+    p.layer = p.pic->layers->new_layer(0);
+    p.pic->SetCurrentLayer(p.layer);
+    p.engine = std::make_unique<BrushEngine>();
+    p.engine->SetBrushBitmap(qvbench::round_tip());
+  }
   auto* type = stroke_brush_of<T>(p, diameter);
   qvbench::replay_session(p, events);
   p.pic->ClearHistory();
@@ -409,6 +436,13 @@ void replay_beside_libmypaint(benchmark::State& state) {
 
 void BM_libmypaint_side_stroke_2048_ours(benchmark::State& state) {
   replay_beside_libmypaint<counting_normal>(state);
+}
+
+// The ceiling of what the work at the strokes' ends may give: our replay with every stroke's
+// write-back into the layer and recompose of the display left out, beside libmypaint replaying
+// the events. What lies between it and our replay is all that work together.
+void BM_libmypaint_side_stroke_2048_without_write_back(benchmark::State& state) {
+  replay_beside_libmypaint<counting_normal>(state, true);
 }
 
 // A floor under our replay: the same dabs alone (their centres, radii, colours, opacities and
@@ -517,6 +551,10 @@ BENCHMARK(BM_libmypaint_side_stroke_2048_dabs_alone)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 BENCHMARK(BM_libmypaint_side_stroke_2048_dabs_and_write_back)
+    ->Apply(stroke_diameters)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_libmypaint_side_stroke_2048_without_write_back)
     ->Apply(stroke_diameters)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

@@ -107,7 +107,9 @@ void queue_blend_tasks(c_task_mgr* pool, uint8_t* dst, const uint8_t* src, const
 // Each layer is blended on the calling thread: a layer's run of one tile is a few microseconds of
 // work, less than waking the pool's threads costs, so tiles rather than layer runs are what
 // recomposition spreads over the pool (Pic::RecomposeTiles).
-void compose_tile(LayerNode* root, Pic* pic, tile4* dest, int col, int row) {
+void compose_tile(LayerNode* root, Pic* pic, tile4* dest, int col, int row, int first_row, int end_row) {
+  const size_t first = static_cast<size_t>(first_row) * 64;
+  const size_t pixels = static_cast<size_t>(end_row - first_row) * 64;
   for (LayerNode* n : root->compose) n->UpdateCache(pic, col, row);
   c_tile_w out(dest);
   const size_t count = static_cast<size_t>(root->compose.size());
@@ -121,7 +123,8 @@ void compose_tile(LayerNode* root, Pic* pic, tile4* dest, int col, int row) {
     if (!px) continue;
     int step = 4;
     const uint8_t* alpha = source.coverage(layer, px, step);
-    blend_onto_composite(out.data(), px, alpha, step, tile_pixel_count, blend_of(layer));
+    blend_onto_composite(out.data() + 4 * first, px + 4 * first, alpha + static_cast<size_t>(step) * first, step,
+                         pixels, blend_of(layer));
   }
 }
 

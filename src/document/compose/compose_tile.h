@@ -93,8 +93,10 @@ class c_blend_tile : public c_task {
 void queue_blend_tasks(c_task_mgr* pool, uint8_t* dst, const uint8_t* src, const uint8_t* alpha,
                        int alpha_step, int count, Layer* layer, int chunk);
 
-// Composes tile (col, row) of the tree under root onto dest, which holds the paper.
-void compose_tile(LayerNode* root, Pic* pic, tile4* dest, int col, int row);
+// Composes tile (col, row) of the tree under root onto dest, which holds the paper: the rows from
+// first_row up to end_row (exclusive) of every layer's pixels, the rest of dest left as it is.
+// Folder and clip caches are brought up to date whole.
+void compose_tile(LayerNode* root, Pic* pic, tile4* dest, int col, int row, int first_row = 0, int end_row = 64);
 
 // n composed pixels (blue, green, red, alpha) to the composite image's 3-byte pixels: the first
 // three bytes of each, and no byte beyond d's 3 n. Vector form at kernel level 2 and above

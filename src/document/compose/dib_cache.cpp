@@ -112,6 +112,33 @@ void c_dib_cache::reduce_tile(int col, int row) {
   if (x0 < x1 && y0 < y1) reduce_by_two(*input, dib, x0, y0, x1, y1);
 }
 
+void c_dib_cache::reduce_box(int col, int row, const uint8_t box[4]) {
+  const c_dib24* input = finer_image();
+  if (!input || !has_pixels()) return;
+  if (box[2] <= box[0] || box[3] <= box[1]) return;
+  // Each reduced pixel is made of the factor x factor composite pixels under it alone.
+  const int side = 64 / factor;
+  const int x0 = side * col + box[0] / factor, y0 = side * row + box[1] / factor;
+  const int x1 = std::min((pic->width + factor - 1) / factor, side * col + (box[2] + factor - 1) / factor);
+  const int y1 = std::min((pic->height + factor - 1) / factor, side * row + (box[3] + factor - 1) / factor);
+  if (x0 < x1 && y0 < y1) reduce_by_two(*input, dib, x0, y0, x1, y1);
+}
+
+bool c_dib_cache::update_tile_box(int col, int row, int before, const uint8_t box[4], bool finer_stood) {
+  if (factor != 2 && factor != 4 && factor != 8) throw "error";
+  if (col < 0 || row < 0 || col >= counters.cols() || row >= counters.rows()) return false;
+  const int stamp = pic->GetTileStamp(col, row);
+  int& mine = counters.get(col, row);
+  if (mine == stamp) return false;
+  const bool stood = finer_stood && mine == before;
+  mine = stamp;
+  if (stood)
+    reduce_box(col, row, box);
+  else
+    reduce_tile(col, row);
+  return stood;
+}
+
 void c_dib_cache::reduce_tile_2(int col, int row) { reduce_tile(col, row); }
 void c_dib_cache::reduce_tile_4(int col, int row) { reduce_tile(col, row); }
 void c_dib_cache::reduce_tile_8(int col, int row) { reduce_tile(col, row); }

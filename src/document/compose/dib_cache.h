@@ -33,6 +33,12 @@ class c_dib_cache {
   // a factor other than 2, 4 or 8 throws "error". Different tiles may be updated at once on
   // several threads.
   void update_tile(int col, int row);
+  // As update_tile after a recompose of tile (col, row) that changed only the box of its composite
+  // (tile coordinates, right and bottom exclusive) and raised its change counter from before:
+  // where this copy had reduced the composite as it stood at before and the finer images are
+  // right outside the box (finer_stood), only the box reduced. Returns whether both held, which
+  // the next coarser copy is given.
+  bool update_tile_box(int col, int row, int before, const uint8_t box[4], bool finer_stood);
   // Reduced pixels of tile (col, row): x from 64 / factor x col up to the picture's width divided
   // by the factor, rounded up (likewise y), each the mean of the 2 x 2 finer pixels under it.
   void reduce_tile_2(int col, int row);
@@ -48,6 +54,8 @@ class c_dib_cache {
   // The next finer image of the picture, or null when it is missing or of another size.
   const c_dib24* finer_image() const;
   void reduce_tile(int col, int row);
+  // The reduced pixels over the tile's box (tile coordinates of the composite).
+  void reduce_box(int col, int row, const uint8_t box[4]);
 };
 
 // The reduction of one row piece: n pixels of 3 bytes into q, each channel byte the truncated mean

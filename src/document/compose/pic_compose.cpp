@@ -71,12 +71,13 @@ QV_AVX2 void composed_pixels_avx2(const uint8_t* s, uint8_t* d, size_t n) {
   composed_pixels_plain(s + 4 * x, d + 3 * x, n - x);
 }
 
-// Row i of a composed tile goes to canvas row row x 64 + offset y + i, clipped to the canvas.
+// Row i of a composed tile goes to canvas row row x 64 + offset y + i, clipped to the canvas: the
+// rows and columns of the box (tile coordinates, right and bottom exclusive).
 void write_tile_to_dib(c_dib24& image, const uint8_t* px, int canvas_x, int canvas_y, int width,
-                       int height) {
-  const int x0 = std::max(canvas_x, 0), x1 = std::min(width, canvas_x + 64);
+                       int height, const uint8_t box[4]) {
+  const int x0 = std::max(canvas_x + box[0], 0), x1 = std::min(width, canvas_x + box[2]);
   if (x0 >= x1) return;
-  for (int i = 0; i < 64; ++i) {
+  for (int i = box[1]; i < box[3]; ++i) {
     const int y = canvas_y + i;
     if (y < 0 || y >= height) continue;
     const uint8_t* s = px + (static_cast<size_t>(i) * 64 + static_cast<size_t>(x0 - canvas_x)) * 4;
@@ -218,11 +219,30 @@ void Pic::RecomposeTile(int col, int row, int mask) {
   if (col < 0 || row < 0 || col >= tiles_x || row >= tiles_y) return;
   if ((tile_info->peek(col, row).dirty & mask) == 0) return;
   c_pic_tile_info& e = tile_info->get(col, row);
-  ComposeTileToDib(col, row);
+  if (!e.boxed) {
+    ComposeTileToDib(col, row);
+    e.dirty = 0;
+    e.counter++;
+    for (auto& cache : caches)
+      if (cache) cache->update_tile(col, row);
+    return;
+  }
+  // Only the box changed, and the composite stood before: that box, and each reduced copy's box
+  // while it and every finer one stood too.
+  e.boxed = 0;
+  const int before = e.counter;
+  compose_box_to_dib(col, row, e.box);
   e.dirty = 0;
   e.counter++;
+  bool finer_stood = true;
   for (auto& cache : caches)
-    if (cache) cache->update_tile(col, row);
+    if (cache) finer_stood = cache->update_tile_box(col, row, before, e.box, finer_stood);
+}
+
+void Pic::drop_boxes() {
+  box_flush_ = false;
+  for (int i : boxed_tiles_) (*tile_info)[static_cast<size_t>(i)].boxed = 0;
+  boxed_tiles_.clear();
 }
 
 void Pic::prepare_clip_caches(LayerNode* node) {
@@ -265,19 +285,40 @@ int Pic::RecomposeRows(const std::vector<int>& rows, int col0, int col1, int mas
 }
 
 void Pic::RecomposeAll(int mask) {
-  FlushPaperToLayer();
-  RecomposeTiles(0, 0, tiles_x - 1, tiles_y - 1, mask);
+  box_flush_ = true;
+  try {
+    FlushPaperToLayer();
+    RecomposeTiles(0, 0, tiles_x - 1, tiles_y - 1, mask);
+  } catch (...) {
+    drop_boxes();
+    throw;
+  }
+  drop_boxes();
 }
 
 void Pic::Update() {
-  FlushPaperToLayer();
-  RecomposeTiles(0, 0, tiles_x - 1, tiles_y - 1, 2);
+  RecomposeAll(2);
   notify_listeners([&](PicListener* l) { l->OnPicUpdate(); });
 }
 
 void Pic::ComposeTileToDib(int col, int row) {
+  static constexpr uint8_t whole[4] = {0, 0, 64, 64};
+  compose_box_to_dib(col, row, whole);
+}
+
+void Pic::compose_box_to_dib(int col, int row, const uint8_t box[4]) {
+  if (box[2] <= box[0] || box[3] <= box[1]) return;
   stack_tile temporary;
-  copy_tile(&temporary.tile, &paper);
+  if ((box[1] == 0 && box[3] == 64) || show_active_only) {
+    copy_tile(&temporary.tile, &paper);
+  } else {
+    // Only the box's rows of the composed tile are written out.
+    c_tile_r from(&paper);
+    if (!from.data()) throw "error";
+    const size_t row_bytes = 64 * 4;
+    std::memcpy(temporary.buffer + box[1] * row_bytes, from.data() + box[1] * row_bytes,
+                static_cast<size_t>(box[3] - box[1]) * row_bytes);
+  }
   if (show_active_only) {
     if (Layer* l = current_layer) {
       tile4* composed = l->GetTile(col, row);
@@ -289,10 +330,10 @@ void Pic::ComposeTileToDib(int col, int row) {
     }
   } else {
     if (!root) RebuildTree();
-    compose_tile(root, this, &temporary.tile, col, row);
+    compose_tile(root, this, &temporary.tile, col, row, box[1], box[3]);
   }
   write_tile_to_dib(*composite, temporary.buffer, col * 64 + composite_x, row * 64 + composite_y,
-                    width, height);
+                    width, height, box);
 }
 
 int Pic::RecomposeAllTimed() {

@@ -5,6 +5,7 @@
 #include <vector>
 #include <string>
 
+#include "document/compose/dib_cache.h"
 #include "document/layer.h"
 #include "document/layer_image.h"
 #include "document/paint/paint_test_fixture.h"
@@ -554,5 +555,118 @@ TEST_F(Painting, WriteBackWithoutClearingFreshBlocksMatchesClearingThem) {
     size_t first = 0;
     while (first < cleared.size() && cleared[first] == fresh[first]) ++first;
     EXPECT_EQ(first, cleared.size()) << "seed " << seed << ": byte " << first << " differs";
+  }
+}
+
+// The recompose after a write-back composes and reduces only the box a tile's strokes wrote, where
+// the rest of its composite stands. Random strokes on random layers (blend modes, opacities, a
+// hidden layer, kept transparency and stroke opacity on and off, empty, solid and noisy tiles with
+// transparent pixels of any colour), with the picture brought up to date mid-stroke, tiles read
+// into the work surface between strokes, whole tiles painted through BeginTilePaint, layers shown
+// and hidden, strokes taken back and given again, and some recomposes left for later: the layers,
+// the composite and its three reduced copies must come out byte for byte as with every written
+// tile recomposed whole.
+TEST_F(Painting, RecomposingTheWrittenBoxMatchesRecomposingWholeTiles) {
+  auto run = [&](bool whole, unsigned seed) {
+    g_recompose_whole_tiles = whole;
+    std::mt19937 rng(seed);
+    make(300, 200);  // 5 x 4 tiles, the last column and row cut
+    pic->CreateCompositeImages();
+    const uint32_t keys[] = {make_blend_key("norm"), make_blend_key("mul "), make_blend_key("scrn")};
+    std::vector<Layer*> layers;
+    for (int k = 0; k < 3; ++k) {
+      Layer* l = add_layer("random");
+      l->blend_key = keys[rng() % 3];
+      l->opacity = static_cast<unsigned char>(rng() % 2 ? 255 : 60 + rng() % 190);
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 5; ++c) switch (rng() % 4) {
+            case 0: break;  // empty
+            case 1:
+              fill_grid_tile(*l->image->image, c, r, rng() & 255, rng() & 255, rng() & 255, rng() % 2 ? 255 : 0);
+              break;
+            default:
+              for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x) {
+                  const auto v = static_cast<uint32_t>(rng());
+                  put_pixel(*l->image->image, c * 64 + x, r * 64 + y, v & 255, (v >> 8) & 255, (v >> 16) & 255,
+                            v % 3 ? v >> 24 : 0);
+                }
+          }
+      layers.push_back(l);
+    }
+    layer = layers[0];
+    pic->RebuildTree();
+    pic->RecomposeAll(3);
+    // The composite and its copies after each stroke (a hash of their bytes), so that a tile left
+    // stale is seen before a later whole recompose mends it.
+    std::vector<unsigned char> out;
+    auto snapshot = [&] {
+      uint64_t h = 14695981039346656037ull;
+      auto add = [&h](const c_dib24& d) {
+        for (size_t i = 0; i < d.image_bytes(); ++i) h = (h ^ d.bits[i]) * 1099511628211ull;
+      };
+      add(*pic->composite);
+      for (auto& cache : pic->caches) add(cache->dib);
+      for (int k = 0; k < 8; ++k) out.push_back(static_cast<unsigned char>(h >> (8 * k)));
+    };
+    auto small_dab = [&] {
+      const int w = 1 + static_cast<int>(rng() % (rng() % 3 ? 24 : 120));
+      const int h = 1 + static_cast<int>(rng() % (rng() % 3 ? 24 : 120));
+      painttest::dab(*pic, static_cast<int>(rng() % 340) - 20, static_cast<int>(rng() % 240) - 20, w, h,
+                     {static_cast<int>(rng() & 255), static_cast<int>(rng() & 255), static_cast<int>(rng() & 255),
+                      1 + static_cast<int>(rng() % 255)});
+    };
+    for (int stroke = 0; stroke < 24; ++stroke) {
+      if (rng() % 5 == 0) layer = layers[rng() % layers.size()];
+      pic->SetCurrentLayer(layer);
+      layer->preserve_transparency = rng() % 5 == 0;
+      const int opacity = rng() % 5 ? 256 : 30 + static_cast<int>(rng() % 226);
+      auto brush = painttest::brush_with(opacity, static_cast<dab_blend>(rng() % 3));
+      if (rng() % 4 == 0) pic->LoadRect(0, 0, 300, 200);
+      pic->BeginPaint(nullptr, 2);
+      const int dabs = 1 + static_cast<int>(rng() % 8);
+      for (int d = 0; d < dabs; ++d) {
+        if (rng() % 10 == 0) {
+          // A writer that cannot say where in the tile it writes.
+          const int c = static_cast<int>(rng() % 5), r = static_cast<int>(rng() % 4);
+          pic->BeginTilePaint(c, r);
+          auto* buffer = static_cast<be_bitmap*>(pic->GetPaperBuffer());
+          buffer->row(r * 64 + static_cast<int>(rng() % 64))[c * 64 + static_cast<int>(rng() % 64)].g ^= 0x5500;
+        } else {
+          small_dab();
+        }
+        if (rng() % 5 == 0) pic->Update();
+      }
+      pic->EndPaint();
+      snapshot();
+      if (rng() % 6 == 0) {
+        Layer* l = layers[rng() % layers.size()];
+        l->visible = !l->visible;
+        pic->RebuildTree();
+        pic->InvalidateLayer(l);
+        if (rng() % 2) pic->RecomposeTiles(0, 0, 4, 3, 3);  // else the next write-back finds them stale
+      }
+      if (rng() % 5 == 0) pic->Undo();
+      if (rng() % 7 == 0) pic->Redo();
+      if (rng() % 6 == 0) pic->RecomposeTiles(0, 0, 4, 3, 3);
+    }
+    pic->RecomposeTiles(0, 0, 4, 3, 3);
+    for (Layer* l : layers) {
+      const std::vector<unsigned char> g = painttest::grid_bytes(l);
+      out.insert(out.end(), g.begin(), g.end());
+    }
+    out.insert(out.end(), pic->composite->bits, pic->composite->bits + pic->composite->image_bytes());
+    for (auto& cache : pic->caches) out.insert(out.end(), cache->dib.bits, cache->dib.bits + cache->dib.image_bytes());
+    g_recompose_whole_tiles = false;
+    pic.reset();
+    return out;
+  };
+  for (unsigned seed = 1; seed <= 10; ++seed) {
+    const std::vector<unsigned char> whole = run(true, seed);
+    const std::vector<unsigned char> boxed = run(false, seed);
+    ASSERT_EQ(whole.size(), boxed.size()) << "seed " << seed;
+    size_t first = 0;
+    while (first < whole.size() && whole[first] == boxed[first]) ++first;
+    EXPECT_EQ(first, whole.size()) << "seed " << seed << ": byte " << first << " differs";
   }
 }

@@ -1,5 +1,6 @@
 #include "document/paint/paper.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "document/paint/paper_rows.h"
@@ -72,7 +73,43 @@ void c_paper::bind_layer(Layer*) { reset_tile_states(paper_not_loaded); }
 
 void c_paper::stamp_tile(int col, int row, int counter) { states->get(col, row).stamp = counter; }
 
+void c_paper::mark_stored(int col, int row, bool stored) {
+  c_paper_tile_info& s = states->get(col, row);
+  s.stored = stored ? 1 : 0;
+  s.whole = 0;
+  s.left = s.top = s.right = s.bottom = 0;
+}
+
+bool c_paper::written_box(int col, int row, uint8_t box[4]) const {
+  const c_paper_tile_info& s = states->get(col, row);
+  if (!s.stored || s.whole) return false;
+  box[0] = s.left;
+  box[1] = s.top;
+  box[2] = s.right;
+  box[3] = s.bottom;
+  return true;
+}
+
+void c_paper::note_spread(int x, int y, int w, int h) {
+  const int64_t x0 = std::max<int64_t>(0, x), y0 = std::max<int64_t>(0, y);
+  const int64_t x1 = std::min<int64_t>(int64_t{tiles_x} * side, int64_t{x} + w);
+  const int64_t y1 = std::min<int64_t>(int64_t{tiles_y} * side, int64_t{y} + h);
+  if (x0 >= x1 || y0 >= y1) return;
+  const int c0 = static_cast<int>(x0 / side), c1 = static_cast<int>((x1 - 1) / side);
+  const int r0 = static_cast<int>(y0 / side), r1 = static_cast<int>((y1 - 1) / side);
+  for (int r = r0; r <= r1; ++r) {
+    const auto top = static_cast<uint8_t>(r == r0 ? y0 - int64_t{r} * side : 0);
+    const auto bottom = static_cast<uint8_t>(r == r1 ? y1 - int64_t{r} * side : side);
+    for (int c = c0; c <= c1; ++c) {
+      const auto left = static_cast<uint8_t>(c == c0 ? x0 - int64_t{c} * side : 0);
+      const auto right = static_cast<uint8_t>(c == c1 ? x1 - int64_t{c} * side : side);
+      note_in_tile(states->get(c, r), left, top, right, bottom);
+    }
+  }
+}
+
 void c_paper::load_tile(const tile4* tile, int x, int y) {
+  loaded(x, y);
   c_tile_r view(tile);
   const unsigned char* src = view.data();
   for (int j = 0; j < side; ++j)
@@ -82,6 +119,7 @@ void c_paper::load_tile(const tile4* tile, int x, int y) {
 void c_paper::load_mask_tile(const tile1* tile, int x, int y, int default_value) {
   c_sc_tile_r view(tile);
   const unsigned char* src = view.data();
+  loaded(x, y);
   const uint16_t fallback = static_cast<uint16_t>((default_value & 255) << 8);
   for (int j = 0; j < side; ++j) {
     paper_pixel* p = buffer->row(y + j) + x;

@@ -22,6 +22,14 @@ class Layer;
 struct c_paper_tile_info {
   int32_t state = 0;  // 0 not loaded, 1 painted in the open operation, 2 loaded and clean
   int32_t stamp = 0;
+  // 1 while the current layer's tile holds exactly what storing this tile's work pixels as a
+  // whole (store_tile) gives, apart from the box written since: set by such a store, cleared by a
+  // load and by every other store.
+  uint8_t stored = 0;
+  uint8_t whole = 0;  // written where no box was noted: anywhere in the tile
+  // The box of the pixels written since the last store or load, tile coordinates, right and
+  // bottom exclusive; empty while right is 0.
+  uint8_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
 constexpr int32_t paper_not_loaded = 0;
@@ -114,6 +122,30 @@ class c_paper : public CPaper {
   void clear_left_margin(int first_row, int count);
   void clear_top_margin(int first_column, int count);
 
+  // Where the work pixels have been written, so that the display need not compose a whole tile
+  // again after a store that changed a small part of it. Every writer notes its rectangle (the
+  // picture's preparing of a rectangle and every dab do it for theirs); a writer that cannot say
+  // where it writes in a tile marks it whole. Rectangles are clipped to the surface.
+  void note_written(int x, int y, int w, int h) {
+    // Most rectangles (small dabs) lie in one tile inside the surface.
+    const int c = x >> 6, r = y >> 6;
+    if (x >= 0 && y >= 0 && w > 0 && h > 0 && c == (int64_t{x} + w - 1) >> 6 && r == (int64_t{y} + h - 1) >> 6 &&
+        c < tiles_x && r < tiles_y) {
+      note_in_tile(states->get(c, r), static_cast<uint8_t>(x & 63), static_cast<uint8_t>(y & 63),
+                   static_cast<uint8_t>((x & 63) + w), static_cast<uint8_t>((y & 63) + h));
+      return;
+    }
+    note_spread(x, y, w, h);
+  }
+  void note_whole(int col, int row) { states->get(col, row).whole = 1; }
+  // The tile's box written since its last whole store, when the layer's tile held everywhere
+  // else, before this store, what the store writes there (false: unknown, or a load came between).
+  // Asked before the store.
+  bool written_box(int col, int row, uint8_t box[4]) const;
+  // After a store of the tile: the layer's tile is what a whole store gives (stored) or not; no
+  // box is noted.
+  void mark_stored(int col, int row, bool stored);
+
   std::unique_ptr<CanvasTile[]> snapshots;
   int tiles_x, tiles_y;
   std::unique_ptr<c_paper_tiles_info> states;
@@ -122,6 +154,22 @@ class c_paper : public CPaper {
 
  private:
   void store_colour(tile4* tile, int x, int y, const unsigned char* kept_alpha) const;
+  static void note_in_tile(c_paper_tile_info& s, uint8_t left, uint8_t top, uint8_t right, uint8_t bottom) {
+    if (s.right == 0) {
+      s.left = left;
+      s.top = top;
+      s.right = right;
+      s.bottom = bottom;
+      return;
+    }
+    if (left < s.left) s.left = left;
+    if (top < s.top) s.top = top;
+    if (right > s.right) s.right = right;
+    if (bottom > s.bottom) s.bottom = bottom;
+  }
+  void note_spread(int x, int y, int w, int h);
+  // A load of the tile whose top-left pixel is (x, y): not stored, nothing noted.
+  void loaded(int x, int y) { mark_stored(x / 64, y / 64, false); }
 };
 
 }  // namespace paint

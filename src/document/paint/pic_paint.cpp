@@ -3,6 +3,7 @@
 // tiles back into the layer and closing the operation with its record.
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "document/layer.h"
@@ -108,8 +109,11 @@ void Pic::for_each_rect_tile(int x, int y, int w, int h, F prepare) {
 
 bool g_prepare_rect_tile_by_tile = false;
 bool g_write_back_clears_fresh_tiles = false;
+bool g_recompose_whole_tiles = false;
 
 void Pic::PrepareRect(int x, int y, int w, int h) {
+  // The rectangle is where the caller will write.
+  if (layer_kind(paint_kind)) work->note_written(x, y, w, h);
   // A stroke prepares the rectangle of every short segment, nearly all of it over tiles this
   // operation has already painted: those are passed over here, as BeginTilePaint would (it only
   // stamps them again), while a reference layer's tiles are still checked one by one below.
@@ -121,13 +125,13 @@ void Pic::PrepareRect(int x, int y, int w, int h) {
     for (int r = y0 / 64; r <= r1; ++r)
       for (int c = x0 / 64; c <= c1; ++c) {
         const c_paper_tile_info& s = work->states->get(c, r);
-        if (s.state != paper_painted || s.stamp != operation_counter) BeginTilePaint(c, r);
+        if (s.state != paper_painted || s.stamp != operation_counter) begin_tile_paint(c, r);
       }
     return;
   }
   for_each_rect_tile(x, y, w, h, [this](int c, int r) {
     if (layer_kind(paint_kind))
-      BeginTilePaint(c, r);
+      begin_tile_paint(c, r);
     else if (select_kind(paint_kind))
       BeginTileSelect(c, r);
   });
@@ -148,6 +152,12 @@ void Pic::LoadTile(int col, int row) {
 }
 
 void Pic::BeginTilePaint(int col, int row) {
+  // The caller may write anywhere in the tile.
+  if (col >= 0 && row >= 0 && col < tiles_x && row < tiles_y) work->note_whole(col, row);
+  begin_tile_paint(col, row);
+}
+
+void Pic::begin_tile_paint(int col, int row) {
   if (mask_edit) {
     BeginMaskTilePaint(col, row);
     return;
@@ -278,6 +288,19 @@ void Pic::FlushPaperToLayer() {
     // clearing; the store keeping alpha leaves the colour of transparent pixels as it finds it
     // (0 in a fresh block), and other kinds and modes are expanded from their block before it.
     const bool whole = stroke_opacity_mode || !layer->preserve_transparency;
+    // The plain whole store writes what the layer's tile holds already outside the box written
+    // since its last such store (the paper's own record of it); where the tile's composite is
+    // current, the recompose that follows takes that box alone.
+    const bool plain = whole && !stroke_opacity_mode;
+    uint8_t box[4];
+    if (box_flush_ && plain && !g_recompose_whole_tiles && work->written_box(c, r, box)) {
+      c_pic_tile_info& e = tile_info->get(c, r);
+      if (e.dirty == 0 && !e.boxed) {
+        e.boxed = 1;
+        std::memcpy(e.box, box, sizeof box);
+        boxed_tiles_.push_back(r * tiles_x + c);
+      }
+    }
     if (!tile->data) {
       tile_mgr->alloc(tile);
       const bool in_place = tile->kind == tile_kind_full && tile->mode <= tile_mode_refused;
@@ -285,9 +308,11 @@ void Pic::FlushPaperToLayer() {
     }
     if (whole) {
       work->store_tile(tile, c * 64, r * 64);
+      work->mark_stored(c, r, plain);
       if (stroke_opacity_mode) ApplyStrokeOpacity(c, r);
       return;
     }
+    work->mark_stored(c, r, false);
     // The prior alpha is the saved tile's; without one (no record, as after BeginOperation) the
     // layer tile still holds its own pixels.
     const tile4* prior =
@@ -309,6 +334,7 @@ void Pic::FlushPaperToMask() {
       fill_sc_tile(tile, 0);
     }
     work->store_mask_tile(tile, c * 64, r * 64);
+    work->mark_stored(c, r, false);
   });
 }
 
@@ -339,16 +365,22 @@ void Pic::EndPaint() {
   const bool layer_stroke = layer_kind(paint_kind);
   if (!layer_stroke && !select_kind(paint_kind)) throw "error";
   if (layer_stroke && !stroke_record) throw "error";
+  box_flush_ = true;
   try {
     FlushPaperToLayer();
   } catch (...) {
+    drop_boxes();
     AbortPaint();
     throw;
   }
   try {
     RecomposeTiles(0, 0, tiles_x - 1, tiles_y - 1, 2);
   } catch (const qv_bad_alloc&) {
+  } catch (...) {
+    drop_boxes();
+    throw;
   }
+  drop_boxes();
   notify_listeners([&](PicListener* l) { l->OnPicUpdate(); });
   paint_kind = 0;
   paint_view = nullptr;
