@@ -23,9 +23,10 @@ struct dab_forms {
   // piece shares worked out once for the curve, and the walk along a piece that lies inside the
   // walk's rectangle stepped in one loop of its own.
   bool lean_pieces = true;
-  // The 512-bit normal kernel: a group whose covered pixels are each opaque or empty skips the
-  // steps that work the blend's terms out from alpha, and every quotient is taken in single
-  // precision (rather than in double where a divisor is small).
+  // The 512-bit normal kernel: a group whose covered pixels are each empty or all but opaque
+  // skips the steps that work the blend's terms out from alpha, the others take fewer steps to
+  // them, and every quotient is taken in single precision (rather than in double where a divisor
+  // is small).
   bool settled_groups = true;
 
   static dab_forms previous() {

@@ -62,6 +62,51 @@ QV_AVX2 int store_colour_avx2(const paper_pixel* p, unsigned char* d, const unsi
   return i;
 }
 
+// Sixteen pixels (192 bytes, three 512-bit loads) into 64 tile bytes with two byte permutes: output
+// byte j is byte {3, 5, 7, 1}[j % 4] of pixel j / 4, which for pixels 0 .. 10 lies in the first two
+// loads and for pixels 11 .. 15 (bytes 44 .. 63) in the third.
+struct vbmi_picks {
+  alignas(64) uint8_t low[64] = {};
+  alignas(64) uint8_t high[64] = {};
+};
+
+constexpr vbmi_picks make_vbmi_picks() {
+  vbmi_picks t;
+  constexpr int from[4] = {3, 5, 7, 1};
+  for (int j = 0; j < 64; ++j) {
+    const int at = 12 * (j / 4) + from[j % 4];
+    if (j < 44)
+      t.low[j] = static_cast<uint8_t>(at);
+    else
+      t.high[j] = static_cast<uint8_t>(at - 128);
+  }
+  return t;
+}
+
+constexpr vbmi_picks vbmi = make_vbmi_picks();
+constexpr uint64_t third_load_bytes = 0xFFFFF00000000000ull;  // output bytes 44 .. 63
+
+#define QV_VBMI __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512vbmi")))
+
+QV_VBMI int store_colour_vbmi(const paper_pixel* p, unsigned char* d, int n) {
+  const auto* s = reinterpret_cast<const unsigned char*>(p);
+  const __m512i low = _mm512_load_si512(vbmi.low), high = _mm512_load_si512(vbmi.high);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const unsigned char* q = s + static_cast<size_t>(i) * sizeof(paper_pixel);
+    const __m512i z0 = _mm512_loadu_si512(q), z1 = _mm512_loadu_si512(q + 64), z2 = _mm512_loadu_si512(q + 128);
+    _mm512_storeu_si512(d + static_cast<size_t>(i) * 4,
+                        _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(z0, low, z1), third_load_bytes, high, z2));
+  }
+  return i;
+}
+
+bool has_vbmi() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512vbmi");
+}
+const bool vbmi_present = has_vbmi();
+
 // Loading four tile pixels (16 bytes) into four work pixels (48 bytes, three vectors): for each
 // output byte of vector k, the tile byte it takes (its word's high byte), the alpha-is-zero flag
 // that whitens it (the colour words) and whether the old byte stays (tag and spare).
@@ -138,7 +183,9 @@ void load_colour_row_plain(const unsigned char* s, paper_pixel* p, int n) {
 }
 
 void store_colour_row(const paper_pixel* p, unsigned char* d, const unsigned char* kept, int n) {
-  const int done = g_blend_kernel_level >= 2 ? store_colour_avx2(p, d, kept, n) : 0;
+  int done = !kept && g_blend_kernel_level >= 4 && vbmi_present ? store_colour_vbmi(p, d, n) : 0;
+  if (g_blend_kernel_level >= 2)
+    done += store_colour_avx2(p + done, d + static_cast<size_t>(done) * 4, kept ? kept + done : nullptr, n - done);
   store_colour_row_plain(p + done, d + static_cast<size_t>(done) * 4, kept ? kept + done : nullptr, n - done);
 }
 

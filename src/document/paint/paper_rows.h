@@ -10,7 +10,8 @@ namespace paint {
 
 // The n pixels at p into n tile pixels at d (blue, green, red, alpha bytes: each the word's high
 // byte). With kept alpha the alpha byte is kept[i], and where that is 0 the colour bytes at d
-// stay. Picks the AVX2 form where the blend kernel level allows.
+// stay. Picks the vector forms where the blend kernel level allows (512-bit byte permutes where
+// the processor has them and no alpha is kept, else AVX2).
 void store_colour_row(const paper_pixel* p, unsigned char* d, const unsigned char* kept, int n);
 
 // The plain statements: the reference of the vector form and its tail.
