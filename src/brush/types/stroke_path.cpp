@@ -215,6 +215,54 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// The halving stack of the whole-curve walks: a piece of the curve, its pressures and times at
+// the ends, and how many halvings made it.
+struct half_curve {
+  double ax, ay, bx, by, cx, cy, dx, dy, pa, pd, ta, td;
+  int depth;
+
+  // True when the piece is to be walked (under half a pixel both ways, or as deep as halving
+  // goes); else it becomes its first half and its second goes on the stack at later[pending++],
+  // as flattener::run halves.
+  bool walked(half_curve* later, int& pending) {
+    if ((std::fabs(dy - ay) < 0.5 && std::fabs(dx - ax) < 0.5) || depth >= max_bezier_depth) return true;
+    const double abx = (ax + bx) / 2, aby = (ay + by) / 2, bcx = (bx + cx) / 2, bcy = (by + cy) / 2;
+    const double cdx = (cx + dx) / 2, cdy = (cy + dy) / 2;
+    const double abcx = (abx + bcx) / 2, abcy = (aby + bcy) / 2, bcdx = (bcx + cdx) / 2, bcdy = (bcy + cdy) / 2;
+    const double mx = (abcx + bcdx) / 2, my = (abcy + bcdy) / 2;
+    const double pm = (pa + pd) / 2, tm = (ta + td) / 2;
+    later[pending++] = {mx, my, bcdx, bcdy, cdx, cdy, dx, dy, pm, pd, tm, td, depth + 1};
+    *this = {ax, ay, abx, aby, abcx, abcy, mx, my, pa, pm, ta, tm, depth + 1};
+    return false;
+  }
+};
+
+// The pen-stroke record's working points as record_sample adds them, its last point kept at hand.
+struct record_samples {
+  c_pen_points* record;
+  bool recording;
+  double last_x, last_y;
+
+  record_samples(c_pen_points* r, bool tentative)
+      : record(r),
+        recording(r && !tentative && !r->working_points.empty()),
+        last_x(recording ? r->working_points.back()->x : 0),
+        last_y(recording ? r->working_points.back()->y : 0) {}
+  void add(double x, double y, double p, double t) {
+    if (!recording) return;
+    const double rx = x - last_x, ry = y - last_y;
+    if (rx * rx + ry * ry > 9) {
+      record->working_points.push_back(new c_pen_point(x, y, p, t));
+      last_x = x;
+      last_y = y;
+    }
+  }
+};
+
+}  // namespace
+
 void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, double c2x, double c2y, double x3,
                                double y3, double p0, double p3, double t0, double t3) {
   // The pieces of a curve whose dabs all have the brush's own size and spacing (no pressure on
@@ -330,41 +378,15 @@ void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, dou
     // prepared and walked as piece() does.
     void whole(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy, double pa,
                double pd, double ta, double td) {
-      struct half_curve {
-        double ax, ay, bx, by, cx, cy, dx, dy, pa, pd, ta, td;
-        int depth;
-      };
       half_curve later[max_bezier_depth + 1];
       int pending = 0;
       half_curve h{ax, ay, bx, by, cx, cy, dx, dy, pa, pd, ta, td, 0};
-      // The pen-stroke record's last working point, as record_sample reads it.
-      c_pen_points* record = t->engine->pen_record;
-      const bool recording = record && !t->tentative && !record->working_points.empty();
-      double last_x = recording ? record->working_points.back()->x : 0;
-      double last_y = recording ? record->working_points.back()->y : 0;
+      record_samples samples(t->engine->pen_record, t->tentative);
       dab_colour_mix colours;
       for (;;) {
-        if (!((std::fabs(h.dy - h.ay) < 0.5 && std::fabs(h.dx - h.ax) < 0.5) || h.depth >= max_bezier_depth)) {
-          const double abx = (h.ax + h.bx) / 2, aby = (h.ay + h.by) / 2, bcx = (h.bx + h.cx) / 2,
-                       bcy = (h.by + h.cy) / 2;
-          const double cdx = (h.cx + h.dx) / 2, cdy = (h.cy + h.dy) / 2;
-          const double abcx = (abx + bcx) / 2, abcy = (aby + bcy) / 2, bcdx = (bcx + cdx) / 2,
-                       bcdy = (bcy + cdy) / 2;
-          const double mx = (abcx + bcdx) / 2, my = (abcy + bcdy) / 2;
-          const double pm = (h.pa + h.pd) / 2, tm = (h.ta + h.td) / 2;
-          later[pending++] = {mx, my, bcdx, bcdy, cdx, cdy, h.dx, h.dy, pm, h.pd, tm, h.td, h.depth + 1};
-          h = {h.ax, h.ay, abx, aby, abcx, abcy, mx, my, h.pa, pm, h.ta, tm, h.depth + 1};
-          continue;
-        }
+        if (!h.walked(later, pending)) continue;
         const double x0 = h.ax, y0 = h.ay, x1 = h.dx, y1 = h.dy;
-        if (recording) {
-          const double rx = x0 - last_x, ry = y0 - last_y;
-          if (rx * rx + ry * ry > 9) {
-            record->working_points.push_back(new c_pen_point(x0, y0, h.pa, h.ta));
-            last_x = x0;
-            last_y = y0;
-          }
-        }
+        samples.add(x0, y0, h.pa, h.ta);
         const double ddx = x1 - x0, ddy = y1 - y0;
         const double length = std::sqrt(ddx * ddx + ddy * ddy);
         set_direction(ddx, ddy);
@@ -412,17 +434,10 @@ void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, dou
       if (!(offset[2 * block - 1] * (1 + 1e-9) < spacing)) return false;
       auto in_blocks = [&](auto size) {
         constexpr int n = decltype(size)::value;
-        struct half_curve {
-          double ax, ay, bx, by, cx, cy, dx, dy, pa, pd, ta, td;
-          int depth;
-        };
         half_curve later[max_bezier_depth + 1];
         int pending = 0;
         half_curve h{ax, ay, bx, by, cx, cy, dx, dy, pa, pd, ta, td, 0};
-        c_pen_points* record = t->engine->pen_record;
-        const bool recording = record && !t->tentative && !record->working_points.empty();
-        double last_x = recording ? record->working_points.back()->x : 0;
-        double last_y = recording ? record->working_points.back()->y : 0;
+        record_samples samples(t->engine->pen_record, t->tentative);
         dab_colour_mix colours;
         // The tiles prepared last as a rectangle of the picture; empty while none are, or while
         // preparing again is not the same.
@@ -453,27 +468,9 @@ void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, dou
         };
         const double tolerance = spacing * 1e-9;
         for (;;) {
-          if (!((std::fabs(h.dy - h.ay) < 0.5 && std::fabs(h.dx - h.ax) < 0.5) || h.depth >= max_bezier_depth)) {
-            const double abx = (h.ax + h.bx) / 2, aby = (h.ay + h.by) / 2, bcx = (h.bx + h.cx) / 2,
-                         bcy = (h.by + h.cy) / 2;
-            const double cdx = (h.cx + h.dx) / 2, cdy = (h.cy + h.dy) / 2;
-            const double abcx = (abx + bcx) / 2, abcy = (aby + bcy) / 2, bcdx = (bcx + cdx) / 2,
-                         bcdy = (bcy + cdy) / 2;
-            const double mx = (abcx + bcdx) / 2, my = (abcy + bcdy) / 2;
-            const double pm = (h.pa + h.pd) / 2, tm = (h.ta + h.td) / 2;
-            later[pending++] = {mx, my, bcdx, bcdy, cdx, cdy, h.dx, h.dy, pm, h.pd, tm, h.td, h.depth + 1};
-            h = {h.ax, h.ay, abx, aby, abcx, abcy, mx, my, h.pa, pm, h.ta, tm, h.depth + 1};
-            continue;
-          }
+          if (!h.walked(later, pending)) continue;
           const double x0 = h.ax, y0 = h.ay, x1 = h.dx, y1 = h.dy;
-          if (recording) {
-            const double rx = x0 - last_x, ry = y0 - last_y;
-            if (rx * rx + ry * ry > 9) {
-              record->working_points.push_back(new c_pen_point(x0, y0, h.pa, h.ta));
-              last_x = x0;
-              last_y = y0;
-            }
-          }
+          samples.add(x0, y0, h.pa, h.ta);
           const double ddx = x1 - x0, ddy = y1 - y0;
           const double length = std::sqrt(ddx * ddx + ddy * ddy);
           end_dx = ddx;
