@@ -470,6 +470,34 @@ TEST(WorkSurface, TagAndSpareBytesStartAtZero) {
   EXPECT_TRUE(all_zero());
 }
 
+// Three layers over a picture of 5 x 4 tiles for the write-back tests: random blend modes (normal,
+// multiply, screen) and opacities, each tile empty, solid (opaque or transparent) or noise.
+std::vector<Layer*> random_layers(Painting& t, std::mt19937& rng) {
+  const uint32_t keys[] = {make_blend_key("norm"), make_blend_key("mul "), make_blend_key("scrn")};
+  std::vector<Layer*> layers;
+  for (int k = 0; k < 3; ++k) {
+    Layer* l = t.add_layer("random");
+    l->blend_key = keys[rng() % 3];
+    l->opacity = static_cast<unsigned char>(rng() % 2 ? 255 : 60 + rng() % 190);
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 5; ++c) switch (rng() % 4) {
+          case 0: break;  // empty
+          case 1:
+            fill_grid_tile(*l->image->image, c, r, rng() & 255, rng() & 255, rng() & 255, rng() % 2 ? 255 : 0);
+            break;
+          default:
+            for (int y = 0; y < 64; ++y)
+              for (int x = 0; x < 64; ++x) {
+                const auto v = static_cast<uint32_t>(rng());
+                put_pixel(*l->image->image, c * 64 + x, r * 64 + y, v & 255, (v >> 8) & 255, (v >> 16) & 255,
+                          v % 3 ? v >> 24 : 0);
+              }
+        }
+    layers.push_back(l);
+  }
+  return layers;
+}
+
 // The write-back gives a layer tile emptied by the stroke's record a fresh block and clears it
 // only where the store does not write every byte. Random strokes on random layers (several blend
 // modes, kept transparency on and off, stroke opacity on and off, empty, solid and noisy tiles,
@@ -489,28 +517,7 @@ TEST_F(Painting, WriteBackWithoutClearingFreshBlocksMatchesClearingThem) {
       }
       for (tile4& t : spare) pic->tile_mgr->release(&t);
     }
-    const uint32_t keys[] = {make_blend_key("norm"), make_blend_key("mul "), make_blend_key("scrn")};
-    std::vector<Layer*> layers;
-    for (int k = 0; k < 3; ++k) {
-      Layer* l = add_layer("random");
-      l->blend_key = keys[rng() % 3];
-      l->opacity = static_cast<unsigned char>(rng() % 2 ? 255 : 60 + rng() % 190);
-      for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 5; ++c) switch (rng() % 4) {
-            case 0: break;  // empty
-            case 1:
-              fill_grid_tile(*l->image->image, c, r, rng() & 255, rng() & 255, rng() & 255, rng() % 2 ? 255 : 0);
-              break;
-            default:
-              for (int y = 0; y < 64; ++y)
-                for (int x = 0; x < 64; ++x) {
-                  const auto v = static_cast<uint32_t>(rng());
-                  put_pixel(*l->image->image, c * 64 + x, r * 64 + y, v & 255, (v >> 8) & 255, (v >> 16) & 255,
-                            v % 3 ? v >> 24 : 0);
-                }
-          }
-      layers.push_back(l);
-    }
+    const std::vector<Layer*> layers = random_layers(*this, rng);
     for (int stroke = 0; stroke < 14; ++stroke) {
       layer = layers[rng() % layers.size()];
       pic->SetCurrentLayer(layer);
@@ -572,28 +579,7 @@ TEST_F(Painting, RecomposingTheWrittenBoxMatchesRecomposingWholeTiles) {
     std::mt19937 rng(seed);
     make(300, 200);  // 5 x 4 tiles, the last column and row cut
     pic->CreateCompositeImages();
-    const uint32_t keys[] = {make_blend_key("norm"), make_blend_key("mul "), make_blend_key("scrn")};
-    std::vector<Layer*> layers;
-    for (int k = 0; k < 3; ++k) {
-      Layer* l = add_layer("random");
-      l->blend_key = keys[rng() % 3];
-      l->opacity = static_cast<unsigned char>(rng() % 2 ? 255 : 60 + rng() % 190);
-      for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 5; ++c) switch (rng() % 4) {
-            case 0: break;  // empty
-            case 1:
-              fill_grid_tile(*l->image->image, c, r, rng() & 255, rng() & 255, rng() & 255, rng() % 2 ? 255 : 0);
-              break;
-            default:
-              for (int y = 0; y < 64; ++y)
-                for (int x = 0; x < 64; ++x) {
-                  const auto v = static_cast<uint32_t>(rng());
-                  put_pixel(*l->image->image, c * 64 + x, r * 64 + y, v & 255, (v >> 8) & 255, (v >> 16) & 255,
-                            v % 3 ? v >> 24 : 0);
-                }
-          }
-      layers.push_back(l);
-    }
+    const std::vector<Layer*> layers = random_layers(*this, rng);
     layer = layers[0];
     pic->RebuildTree();
     pic->RecomposeAll(3);
