@@ -290,55 +290,7 @@ bool fits_small(const resample_job& job, uint32_t start) {
   return start + reach <= end;
 }
 
-// The rows down: output row y sums the source rows (or their rows across) that start in it, each
-// times its first part, and the second part of the one before that reaches into it. row(m) gives
-// row m; put(y, sum) takes each output row's sums.
-template <class Row, class Put>
-QV_AVX512 inline void rows_down(const resample_job& job, Row&& row, Put&& put) {
-  const int s = job.from->size, len = job.len;
-  const uint32_t h = job.h;
-  const __m512i zero = _mm512_setzero_si512();
-  __m512i carried = zero;  // the second part of the last source row that started above
-  int m = 0;
-  uint32_t t = job.y_start;
-  for (int y = 0; y < len; ++y) {
-    __m512i down = carried;
-    carried = zero;
-    for (; m < s && (t >> 8) == static_cast<uint32_t>(y); ++m, t += h) {
-      const __m512i r = row(m);
-      const uint32_t f = t & 255, a = std::min<uint32_t>(h, 256 - f);
-      down = _mm512_add_epi32(down, _mm512_mullo_epi32(r, _mm512_set1_epi32(static_cast<int>(a))));
-      // Only the last row starting here can reach into the next.
-      if (h != a) carried = _mm512_mullo_epi32(r, _mm512_set1_epi32(static_cast<int>(h - a)));
-    }
-    put(y, down);
-  }
-}
-
-QV_AVX512 inline void store_row(const resample_job& job, BrushBitmap& out, int y, __m512i sum) {
-  const __mmask16 written = static_cast<__mmask16>((1u << job.len) - 1);
-  _mm256_mask_storeu_epi16(out.row(y), written, _mm512_cvtepi32_epi16(_mm512_srli_epi32(sum, 16)));
-}
-
-// The reduction of a source of at most 16 elements a side into a tip of at most 16, in 512-bit
-// registers, one output row at a time: down (the row's sums by source column, from the source
-// rows), then across. Across without a product per source column and output element: the row's
-// sums are multiplied by every source column's two weights at once (across_weights). Every
-// product and wrapping sum of the plain statements, in another order. False (nothing written)
-// when the job does not fit, an element would reach past the last cell, or an output column would
-// take more than four source columns.
-QV_AVX512 bool resample_small_avx512(const resample_job& job, BrushBitmap& out) {
-  if (!fits_small(job, job.x_start) || !fits_small(job, job.y_start)) return false;
-  across_weights w;
-  if (!w.make(job)) return false;
-  const __mmask16 columns = w.columns;
-  rows_down(
-      job,
-      [&](int m) QV_AVX512 { return _mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(columns, job.from->row(m))); },
-      [&](int y, __m512i down) QV_AVX512 { store_row(job, out, y, w.across(down)); });
-  return true;
-}
-
+// Every source row across: its elements times their weights, gathered into the output columns.
 QV_AVX512 bool resample_across_avx512(const resample_job& job, across_rows& out) {
   resample_job wide = job;
   wide.len = 16;  // the columns across do not depend on the tip's side
@@ -350,9 +302,11 @@ QV_AVX512 bool resample_across_avx512(const resample_job& job, across_rows& out)
   return true;
 }
 
-// The same rows down without a branch on where each source row starts: the row being summed and
-// the next one stay in registers, and each source row that starts a cell further on stores the
-// first (under a mask that is all or nothing) and moves on.
+// The rows down: output row y sums the rows across of the source rows that start in it, each
+// times its first part, and the second part of the one before that reaches into it. Without a
+// branch on where each source row starts: the row being summed and the next one stay in
+// registers, and each source row that starts a cell further on stores the first (under a mask
+// that is all or nothing) and moves on.
 QV_AVX512 void resample_down_avx512(const resample_job& job, const across_rows& across, BrushBitmap& out,
                                     uint32_t scale) {
   const int s = job.from->size, len = job.len;
@@ -382,6 +336,19 @@ QV_AVX512 void resample_down_avx512(const resample_job& job, const across_rows& 
     cur = next;
     next = _mm512_setzero_si512();
   }
+}
+
+// The reduction of a source of at most 16 elements a side into a tip of at most 16, in 512-bit
+// registers: every source row across, then the rows down. Every product and wrapping sum of the
+// plain statements, in another order. False (nothing written) when the job does not fit, an
+// element would reach past the last cell, or an output column would take more than four source
+// columns.
+QV_AVX512 bool resample_small_avx512(const resample_job& job, BrushBitmap& out) {
+  if (!fits_small(job, job.x_start) || !fits_small(job, job.y_start) || job.len > out.capacity()) return false;
+  across_rows rows;
+  if (!resample_across_avx512(job, rows)) return false;
+  resample_down_avx512(job, rows, out, 1);
+  return true;
 }
 
 }  // namespace

@@ -168,11 +168,8 @@ BrushBitmap* BrushBitmap_factory::get_tip_scaled(double size, double fx, double 
   if (!source) use_default_tip();
   BrushBitmap* from = best_source(size);
   const int len = static_cast<int>(std::ceil(size + std::max(fx, fy)));
-  const int s = from ? from->size : 0;
-  if (s <= 0 || len >= reused_least) return nullptr;
-  const uint32_t h = static_cast<uint32_t>(size * 256 / s), x_start = static_cast<uint32_t>(fx * 256),
-                 y_start = static_cast<uint32_t>(fy * 256);
-  return resample_from_across(from, h, x_start, y_start, len, &out, scale);
+  if (!from || from->size <= 0 || len >= reused_least) return nullptr;
+  return resample_from_across(job_for(from, size, fx, fy, len), &out, scale);
 }
 
 double BrushBitmap_factory::fitting_size(double size) const {
@@ -209,8 +206,7 @@ BrushBitmap* BrushBitmap_factory::resample_checked(BrushBitmap* from, double siz
   if (s <= 0 || s + 2 > side) return nullptr;
   if (len + 2 > side || (output && len > output->capacity())) return nullptr;
 
-  const resample_job job{from, static_cast<uint32_t>(size * 256 / s), static_cast<uint32_t>(fx * 256),
-                         static_cast<uint32_t>(fy * 256), len};
+  const resample_job job = job_for(from, size, fx, fy, len);
   BrushBitmap* out = output ? output : new BrushBitmap(len);
   out->size = len;
   out->border_cleared = 0;
@@ -225,11 +221,11 @@ BrushBitmap* BrushBitmap_factory::resample_reused(BrushBitmap* from, double size
   const int s = from->size;
   if (s <= 0) return resample_checked(from, size, fx, fy, output, len);
   // The job resample makes of the same request.
-  const uint32_t h = static_cast<uint32_t>(size * 256 / s), x_start = static_cast<uint32_t>(fx * 256),
-                 y_start = static_cast<uint32_t>(fy * 256);
+  const resample_job job = job_for(from, size, fx, fy, len);
+  const uint32_t h = job.h, x_start = job.x_start, y_start = job.y_start;
   // Tips under reused_least are made about as quickly as they are looked up and copied.
   if (len < reused_least) {
-    if (BrushBitmap* out = resample_from_across(from, h, x_start, y_start, len, output)) return out;
+    if (BrushBitmap* out = resample_from_across(job, output)) return out;
     return resample_checked(from, size, fx, fy, output, len);
   }
   if (len > reused_side) return resample_checked(from, size, fx, fy, output, len);
@@ -266,10 +262,16 @@ BrushBitmap* BrushBitmap_factory::resample_reused(BrushBitmap* from, double size
   return out;
 }
 
-BrushBitmap* BrushBitmap_factory::resample_from_across(BrushBitmap* from, uint32_t h, uint32_t x_start,
-                                                       uint32_t y_start, int len, BrushBitmap* output,
-                                                       uint32_t scale) {
-  if (from->size > 16 || len > 16 || len > output->capacity() || x_start >= across_kept::offsets) return nullptr;
+resample_job BrushBitmap_factory::job_for(const BrushBitmap* from, double size, double fx, double fy, int len) {
+  return {from, static_cast<uint32_t>(size * 256 / from->size), static_cast<uint32_t>(fx * 256),
+          static_cast<uint32_t>(fy * 256), len};
+}
+
+BrushBitmap* BrushBitmap_factory::resample_from_across(const resample_job& job, BrushBitmap* output, uint32_t scale) {
+  const BrushBitmap* from = job.from;
+  const uint32_t h = job.h, x_start = job.x_start;
+  if (from->size > 16 || job.len > 16 || job.len > output->capacity() || x_start >= across_kept::offsets)
+    return nullptr;
   if (across_.from != from || across_.h != h) {
     across_.from = from;
     across_.h = h;
@@ -280,7 +282,6 @@ BrushBitmap* BrushBitmap_factory::resample_from_across(BrushBitmap* from, uint32
     across_.rows.reset(new (std::nothrow) across_rows[across_kept::offsets]);
     if (!across_.rows) return nullptr;
   }
-  const resample_job job{from, h, x_start, y_start, len};
   across_rows& rows = across_.rows[x_start];
   if (!across_.made[x_start]) {
     if (across_.refused[x_start]) return nullptr;
@@ -291,7 +292,7 @@ BrushBitmap* BrushBitmap_factory::resample_from_across(BrushBitmap* from, uint32
     across_.made.set(x_start);
   }
   if (!resample_down(job, rows, *output, scale)) return nullptr;
-  output->size = len;
+  output->size = job.len;
   output->border_cleared = 0;
   return output;
 }

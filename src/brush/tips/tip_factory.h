@@ -129,8 +129,9 @@ class BrushBitmap_factory {
   // for the last source and width: a stroke's tips come back at the same offsets along any curve
   // and then need only their rows down. Null when the offset's rows cannot be made so (the
   // request then takes resample_checked).
-  BrushBitmap* resample_from_across(BrushBitmap* from, uint32_t h, uint32_t x_start, uint32_t y_start, int len,
-                                    BrushBitmap* output, uint32_t scale = 1);
+  BrushBitmap* resample_from_across(const resample_job& job, BrushBitmap* output, uint32_t scale = 1);
+  // The job of resampling from at size with the offsets fx, fy into a tip of len a side.
+  static resample_job job_for(const BrushBitmap* from, double size, double fx, double fy, int len);
   struct across_kept {
     static constexpr int offsets = 257;  // x_start 0 .. 256
     const BrushBitmap* from = nullptr;   // null: nothing kept

@@ -460,6 +460,9 @@ void c_brush_type::dab(c_paper* paper, double x, double y, double r, dab_colour 
   const double d = 2 * r;
   BrushBitmap* tip = nullptr;
   bool scaled = false;  // the coverage made in place of the tip
+  Pic* p = pic();
+  const bool use_selection = !selection_mode(p) && p && p->has_selection;
+  const int opacity = static_cast<int>(dab_opacity * opacity_factor);
   if (b.aa || r > 0.5) {
     if (b.aa && r <= 0.001) return;
     if (mode != 0) {
@@ -472,10 +475,8 @@ void c_brush_type::dab(c_paper* paper, double x, double y, double r, dab_colour 
       BrushBitmap_factory* f = factories.advance();
       // A plain dab's coverage (its tip times the opacity) is made in place where the factory can.
       c_brush_data& data = *engine->dab_tip;
-      if (data.plain(brush, !selection_mode(pic()) && pic() && pic()->has_selection)) {
-        const auto scale = static_cast<uint32_t>(std::clamp(static_cast<int>(dab_opacity * opacity_factor), 0, 256));
-        scaled = f->get_tip_scaled(d, fx, fy, scale, data.coverage) != nullptr;
-      }
+      if (data.plain(brush, use_selection))
+        scaled = f->get_tip_scaled(d, fx, fy, static_cast<uint32_t>(std::clamp(opacity, 0, 256)), data.coverage);
       tip = scaled ? &data.coverage : f->get_tip(d, fx, fy);
     }
   } else if (b.prs_bits & 1) {
@@ -493,13 +494,11 @@ void c_brush_type::dab(c_paper* paper, double x, double y, double r, dab_colour 
   paper->note_written(left, top, n, n);
 
   update_dab_color(paper, static_cast<int>(cx), static_cast<int>(cy), colour);
-  Pic* p = pic();
   engine->dab_colors->set_window(n);
-  const int opacity = static_cast<int>(dab_opacity * opacity_factor);
   if (scaled)
     engine->dab_tip->took_coverage(tip);
   else
-    engine->dab_tip->build_coverage(tip, p, left, top, opacity, brush, !selection_mode(p) && p && p->has_selection);
+    engine->dab_tip->build_coverage(tip, p, left, top, opacity, brush, use_selection);
   render_rows(paper, left, top, colour, k, n);
   if (!selection_mode(p)) blur_rows(paper, left, top);
 }

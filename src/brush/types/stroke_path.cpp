@@ -341,30 +341,15 @@ void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, dou
     [[gnu::always_inline]] void walk(double x0, double y0, double p0, double x1, double y1, double p1, double dx,
                                      double dy, double length, dab_colour_mix& colours) {
       if (!(length > 0) || !(spacing > 0)) return;
-      const walk_area& area = t->curve_area_;
       double d = t->dist_acc;
       int64_t n = 0;
-      double measured = -1;  // the segment's length as the pressure takes it, on first use
       for (;;) {
         n = steps_without_dab(d, n, step, length, spacing);
         const double w = static_cast<double>(n) * step;
         if (!(w < length)) break;
         // Here the distance has reached the spacing: a dab at w.
-        const double at = w / length;
-        const double x = x0 + dx * at, y = y0 + dy * at;
-        if (area.contains(x, y)) {
-          double q;
-          if (w == 0) {
-            q = p0 + (p1 - p0) * 0.0 + 0.0;
-          } else {
-            if (measured < 0) measured = std::hypot(x1 - x0, y1 - y0);
-            q = p0 + (p1 - p0) * (w / measured) + 0.0;
-          }
-          t->set_dab_opacity(q);
-          const dab_colour c = colours.at(t->engine->prs_tables().value(bp_curve_supplement_back, q));
-          t->dist_acc = d;
-          t->render(paper, x, y, half, c);
-        }
+        t->dist_acc = d;
+        dab_at(w, x0, y0, p0, x1, y1, p1, dx, dy, length, colours);
         d = 0;
         d += std::min(length - w, step);
         ++n;
@@ -575,8 +560,8 @@ void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, dou
       return false;
     }
 #endif
-    // The dab walk() places at w along a piece (the distance walked is not handed to the type:
-    // nothing a dab calls reads it).
+    // The dab placed at w along a piece, where it lies inside the walk's area (the distance walked
+    // is handed to the type by walk(), not here: nothing a dab calls reads it).
     void dab_at(double w, double x0, double y0, double p0, double x1, double y1, double p1, double dx, double dy,
                 double length, dab_colour_mix& colours) {
       const double at = w / length;
