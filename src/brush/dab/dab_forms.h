@@ -16,6 +16,11 @@ struct dab_forms {
   // wanted), and the segment's box and direction handed to the type only at a dab and when the
   // curve ends.
   bool counted_steps = true;
+  // The halving of a whole curve walked in blocks (with counted_steps): each point's x and y (and
+  // the ends' pressure and time) halved together in one register, a pending half kept as its
+  // handles and end alone (its start is where the walk stands when it is taken up), and a piece's
+  // box tested in one register.
+  bool paired_halves = true;
   // The normal kernel with the serial stamp (512-bit form): the tag bytes written by the colour
   // stores themselves, rather than by three stores of their own after them.
   bool stamp_in_stores = true;
@@ -33,6 +38,7 @@ struct dab_forms {
     dab_forms f;
     f.stroke_pieces = false;
     f.counted_steps = false;
+    f.paired_halves = false;
     f.stamp_in_stores = false;
     f.lean_pieces = false;
     f.settled_groups = false;

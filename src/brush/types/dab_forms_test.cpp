@@ -268,7 +268,8 @@ TEST_F(dab_forms_test, RunsFromFarOffEnterThePictureAsBefore) {
 // of one), some tips turned with the direction of travel, some runs along the pixel grid (where
 // the distance walked lands on the spacing exactly), some long sweeps over the whole picture
 // (curves of hundreds of pieces), with the distance carried from one size to the next: the walk of
-// whole curves in blocks of steps against the walk step by step, to the same dabs, bytes,
+// whole curves in blocks of steps (with x and y halved together) against the walk step by step
+// and against the blocks with each value halved alone, to the same dabs, bytes,
 // recorded points, to the same segment box and direction at every dab and at every stroke's end,
 // and to the same distance walked at every stroke's end.
 TEST_F(dab_forms_test, CountedStepsPlaceTheStepwiseWalksDabs) {
@@ -323,18 +324,22 @@ TEST_F(dab_forms_test, CountedStepsPlaceTheStepwiseWalksDabs) {
       engine->EndPaint();
     }
   };
+  // Against the walk step by step, and against the blocks with the halving a value at a time.
   paint::dab_forms stepwise;
   stepwise.counted_steps = false;
-  for (unsigned seed = 1; seed <= 10; ++seed) {
-    const painted before = in_form(stepwise, seed, pen_strokes);
-    EXPECT_GT(before.dabs.size(), 300u) << "seed " << seed;
-    const painted after = in_form(paint::dab_forms{}, seed, pen_strokes);
-    expect_same(before, after, seed);
-    ASSERT_EQ(before.frames.size(), after.frames.size()) << "seed " << seed;
-    for (size_t i = 0; i < before.frames.size(); ++i)
-      ASSERT_EQ(std::memcmp(&before.frames[i], &after.frames[i], sizeof(double)), 0)
-          << "seed " << seed << ", frame value " << i << ": " << before.frames[i] << " became " << after.frames[i];
-  }
+  paint::dab_forms unpaired;
+  unpaired.paired_halves = false;
+  for (const paint::dab_forms& earlier : {stepwise, unpaired})
+    for (unsigned seed = 1; seed <= 10; ++seed) {
+      const painted before = in_form(earlier, seed, pen_strokes);
+      EXPECT_GT(before.dabs.size(), 300u) << "seed " << seed;
+      const painted after = in_form(paint::dab_forms{}, seed, pen_strokes);
+      expect_same(before, after, seed);
+      ASSERT_EQ(before.frames.size(), after.frames.size()) << "seed " << seed;
+      for (size_t i = 0; i < before.frames.size(); ++i)
+        ASSERT_EQ(std::memcmp(&before.frames[i], &after.frames[i], sizeof(double)), 0)
+            << "seed " << seed << ", frame value " << i << ": " << before.frames[i] << " became " << after.frames[i];
+    }
   brush->slots[paint::bp_rot_mode].set(0);
   paint::g_brush_stamp = stamp;
 }

@@ -239,6 +239,15 @@ struct half_curve {
   }
 };
 
+#if defined(__SSE2__)
+// A pending second half of the paired halving: its handles and end (x with y), the pressure and
+// time at its end, and how many halvings made it; it starts where the walk stands when taken up.
+struct paired_half {
+  __m128d b, c, d, ends_d;
+  int depth;
+};
+#endif
+
 // The pen-stroke record's working points as record_sample adds them, its last point kept at hand.
 struct record_samples {
   c_pen_points* record;
@@ -417,11 +426,23 @@ void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, dou
       alignas(16) double offset[2 * max_block + 2];  // where the steps fall: the walk's products
       for (int k = 0; k <= 2 * max_block + 1; ++k) offset[k] = static_cast<double>(k) * step;
       if (!(offset[2 * block - 1] * (1 + 1e-9) < spacing)) return false;
-      auto in_blocks = [&](auto size) {
+      auto in_blocks = [&](auto size, auto paired) {
         constexpr int n = decltype(size)::value;
+        constexpr bool pairs = decltype(paired)::value;
         half_curve later[max_bezier_depth + 1];
         int pending = 0;
         half_curve h{ax, ay, bx, by, cx, cy, dx, dy, pa, pd, ta, td, 0};
+        // The paired form of the halving: the piece in hand (its points as x and y together, its
+        // ends' pressure and time together) and the pending second halves.
+        __m128d qa = _mm_set_pd(ay, ax), qb = _mm_set_pd(by, bx), qc = _mm_set_pd(cy, cx), qd = _mm_set_pd(dy, dx);
+        __m128d ends_a = _mm_set_pd(ta, pa), ends_d = _mm_set_pd(td, pd);
+        int depth = 0;
+        paired_half paired_later[max_bezier_depth + 1];
+        const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+        const __m128d half_pixel = _mm_set1_pd(0.5), halve = _mm_set1_pd(0.5);
+        const __m128d grow = _mm_set1_pd(r), margin = _mm_set1_pd(3);
+        __m128d in_low = _mm_set1_pd(1), in_high = _mm_set1_pd(0);  // the rectangle below, paired
+        __m128d box_low = _mm_setzero_pd(), box_high = _mm_setzero_pd(), end_d = _mm_setzero_pd();
         record_samples samples(t->engine->pen_record, t->tentative);
         dab_colour_mix colours;
         // The tiles prepared last as a rectangle of the picture; empty while none are, or while
@@ -453,34 +474,91 @@ void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, dou
         };
         const double tolerance = spacing * 1e-9;
         for (;;) {
-          if (!h.walked(later, pending)) continue;
-          const double x0 = h.ax, y0 = h.ay, x1 = h.dx, y1 = h.dy;
-          samples.add(x0, y0, h.pa, h.ta);
-          const double ddx = x1 - x0, ddy = y1 - y0;
-          const double length = std::sqrt(ddx * ddx + ddy * ddy);
-          end_dx = ddx;
-          end_dy = ddy;
-          // The box prepare() takes, before its conversion to integers. Inside the rectangle its
-          // integer box starts and ends in the same tiles, and is not empty (it is over 6 pixels
-          // wide and high).
-          const double bl = std::min(x0 - r, x1 - r) - 3, br = std::max(x0 + r, x1 + r) + 3;
-          const double bt = std::min(y0 - r, y1 - r) - 3, bb = std::max(y0 + r, y1 + r) + 3;
-          bool ready = bl >= in_left && br <= in_right && bt >= in_top && bb <= in_bottom;
-          if (!ready) {
-            ready = prepare(x0, y0, x1, y1);
-            if (same_preparing && prepared_c0 <= prepared_c1) {
-              in_left = prepared_c0 * 64.0;
-              in_right = std::min((prepared_c1 + 1) * 64.0, width);
-              in_top = prepared_r0 * 64.0;
-              in_bottom = std::min((prepared_r1 + 1) * 64.0, height);
+          double x0, y0, x1, y1, p0, p1, ddx, ddy, length, bl, br, bt, bb;
+          bool ready;
+          if constexpr (pairs) {
+            // The halving of half_curve::walked, x with y and pressure with time.
+            const __m128d delta = _mm_sub_pd(qd, qa);
+            if (_mm_movemask_pd(_mm_cmplt_pd(_mm_and_pd(delta, magnitude), half_pixel)) != 3 &&
+                depth < max_bezier_depth) {
+              const __m128d ab = _mm_mul_pd(_mm_add_pd(qa, qb), halve), bc = _mm_mul_pd(_mm_add_pd(qb, qc), halve);
+              const __m128d cd = _mm_mul_pd(_mm_add_pd(qc, qd), halve);
+              const __m128d abc = _mm_mul_pd(_mm_add_pd(ab, bc), halve), bcd = _mm_mul_pd(_mm_add_pd(bc, cd), halve);
+              const __m128d m = _mm_mul_pd(_mm_add_pd(abc, bcd), halve);
+              const __m128d ends_m = _mm_mul_pd(_mm_add_pd(ends_a, ends_d), halve);
+              ++depth;
+              paired_later[pending++] = {bcd, cd, qd, ends_d, depth};
+              qb = ab;
+              qc = abc;
+              qd = m;
+              ends_d = ends_m;
+              continue;
+            }
+            x0 = _mm_cvtsd_f64(qa);
+            y0 = _mm_cvtsd_f64(_mm_unpackhi_pd(qa, qa));
+            x1 = _mm_cvtsd_f64(qd);
+            y1 = _mm_cvtsd_f64(_mm_unpackhi_pd(qd, qd));
+            p0 = _mm_cvtsd_f64(ends_a);
+            p1 = _mm_cvtsd_f64(ends_d);
+            if (samples.recording) samples.add(x0, y0, p0, _mm_cvtsd_f64(_mm_unpackhi_pd(ends_a, ends_a)));
+            ddx = _mm_cvtsd_f64(delta);
+            ddy = _mm_cvtsd_f64(_mm_unpackhi_pd(delta, delta));
+            const __m128d square = _mm_mul_pd(delta, delta);
+            length = std::sqrt(_mm_cvtsd_f64(square) + _mm_cvtsd_f64(_mm_unpackhi_pd(square, square)));
+            end_d = delta;
+            // The box below, x with y: the lesser and the greater of the ends as std::min and
+            // std::max take them.
+            const __m128d low = _mm_sub_pd(_mm_min_pd(_mm_sub_pd(qd, grow), _mm_sub_pd(qa, grow)), margin);
+            const __m128d high = _mm_add_pd(_mm_max_pd(_mm_add_pd(qd, grow), _mm_add_pd(qa, grow)), margin);
+            ready = (_mm_movemask_pd(_mm_cmpge_pd(low, in_low)) & _mm_movemask_pd(_mm_cmple_pd(high, in_high))) == 3;
+            if (!ready) {
+              ready = prepare(x0, y0, x1, y1);
+              if (same_preparing && prepared_c0 <= prepared_c1) {
+                in_low = _mm_set_pd(prepared_r0 * 64.0, prepared_c0 * 64.0);
+                in_high =
+                    _mm_set_pd(std::min((prepared_r1 + 1) * 64.0, height), std::min((prepared_c1 + 1) * 64.0, width));
+              }
+            }
+            if (ready) {
+              box_low = low;
+              box_high = high;
+            }
+            bl = _mm_cvtsd_f64(low);
+            bt = _mm_cvtsd_f64(_mm_unpackhi_pd(low, low));
+            br = _mm_cvtsd_f64(high);
+            bb = _mm_cvtsd_f64(_mm_unpackhi_pd(high, high));
+          } else {
+            if (!h.walked(later, pending)) continue;
+            x0 = h.ax, y0 = h.ay, x1 = h.dx, y1 = h.dy, p0 = h.pa, p1 = h.pd;
+            samples.add(x0, y0, h.pa, h.ta);
+            ddx = x1 - x0, ddy = y1 - y0;
+            length = std::sqrt(ddx * ddx + ddy * ddy);
+            end_dx = ddx;
+            end_dy = ddy;
+            // The box prepare() takes, before its conversion to integers. Inside the rectangle
+            // its integer box starts and ends in the same tiles, and is not empty (it is over 6
+            // pixels wide and high).
+            bl = std::min(x0 - r, x1 - r) - 3, br = std::max(x0 + r, x1 + r) + 3;
+            bt = std::min(y0 - r, y1 - r) - 3, bb = std::max(y0 + r, y1 + r) + 3;
+            ready = bl >= in_left && br <= in_right && bt >= in_top && bb <= in_bottom;
+            if (!ready) {
+              ready = prepare(x0, y0, x1, y1);
+              if (same_preparing && prepared_c0 <= prepared_c1) {
+                in_left = prepared_c0 * 64.0;
+                in_right = std::min((prepared_c1 + 1) * 64.0, width);
+                in_top = prepared_r0 * 64.0;
+                in_bottom = std::min((prepared_r1 + 1) * 64.0, height);
+              }
+            }
+            if (ready) {
+              box_left = bl;
+              box_right = br;
+              box_top = bt;
+              box_bottom = bb;
             }
           }
           if (ready) {
             boxed = true;
-            box_left = bl;
-            box_right = br;
-            box_top = bt;
-            box_bottom = bb;
             // The piece's steps in one block of m; false when the estimate cannot decide them.
             auto steps = [&](auto block_size) {
               constexpr int m = decltype(block_size)::value;
@@ -511,7 +589,7 @@ void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, dou
               const double w = offset[k];
               set_direction(ddx, ddy);
               set_box(bl, br, bt, bb);
-              dab_at(w, x0, y0, h.pa, x1, y1, h.pd, ddx, ddy, length, colours);
+              dab_at(w, x0, y0, p0, x1, y1, p1, ddx, ddy, length, colours);
               d = 0;
               logged_length[0] = length;
               logged_from[0] = k;
@@ -534,24 +612,51 @@ void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, dou
               set_box(bl, br, bt, bb);
               t->dist_acc = distance();
               logged = 0;
-              walk(x0, y0, h.pa, x1, y1, h.pd, ddx, ddy, length, colours);
+              walk(x0, y0, p0, x1, y1, p1, ddx, ddy, length, colours);
               d = t->dist_acc;
               a = d;
             }
           }
           if (pending == 0) break;
-          h = later[--pending];
+          if constexpr (pairs) {
+            // The pending half starts where the walk stands: its start is the end of the piece
+            // just walked (the end of the first half, kept through its halvings).
+            const paired_half& next = paired_later[--pending];
+            qa = qd;
+            ends_a = ends_d;
+            qb = next.b;
+            qc = next.c;
+            qd = next.d;
+            ends_d = next.ends_d;
+            depth = next.depth;
+          } else {
+            h = later[--pending];
+          }
         }
         t->dist_acc = distance();
+        if constexpr (pairs) {
+          end_dx = _mm_cvtsd_f64(end_d);
+          end_dy = _mm_cvtsd_f64(_mm_unpackhi_pd(end_d, end_d));
+          box_left = _mm_cvtsd_f64(box_low);
+          box_top = _mm_cvtsd_f64(_mm_unpackhi_pd(box_low, box_low));
+          box_right = _mm_cvtsd_f64(box_high);
+          box_bottom = _mm_cvtsd_f64(_mm_unpackhi_pd(box_high, box_high));
+        }
         set_direction(end_dx, end_dy);
         if (boxed) set_box(box_left, box_right, box_top, box_bottom);
       };
+      auto in_form = [&](auto size) {
+        if (g_dab_forms.paired_halves)
+          in_blocks(size, std::true_type{});
+        else
+          in_blocks(size, std::false_type{});
+      };
       if (block == 2)
-        in_blocks(std::integral_constant<int, 2>{});
+        in_form(std::integral_constant<int, 2>{});
       else if (block == 4)
-        in_blocks(std::integral_constant<int, 4>{});
+        in_form(std::integral_constant<int, 4>{});
       else
-        in_blocks(std::integral_constant<int, max_block>{});
+        in_form(std::integral_constant<int, max_block>{});
       return true;
     }
 #else
