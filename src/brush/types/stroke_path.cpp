@@ -458,7 +458,7 @@ void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, dou
           }
           return e;
         };
-        const double tolerance = spacing * 1e-9;
+        const double tolerance = spacing * 1e-9, twice_tolerance = 2 * tolerance;
         // The steps of a piece whose tiles are ready, bl to bb its box before the conversion.
         auto walk_piece = [&](double x0, double y0, double p0, double x1, double y1, double p1, double ddx,
                               double ddy, double length, double bl, double br, double bt, double bb) {
@@ -466,6 +466,22 @@ void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, dou
           // The piece's steps in one block of m; false when the estimate cannot decide them.
           auto steps = [&](auto block_size) {
             constexpr int m = decltype(block_size)::value;
+            if constexpr (pairs) {
+              // A piece that ends short of the spacing by more than twice the tolerance reaches
+              // no step, and no step is near: every step w lies before its end, so the distance
+              // left, spacing - a - w, is above the tolerance by far more than a rounding of
+              // spacing - a - 2 x tolerance (a rounding of a value under twice the spacing) can
+              // take from it, and w - (spacing - a) rounds to no less than the tolerance. The
+              // same as the block below finds, without its comparisons.
+              const double clear = spacing - a - twice_tolerance;
+              if (length <= clear && clear <= spacing) {
+                logged_length[logged] = length;
+                logged_from[logged] = 0;
+                ++logged;
+                a += length;
+                return true;
+              }
+            }
             const __m128d len = _mm_set1_pd(length), to_go = _mm_set1_pd(spacing - a);
             const __m128d within = _mm_set1_pd(tolerance);
             const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
