@@ -18,8 +18,9 @@ struct dab_forms {
   bool counted_steps = true;
   // The halving of a whole curve walked in blocks (with counted_steps): each point's x and y (and
   // the ends' pressure and time) halved together in one register, a pending half kept as its
-  // handles and end alone (its start is where the walk stands when it is taken up), and a piece's
-  // box tested in one register.
+  // handles and end alone (its start is where the walk stands when it is taken up), a round of
+  // pieces' ends found before they are walked, a piece's box tested in one register, and a piece
+  // that ends well short of the spacing logged without the block's comparisons.
   bool paired_halves = true;
   // The normal kernel with the serial stamp (512-bit form): the tag bytes written by the colour
   // stores themselves, rather than by three stores of their own after them.
