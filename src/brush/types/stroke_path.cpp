@@ -467,12 +467,12 @@ void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, dou
           auto steps = [&](auto block_size) {
             constexpr int m = decltype(block_size)::value;
             if constexpr (pairs) {
-              // A piece that ends short of the spacing by more than twice the tolerance reaches
-              // no step, and no step is near: every step w lies before its end, so the distance
-              // left, spacing - a - w, is above the tolerance by far more than a rounding of
-              // spacing - a - 2 x tolerance (a rounding of a value under twice the spacing) can
-              // take from it, and w - (spacing - a) rounds to no less than the tolerance. The
-              // same as the block below finds, without its comparisons.
+              // A piece no longer than clear (spacing - a less twice the tolerance, rounded; a
+              // value between 0 and the spacing) reaches no step and has no step near: every
+              // step w lies before the piece's end, so (spacing - a) - w exceeds twice the
+              // tolerance less that rounding (under a unit in the last place of the spacing),
+              // and w - (spacing - a) rounds to no less than the tolerance in magnitude. The
+              // block below finds the same with its comparisons.
               const double clear = spacing - a - twice_tolerance;
               if (length <= clear && clear <= spacing) {
                 logged_length[logged] = length;
@@ -615,8 +615,8 @@ void c_brush_type::draw_bezier(double x0, double y0, double c1x, double c1y, dou
               const double ddx = _mm_cvtsd_f64(delta), ddy = high_of(delta);
               const __m128d square = _mm_mul_pd(delta, delta);
               const double length = std::sqrt(_mm_cvtsd_f64(square) + high_of(square));
-              // The box below, x with y: the lesser and the greater of the ends as std::min and
-              // std::max take them.
+              // The box prepare() takes (as the form below works it out), x with y: the lesser
+              // and the greater of the ends as std::min and std::max take them.
               const __m128d low = _mm_sub_pd(_mm_min_pd(_mm_sub_pd(to, grow), _mm_sub_pd(from, grow)), margin);
               const __m128d high = _mm_add_pd(_mm_max_pd(_mm_add_pd(to, grow), _mm_add_pd(from, grow)), margin);
               const double bl = _mm_cvtsd_f64(low), bt = high_of(low), br = _mm_cvtsd_f64(high), bb = high_of(high);
