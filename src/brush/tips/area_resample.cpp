@@ -307,8 +307,8 @@ QV_AVX512 bool resample_across_avx512(const resample_job& job, across_rows& out)
 // branch on where each source row starts: the row being summed and the next one stay in
 // registers, and each source row that starts a cell further on stores the first (under a mask
 // that is all or nothing) and moves on.
-QV_AVX512 void resample_down_avx512(const resample_job& job, const across_rows& across, BrushBitmap& out,
-                                    uint32_t scale) {
+QV_AVX512 void resample_down_streamed_avx512(const resample_job& job, const across_rows& across, BrushBitmap& out,
+                                             uint32_t scale) {
   const int s = job.from->size, len = job.len;
   const uint32_t h = job.h;
   const __m256i times = _mm256_set1_epi16(static_cast<short>(scale));
@@ -338,6 +338,64 @@ QV_AVX512 void resample_down_avx512(const resample_job& job, const across_rows& 
   }
 }
 
+// Which source rows every output row takes (the lanes), as the columns across are worked out:
+// term 0 the last row that starts in the output row before, with its second part (weight 0 where
+// no row starts there), then the rows that start in it, with their first parts; a term an output
+// row does not have takes row 0 with weight 0. False when an output row would take more than
+// three rows starting in it (h under 86).
+QV_AVX512 bool make_down_rows_avx512(const resample_job& job, down_rows& plan) {
+  resample_job down = job;
+  down.x_start = job.y_start;
+  down.len = 16;  // the rows down do not depend on the tip's side
+  if (!fits_small(down, down.x_start)) return false;
+  across_weights w;
+  if (!w.make(down) || w.per_cell + 1 > down_rows::most_terms) return false;
+  // Output row y has a row before it when a row starts in y - 1: more rows start before y than
+  // before y - 1.
+  const __m512i first = w.from_here[0];
+  const __mmask16 has_before = _mm512_cmpgt_epi32_mask(first, w.from_before[0]) & static_cast<__mmask16>(~1u);
+  const __m512i before = _mm512_maskz_sub_epi32(has_before, first, _mm512_set1_epi32(1));
+  _mm_store_si128(reinterpret_cast<__m128i*>(plan.row[0]), _mm512_cvtepi32_epi8(before));
+  _mm512_store_si512(plan.weight[0], _mm512_maskz_permutexvar_epi32(has_before, before, w.w_second));
+  for (int k = 0; k < w.per_cell; ++k) {
+    const __m512i rows = _mm512_maskz_mov_epi32(w.here[k], w.from_here[k]);
+    _mm_store_si128(reinterpret_cast<__m128i*>(plan.row[k + 1]), _mm512_cvtepi32_epi8(rows));
+    _mm512_store_si512(plan.weight[k + 1], _mm512_maskz_permutexvar_epi32(w.here[k], rows, w.w_first));
+  }
+  plan.terms = w.per_cell + 1;
+  return true;
+}
+
+// The rows down by output row: each output row the sum of its terms' rows across times their
+// weights. The same products as the streamed form (the rows that end inside their own cell add
+// nothing more to the next) and their wrapping sums.
+template <int terms>
+QV_AVX512 void down_by_rows_avx512(int len, const across_rows& across, const down_rows& plan, BrushBitmap& out,
+                                   uint32_t scale) {
+  const __m256i times = _mm256_set1_epi16(static_cast<short>(scale));
+  const __mmask16 written = static_cast<__mmask16>((1u << len) - 1);
+  uint16_t* const base = out.row(0);
+  const ptrdiff_t stride = out.stride;
+  for (int y = 0; y < len; ++y) {
+    __m512i sum = _mm512_mullo_epi32(_mm512_load_si512(across.rows[plan.row[0][y]]),
+                                     _mm512_set1_epi32(static_cast<int>(plan.weight[0][y])));
+    for (int k = 1; k < terms; ++k)
+      sum = _mm512_add_epi32(sum, _mm512_mullo_epi32(_mm512_load_si512(across.rows[plan.row[k][y]]),
+                                                     _mm512_set1_epi32(static_cast<int>(plan.weight[k][y]))));
+    _mm256_mask_storeu_epi16(base + y * stride, written,
+                             _mm256_mullo_epi16(_mm512_cvtepi32_epi16(_mm512_srli_epi32(sum, 16)), times));
+  }
+}
+
+QV_AVX512 void resample_down_rows_avx512(int len, const across_rows& across, const down_rows& plan, BrushBitmap& out,
+                                         uint32_t scale) {
+  switch (plan.terms) {
+    case 2: down_by_rows_avx512<2>(len, across, plan, out, scale); break;
+    case 3: down_by_rows_avx512<3>(len, across, plan, out, scale); break;
+    default: down_by_rows_avx512<4>(len, across, plan, out, scale); break;
+  }
+}
+
 // The reduction of a source of at most 16 elements a side into a tip of at most 16, in 512-bit
 // registers: every source row across, then the rows down. Every product and wrapping sum of the
 // plain statements, in another order. False (nothing written) when the job does not fit, an
@@ -347,7 +405,7 @@ QV_AVX512 bool resample_small_avx512(const resample_job& job, BrushBitmap& out) 
   if (!fits_small(job, job.x_start) || !fits_small(job, job.y_start) || job.len > out.capacity()) return false;
   across_rows rows;
   if (!resample_across_avx512(job, rows)) return false;
-  resample_down_avx512(job, rows, out, 1);
+  resample_down_streamed_avx512(job, rows, out, 1);
   return true;
 }
 
@@ -374,12 +432,30 @@ bool resample_across(const resample_job& job, across_rows& out) {
   return g_dab_kernel_level >= 3 && job.from && resample_across_avx512(job, out);
 }
 
-bool resample_down(const resample_job& job, const across_rows& across, BrushBitmap& out, uint32_t scale) {
+bool resample_down(const resample_job& job, const across_rows& across, BrushBitmap& out, uint32_t scale,
+                   down_form form) {
   // The source columns reached only as far as 16 output columns; the tip's must hold them too.
   if (g_dab_kernel_level < 3 || !job.from || !fits_small(job, job.x_start) || !fits_small(job, job.y_start) ||
       job.len > out.capacity())
     return false;
-  resample_down_avx512(job, across, out, scale);
+  down_rows plan;
+  if (form == down_form::by_output_row && make_down_rows_avx512(job, plan))
+    resample_down_rows_avx512(job.len, across, plan, out, scale);
+  else
+    resample_down_streamed_avx512(job, across, out, scale);
+  return true;
+}
+
+bool resample_down_rows(const resample_job& job, down_rows& plan) {
+  return g_dab_kernel_level >= 3 && job.from && make_down_rows_avx512(job, plan);
+}
+
+bool resample_down(const resample_job& job, const across_rows& across, const down_rows& plan, BrushBitmap& out,
+                   uint32_t scale) {
+  if (g_dab_kernel_level < 3 || !job.from || !fits_small(job, job.x_start) || !fits_small(job, job.y_start) ||
+      job.len > out.capacity() || plan.terms < 1 || plan.terms > down_rows::most_terms)
+    return false;
+  resample_down_rows_avx512(job.len, across, plan, out, scale);
   return true;
 }
 

@@ -269,18 +269,26 @@ resample_job BrushBitmap_factory::job_for(const BrushBitmap* from, double size, 
 
 BrushBitmap* BrushBitmap_factory::resample_from_across(const resample_job& job, BrushBitmap* output, uint32_t scale) {
   const BrushBitmap* from = job.from;
-  const uint32_t h = job.h, x_start = job.x_start;
-  if (from->size > 16 || job.len > 16 || job.len > output->capacity() || x_start >= across_kept::offsets)
+  const uint32_t h = job.h, x_start = job.x_start, y_start = job.y_start;
+  if (from->size > 16 || job.len > 16 || job.len > output->capacity() || x_start >= across_kept::offsets ||
+      y_start >= across_kept::offsets)
     return nullptr;
   if (across_.from != from || across_.h != h) {
     across_.from = from;
     across_.h = h;
     across_.made.reset();
     across_.refused.reset();
+    across_.down_made.reset();
+    across_.down_refused.reset();
   }
   if (!across_.rows) {
     across_.rows.reset(new (std::nothrow) across_rows[across_kept::offsets]);
-    if (!across_.rows) return nullptr;
+    across_.downs.reset(new (std::nothrow) down_rows[across_kept::offsets]);
+    if (!across_.rows || !across_.downs) {
+      across_.rows.reset();
+      across_.downs.reset();
+      return nullptr;
+    }
   }
   across_rows& rows = across_.rows[x_start];
   if (!across_.made[x_start]) {
@@ -291,7 +299,16 @@ BrushBitmap* BrushBitmap_factory::resample_from_across(const resample_job& job, 
     }
     across_.made.set(x_start);
   }
-  if (!resample_down(job, rows, *output, scale)) return nullptr;
+  down_rows& down = across_.downs[y_start];
+  if (!across_.down_made[y_start] && !across_.down_refused[y_start]) {
+    if (resample_down_rows(job, down))
+      across_.down_made.set(y_start);
+    else
+      across_.down_refused.set(y_start);
+  }
+  if (!(across_.down_made[y_start] ? resample_down(job, rows, down, *output, scale)
+                                   : resample_down(job, rows, *output, scale, down_form::streamed)))
+    return nullptr;
   output->size = job.len;
   output->border_cleared = 0;
   return output;

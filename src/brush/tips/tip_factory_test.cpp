@@ -133,6 +133,8 @@ TEST_F(TipFactory, SmallTipsAlongAStrokeAreTheTipsMadeFresh) {
   std::unique_ptr<BrushBitmap> first(make_tip(400, [](int x, int y) { return (x * 7 + y * 13) % 256; }));
   std::unique_ptr<BrushBitmap> second(make_tip(400, [](int x, int y) { return (x * y) % 251; }));
   std::mt19937 rng(8);
+  BrushBitmap coverage(40);
+  int made_scaled = 0;
   for (BrushBitmap* source : {first.get(), second.get()}) {
     f.set_source(source);
     BrushBitmap_factory fresh;
@@ -147,8 +149,19 @@ TEST_F(TipFactory, SmallTipsAlongAStrokeAreTheTipsMadeFresh) {
       std::unique_ptr<BrushBitmap> want(fresh.scale(size, fx, fy, nullptr));
       ASSERT_NE(want, nullptr);
       ASSERT_EQ(rows_of(got), rows_of(want.get())) << size << " at " << fx << ", " << fy;
+      // The same tip times an opacity, made in place (the low 16 bits of each product).
+      const uint32_t scale = dab % 3 == 0 ? 256 : rng() % 257;
+      if (BrushBitmap* scaled = f.get_tip_scaled(size, fx, fy, scale, coverage)) {
+        ++made_scaled;
+        ASSERT_EQ(scaled, &coverage);
+        std::vector<std::vector<int>> times = rows_of(want.get());
+        for (auto& row : times)
+          for (int& v : row) v = static_cast<uint16_t>(static_cast<uint32_t>(v) * scale);
+        ASSERT_EQ(rows_of(scaled), times) << size << " at " << fx << ", " << fy << " times " << scale;
+      }
     }
   }
+  EXPECT_GT(made_scaled, 2000);
 }
 
 TEST_F(TipFactory, ReductionIsTheAreaMean) {
