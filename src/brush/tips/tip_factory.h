@@ -143,6 +143,13 @@ class BrushBitmap_factory {
     std::bitset<offsets> down_made, down_refused;
   };
   across_kept across_;
+  // get_tip_scaled's last size: as asked, as fitted to the capacity, its best source and width.
+  struct small_size {
+    double asked = 0, fitted = 0;
+    const BrushBitmap* from = nullptr;  // null: nothing kept
+    uint32_t h = 0;
+  };
+  small_size small_size_;
 };
 
 // trunc(1.5 x the maximum brush size setting, clamped to 400 .. 800): the largest dab.
