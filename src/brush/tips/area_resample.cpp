@@ -297,9 +297,29 @@ QV_AVX512 bool resample_across_avx512(const resample_job& job, across_rows& out)
   if (!fits_small(wide, job.x_start)) return false;
   across_weights w;
   if (!w.make(job)) return false;
-  for (int m = 0; m < job.from->size; ++m)
-    _mm512_store_si512(out.rows[m], w.across(_mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(w.columns, job.from->row(m)))));
+  const int s = job.from->size;
+  __m512i rows[16];
+  __mmask16 past_words = 0;
+  for (int m = 0; m < s; ++m) {
+    rows[m] = w.across(_mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(w.columns, job.from->row(m))));
+    past_words |= _mm512_cmpgt_epu32_mask(rows[m], _mm512_set1_epi32(0xFFFF));
+  }
+  out.narrow = past_words == 0;
+  for (int m = 0; m < s; ++m)
+    if (out.narrow)
+      _mm256_store_si256(reinterpret_cast<__m256i*>(out.words[m]), _mm512_cvtepi32_epi16(rows[m]));
+    else
+      _mm512_store_si512(out.rows[m], rows[m]);
   return true;
+}
+
+// Row m of the rows across, in 32-bit lanes.
+template <bool narrow>
+QV_AVX512 inline __m512i across_row(const across_rows& across, int m) {
+  if constexpr (narrow)
+    return _mm512_cvtepu16_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(across.words[m])));
+  else
+    return _mm512_load_si512(across.rows[m]);
 }
 
 // The rows down: output row y sums the rows across of the source rows that start in it, each
@@ -307,8 +327,9 @@ QV_AVX512 bool resample_across_avx512(const resample_job& job, across_rows& out)
 // branch on where each source row starts: the row being summed and the next one stay in
 // registers, and each source row that starts a cell further on stores the first (under a mask
 // that is all or nothing) and moves on.
-QV_AVX512 void resample_down_streamed_avx512(const resample_job& job, const across_rows& across, BrushBitmap& out,
-                                             uint32_t scale) {
+template <bool narrow>
+QV_AVX512 void down_streamed_avx512(const resample_job& job, const across_rows& across, BrushBitmap& out,
+                                    uint32_t scale) {
   const int s = job.from->size, len = job.len;
   const uint32_t h = job.h;
   const __m256i times = _mm256_set1_epi16(static_cast<short>(scale));
@@ -327,7 +348,7 @@ QV_AVX512 void resample_down_streamed_avx512(const resample_job& job, const acro
     next = _mm512_maskz_mov_epi32(static_cast<__mmask16>(~on), next);
     y += moves;
     const uint32_t f = t & 255, a = std::min<uint32_t>(h, 256 - f);
-    const __m512i r = _mm512_load_si512(across.rows[m]);
+    const __m512i r = across_row<narrow>(across, m);
     cur = _mm512_add_epi32(cur, _mm512_mullo_epi32(r, _mm512_set1_epi32(static_cast<int>(a))));
     next = _mm512_add_epi32(next, _mm512_mullo_epi32(r, _mm512_set1_epi32(static_cast<int>(h - a))));
   }
@@ -336,6 +357,14 @@ QV_AVX512 void resample_down_streamed_avx512(const resample_job& job, const acro
     cur = next;
     next = _mm512_setzero_si512();
   }
+}
+
+QV_AVX512 void resample_down_streamed_avx512(const resample_job& job, const across_rows& across, BrushBitmap& out,
+                                             uint32_t scale) {
+  if (across.narrow)
+    down_streamed_avx512<true>(job, across, out, scale);
+  else
+    down_streamed_avx512<false>(job, across, out, scale);
 }
 
 // Which source rows every output row takes (the lanes), as the columns across are worked out:
@@ -369,7 +398,7 @@ QV_AVX512 bool make_down_rows_avx512(const resample_job& job, down_rows& plan) {
 // The rows down by output row: each output row the sum of its terms' rows across times their
 // weights. The same products as the streamed form (the rows that end inside their own cell add
 // nothing more to the next) and their wrapping sums.
-template <int terms>
+template <int terms, bool narrow>
 QV_AVX512 void down_by_rows_avx512(int len, const across_rows& across, const down_rows& plan, BrushBitmap& out,
                                    uint32_t scale) {
   const __m256i times = _mm256_set1_epi16(static_cast<short>(scale));
@@ -377,10 +406,10 @@ QV_AVX512 void down_by_rows_avx512(int len, const across_rows& across, const dow
   uint16_t* const base = out.row(0);
   const ptrdiff_t stride = out.stride;
   for (int y = 0; y < len; ++y) {
-    __m512i sum = _mm512_mullo_epi32(_mm512_load_si512(across.rows[plan.row[0][y]]),
+    __m512i sum = _mm512_mullo_epi32(across_row<narrow>(across, plan.row[0][y]),
                                      _mm512_set1_epi32(static_cast<int>(plan.weight[0][y])));
     for (int k = 1; k < terms; ++k)
-      sum = _mm512_add_epi32(sum, _mm512_mullo_epi32(_mm512_load_si512(across.rows[plan.row[k][y]]),
+      sum = _mm512_add_epi32(sum, _mm512_mullo_epi32(across_row<narrow>(across, plan.row[k][y]),
                                                      _mm512_set1_epi32(static_cast<int>(plan.weight[k][y]))));
     _mm256_mask_storeu_epi16(base + y * stride, written,
                              _mm256_mullo_epi16(_mm512_cvtepi32_epi16(_mm512_srli_epi32(sum, 16)), times));
@@ -389,10 +418,20 @@ QV_AVX512 void down_by_rows_avx512(int len, const across_rows& across, const dow
 
 QV_AVX512 void resample_down_rows_avx512(int len, const across_rows& across, const down_rows& plan, BrushBitmap& out,
                                          uint32_t scale) {
+  const bool narrow = across.narrow;
   switch (plan.terms) {
-    case 2: down_by_rows_avx512<2>(len, across, plan, out, scale); break;
-    case 3: down_by_rows_avx512<3>(len, across, plan, out, scale); break;
-    default: down_by_rows_avx512<4>(len, across, plan, out, scale); break;
+    case 2:
+      narrow ? down_by_rows_avx512<2, true>(len, across, plan, out, scale)
+             : down_by_rows_avx512<2, false>(len, across, plan, out, scale);
+      break;
+    case 3:
+      narrow ? down_by_rows_avx512<3, true>(len, across, plan, out, scale)
+             : down_by_rows_avx512<3, false>(len, across, plan, out, scale);
+      break;
+    default:
+      narrow ? down_by_rows_avx512<4, true>(len, across, plan, out, scale)
+             : down_by_rows_avx512<4, false>(len, across, plan, out, scale);
+      break;
   }
 }
 

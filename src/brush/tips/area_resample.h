@@ -38,7 +38,13 @@ void area_resample(const resample_job& job, c_bitmap<unsigned int>& acc_h, c_bit
 // across once for a source, width and x_start, kept by the caller, then the rows down for each
 // tip's y_start. Sixteen output columns a source row.
 struct across_rows {
-  alignas(64) uint32_t rows[16][16];
+  // Where every sum fits 16 bits (a tip's elements up to 255 always do), the rows are kept as
+  // words, in half the memory; else as the 32-bit sums.
+  union {
+    alignas(64) uint32_t rows[16][16];
+    alignas(64) uint16_t words[16][16];
+  };
+  bool narrow = false;
 };
 // The source rows of job across into out (y_start and len are not read); false, with nothing
 // written, where the processor or the job does not allow it.

@@ -199,13 +199,14 @@ TEST(AreaResample, AcrossThenDownAgreesWithThePlainStatements) {
 
 // The rows down by output row against the streamed form, everywhere the rows across allow: every
 // source side 1 .. 16, every width h from 1 to 256, every y_start 0 .. 256, the least tip side
-// the job fits and 16, random opacities and word values that wrap; by the request (worked out on
+// the job fits and 16, random opacities, elements up to 255 (rows across kept as words) and word
+// values that wrap; by the request (worked out on
 // the spot) and from the weights kept for the y_start. Each tip is the same element for element,
 // and nothing past its side is written.
 TEST(AreaResample, DownByOutputRowIsTheStreamedDown) {
   if (paint::dab_simd::best_dab_kernel_level() < 3) GTEST_SKIP() << "no AVX-512 on this processor";
   std::mt19937 rng(34);
-  int by_rows = 0, refused = 0;
+  int by_rows = 0, refused = 0, narrow = 0, wide = 0;
   constexpr int room = 18;
   auto fill = [](BrushBitmap& b) { std::fill_n(b.buffer, (room + 2) * (room + 2), uint16_t{0xABCD}); };
   BrushBitmap streamed(room), asked(room), kept(room);
@@ -215,6 +216,7 @@ TEST(AreaResample, DownByOutputRowIsTheStreamedDown) {
       const uint32_t x_start = rng() % 257;
       paint::across_rows across;
       if (!paint::resample_across(resample_job{from.get(), h, x_start, 0, 16}, across)) continue;
+      ++(across.narrow ? narrow : wide);
       for (uint32_t y_start = 0; y_start <= 256; ++y_start) {
         const uint32_t reach = std::max(x_start, y_start) + h * static_cast<uint32_t>(s);
         const int least = static_cast<int>((reach + 255) / 256);
@@ -252,6 +254,9 @@ TEST(AreaResample, DownByOutputRowIsTheStreamedDown) {
   }
   EXPECT_GT(by_rows, 100000);
   EXPECT_GT(refused, 1000);  // widths under a third take the streamed form
+  // Rows across kept as words (elements up to 255) and as 32-bit sums (whole words).
+  EXPECT_GT(narrow, 1000);
+  EXPECT_GT(wide, 1000);
 }
 
 // Enlargements keep the plain statements at every level.
