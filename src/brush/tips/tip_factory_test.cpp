@@ -176,7 +176,9 @@ TEST_F(TipFactory, ScaledSmallTipsFollowNewLevels) {
   auto expect_fresh = [&](BrushBitmap* source, bool with_13) {
     BrushBitmap_factory fresh;
     fresh.set_source(source);
-    if (with_13) ASSERT_NE(fresh.get_size(13), nullptr);
+    if (with_13) {
+      ASSERT_NE(fresh.get_size(13), nullptr);
+    }
     for (double fx : {0.0, 0.3, 0.7})
       for (double fy : {0.1, 0.5, 0.9}) {
         BrushBitmap* got = f.get_tip_scaled(11, fx, fy, 256, coverage);
