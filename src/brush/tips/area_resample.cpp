@@ -384,11 +384,11 @@ QV_AVX512 bool make_down_rows_avx512(const resample_job& job, down_rows& plan) {
   const __m512i first = w.from_here[0];
   const __mmask16 has_before = _mm512_cmpgt_epi32_mask(first, w.from_before[0]) & static_cast<__mmask16>(~1u);
   const __m512i before = _mm512_maskz_sub_epi32(has_before, first, _mm512_set1_epi32(1));
-  _mm_store_si128(reinterpret_cast<__m128i*>(plan.row[0]), _mm512_cvtepi32_epi8(before));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(plan.row[0]), _mm512_cvtepi32_epi8(before));
   _mm512_store_si512(plan.weight[0], _mm512_maskz_permutexvar_epi32(has_before, before, w.w_second));
   for (int k = 0; k < w.per_cell; ++k) {
     const __m512i rows = _mm512_maskz_mov_epi32(w.here[k], w.from_here[k]);
-    _mm_store_si128(reinterpret_cast<__m128i*>(plan.row[k + 1]), _mm512_cvtepi32_epi8(rows));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(plan.row[k + 1]), _mm512_cvtepi32_epi8(rows));
     _mm512_store_si512(plan.weight[k + 1], _mm512_maskz_permutexvar_epi32(w.here[k], rows, w.w_first));
   }
   plan.terms = w.per_cell + 1;

@@ -68,8 +68,8 @@ bool resample_down(const resample_job& job, const across_rows& across, BrushBitm
 struct down_rows {
   static constexpr int most_terms = 4;
   alignas(64) uint32_t weight[most_terms][16];  // term k of output row y
+  int terms = 0;                                // in one cache line with the rows of three terms
   uint8_t row[most_terms][16];
-  int terms = 0;
 };
 bool resample_down_rows(const resample_job& job, down_rows& plan);
 bool resample_down(const resample_job& job, const across_rows& across, const down_rows& plan, BrushBitmap& out,
