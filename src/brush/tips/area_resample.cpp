@@ -297,9 +297,29 @@ QV_AVX512 bool resample_across_avx512(const resample_job& job, across_rows& out)
   if (!fits_small(wide, job.x_start)) return false;
   across_weights w;
   if (!w.make(job)) return false;
-  for (int m = 0; m < job.from->size; ++m)
-    _mm512_store_si512(out.rows[m], w.across(_mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(w.columns, job.from->row(m)))));
+  const int s = job.from->size;
+  __m512i rows[16];
+  __mmask16 past_words = 0;
+  for (int m = 0; m < s; ++m) {
+    rows[m] = w.across(_mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(w.columns, job.from->row(m))));
+    past_words |= _mm512_cmpgt_epu32_mask(rows[m], _mm512_set1_epi32(0xFFFF));
+  }
+  out.narrow = past_words == 0;
+  for (int m = 0; m < s; ++m)
+    if (out.narrow)
+      _mm256_store_si256(reinterpret_cast<__m256i*>(out.words[m]), _mm512_cvtepi32_epi16(rows[m]));
+    else
+      _mm512_store_si512(out.rows[m], rows[m]);
   return true;
+}
+
+// Row m of the rows across, in 32-bit lanes.
+template <bool narrow>
+QV_AVX512 inline __m512i across_row(const across_rows& across, int m) {
+  if constexpr (narrow)
+    return _mm512_cvtepu16_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(across.words[m])));
+  else
+    return _mm512_load_si512(across.rows[m]);
 }
 
 // The rows down: output row y sums the rows across of the source rows that start in it, each
@@ -307,7 +327,8 @@ QV_AVX512 bool resample_across_avx512(const resample_job& job, across_rows& out)
 // branch on where each source row starts: the row being summed and the next one stay in
 // registers, and each source row that starts a cell further on stores the first (under a mask
 // that is all or nothing) and moves on.
-QV_AVX512 void resample_down_avx512(const resample_job& job, const across_rows& across, BrushBitmap& out,
+template <bool narrow>
+QV_AVX512 void down_streamed_avx512(const resample_job& job, const across_rows& across, BrushBitmap& out,
                                     uint32_t scale) {
   const int s = job.from->size, len = job.len;
   const uint32_t h = job.h;
@@ -327,7 +348,7 @@ QV_AVX512 void resample_down_avx512(const resample_job& job, const across_rows& 
     next = _mm512_maskz_mov_epi32(static_cast<__mmask16>(~on), next);
     y += moves;
     const uint32_t f = t & 255, a = std::min<uint32_t>(h, 256 - f);
-    const __m512i r = _mm512_load_si512(across.rows[m]);
+    const __m512i r = across_row<narrow>(across, m);
     cur = _mm512_add_epi32(cur, _mm512_mullo_epi32(r, _mm512_set1_epi32(static_cast<int>(a))));
     next = _mm512_add_epi32(next, _mm512_mullo_epi32(r, _mm512_set1_epi32(static_cast<int>(h - a))));
   }
@@ -335,6 +356,82 @@ QV_AVX512 void resample_down_avx512(const resample_job& job, const across_rows& 
     _mm256_mask_storeu_epi16(out.row(y), written, words(cur));
     cur = next;
     next = _mm512_setzero_si512();
+  }
+}
+
+QV_AVX512 void resample_down_streamed_avx512(const resample_job& job, const across_rows& across, BrushBitmap& out,
+                                             uint32_t scale) {
+  if (across.narrow)
+    down_streamed_avx512<true>(job, across, out, scale);
+  else
+    down_streamed_avx512<false>(job, across, out, scale);
+}
+
+// Which source rows every output row takes (the lanes), as the columns across are worked out:
+// term 0 the last row that starts in the output row before, with its second part (weight 0 where
+// no row starts there), then the rows that start in it, with their first parts; a term an output
+// row does not have takes row 0 with weight 0. False when an output row would take more than
+// three rows starting in it (h under 86).
+QV_AVX512 bool make_down_rows_avx512(const resample_job& job, down_rows& plan) {
+  resample_job down = job;
+  down.x_start = job.y_start;
+  down.len = 16;  // the rows down do not depend on the tip's side
+  if (!fits_small(down, down.x_start)) return false;
+  across_weights w;
+  if (!w.make(down) || w.per_cell + 1 > down_rows::most_terms) return false;
+  // Output row y has a row before it when a row starts in y - 1: more rows start before y than
+  // before y - 1.
+  const __m512i first = w.from_here[0];
+  const __mmask16 has_before = _mm512_cmpgt_epi32_mask(first, w.from_before[0]) & static_cast<__mmask16>(~1u);
+  const __m512i before = _mm512_maskz_sub_epi32(has_before, first, _mm512_set1_epi32(1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(plan.row[0]), _mm512_cvtepi32_epi8(before));
+  _mm512_store_si512(plan.weight[0], _mm512_maskz_permutexvar_epi32(has_before, before, w.w_second));
+  for (int k = 0; k < w.per_cell; ++k) {
+    const __m512i rows = _mm512_maskz_mov_epi32(w.here[k], w.from_here[k]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(plan.row[k + 1]), _mm512_cvtepi32_epi8(rows));
+    _mm512_store_si512(plan.weight[k + 1], _mm512_maskz_permutexvar_epi32(w.here[k], rows, w.w_first));
+  }
+  plan.terms = w.per_cell + 1;
+  return true;
+}
+
+// The rows down by output row: each output row the sum of its terms' rows across times their
+// weights. The same products as the streamed form (the rows that end inside their own cell add
+// nothing more to the next) and their wrapping sums.
+template <int terms, bool narrow>
+QV_AVX512 void down_by_rows_avx512(int len, const across_rows& across, const down_rows& plan, BrushBitmap& out,
+                                   uint32_t scale) {
+  const __m256i times = _mm256_set1_epi16(static_cast<short>(scale));
+  const __mmask16 written = static_cast<__mmask16>((1u << len) - 1);
+  uint16_t* const base = out.row(0);
+  const ptrdiff_t stride = out.stride;
+  for (int y = 0; y < len; ++y) {
+    __m512i sum = _mm512_mullo_epi32(across_row<narrow>(across, plan.row[0][y]),
+                                     _mm512_set1_epi32(static_cast<int>(plan.weight[0][y])));
+    for (int k = 1; k < terms; ++k)
+      sum = _mm512_add_epi32(sum, _mm512_mullo_epi32(across_row<narrow>(across, plan.row[k][y]),
+                                                     _mm512_set1_epi32(static_cast<int>(plan.weight[k][y]))));
+    _mm256_mask_storeu_epi16(base + y * stride, written,
+                             _mm256_mullo_epi16(_mm512_cvtepi32_epi16(_mm512_srli_epi32(sum, 16)), times));
+  }
+}
+
+QV_AVX512 void resample_down_rows_avx512(int len, const across_rows& across, const down_rows& plan, BrushBitmap& out,
+                                         uint32_t scale) {
+  const bool narrow = across.narrow;
+  switch (plan.terms) {
+    case 2:
+      narrow ? down_by_rows_avx512<2, true>(len, across, plan, out, scale)
+             : down_by_rows_avx512<2, false>(len, across, plan, out, scale);
+      break;
+    case 3:
+      narrow ? down_by_rows_avx512<3, true>(len, across, plan, out, scale)
+             : down_by_rows_avx512<3, false>(len, across, plan, out, scale);
+      break;
+    default:
+      narrow ? down_by_rows_avx512<4, true>(len, across, plan, out, scale)
+             : down_by_rows_avx512<4, false>(len, across, plan, out, scale);
+      break;
   }
 }
 
@@ -347,7 +444,7 @@ QV_AVX512 bool resample_small_avx512(const resample_job& job, BrushBitmap& out) 
   if (!fits_small(job, job.x_start) || !fits_small(job, job.y_start) || job.len > out.capacity()) return false;
   across_rows rows;
   if (!resample_across_avx512(job, rows)) return false;
-  resample_down_avx512(job, rows, out, 1);
+  resample_down_streamed_avx512(job, rows, out, 1);
   return true;
 }
 
@@ -374,12 +471,30 @@ bool resample_across(const resample_job& job, across_rows& out) {
   return g_dab_kernel_level >= 3 && job.from && resample_across_avx512(job, out);
 }
 
-bool resample_down(const resample_job& job, const across_rows& across, BrushBitmap& out, uint32_t scale) {
+bool resample_down(const resample_job& job, const across_rows& across, BrushBitmap& out, uint32_t scale,
+                   down_form form) {
   // The source columns reached only as far as 16 output columns; the tip's must hold them too.
   if (g_dab_kernel_level < 3 || !job.from || !fits_small(job, job.x_start) || !fits_small(job, job.y_start) ||
       job.len > out.capacity())
     return false;
-  resample_down_avx512(job, across, out, scale);
+  down_rows plan;
+  if (form == down_form::by_output_row && make_down_rows_avx512(job, plan))
+    resample_down_rows_avx512(job.len, across, plan, out, scale);
+  else
+    resample_down_streamed_avx512(job, across, out, scale);
+  return true;
+}
+
+bool resample_down_rows(const resample_job& job, down_rows& plan) {
+  return g_dab_kernel_level >= 3 && job.from && make_down_rows_avx512(job, plan);
+}
+
+bool resample_down(const resample_job& job, const across_rows& across, const down_rows& plan, BrushBitmap& out,
+                   uint32_t scale) {
+  if (g_dab_kernel_level < 3 || !job.from || !fits_small(job, job.x_start) || !fits_small(job, job.y_start) ||
+      job.len > out.capacity() || plan.terms < 1 || plan.terms > down_rows::most_terms)
+    return false;
+  resample_down_rows_avx512(job.len, across, plan, out, scale);
   return true;
 }
 

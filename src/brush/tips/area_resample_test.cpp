@@ -169,17 +169,94 @@ TEST(AreaResample, AcrossThenDownAgreesWithThePlainStatements) {
       }
       ++made;
       const auto want = resampled(job, 0);
+      // Each form by itself, and the tip times an opacity (the low 16 bits of the product).
+      const uint32_t scale = tip % 2 == 0 ? 1 : rng() % 3 == 0 ? 256 : rng() % 65536;
+      BrushBitmap streamed(20), scaled(20);
+      for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) streamed.at(x, y) = scaled.at(x, y) = 0xABCD;
+      ASSERT_TRUE(paint::resample_down(job, across, streamed, 1, paint::down_form::streamed));
+      ASSERT_TRUE(paint::resample_down(job, across, scaled, scale));
       for (int y = 0; y < job.len; ++y) {
-        for (int x = 0; x < job.len; ++x)
+        for (int x = 0; x < job.len; ++x) {
           ASSERT_EQ(got.at(x, y), want->at(x, y)) << "source " << s << " h " << h << " start " << job.x_start << ", "
                                                   << job.y_start << " side " << len << " at " << x << ", " << y;
-        for (int x = job.len; x < 20; ++x) ASSERT_EQ(got.at(x, y), 0xABCD) << "past the side at " << x;
+          ASSERT_EQ(streamed.at(x, y), want->at(x, y)) << "streamed, source " << s << " h " << h << " at " << x << ", " << y;
+          ASSERT_EQ(scaled.at(x, y), static_cast<uint16_t>(want->at(x, y) * scale))
+              << "times " << scale << ", source " << s << " h " << h << " at " << x << ", " << y;
+        }
+        for (int x = job.len; x < 20; ++x) {
+          ASSERT_EQ(got.at(x, y), 0xABCD) << "past the side at " << x;
+          ASSERT_EQ(streamed.at(x, y), 0xABCD) << "past the side at " << x;
+          ASSERT_EQ(scaled.at(x, y), 0xABCD) << "past the side at " << x;
+        }
       }
     }
   }
   // Both kinds of job came up.
   EXPECT_GT(made, 3000);
   EXPECT_GT(refused, 100);
+}
+
+// The rows down by output row against the streamed form, everywhere the rows across allow: every
+// source side 1 .. 16, every width h from 1 to 256, every y_start 0 .. 256, the least tip side
+// the job fits and 16, random opacities, elements up to 255 (rows across kept as words) and word
+// values that wrap; by the request (worked out on
+// the spot) and from the weights kept for the y_start. Each tip is the same element for element,
+// and nothing past its side is written.
+TEST(AreaResample, DownByOutputRowIsTheStreamedDown) {
+  if (paint::dab_simd::best_dab_kernel_level() < 3) GTEST_SKIP() << "no AVX-512 on this processor";
+  std::mt19937 rng(34);
+  int by_rows = 0, refused = 0, narrow = 0, wide = 0;
+  constexpr int room = 18;
+  auto fill = [](BrushBitmap& b) { std::fill_n(b.buffer, (room + 2) * (room + 2), uint16_t{0xABCD}); };
+  BrushBitmap streamed(room), asked(room), kept(room);
+  for (int s = 1; s <= 16; ++s) {
+    const auto from = random_tip(rng, s, s % 2 == 0);
+    for (uint32_t h = 1; h <= 256; ++h) {
+      const uint32_t x_start = rng() % 257;
+      paint::across_rows across;
+      if (!paint::resample_across(resample_job{from.get(), h, x_start, 0, 16}, across)) continue;
+      ++(across.narrow ? narrow : wide);
+      for (uint32_t y_start = 0; y_start <= 256; ++y_start) {
+        const uint32_t reach = std::max(x_start, y_start) + h * static_cast<uint32_t>(s);
+        const int least = static_cast<int>((reach + 255) / 256);
+        if (least > 16) continue;
+        const int len = y_start % 2 == 0 ? std::max(least, 1) : 16;
+        const uint32_t scale = y_start % 3 == 0 ? 1 : y_start % 3 == 1 ? 256 : rng() % 65536;
+        const resample_job job{from.get(), h, x_start, y_start, len};
+        fill(streamed);
+        fill(asked);
+        fill(kept);
+        ASSERT_TRUE(paint::resample_down(job, across, streamed, scale, paint::down_form::streamed));
+        ASSERT_TRUE(paint::resample_down(job, across, asked, scale));
+        paint::down_rows plan;
+        if (paint::resample_down_rows(job, plan)) {
+          ++by_rows;
+          ASSERT_TRUE(paint::resample_down(job, across, plan, kept, scale));
+        } else {
+          ++refused;
+          ASSERT_TRUE(paint::resample_down(job, across, kept, scale, paint::down_form::streamed));
+        }
+        // The whole buffers, frame included: the same elements, and nothing else written.
+        const size_t bytes = sizeof(uint16_t) * static_cast<size_t>((room + 2) * (room + 2));
+        if (std::memcmp(asked.buffer, streamed.buffer, bytes) == 0 && std::memcmp(kept.buffer, streamed.buffer, bytes) == 0)
+          continue;
+        for (int y = 0; y < room; ++y)
+          for (int x = 0; x < room; ++x) {
+            ASSERT_EQ(asked.at(x, y), streamed.at(x, y)) << "source " << s << " h " << h << " start " << x_start
+                                                         << ", " << y_start << " side " << len << " at " << x << ", " << y;
+            ASSERT_EQ(kept.at(x, y), streamed.at(x, y)) << "kept, source " << s << " h " << h << " start " << x_start
+                                                        << ", " << y_start << " side " << len << " at " << x << ", " << y;
+          }
+        FAIL() << "the frames differ";
+      }
+    }
+  }
+  EXPECT_GT(by_rows, 100000);
+  EXPECT_GT(refused, 1000);  // widths under a third take the streamed form
+  // Rows across kept as words (elements up to 255) and as 32-bit sums (whole words).
+  EXPECT_GT(narrow, 1000);
+  EXPECT_GT(wide, 1000);
 }
 
 // Enlargements keep the plain statements at every level.

@@ -59,6 +59,7 @@ void BrushBitmap_factory::drop_cache() {
   // The reused tips name levels by address: a level made later may get the same one.
   for (reused_tip& r : reused_) r.len = 0;
   across_.from = nullptr;
+  small_size_.from = nullptr;
   for (BrushBitmap*& level : cache) {
     delete level;
     level = nullptr;
@@ -136,6 +137,8 @@ BrushBitmap* BrushBitmap_factory::get_size(int n) {
     slot = half_of(twice);
   else
     slot = resample(best_source(n), n, 0, 0, nullptr);
+  // A new level may be the best source of a size asked for before.
+  small_size_.from = nullptr;
   return slot;
 }
 
@@ -159,17 +162,27 @@ BrushBitmap* BrushBitmap_factory::get_tip(double size, double fx, double fy) {
 
 BrushBitmap* BrushBitmap_factory::get_tip_scaled(double size, double fx, double fy, uint32_t scale, BrushBitmap& out) {
   // get_tip's way to a small tip of the scratch (scale, then resample_reused), without its
-  // fallbacks: an override, a cached level, a tip of reused_least or more.
-  if (std::isnan(size) || std::isnan(fx) || std::isnan(fy) || override_tip || size > cached_path_size) return nullptr;
+  // fallbacks: an override, a cached level, a tip of reused_least or more. A NaN fails the range
+  // checks.
+  if (override_tip || !(size <= cached_path_size)) return nullptr;
   if (fx < 0) fx += 1;
   if (fy < 0) fy += 1;
-  size = std::min<double>(size, max_scaled - 1);
-  if (!(size >= 0 && size <= max_scaled) || !(fx >= 0 && fx <= 1) || !(fy >= 0 && fy <= 1)) return nullptr;
-  if (!source) use_default_tip();
-  BrushBitmap* from = best_source(size);
-  const int len = static_cast<int>(std::ceil(size + std::max(fx, fy)));
-  if (!from || from->size <= 0 || len >= reused_least) return nullptr;
-  return resample_from_across(job_for(from, size, fx, fy, len), &out, scale);
+  if (!(fx >= 0 && fx <= 1) || !(fy >= 0 && fy <= 1)) return nullptr;
+  // The source and width of the last size asked for stand until the levels change.
+  if (!(size == small_size_.asked && small_size_.from)) {
+    const double fitted = std::min<double>(size, max_scaled - 1);
+    if (!(fitted >= 0 && fitted <= max_scaled)) return nullptr;
+    if (!source) use_default_tip();
+    const BrushBitmap* from = best_source(fitted);
+    if (!from || from->size <= 0) return nullptr;
+    small_size_ = {size, fitted, from, job_for(from, fitted, 0, 0, 0).h};
+  }
+  const double fitted = small_size_.fitted;
+  const int len = static_cast<int>(std::ceil(fitted + std::max(fx, fy)));
+  if (len >= reused_least) return nullptr;
+  return resample_from_across({small_size_.from, small_size_.h, static_cast<uint32_t>(fx * 256),
+                               static_cast<uint32_t>(fy * 256), len},
+                              &out, scale);
 }
 
 double BrushBitmap_factory::fitting_size(double size) const {
@@ -269,18 +282,26 @@ resample_job BrushBitmap_factory::job_for(const BrushBitmap* from, double size, 
 
 BrushBitmap* BrushBitmap_factory::resample_from_across(const resample_job& job, BrushBitmap* output, uint32_t scale) {
   const BrushBitmap* from = job.from;
-  const uint32_t h = job.h, x_start = job.x_start;
-  if (from->size > 16 || job.len > 16 || job.len > output->capacity() || x_start >= across_kept::offsets)
+  const uint32_t h = job.h, x_start = job.x_start, y_start = job.y_start;
+  if (from->size > 16 || job.len > 16 || job.len > output->capacity() || x_start >= across_kept::offsets ||
+      y_start >= across_kept::offsets)
     return nullptr;
   if (across_.from != from || across_.h != h) {
     across_.from = from;
     across_.h = h;
     across_.made.reset();
     across_.refused.reset();
+    across_.down_made.reset();
+    across_.down_refused.reset();
   }
   if (!across_.rows) {
     across_.rows.reset(new (std::nothrow) across_rows[across_kept::offsets]);
-    if (!across_.rows) return nullptr;
+    across_.downs.reset(new (std::nothrow) down_rows[across_kept::offsets]);
+    if (!across_.rows || !across_.downs) {
+      across_.rows.reset();
+      across_.downs.reset();
+      return nullptr;
+    }
   }
   across_rows& rows = across_.rows[x_start];
   if (!across_.made[x_start]) {
@@ -291,7 +312,16 @@ BrushBitmap* BrushBitmap_factory::resample_from_across(const resample_job& job, 
     }
     across_.made.set(x_start);
   }
-  if (!resample_down(job, rows, *output, scale)) return nullptr;
+  down_rows& down = across_.downs[y_start];
+  if (!across_.down_made[y_start] && !across_.down_refused[y_start]) {
+    if (resample_down_rows(job, down))
+      across_.down_made.set(y_start);
+    else
+      across_.down_refused.set(y_start);
+  }
+  if (!(across_.down_made[y_start] ? resample_down(job, rows, down, *output, scale)
+                                   : resample_down(job, rows, *output, scale, down_form::streamed)))
+    return nullptr;
   output->size = job.len;
   output->border_cleared = 0;
   return output;

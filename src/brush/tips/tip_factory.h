@@ -132,14 +132,24 @@ class BrushBitmap_factory {
   BrushBitmap* resample_from_across(const resample_job& job, BrushBitmap* output, uint32_t scale = 1);
   // The job of resampling from at size with the offsets fx, fy into a tip of len a side.
   static resample_job job_for(const BrushBitmap* from, double size, double fx, double fy, int len);
+  // The same for the rows down by output row, kept by y_start.
   struct across_kept {
-    static constexpr int offsets = 257;  // x_start 0 .. 256
+    static constexpr int offsets = 257;  // x_start (and y_start) 0 .. 256
     const BrushBitmap* from = nullptr;   // null: nothing kept
     uint32_t h = 0;
     std::unique_ptr<across_rows[]> rows;  // by x_start, made on first use
     std::bitset<offsets> made, refused;
+    std::unique_ptr<down_rows[]> downs;  // by y_start, made on first use
+    std::bitset<offsets> down_made, down_refused;
   };
   across_kept across_;
+  // get_tip_scaled's last size: as asked, as fitted to the capacity, its best source and width.
+  struct small_size {
+    double asked = 0, fitted = 0;
+    const BrushBitmap* from = nullptr;  // null: nothing kept
+    uint32_t h = 0;
+  };
+  small_size small_size_;
 };
 
 // trunc(1.5 x the maximum brush size setting, clamped to 400 .. 800): the largest dab.

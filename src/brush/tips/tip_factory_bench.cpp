@@ -1,11 +1,13 @@
 // The tip factory per dab: get_tip on the scale path (small dabs at a sub-pixel offset) and on
 // the cache path (large dabs), and get_rotated at 64, 256 and 400 pixels, beside a memcpy of the
-// bytes of the tip each makes (one thread). Items are tips.
+// bytes of the tip each makes (one thread), and a small plain dab's coverage made in place with the
+// rows down of it alone in each form. Items are tips.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "brush/tips/tip_factory.h"
 #include "document/bench_support.h"
@@ -88,5 +90,58 @@ void BM_memcpy_reference_tip(benchmark::State& state) {
   qvbench::memcpy_reference(state, tip_bytes(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_memcpy_reference_tip)->Arg(37)->Arg(64)->Arg(256)->Arg(400);
+
+}  // namespace
+
+namespace {
+
+// The rows down alone for a 10 px tip from its 12 px level at every y_start in turn (the rows
+// across made once), times an opacity: form 0 by output row with the weights worked out on each
+// request, 1 streamed by source row, 2 by output row from weights kept by y_start.
+void BM_resample_down_10px(benchmark::State& state) {
+  paint::BrushBitmap from(12);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 12; ++x) from.at(x, y) = static_cast<uint16_t>((x * 37 + y * 11) % 256);
+  paint::resample_job job{&from, 213, 77, 0, 11};
+  paint::across_rows rows;
+  if (!paint::resample_across(job, rows)) {
+    state.SkipWithError("no 512-bit resampling on this processor");
+    return;
+  }
+  const int form = static_cast<int>(state.range(0));
+  BrushBitmap out(20);
+  std::vector<paint::down_rows> kept(256);
+  for (uint32_t y = 0; y < 256; ++y) {
+    job.y_start = y;
+    paint::resample_down_rows(job, kept[y]);
+  }
+  uint32_t y = 0;
+  for (auto _ : state) {
+    y = (y + 37) & 255;
+    job.y_start = y;
+    if (form == 2)
+      benchmark::DoNotOptimize(paint::resample_down(job, rows, kept[y], out, 200));
+    else
+      benchmark::DoNotOptimize(paint::resample_down(
+          job, rows, out, 200, form == 1 ? paint::down_form::streamed : paint::down_form::by_output_row));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_resample_down_10px)->Arg(0)->Arg(1)->Arg(2)->ArgName("form");
+
+// A plain 10 px dab's coverage made in place at changing offsets.
+void BM_get_tip_scaled_10px(benchmark::State& state) {
+  BrushBitmap_factory& f = shared().factory;
+  BrushBitmap out(20);
+  double fx = 0, fy = 0.5;
+  for (auto _ : state) {
+    fx = fx > 0.9 ? fx - 0.9 : fx + 0.137;
+    fy = fy > 0.9 ? fy - 0.9 : fy + 0.291;
+    benchmark::DoNotOptimize(f.get_tip_scaled(10, fx, fy, 200, out));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_get_tip_scaled_10px);
 
 }  // namespace

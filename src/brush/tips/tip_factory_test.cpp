@@ -133,6 +133,8 @@ TEST_F(TipFactory, SmallTipsAlongAStrokeAreTheTipsMadeFresh) {
   std::unique_ptr<BrushBitmap> first(make_tip(400, [](int x, int y) { return (x * 7 + y * 13) % 256; }));
   std::unique_ptr<BrushBitmap> second(make_tip(400, [](int x, int y) { return (x * y) % 251; }));
   std::mt19937 rng(8);
+  BrushBitmap coverage(40);
+  int made_scaled = 0;
   for (BrushBitmap* source : {first.get(), second.get()}) {
     f.set_source(source);
     BrushBitmap_factory fresh;
@@ -147,8 +149,53 @@ TEST_F(TipFactory, SmallTipsAlongAStrokeAreTheTipsMadeFresh) {
       std::unique_ptr<BrushBitmap> want(fresh.scale(size, fx, fy, nullptr));
       ASSERT_NE(want, nullptr);
       ASSERT_EQ(rows_of(got), rows_of(want.get())) << size << " at " << fx << ", " << fy;
+      // The same tip times an opacity, made in place (the low 16 bits of each product).
+      const uint32_t scale = dab % 3 == 0 ? 256 : rng() % 257;
+      if (BrushBitmap* scaled = f.get_tip_scaled(size, fx, fy, scale, coverage)) {
+        ++made_scaled;
+        ASSERT_EQ(scaled, &coverage);
+        std::vector<std::vector<int>> times = rows_of(want.get());
+        for (auto& row : times)
+          for (int& v : row) v = static_cast<uint16_t>(static_cast<uint32_t>(v) * scale);
+        ASSERT_EQ(rows_of(scaled), times) << size << " at " << fx << ", " << fy << " times " << scale;
+      }
     }
   }
+  EXPECT_GT(made_scaled, 2000);
+}
+
+// A plain small dab's coverage keeps the source it took for its size only while the levels stay
+// as they are: a level made later between the size and the one it took (here 13 for 11 px, which
+// took 15), or a new source, gives the tips a fresh factory makes from them.
+TEST_F(TipFactory, ScaledSmallTipsFollowNewLevels) {
+  std::unique_ptr<BrushBitmap> first(make_tip(400, [](int x, int y) { return (x * 5 + y * 3) % 256; }));
+  std::unique_ptr<BrushBitmap> second(make_tip(400, [](int x, int y) { return (x * y + 7) % 241; }));
+  BrushBitmap_factory f;
+  f.set_source(first.get());
+  BrushBitmap coverage(40);
+  auto expect_fresh = [&](BrushBitmap* source, bool with_13) {
+    BrushBitmap_factory fresh;
+    fresh.set_source(source);
+    if (with_13) {
+      ASSERT_NE(fresh.get_size(13), nullptr);
+    }
+    for (double fx : {0.0, 0.3, 0.7})
+      for (double fy : {0.1, 0.5, 0.9}) {
+        BrushBitmap* got = f.get_tip_scaled(11, fx, fy, 256, coverage);
+        ASSERT_NE(got, nullptr);
+        std::unique_ptr<BrushBitmap> want(fresh.scale(11, fx, fy, nullptr));
+        std::vector<std::vector<int>> times = rows_of(want.get());
+        for (auto& row : times)
+          for (int& v : row) v = static_cast<uint16_t>(v * 256);
+        ASSERT_EQ(rows_of(got), times) << fx << ", " << fy << (with_13 ? " with 13" : "");
+      }
+  };
+  ASSERT_EQ(f.cached(13), nullptr);
+  ASSERT_NO_FATAL_FAILURE(expect_fresh(first.get(), false));
+  ASSERT_NE(f.get_size(13), nullptr);
+  ASSERT_NO_FATAL_FAILURE(expect_fresh(first.get(), true));
+  f.set_source(second.get());
+  ASSERT_NO_FATAL_FAILURE(expect_fresh(second.get(), false));
 }
 
 TEST_F(TipFactory, ReductionIsTheAreaMean) {
