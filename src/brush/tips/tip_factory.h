@@ -132,7 +132,8 @@ class BrushBitmap_factory {
   BrushBitmap* resample_from_across(const resample_job& job, BrushBitmap* output, uint32_t scale = 1);
   // The job of resampling from at size with the offsets fx, fy into a tip of len a side.
   static resample_job job_for(const BrushBitmap* from, double size, double fx, double fy, int len);
-  // The same for the rows down by output row, kept by y_start.
+  // The rows across kept by x_start, and the rows down by output row kept by y_start, for one
+  // source and width.
   struct across_kept {
     static constexpr int offsets = 257;  // x_start (and y_start) 0 .. 256
     const BrushBitmap* from = nullptr;   // null: nothing kept
