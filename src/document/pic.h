@@ -295,6 +295,9 @@ class Pic : public CPicture {
   void BeginTilePaint(int col, int row) override;
   void BeginTileSelect(int col, int row) override;
   void PrepareRect(int x, int y, int w, int h) override;
+  // Whether PrepareRect notes its rectangle as written on paper itself (a layer's paint, on the
+  // work paper): its caller need not note it again.
+  bool prepare_notes(const c_paper* paper) const;
   void SetLayerKind(Layer* layer, int kind) override;
   void RebuildTree() override;
   ClipObject* CopySelection() override;

@@ -48,8 +48,9 @@ class c_brush_type {
 
   // The drawing colour (packed RGB, red in the low byte).
   virtual uint32_t get_color();
-  // An empty span with the colour, painting the colour words the type carries.
-  virtual void init_span(c_span& span, dab_colour colour);
+  // An empty span with the colour, painting the colour words the type carries (get_color_words,
+  // one set for every pixel). The whole-dab path of render_rows relies on both.
+  void init_span(c_span& span, dab_colour colour);
   // One dab at (x, y) of radius r; kernel replaces the stroke's kernel when given.
   virtual void dab(c_paper* paper, double x, double y, double r, dab_colour colour, span_kernel kernel);
   virtual void dab_divided(c_paper* paper, double x, double y, double r, dab_colour colour);

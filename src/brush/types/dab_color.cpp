@@ -138,22 +138,34 @@ void c_brush_type::update_dab_color(c_paper* paper, int col, int row, dab_colour
   if (const paper_pixel* p = pixel_at(paper, col, row)) {
     const int m = share(b, first_pickup ? bp_mix_s : bp_mix);
     first_pickup = 0;
-    const int q = p->a * m / 65536;
-    const int e = supplement_amount();
-    const int fill[3] = {refill.b, refill.g, refill.r};
-    const int canvas[4] = {p->b, p->g, p->r, p->a};
-    if (b.mix_mode == mix_rough) {
-      for (int i = 0; i < 3; ++i) words[i] = toward(toward(words[i], fill[i], e), canvas[i], q);
-    } else if (b.mix_mode == mix_ring || b.mix_mode == mix_ring_unlisted) {
-      uint16_t(&ring)[8][4] = colour_ring;
-      for (int i = 0; i < 3; ++i) ring[7][i] = toward(ring[7][i], fill[i], e);
-      ring[7][3] = toward(ring[7][3], ring_refill_fourth, e);
-      for (int s = 6; s >= 0; --s)
-        for (int i = 0; i < 4; ++i) ring[s][i] = toward(ring[s][i], ring[s + 1][i], e);
-      for (int i = 0; i < 3; ++i) words[i] = ring[0][i];
-      for (int i = 0; i < 4; ++i) ring[0][i] = toward(ring[0][i], canvas[i], q);
-      for (int s = 1; s < 8; ++s)
-        for (int i = 0; i < 4; ++i) ring[s][i] = toward(ring[s][i], ring[s - 1][i], q);
+    const bool rough = b.mix_mode == mix_rough, ring_mix = b.mix_mode == mix_ring || b.mix_mode == mix_ring_unlisted;
+    if (rough || ring_mix) {
+      // The pixel under the dab is read only when some of it is picked up: moving toward it by
+      // nothing leaves every word as it is. The last dab has nearly always just written that
+      // pixel, and a read issued for nothing would wait for those stores.
+      int q = 0, canvas[4] = {0, 0, 0, 0};
+      if (m > 0) {
+        q = p->a * m / 65536;
+        canvas[0] = p->b;
+        canvas[1] = p->g;
+        canvas[2] = p->r;
+        canvas[3] = p->a;
+      }
+      const int e = supplement_amount();
+      const int fill[3] = {refill.b, refill.g, refill.r};
+      if (rough) {
+        for (int i = 0; i < 3; ++i) words[i] = toward(toward(words[i], fill[i], e), canvas[i], q);
+      } else {
+        uint16_t(&ring)[8][4] = colour_ring;
+        for (int i = 0; i < 3; ++i) ring[7][i] = toward(ring[7][i], fill[i], e);
+        ring[7][3] = toward(ring[7][3], ring_refill_fourth, e);
+        for (int s = 6; s >= 0; --s)
+          for (int i = 0; i < 4; ++i) ring[s][i] = toward(ring[s][i], ring[s + 1][i], e);
+        for (int i = 0; i < 3; ++i) words[i] = ring[0][i];
+        for (int i = 0; i < 4; ++i) ring[0][i] = toward(ring[0][i], canvas[i], q);
+        for (int s = 1; s < 8; ++s)
+          for (int i = 0; i < 4; ++i) ring[s][i] = toward(ring[s][i], ring[s - 1][i], q);
+      }
     }
   }
 

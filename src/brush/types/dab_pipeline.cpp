@@ -185,9 +185,35 @@ void c_brush_type::render_rows(c_paper* paper, int left, int top, dab_colour col
 
   Pic* p = pic();
   if (p && p->paint_kind == paint_select_add && !BrushEngine::colors()->transparent()) p->has_selection = 1;
+  dab_rows& rows = *rows_;
+  // Made in place (a copy would read back in pieces what plan_combine has just written).
+  ::new (&rows.plan) span_plan(plan_combine(k));
+  const span_plan& plan = rows.plan;
+  const int mix_mode = brush ? brush->mix_mode : 0;
+  const bool trim = plan.select == 0 && !plan.own_kernel && !plan.alpha_mix &&
+                    (plan.kernel == kernel_normal || plan.kernel == kernel_normal_stamped || !plan.paint) &&
+                    mix_mode != 2 && mix_mode != wet_mix_mode;
+
+  // The normal kernel in the span's one colour (init_span's source, read word by word): every row
+  // in one call, which makes its constants once (for a small dab, the calls and set-up of a span
+  // per row cost as much as its pixels). Nothing else of the rows is needed then.
+  const bool whole_dab = g_dab_kernel_level >= 3 && trim && plan.paint && plan.erase == 0 && !plan.stamp &&
+                         (plan.kernel == kernel_normal || plan.kernel == kernel_normal_stamped) &&
+                         tip_data.effect != 1;
+
+  c_task_mgr* pool = n >= pooled_dab_size ? get_task_mgr("drawbitmap2") : nullptr;
+  const row_split split = split_dab_rows(y1 - y0, x1 - x0, pool ? pool->thread_count() : 0);
+  const bool in_place = split.tasks < 2 || !pool_backoff_.allow();
+  if (in_place && whole_dab) {
+    normal_dab_rows_avx512(tip_data.coverage.row(y0 - top) + (x0 - left),
+                           static_cast<size_t>(tip_data.coverage.stride), buf.rows + y0, x0, y1 - y0, x1 - x0,
+                           get_color_words(), plan.kernel == kernel_normal_stamped,
+                           static_cast<uint8_t>(g_stroke_tags.serial));
+    return;
+  }
+
   // Kept from dab to dab: every field is set here, and making it afresh (clearing it first) costs
   // about as much as painting the rows of a small dab.
-  dab_rows& rows = *rows_;
   rows.type = this;
   rows.paper = paper;
   rows.brush = brush;
@@ -199,34 +225,13 @@ void c_brush_type::render_rows(c_paper* paper, int left, int top, dab_colour col
   rows.top = top;
   rows.x0 = x0;
   rows.x1 = x1;
-  rows.mix_mode = brush ? brush->mix_mode : 0;
+  rows.mix_mode = mix_mode;
   rows.texture_effect = brush ? brush->slots[bp_texture_effect].w1 : 0;
   rows.gradient = BrushEngine::colors()->gradient();
   init_span(rows.proto, colour);
   fill_span_settings(rows.proto, brush);
-  // Made in place (a copy would read back in pieces what plan_combine has just written).
-  ::new (&rows.plan) span_plan(plan_combine(k));
-  rows.trim = rows.plan.select == 0 && !rows.plan.own_kernel && !rows.plan.alpha_mix &&
-              (rows.plan.kernel == kernel_normal || rows.plan.kernel == kernel_normal_stamped || !rows.plan.paint) &&
-              rows.mix_mode != 2 && rows.mix_mode != wet_mix_mode;
-
-  // The normal kernel in the span's one colour: every row in one call, which makes its constants
-  // once (for a small dab, the calls and set-up of a span per row cost as much as its pixels).
-  const bool whole_dab = g_dab_kernel_level >= 3 && rows.trim && rows.plan.paint && rows.plan.erase == 0 &&
-                         !rows.plan.stamp &&
-                         (rows.plan.kernel == kernel_normal || rows.plan.kernel == kernel_normal_stamped) &&
-                         tip_data.effect != 1 && rows.proto.source_stride == 0;
-
-  c_task_mgr* pool = n >= pooled_dab_size ? get_task_mgr("drawbitmap2") : nullptr;
-  const row_split split = split_dab_rows(y1 - y0, x1 - x0, pool ? pool->thread_count() : 0);
-  if (split.tasks < 2 || !pool_backoff_.allow()) {
-    if (whole_dab) {
-      normal_dab_rows_avx512(tip_data.coverage.row(y0 - top) + (x0 - left),
-                             static_cast<size_t>(tip_data.coverage.stride), buf.rows + y0, x0, y1 - y0, x1 - x0,
-                             rows.proto.source, rows.plan.kernel == kernel_normal_stamped,
-                             static_cast<uint8_t>(g_stroke_tags.serial));
-      return;
-    }
+  rows.trim = trim;
+  if (in_place) {
     alpha_mix_sums sums;
     for (int y = y0; y < y1; ++y) rows.paint_row(y, sums);
     engine->alpha_mix.add(sums);
@@ -488,10 +493,14 @@ void c_brush_type::dab(c_paper* paper, double x, double y, double r, dab_colour 
   }
   if (!tip) return;
   const int n = tip->size;
-  if (left < seg_left || top < seg_top || left + n > seg_right || top + n > seg_bottom)
+  // The rows and the blur below write inside this square alone: it is noted as written, by the
+  // picture when it prepares the square.
+  bool noted = false;
+  if (left < seg_left || top < seg_top || left + n > seg_right || top + n > seg_bottom) {
     if (!backup_tiles(left, top, n, n)) return;
-  // The rows and the blur below write inside this square alone.
-  paper->note_written(left, top, n, n);
+    noted = p->prepare_notes(paper);
+  }
+  if (!noted) paper->note_written(left, top, n, n);
 
   update_dab_color(paper, static_cast<int>(cx), static_cast<int>(cy), colour);
   engine->dab_colors->set_window(n);

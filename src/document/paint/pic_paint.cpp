@@ -111,6 +111,8 @@ bool g_prepare_rect_tile_by_tile = false;
 bool g_write_back_clears_fresh_tiles = false;
 bool g_recompose_whole_tiles = false;
 
+bool Pic::prepare_notes(const c_paper* paper) const { return paper == work.get() && layer_kind(paint_kind); }
+
 void Pic::PrepareRect(int x, int y, int w, int h) {
   // The rectangle is where the caller will write.
   if (layer_kind(paint_kind)) work->note_written(x, y, w, h);
