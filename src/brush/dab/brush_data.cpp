@@ -208,12 +208,6 @@ bool c_brush_data::plain(const c_brush* brush, bool use_selection) const {
   return brush && brush->aa && !use_selection && !textured_by(brush);
 }
 
-void c_brush_data::took_coverage(BrushBitmap* dab_tip) {
-  tip = dab_tip;
-  effect = -1;
-  coverage.border_cleared = 0;
-}
-
 void texture_floor_span(const uint16_t* coverage, paper_pixel* dest, const uint16_t* floor, int count) {
   for (int i = 0; i < count; ++i) {
     const uint16_t c = coverage[i], f = floor[i];

@@ -34,7 +34,11 @@ class c_brush_data {
   // no texture, no selection), which the tip factory can make straight into coverage.
   bool plain(const c_brush* brush, bool use_selection) const;
   // The coverage made so (its rows and size set by the factory) stands for the dab of dab_tip.
-  void took_coverage(BrushBitmap* dab_tip);
+  void took_coverage(BrushBitmap* dab_tip) {
+    tip = dab_tip;
+    effect = -1;
+    coverage.border_cleared = 0;
+  }
 
   BrushBitmap* tip = nullptr;  // the tip of the last dab, not owned
   BrushBitmap coverage;

@@ -17,10 +17,4 @@ BrushBitmapFactory::~BrushBitmapFactory() {
   for (BrushBitmap_factory* f : factories) delete f;
 }
 
-BrushBitmap_factory* BrushBitmapFactory::advance() {
-  if (++count >= factories.size()) count = 0;
-  current = factories[static_cast<unsigned>(count)];
-  return current;
-}
-
 }  // namespace paint

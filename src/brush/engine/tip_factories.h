@@ -17,7 +17,11 @@ class BrushBitmapFactory {
   BrushBitmapFactory& operator=(const BrushBitmapFactory&) = delete;
 
   // Moves the cursor one on (wrapping) and makes the factory there current.
-  BrushBitmap_factory* advance();
+  BrushBitmap_factory* advance() {
+    if (++count >= factories.size()) count = 0;
+    current = factories[static_cast<unsigned>(count)];
+    return current;
+  }
 
   ptrvector<BrushBitmap_factory> factories;  // owned
   BrushBitmap_factory* current = nullptr;

@@ -509,7 +509,7 @@ void c_brush_type::dab(c_paper* paper, double x, double y, double r, dab_colour 
   else
     engine->dab_tip->build_coverage(tip, p, left, top, opacity, brush, use_selection);
   render_rows(paper, left, top, colour, k, n);
-  if (!selection_mode(p)) blur_rows(paper, left, top);
+  if (!selection_mode(p) && b.slots[bp_blur_2].w1 != 0) blur_rows(paper, left, top);
 }
 
 }  // namespace paint
