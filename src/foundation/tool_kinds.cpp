@@ -6,10 +6,6 @@ unsigned char g_tool_flag_b = 0;
 
 bool is_brush_tool(unsigned short tool) { return tool == 2 || tool == 3 || tool == 5 || tool == 6; }
 
-bool is_select_paint(unsigned short kind) { return kind == 5 || kind == 6 || kind == 7 || kind == 34; }
-
-bool is_layer_paint(unsigned short kind) { return kind == 2 || kind == 3 || kind == 8 || kind == 33; }
-
 bool is_layer_edit(unsigned short kind) { return is_layer_paint(kind) || kind == 4; }
 
 bool is_tool_allowed(unsigned short) { return true; }

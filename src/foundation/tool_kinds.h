@@ -66,8 +66,8 @@ extern int g_lasso_mode;
 extern unsigned char g_tool_flag_b;
 
 bool is_brush_tool(unsigned short tool);
-bool is_select_paint(unsigned short kind);
-bool is_layer_paint(unsigned short kind);
+inline bool is_select_paint(unsigned short kind) { return kind == 5 || kind == 6 || kind == 7 || kind == 34; }
+inline bool is_layer_paint(unsigned short kind) { return kind == 2 || kind == 3 || kind == 8 || kind == 33; }
 bool is_layer_edit(unsigned short kind);
 bool is_tool_allowed(unsigned short tool);
 bool is_tool_allowed_default(unsigned short tool);

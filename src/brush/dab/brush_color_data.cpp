@@ -33,13 +33,6 @@ c_brush_color_data::c_brush_color_data(int side)
   set_window(0);
 }
 
-void c_brush_color_data::set_window(int n) {
-  window = std::clamp(n, 0, width);
-  const int corner = (width - window) / 2;
-  carried_origin = carried.row(corner) + corner * 4;
-  saved_origin = saved.row(corner) + corner * 4;
-}
-
 void c_brush_color_data::fill_all(const Rgb16& colour) {
   for (int y = 0; y < height; ++y) {
     uint16_t* p = carried.row(y);

@@ -3,6 +3,7 @@
 // brush and the canvas colour last seen there. Mix mode 2 ("fine") trades paint with the canvas
 // row by row; mix mode 5 ("fine2") loads the brush from the canvas at every stroke begin.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "foundation/bitmap.h"
@@ -28,7 +29,12 @@ class c_brush_color_data {
   c_brush_color_data(const c_brush_color_data&) = delete;
   c_brush_color_data& operator=(const c_brush_color_data&) = delete;
 
-  void set_window(int n);
+  void set_window(int n) {
+    window = std::clamp(n, 0, width);
+    const int corner = (width - window) / 2;
+    carried_origin = carried.row(corner) + corner * 4;
+    saved_origin = saved.row(corner) + corner * 4;
+  }
   // Window pixel (x, y) of each bitmap; x and y may leave the window while they stay inside the
   // bitmap.
   uint16_t* color_at(int x, int y) const { return carried_origin + static_cast<long>(y) * stride + x * 4; }

@@ -16,9 +16,6 @@ namespace paint {
 namespace {
 
 constexpr int default_tip_side = 400;
-// Dabs above this size use cached integer sizes and ignore their sub-pixel offset.
-constexpr double cached_path_size = 60;
-
 
 int rotated_side(double size, int margin) { return static_cast<int>(size + 3) + 2 * margin; }
 
@@ -183,11 +180,6 @@ BrushBitmap* BrushBitmap_factory::get_tip_scaled(double size, double fx, double 
   return resample_from_across({small_size_.from, small_size_.h, static_cast<uint32_t>(fx * 256),
                                static_cast<uint32_t>(fy * 256), len},
                               &out, scale);
-}
-
-double BrushBitmap_factory::fitting_size(double size) const {
-  if (!override_tip && size > cached_path_size) return std::min<double>(size, max_scaled);
-  return std::min<double>(size, max_scaled - 1);
 }
 
 double BrushBitmap_factory::fitting_rotated_size(double size, double angle, int limit) const {

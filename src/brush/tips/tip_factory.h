@@ -4,6 +4,7 @@
 // and bilinear rotation.
 
 #include <bitset>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -73,9 +74,14 @@ class BrushBitmap_factory {
   // smaller until it fits.
   BrushBitmap* get_rotated(double size, double fx, double fy, double angle, BrushBitmap* output, int* margin);
 
+  // Dabs above this size use cached integer sizes and ignore their sub-pixel offset.
+  static constexpr double cached_path_size = 60;
   // The diameter get_tip draws a dab of diameter size at: size itself, or the largest tip the
   // factory makes when size is larger. A dab placed from this size stays centred on its point.
-  double fitting_size(double size) const;
+  double fitting_size(double size) const {
+    if (!override_tip && size > cached_path_size) return std::min<double>(size, max_scaled);
+    return std::min<double>(size, max_scaled - 1);
+  }
   // The same for a dab rotated by angle whose rotated square must fit limit pixels (get_rotated
   // with an output of at least that capacity).
   double fitting_rotated_size(double size, double angle, int limit) const;

@@ -154,7 +154,10 @@ void c_brush_type::update_dab_color(c_paper* paper, int col, int row, dab_colour
       const int e = supplement_amount();
       const int fill[3] = {refill.b, refill.g, refill.r};
       if (rough) {
-        for (int i = 0; i < 3; ++i) words[i] = toward(toward(words[i], fill[i], e), canvas[i], q);
+        for (int i = 0; i < 3; ++i) {
+          const uint16_t refilled = toward(words[i], fill[i], e);
+          words[i] = q > 0 ? toward(refilled, canvas[i], q) : refilled;
+        }
       } else {
         uint16_t(&ring)[8][4] = colour_ring;
         for (int i = 0; i < 3; ++i) ring[7][i] = toward(ring[7][i], fill[i], e);
