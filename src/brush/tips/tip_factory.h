@@ -3,8 +3,8 @@
 // by area resampling and 2 x 2 halvings), area resampling at sub-pixel offsets for small dabs,
 // and bilinear rotation.
 
-#include <bitset>
 #include <algorithm>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 

@@ -194,9 +194,9 @@ void c_brush_type::render_rows(c_paper* paper, int left, int top, dab_colour col
                     (plan.kernel == kernel_normal || plan.kernel == kernel_normal_stamped || !plan.paint) &&
                     mix_mode != 2 && mix_mode != wet_mix_mode;
 
-  // The normal kernel in the span's one colour (init_span's source, read word by word): every row
+  // The normal kernel in the type's one colour (the words init_span gives every span): every row
   // in one call, which makes its constants once (for a small dab, the calls and set-up of a span
-  // per row cost as much as its pixels). Nothing else of the rows is needed then.
+  // per row cost as much as its pixels). None of the rows' other fields is needed then.
   const bool whole_dab = g_dab_kernel_level >= 3 && trim && plan.paint && plan.erase == 0 && !plan.stamp &&
                          (plan.kernel == kernel_normal || plan.kernel == kernel_normal_stamped) &&
                          tip_data.effect != 1;
