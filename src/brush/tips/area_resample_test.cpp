@@ -200,9 +200,8 @@ TEST(AreaResample, AcrossThenDownAgreesWithThePlainStatements) {
 // The rows down by output row against the streamed form, everywhere the rows across allow: every
 // source side 1 .. 16, every width h from 1 to 256, every y_start 0 .. 256, the least tip side
 // the job fits and 16, random opacities, elements up to 255 (rows across kept as words) and word
-// values that wrap; by the request (worked out on
-// the spot) and from the weights kept for the y_start. Each tip is the same element for element,
-// and nothing past its side is written.
+// values that wrap; by the request (worked out on the spot) and from the weights kept for the
+// y_start. Each tip is the same element for element, and nothing past its side is written.
 TEST(AreaResample, DownByOutputRowIsTheStreamedDown) {
   if (paint::dab_simd::best_dab_kernel_level() < 3) GTEST_SKIP() << "no AVX-512 on this processor";
   std::mt19937 rng(34);

@@ -115,7 +115,7 @@ bool Pic::prepare_notes(const c_paper* paper) const { return paper == work.get()
 
 void Pic::PrepareRect(int x, int y, int w, int h) {
   // The rectangle is where the caller will write.
-  if (layer_kind(paint_kind)) work->note_written(x, y, w, h);
+  if (prepare_notes(work.get())) work->note_written(x, y, w, h);
   // A stroke prepares the rectangle of every short segment, nearly all of it over tiles this
   // operation has already painted: those are passed over here, as BeginTilePaint would (it only
   // stamps them again), while a reference layer's tiles are still checked one by one below.
