@@ -60,6 +60,75 @@ inline void reduce_row(const uint16_t* in, int s, uint32_t start, uint32_t h, un
 #include "document/compose/blend_simd_widths.inc"
 #undef QV_SIMD_BODY
 
+// The lines form in 512-bit registers, with every line summed in registers; the turns over stay
+// the 256-bit form's.
+namespace avx512 {
+
+QV_AVX512 inline __m512i widened(const uint16_t* p, __mmask16 m) {
+  return _mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(m, p));
+}
+QV_AVX512 inline __m512i widened(const uint32_t* p, __mmask16 m) { return _mm512_maskz_loadu_epi32(m, p); }
+
+// Lines 0 .. count - 1 (line(l) gives one, n elements) summed into rows 0 .. rows - 1 of out, in
+// strips of 64 elements: the row being summed and the next one stay in registers, and each row
+// is stored once, whole, when the lines have moved past it. The same products and wrapping sums
+// as adding line by line into cleared rows; rows no line reaches come out 0.
+template <typename In, typename Line>
+QV_AVX512 void stream_lines(Line line, int count, int n, uint32_t start, uint32_t h, int rows, uint32_t* out,
+                            size_t out_stride) {
+  constexpr int regs = 4, strip = regs * 16;
+  for (int x0 = 0; x0 < n; x0 += strip) {
+    __mmask16 m[regs];
+    for (int k = 0; k < regs; ++k) {
+      const int left = std::clamp(n - x0 - 16 * k, 0, 16);
+      m[k] = static_cast<__mmask16>((1u << left) - 1);
+    }
+    __m512i cur[regs], next[regs];
+    for (int k = 0; k < regs; ++k) cur[k] = next[k] = _mm512_setzero_si512();
+    int y = 0;
+    auto store_and_move = [&]() QV_AVX512 {
+      if (y < rows) {
+        uint32_t* o = out + static_cast<size_t>(y) * out_stride + x0;
+        for (int k = 0; k < regs; ++k) _mm512_mask_storeu_epi32(o + 16 * k, m[k], cur[k]);
+      }
+      for (int k = 0; k < regs; ++k) {
+        cur[k] = next[k];
+        next[k] = _mm512_setzero_si512();
+      }
+      ++y;
+    };
+    uint32_t t = start;
+    for (int l = 0; l < count; ++l, t += h) {
+      while (y < static_cast<int>(t >> 8)) store_and_move();
+      const uint32_t f = t & 255, a = std::min<uint32_t>(h, 256 - f);
+      const __m512i first = _mm512_set1_epi32(static_cast<int>(a)), second = _mm512_set1_epi32(static_cast<int>(h - a));
+      const In* src = line(l) + x0;
+      for (int k = 0; k < regs; ++k) {
+        const __m512i v = widened(src + 16 * k, m[k]);
+        cur[k] = _mm512_add_epi32(cur[k], _mm512_mullo_epi32(v, first));
+        next[k] = _mm512_add_epi32(next[k], _mm512_mullo_epi32(v, second));
+      }
+    }
+    while (y < rows) store_and_move();
+  }
+}
+
+// The lines form with every line summed in registers (stream_lines).
+QV_AVX512 void resample_streamed(const resample_job& job, c_bitmap<unsigned int>& acc_h, c_bitmap<unsigned int>& acc_v,
+                                 BrushBitmap& out) {
+  const BrushBitmap* from = job.from;
+  const int s = from->size, cells = job.len + 1;
+  uint32_t* h_data = acc_h.row(0);
+  uint32_t* v_data = acc_v.row(0);
+  const size_t h_stride = acc_h.width, v_stride = acc_v.width;
+  stream_lines<uint16_t>([from](int l) { return from->row(l); }, s, s, job.y_start, job.h, cells, h_data, h_stride);
+  avx2::turn_over(h_data, h_stride, cells, s, v_data, v_stride);
+  stream_lines<uint32_t>([v_data, v_stride](int l) { return v_data + static_cast<size_t>(l) * v_stride; }, s, cells,
+                         job.x_start, job.h, cells, h_data, h_stride);
+  avx2::write_tip(h_data, h_stride, job.len, out);
+}
+}  // namespace avx512
+
 }  // namespace
 
 void area_resample_plain(const resample_job& job, c_bitmap<unsigned int>& acc_h, c_bitmap<unsigned int>& acc_v,
@@ -461,7 +530,9 @@ void area_resample(const resample_job& job, c_bitmap<unsigned int>& acc_h, c_bit
   else if (job.from->size < 8) {
     if (!(g_dab_kernel_level >= 2 && resample_small_avx2(job, out)) && !resample_small(job, out))
       area_resample_plain(job, acc_h, acc_v, out);
-  } else if (g_dab_kernel_level >= 2)
+  } else if (g_dab_kernel_level >= 3)
+    avx512::resample_streamed(job, acc_h, acc_v, out);
+  else if (g_dab_kernel_level >= 2)
     avx2::resample_lines(job, acc_h, acc_v, out);
   else
     sse2::resample_lines(job, acc_h, acc_v, out);
