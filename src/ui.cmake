@@ -32,18 +32,16 @@ foreach(folder ${qv_ui_folders})
   if(QV_TESTS AND tests)
     add_executable(q_${folder}_test ${tests})
     target_link_libraries(q_${folder}_test PRIVATE q_ui ${QV_UI_TEST_MAIN} GTest::gmock)
-    # The folders' test binaries link the same libraries: the first one's headers serve them all.
-    if(NOT QV_UI_FIRST_TEST)
-      set(QV_UI_FIRST_TEST q_${folder}_test)
-      qv_test_options(q_${folder}_test)
-    else()
-      qv_test_options(q_${folder}_test ${QV_UI_FIRST_TEST})
-    endif()
+    # Compiled a source at a time (no QV_TEST_UNITY): the brush library's hook get_brush_mode
+    # carries the name of the tool function it stands for, so not every two of these sources
+    # build as one.
+    qv_test_options(q_${folder}_test gui)
     qv_add_tests(q_${folder}_test q_${folder})
   endif()
   if(QV_BENCH AND benches)
     add_executable(q_${folder}_bench ${benches})
     target_link_libraries(q_${folder}_bench PRIVATE q_ui benchmark::benchmark_main)
+    qv_test_options(q_${folder}_bench gui)
     target_compile_definitions(q_${folder}_bench PRIVATE QV_SHARED_TESTDATA="${QV_SHARED_TESTDATA}")
   endif()
 endforeach()
