@@ -26,16 +26,25 @@ if(TARGET qv_gui_test_main)
 else()
   set(QV_UI_TEST_MAIN qv_test_main)
 endif()
+# Under QV_TEST_UNITY these sources compile alone: the brush library's hook get_brush_mode carries
+# the name of the tool function it stands for, and some file-local names of theirs clash with
+# another source's of the same folder.
+set_source_files_properties(
+  app/app_commands_test.cpp app/app_tools_test.cpp app/start_files_damage_test.cpp
+  app/tool_windows_test.cpp commands/layer_commands_test.cpp commands/option_commands_test.cpp
+  commands/quor_menu_test.cpp commands/submode_fixture_test.cpp commands/tool_commands_test.cpp
+  commands/window_commands_test.cpp panels/option_form_test.cpp tools/brush_tool_fixture_test.cpp
+  tools/tool_data_test.cpp tools/tool_routes_test.cpp tools/vec_tools_test.cpp
+  tools/view_nav_tools_test.cpp view/view_blits_forms_test.cpp widgets/brush_param_ctrls_test.cpp
+  widgets/brush_set_ctrl_test.cpp widgets/layer_panel_rows_test.cpp widgets/swatch_test.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 foreach(folder ${qv_ui_folders})
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
   file(GLOB_RECURSE benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_bench.cpp)
   if(QV_TESTS AND tests)
     add_executable(q_${folder}_test ${tests})
     target_link_libraries(q_${folder}_test PRIVATE q_ui ${QV_UI_TEST_MAIN} GTest::gmock)
-    # Compiled a source at a time (no QV_TEST_UNITY): the brush library's hook get_brush_mode
-    # carries the name of the tool function it stands for, so not every two of these sources
-    # build as one.
-    qv_test_options(q_${folder}_test gui)
+    qv_test_options(q_${folder}_test gui UNITY)
     qv_add_tests(q_${folder}_test q_${folder})
   endif()
   if(QV_BENCH AND benches)

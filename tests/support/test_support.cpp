@@ -15,6 +15,12 @@ AnsiString data_root() {
   return home ? AnsiString(home) : AnsiString();
 }
 
+void clear_config() {
+  const std::string config = std::string(data_root()) + "/config";
+  std::filesystem::remove_all(config);
+  std::filesystem::create_directories(config);
+}
+
 scratch_dir::scratch_dir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "qvtest-XXXXXX").string();
   if (!::mkdtemp(tmpl.data())) std::abort();
