@@ -33,6 +33,7 @@
 #include "brush/engine/engine_services.h"
 #include "brush/kernels/dab_kernels.h"
 #include "brush/kernels/dab_simd.h"
+#include "brush/kernels/kernel_math.h"
 #include "document/compose/blend_simd.h"
 #include "document/paint/paper.h"
 #include "document/pic.h"
@@ -209,8 +210,8 @@ int lane_level() {
 
 // One row of a linear gradient as GradientRowLerp fills it (xs, xe, colours and width as it takes
 // them), for any range of its columns: one colour, a hard edge, or a band from column first to
-// last (clipped to the picture) with the colour before it that the band has at first and the one
-// after it that the band reaches at last.
+// last (clipped to the picture) with the colour before it that the band has at first and the end
+// colour after it.
 struct linear_row {
   enum class shape { flat, edge, band };
   linear_row(int64_t xs, const gradient_color& start, int64_t xe, const gradient_color& end, int w) {
@@ -238,7 +239,6 @@ struct linear_row {
     first = static_cast<int>(std::max<int64_t>(0, xs));
     last = static_cast<int>(std::min<int64_t>(w, xe));
     before = color_of(run.at(first - xs));
-    after = color_of(run.at(last - xs));
   }
 
   // The columns [from, to) of the engine's row buffers.
@@ -393,8 +393,28 @@ void BrushEngine::GradientRowLerp(int64_t xs, const gradient_color& start, int64
     put_gradient_color(colours, coverage, x, color_of(value));
     run.advance(value);
   }
-  GradientRowFill(last, w, color_of(value));
+  // Past the band the end colour itself: the truncated steps fall short of it (white would end
+  // at 65279, a level below white).
+  GradientRowFill(last, w, *ce);
 }
+
+namespace {
+
+// The normal kernel weighs the fullest coverage (255 x 256, k8 255) as 255 parts of 256 and keeps
+// a trace of the old colour: a word just short of a level comes out a level higher over white
+// than over black. A gradient covering a pixel that fully puts its own colour there.
+void replace_where_covered(const c_span& span) {
+  const uint16_t* src = span.source;
+  for (int i = 0; i < span.count; ++i, src += span.source_stride) {
+    if (dab::k8(span.coverage[i]) < 255) continue;
+    paper_pixel& p = span.dest[i];
+    p.b = src[0];
+    p.g = src[1];
+    p.r = src[2];
+  }
+}
+
+}  // namespace
 
 void BrushEngine::CombineGradientRow(int y, int from, int to, span_kernel kernel) {
   Pic* pic = pic_;
@@ -419,6 +439,7 @@ void BrushEngine::CombineGradientRow(int y, int from, int to, span_kernel kernel
   span.x = from;
   span.y = y;
   kernel(&span);
+  if (kernel == kernel_normal) replace_where_covered(span);
 }
 
 namespace {
