@@ -166,8 +166,9 @@ class TNaviRotCtrl : public TNaviRowCtrl {
 };
 
 // What the rotation readouts hold for the view: its angle in tenths of a degree, negated and
-// brought within one turn, -1799 to 1800 (so -350.1 degrees reads 9.9, and no angle reads -0); 0
-// while the view is not turned at all (within half a degree of 0, or turned further than it keeps).
+// brought within one turn, -1799 to 1800 (so a view turned 350.1 degrees reads 9.9, and no angle
+// reads -0); 0 while the view is not turned at all (within half a degree of 0, or further than it
+// keeps).
 int navi_rotation_value(const c_pic_view& view);
 
 // The idle participants: each sub-view control while now is before the deadline, each navigator
