@@ -320,18 +320,23 @@ TEST_F(gradient, a_full_gradient_replaces_what_is_under_it_exactly) {
       {false, 20, 10.2, 20, 110.9, 30, 120},   // vertical
       {true, 100, 64, 140.5, 64, 0, 0},        // radial
   };
-  for (bool vector_forms : {false, true}) {
-    scoped_setting<bool> forms(paint::g_gradient_vector, vector_forms);
-    for (const auto& d : drags) {
+  const std::array<int, 4> white{255, 255, 255, 255};
+  for (const auto& d : drags) {
+    std::vector<std::array<int, 4>> first;
+    // Whole rows by the plain statements, rows in chunks, and those with the widest lanes.
+    for (int form = 0; form < 3; ++form) {
+      scoped_setting<bool> forms(paint::g_gradient_vector, form > 0);
+      scoped_setting<int> lanes(g_blend_kernel_level, form == 2 ? blend_simd::best_kernel_level() : 1);
       const auto over_black = gradient_over(*this, 0, d.radial, d.x0, d.y0, d.x1, d.y1);
       const auto over_white = gradient_over(*this, 255, d.radial, d.x0, d.y0, d.x1, d.y1);
-      const std::array<int, 4> white{255, 255, 255, 255};
       const size_t end = static_cast<size_t>(d.end_y * 200 + d.end_x);
-      EXPECT_EQ(over_black[end], white) << d.x0 << " " << vector_forms;
-      EXPECT_EQ(over_white[end], white) << d.x0 << " " << vector_forms;
+      EXPECT_EQ(over_black[end], white) << d.x0 << " form " << form;
+      EXPECT_EQ(over_white[end], white) << d.x0 << " form " << form;
       int differing = 0;
       for (size_t i = 0; i < over_black.size(); ++i) differing += over_black[i] != over_white[i];
-      EXPECT_EQ(differing, 0) << d.x0 << " " << vector_forms;
+      EXPECT_EQ(differing, 0) << d.x0 << " form " << form;
+      if (form == 0) first = over_black;
+      EXPECT_EQ(over_black, first) << d.x0 << " form " << form;
     }
   }
 }
