@@ -1,6 +1,8 @@
 #include <angelscript.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "platform/gui/dialogs/message_box.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/input_state.h"
+#include "platform/language.h"
 #include "platform/virtual_keys.h"
 #include "script/script_api.h"
 #include "script/script_form.h"
@@ -88,12 +91,20 @@ class ScriptHost : public ::testing::Test {
   }
   static bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
   // The output lines that are not the engine's information lines ("[INFO] ...").
-  std::vector<std::string> messages() {
+  std::vector<std::string> messages() { return messages(output()); }
+  static std::vector<std::string> messages(const std::vector<std::string>& output) {
     std::vector<std::string> lines;
-    for (const std::string& line : output())
+    for (const std::string& line : output)
       if (!starts_with(line, "[INFO]")) lines.push_back(line);
     return lines;
   }
+  // The last n lines.
+  static std::vector<std::string> last(const std::vector<std::string>& lines, size_t n) {
+    return std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(std::min(n, lines.size())), lines.end());
+  }
+  // The note of a clean run after errors, in each language.
+  static constexpr const char* clean_en = "[ok] This run ended without an error; the error lines above are from earlier runs.";
+  static constexpr const char* clean_ja = "[OK] 今回の実行はエラーなしで終わりました。上のエラーは前の実行のものです。";
 };
 
 // Every declaration, field and command number of the API, called once each.
@@ -288,16 +299,40 @@ TEST_F(ScriptHost, TheConsoleRunsEachTextInANewModuleAndShowsErrorsWithRowAndCol
 
   console_run("puts(\"a\"); puts(1.5); puts(\"x=\", 2);");
   out = messages();
-  EXPECT_EQ(std::vector<std::string>(out.begin() + 2, out.end()), (std::vector<std::string>{"a", "1.5", "x=2"}));
+  EXPECT_EQ(std::vector<std::string>(out.begin() + 2, out.end()), (std::vector<std::string>{"a", "1.5", "x=2", clean_en}));
   EXPECT_NE(host().find_module("cosole1"), nullptr);
   EXPECT_NE(host().find_module("cosole3"), nullptr);
 
   // A run-time failure names its place; the next run works.
   console_run("int[] a;\na[3] = 1;");
   out = messages();
-  ASSERT_EQ(out.size(), 6u);
-  EXPECT_TRUE(starts_with(out[5], "[エラー ] console.vsk(2, 1): Index out of bounds")) << out[5];
-  EXPECT_EQ(console_run("puts(\"next\");").back(), "next");
+  ASSERT_EQ(out.size(), 7u);
+  EXPECT_TRUE(starts_with(out[6], "[エラー ] console.vsk(2, 1): Index out of bounds")) << out[6];
+  EXPECT_EQ(last(console_run("puts(\"next\");"), 2), (std::vector<std::string>{"next", clean_en}));
+}
+
+// A run that ends without an error says so below error lines of earlier runs, once; what follows
+// the note is about the script as it stands.
+TEST_F(ScriptHost, ACleanRunAfterErrorsSaysTheErrorsAboveAreOlder) {
+  const unsigned char language = g_language_english;
+  g_language_english = 1;
+  host();
+  const std::vector<std::string> puts_only{"ok"};
+  EXPECT_EQ(messages(console_run("puts(\"ok\");")), puts_only);  // nothing to say yet
+  EXPECT_EQ(messages(console_run("puts(\"half\"); int[] a; a[1] = 0;")).size(), 3u);
+  EXPECT_EQ(messages(console_run("puts(\"fixed\");")),
+            (std::vector<std::string>{"ok", "half", messages()[2], "fixed", clean_en}));
+  EXPECT_EQ(last(console_run("puts(\"again\");"), 2), (std::vector<std::string>{clean_en, "again"}));
+  // A run that fails says nothing; the next clean one speaks for both.
+  console_run("x = ;");
+  const size_t failed = messages().size();
+  EXPECT_TRUE(starts_with(messages().back(), "[エラー ] console.vsk(1, ")) << messages().back();
+  EXPECT_EQ(messages(console_run("puts(\"done\");")).size(), failed + 2);
+  EXPECT_EQ(messages().back(), clean_en);
+  g_language_english = 0;
+  console_run("x = ;");
+  EXPECT_EQ(last(console_run("puts(\"済\");"), 2), (std::vector<std::string>{"済", clean_ja}));
+  g_language_english = language;
 }
 
 TEST_F(ScriptHost, AnEndlessRecursionFailsWithAStackOverflowAndTheNextRunWorks) {
@@ -308,7 +343,7 @@ TEST_F(ScriptHost, AnEndlessRecursionFailsWithAStackOverflowAndTheNextRunWorks) 
   ASSERT_FALSE(out.empty());
   EXPECT_NE(out.back().find("Stack overflow"), std::string::npos) << out.back();
   EXPECT_FALSE(host().busy());
-  EXPECT_EQ(console_run("puts(\"next\");").back(), "next");
+  EXPECT_EQ(last(console_run("puts(\"next\");"), 2), (std::vector<std::string>{"next", clean_en}));
 }
 
 TEST_F(ScriptHost, PutsBeforeTheConsoleExistsPrintsNothing) {
@@ -351,7 +386,7 @@ TEST_F(ScriptHost, AFaultyStartUpScriptPrintsItsErrorsAndTheHostStarts) {
   const std::vector<std::string> out = messages();
   ASSERT_FALSE(out.empty());
   EXPECT_TRUE(starts_with(out[0], "[エラー ] test.vsk(2, ")) << out[0];
-  EXPECT_EQ(console_run("puts(\"ok\");").back(), "ok");
+  EXPECT_EQ(last(console_run("puts(\"ok\");"), 2), (std::vector<std::string>{"ok", clean_en}));
 }
 
 TEST_F(ScriptHost, TheShippedStartUpScriptAndMenuBuildCleanly) {
