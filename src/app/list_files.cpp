@@ -9,6 +9,7 @@
 #include "foundation/app_services.h"
 #include "foundation/config_file.h"
 #include "foundation/safe_save.h"
+#include "foundation/start_file_report.h"
 #include "platform/data_root.h"
 #include "platform/file_system.h"
 
@@ -44,8 +45,7 @@ bool looks_like_path(const AnsiString& line) {
 }
 
 void report_unreadable(const AnsiString& path, const AnsiString& reason) {
-  std::cerr << "quorvalin: " << path << ": cannot be read (" << reason << "); the list starts "
-            << "without it and the file is left as it is\n";
+  report_unreadable_once(path, reason, "the list starts without it and the file is left as it is");
 }
 
 // The lines of the file; empty when it is missing. A file that is there but cannot be read (no
@@ -56,7 +56,7 @@ std::unique_ptr<TStringList> load_if_present(const AnsiString& path, bool& unrea
   if (!file_exists(path)) {
     if (directory_exists(path)) {
       unreadable = true;
-      report_unreadable(path, "a folder");
+      report_unreadable(path, unreadable_reason(path));
     }
     return list;
   }
@@ -64,7 +64,7 @@ std::unique_ptr<TStringList> load_if_present(const AnsiString& path, bool& unrea
     list->LoadFromFile(path);
   } catch (const std::exception& e) {
     unreadable = true;
-    report_unreadable(path, e.what());
+    report_unreadable(path, unreadable_reason(path, e));
     list->Clear();
   }
   return list;

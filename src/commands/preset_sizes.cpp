@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/size_text.h"
+#include "foundation/start_file_report.h"
 #include "platform/data_root.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
@@ -21,13 +22,20 @@ std::vector<AnsiString> preset_size_lines(std::string_view text) {
 
 std::vector<AnsiString> load_preset_sizes() {
   const AnsiString path = get_exe_dir() + "/config/preset_sizes.txt";
-  if (!file_exists(path)) return {};
+  constexpr const char* without = "the menu and the start page offer only the new-picture size and the file is left as it is";
+  if (!file_exists(path)) {
+    if (directory_exists(path)) report_unreadable_once(path, unreadable_reason(path), without);
+    return {};
+  }
   // Only the head of the file can hold the captions the menu takes: a huge file is not read on.
   std::string head(preset_size_byte_limit, '\0');
   try {
     TFileStream file(path, fmOpenRead);
-    head.resize(static_cast<size_t>(file.Read(head.data(), static_cast<long long>(head.size()))));
-  } catch (...) {
+    const long long got = file.Read(head.data(), static_cast<long long>(head.size()));
+    if (file.LastError() != 0) throw EReadError(file_error_reason(file.LastError()));
+    head.resize(static_cast<size_t>(got));
+  } catch (const std::exception& e) {
+    report_unreadable_once(path, unreadable_reason(path, e), without);
     return {};
   }
   std::vector<AnsiString> lines = preset_size_lines(head);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands/command_ids.h"
+#include "foundation/start_file_report.h"
 #include "foundation/string_list.h"
 #include "platform/data_root.h"
 #include "platform/file_system.h"
@@ -34,9 +35,23 @@ q_angel_script::q_angel_script() {
     register_script_api(*this);
     c_module* start = get_module("qv");
     const AnsiString start_file = script_folder() + "qv.vsk";
+    // A start-up script that cannot be read is passed over: the menu and the console still work.
+    constexpr const char* skipped = "the start-up script is skipped and the file is left as it is";
     if (file_exists(start_file)) {
-      add_section(start, "test.vsk", read_script_text(start_file));
-      start->engine_module->Build();
+      AnsiString text;
+      bool read = false;
+      try {
+        text = read_script_text(start_file);
+        read = true;
+      } catch (const std::exception& e) {
+        report_unreadable_once(start_file, unreadable_reason(start_file, e), skipped);
+      }
+      if (read) {
+        add_section(start, "test.vsk", text);
+        start->engine_module->Build();
+      }
+    } else if (directory_exists(start_file)) {
+      report_unreadable_once(start_file, unreadable_reason(start_file), skipped);
     }
     create_context();
   } catch (...) {
