@@ -93,17 +93,22 @@ TEST_F(StartFiles, ListsThatCannotBeReadStartEmptyOrBuiltInAndAreNotWrittenBack)
   force_directories(get_exe_dir() + "/config");
   make_unreadable(config_path("recent_files.txt"));
   make_unreadable(config_path("brush_size.txt"));
+  force_directories(config_path("scale.txt"));
   ::testing::internal::CaptureStderr();
   {
     c_paint_app app;
     app.init_base();
     EXPECT_EQ(app.recent_files->Count(), 0);
     EXPECT_EQ(app.brush_sizes->Count(), 28);  // as without the file
+    EXPECT_EQ(app.zoom_steps->Count(), 8);
     app.add_recent_file("/p/opened.psd");
   }
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find(config_path("recent_files.txt") + ": cannot be read"), std::string::npos) << err;
   EXPECT_NE(err.find(config_path("brush_size.txt") + ": cannot be read"), std::string::npos) << err;
+  EXPECT_NE(err.find(config_path("scale.txt") + ": cannot be read"), std::string::npos) << err;
+  EXPECT_TRUE(directory_exists(config_path("scale.txt")));
+  ::rmdir(config_path("scale.txt").c_str());
   // The list the user could not have read is not replaced by the one path this run added.
   EXPECT_EQ(link_target(config_path("recent_files.txt")), "/proc/self/mem");
 }

@@ -1,5 +1,6 @@
 #include "view/zoom_steps.h"
 
+#include "foundation/start_file_report.h"
 #include "platform/data_root.h"
 #include "platform/file_system.h"
 #include "view/view_numbers.h"
@@ -29,13 +30,17 @@ int64_t in_units(double z) { return trunc_to_int64(z * 10000); }
 std::unique_ptr<TStringList> load_zoom_steps() {
   auto steps = std::make_unique<TStringList>();
   const AnsiString path = get_exe_dir() + "/config/scale.txt";
+  constexpr const char* without = "the zoom steps are the built-in ones and the file is left as it is";
   if (file_exists(path)) {
     try {
       steps->LoadFromFile(path);
       return steps;
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+      report_unreadable_once(path, unreadable_reason(path, e), without);
       steps->Clear();
     }
+  } else if (directory_exists(path)) {
+    report_unreadable_once(path, unreadable_reason(path), without);
   }
   for (const char* line : default_steps) steps->Add(line);
   return steps;
