@@ -115,7 +115,8 @@ printf '/tmp/a.psd\r\n/tmp/b.png\r\n' >"$cfg/recent_files.txt"
 printf '1.0\r\n5.0\r\n20.0\r\n' >"$cfg/brush_size.txt"
 printf '640 x 480\r\n800 x 600\r\n' >"$cfg/preset_sizes.txt"
 printf '0.25\r\n0.5\r\n1\r\n2\r\n' >"$cfg/scale.txt"
-printf 'red#FF0000\r\ngreen@0,255,0\r\nblue#0000FF\r\n' >"$cfg/col.txt"
+# A named colour list far longer than the 1000 rows a list takes.
+awk 'BEGIN { for (i = 0; i < 32000; i++) printf "c#102030\r\n" }' >"$cfg/col.txt"
 for i in 0 1 2 3 4; do
   [ -f "$cfg/cols0$i.act" ] || fail "a first start wrote no cols0$i.act"
 done
