@@ -3,7 +3,11 @@
 // there but cannot be read, or is damaged, is said once on stderr, naming the file and the reason,
 // and the program goes on without it, leaving it as it is on disk.
 
+#include <cstddef>
 #include <exception>
+#include <limits>
+#include <optional>
+#include <string>
 
 #include "platform/ansi_string.h"
 
@@ -20,3 +24,10 @@ void report_file_once(const AnsiString& path, const AnsiString& what);
 void report_unreadable_once(const AnsiString& path, const AnsiString& reason, const char* consequence);
 // A new run (an application object) says everything again.
 void forget_reported_files();
+
+// The start of a file the user keeps beside the program: at most limit bytes, cut back to the end
+// of its last whole line when the file goes on past them; nothing when no file is there. A file
+// that is there but cannot be read, or a folder in its place, is said once (with what the program
+// does instead) and gives nothing.
+std::optional<std::string> read_start_file(const AnsiString& path, const char* instead,
+                                           size_t limit = std::numeric_limits<size_t>::max());

@@ -4,12 +4,15 @@
 #include <scriptarray.h>
 #include <scriptmath.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "foundation/start_file_report.h"
 #include "foundation/string_list.h"
 #include "platform/clock.h"
 #include "platform/data_root.h"
+#include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/input_state.h"
 #include "platform/text_encoding.h"
@@ -39,9 +42,11 @@ constexpr int max_script_call_depth = 4000;
 
 AnsiString script_folder() { return get_exe_dir() + "/script/"; }
 
-AnsiString read_script_text(const AnsiString& path) {
+AnsiString read_script_text(const AnsiString& path) { return script_text_of(read_whole_file(path)); }
+
+AnsiString script_text_of(std::string_view bytes) {
   c_string_list lines;
-  lines.load_from_file(path);
+  lines.list().SetText(bytes);
   return utf8_or_cp932(lines.text());
 }
 
@@ -178,18 +183,10 @@ void c_angel_script::load_script_menu() {
   // An unreadable list, or a folder in its place, is said once and skipped like a missing one.
   constexpr const char* skipped = "the Script menu goes on without its entries and the file is left as it is";
   for (const char* list : {"user_list.txt", "list.txt"}) {
-    const AnsiString path = menu + list;
-    if (!file_exists(path)) {
-      if (directory_exists(path)) report_unreadable_once(path, unreadable_reason(path), skipped);
-      continue;
-    }
+    const std::optional<std::string> text = read_start_file(menu + list, skipped);
+    if (!text) continue;
     c_string_list lines;
-    try {
-      lines.load_from_file(path);
-    } catch (const std::exception& e) {
-      report_unreadable_once(path, unreadable_reason(path, e), skipped);
-      continue;
-    }
+    lines.list().SetText(*text);
     for (int i = 0; i < lines.count(); ++i) parse_menu_line(utf8_or_cp932(lines.get(i)));
   }
   for (int n = 1; n <= 9; ++n) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/ansi_string.h"
@@ -124,5 +125,7 @@ class c_angel_script {
 AnsiString script_folder();
 // A script file's text with CR LF line ends, in UTF-8 (files of the Windows version are CP932).
 AnsiString read_script_text(const AnsiString& path);
+// The same of the file's bytes.
+AnsiString script_text_of(std::string_view bytes);
 
 }  // namespace paint::vsk

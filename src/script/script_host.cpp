@@ -2,6 +2,7 @@
 
 #include <angelscript.h>
 
+#include <optional>
 #include <string>
 
 #include "commands/command_ids.h"
@@ -37,21 +38,9 @@ q_angel_script::q_angel_script() {
     const AnsiString start_file = script_folder() + "qv.vsk";
     // A start-up script that cannot be read is passed over: the menu and the console still work.
     constexpr const char* skipped = "the start-up script is skipped and the file is left as it is";
-    if (file_exists(start_file)) {
-      AnsiString text;
-      bool read = false;
-      try {
-        text = read_script_text(start_file);
-        read = true;
-      } catch (const std::exception& e) {
-        report_unreadable_once(start_file, unreadable_reason(start_file, e), skipped);
-      }
-      if (read) {
-        add_section(start, "test.vsk", text);
-        start->engine_module->Build();
-      }
-    } else if (directory_exists(start_file)) {
-      report_unreadable_once(start_file, unreadable_reason(start_file), skipped);
+    if (const std::optional<std::string> bytes = read_start_file(start_file, skipped)) {
+      add_section(start, "test.vsk", script_text_of(*bytes));
+      start->engine_module->Build();
     }
     create_context();
   } catch (...) {

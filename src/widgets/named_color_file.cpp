@@ -1,11 +1,8 @@
 #include "widgets/named_color_file.h"
 
 #include <cstdint>
-#include <exception>
 
 #include "foundation/start_file_report.h"
-#include "platform/file_stream.h"
-#include "platform/file_system.h"
 #include "platform/text_encoding.h"
 
 namespace paint {
@@ -75,28 +72,9 @@ void for_each_named_color_line(std::string_view bytes, const std::function<void(
 }
 
 std::string read_named_color_head(const AnsiString& path) {
-  constexpr const char* without = "the named colour list starts without it and the file is left as it is";
-  if (!file_exists(path)) {
-    if (directory_exists(path)) report_unreadable_once(path, unreadable_reason(path), without);
-    return {};
-  }
-  std::string head(named_color_byte_limit, '\0');
-  try {
-    TFileStream file(path, fmOpenRead);
-    const long long got = file.Read(head.data(), static_cast<long long>(head.size()));
-    if (file.LastError() != 0) throw EReadError(file_error_reason(file.LastError()));
-    head.resize(static_cast<size_t>(got));
-    // A line the limit cut is not a row the file holds: the head ends at the last line end.
-    char more = 0;
-    if (head.size() == named_color_byte_limit && file.Read(&more, 1) == 1) {
-      const size_t end = head.find_last_of("\r\n");
-      head.resize(end == std::string::npos ? 0 : end + 1);
-    }
-  } catch (const std::exception& e) {
-    report_unreadable_once(path, unreadable_reason(path, e), without);
-    return {};
-  }
-  return head;
+  return read_start_file(path, "the named colour list starts without it and the file is left as it is",
+                         named_color_byte_limit)
+      .value_or(std::string());
 }
 
 }  // namespace paint
