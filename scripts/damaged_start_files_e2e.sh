@@ -173,15 +173,22 @@ for m in $modes; do
   mkdir -p "$home"
   cp -a "$cfg" "$home/config"
   cp -a "$first/script" "$home/script"
-  for f in $files; do damage "$mode" "$home/$f"; done
+  # The files as they were, to compare with afterwards: copied once damaged; unreadable ones,
+  # which a user other than root cannot copy, copied before and made unreadable alike.
+  rm -rf "$work/$mode.before"
+  mkdir -p "$work/$mode.before"
+  if [ "$mode" = unreadable ]; then
+    cp -a "$home/config" "$home/script" "$work/$mode.before/"
+    for f in $files; do damage "$mode" "$home/$f"; damage "$mode" "$work/$mode.before/$f"; done
+  else
+    for f in $files; do damage "$mode" "$home/$f"; done
+    cp -a "$home/config" "$home/script" "$work/$mode.before/"
+  fi
   # The shipped layout the program falls back on when the working one cannot be read: its columns
   # read the named colours and the swatch files.
   cp "$e2e_root/resources/config/layout1280.cfg" "$home/config/"
   # A save of the slot killed midway.
   printf 'half of a slot' >"$home/config/layout1.cfg.qvtmp"
-  rm -rf "$work/$mode.before"
-  mkdir -p "$work/$mode.before"
-  cp -a "$home/config" "$home/script" "$work/$mode.before/"
   user=
   if [ "$mode" = unreadable ] && [ -n "$nonroot" ]; then
     chmod 777 "$home" "$home/config" "$home/script"
