@@ -43,6 +43,7 @@ void BM_NamedColorList_LoadShowAndFree(benchmark::State& state) {
     form->Show();
     benchmark::DoNotOptimize(list->children.size());
     form->Free();
+    bench_app().ProcessMessages();  // what the next idle pass of the program does with the freed windows
   }
   std::remove(path.c_str());
   state.counters["rows"] = rows;
