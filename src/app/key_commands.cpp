@@ -20,6 +20,7 @@
 #include "foundation/config.h"
 #include "foundation/key_state.h"
 #include "foundation/safe_save.h"
+#include "foundation/start_file_report.h"
 #include "foundation/stream.h"
 #include "foundation/tool_kinds.h"
 #include "platform/clock.h"
@@ -181,8 +182,10 @@ void c_app0::create_key_tables() {
     try {
       read_key_tables(in, key_tables);
     } catch (const char*) {
-      // The reader says only that the data would not do; the file says whether the disk failed.
-      failure = cannot_read_text(path, file->LastError() != 0 ? file_error_reason(file->LastError()) : damaged_reason());
+      // The reader says only that the data would not do; the file says whether the disk failed
+      // (a file whose stated size is 0 was never read: its first byte tells).
+      const AnsiString reason = file->LastError() != 0 ? file_error_reason(file->LastError()) : unreadable_reason(path);
+      failure = cannot_read_text(path, reason.empty() ? damaged_reason() : reason);
     }
   } catch (const std::exception& e) {
     // The platform's open and read errors name the file and the reason already.

@@ -150,7 +150,7 @@ TEST_F(StartFiles, AKeyCommandFileNotReadWholeIsLeftAsItIsUnlessAKeyCommandChang
   } cases[] = {
       {"truncated", cut, 1, "Cannot read \"" + path + "\": the file is damaged or cut short."},
       {"random", std::string(5000, '\xa7'), 1, "Cannot read \"" + path + "\": the file is damaged or cut short."},
-      {"unreadable", "", 1, "Cannot read \"" + path + "\": the file is damaged or cut short."},
+      {"unreadable", "", 1, "Cannot read \"" + path + "\": the disk reported an error."},
       {"truncated, Japanese", cut, 0, "\"" + path + "\" を読み込めません: ファイルが壊れているか途中で切れています。"},
   };
   const unsigned char language = g_language_english;
