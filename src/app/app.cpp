@@ -12,6 +12,8 @@
 #include "document/layer.h"
 #include "document/pic.h"
 #include "foundation/config.h"
+#include "foundation/safe_save.h"
+#include "foundation/start_file_report.h"
 #include "platform/data_root.h"
 #include "platform/file_system.h"
 #include "panels/brush_name_forms.h"
@@ -61,7 +63,10 @@ c_app0::~c_app0() {
 }
 
 void c_app0::init_base() {
+  forget_reported_files();
   force_directories(get_exe_dir() + "/config");
+  // What saves killed midway left beside the settings, layouts, key files, swatches and brush sets.
+  remove_stale_temp_files(get_exe_dir() + "/config");
   zoom_steps = load_zoom_steps();
   brush_sizes = load_brush_sizes();
   recent_files = load_recent_files();

@@ -1,5 +1,6 @@
 #include <angelscript.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -7,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/start_file_report.h"
 #include "platform/gui/dialogs/message_box.h"
+#include "platform/clock.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/input_state.h"
 #include "platform/language.h"
@@ -16,6 +19,7 @@
 #include "script/script_form.h"
 #include "script/script_host.h"
 #include "script/script_menu.h"
+#include "script/script_string.h"
 #include "test_support.h"
 #include "view/view_services.h"
 
@@ -30,7 +34,7 @@ std::vector<std::string> g_texts;
 int g_calls = 0;
 
 void record(double x) { g_numbers.push_back(x); }
-void record_text(const std::string& s) { g_texts.push_back(s); }
+void record_text(const paint::vsk::script_string& s) { g_texts.push_back(std::string(s.data(), s.size())); }
 void record_point(qv_point p) {
   g_numbers.push_back(p.x);
   g_numbers.push_back(p.y);
@@ -42,6 +46,11 @@ void record_rgb(qv_rgb c) {
 }
 void record_hsv(qv_hsv c) { record_rgb({c.h, c.s, c.v}); }
 void count_call() { ++g_calls; }
+// A statement that takes 20 ms of the test's clock.
+fake_clock* script_clock = nullptr;
+void slow_statement() {
+  if (script_clock) script_clock->advance(20);
+}
 void suspend_script() {
   if (asIScriptContext* ctx = AngelScript::asGetActiveContext()) ctx->Suspend();
 }
@@ -362,6 +371,59 @@ TEST_F(ScriptHost, EscapeHeldStopsAScriptThatNeverEnds) {
   EXPECT_FALSE(host().busy());
 }
 
+TEST_F(ScriptHost, EscapeIsAskedEveryFiftyMillisecondsOfSlowStatements) {
+  // Each statement takes 20 ms of the clock: 100 of them are far fewer than the 4096 statements
+  // between two counted questions, and Escape is held throughout.
+  fake_clock clock(1000);
+  int asked = 0;
+  hook_scope<decltype(async_key_state_hook)> esc(async_key_state_hook, [&](int vk) {
+    if (vk == VK_ESCAPE) ++asked;
+    return vk == VK_ESCAPE;
+  });
+  host().register_function("void slow()", asFUNCTION(slow_statement));
+  script_clock = &clock;
+  console_run("for (int i = 0; i < 100; ++i) { slow(); count_call(); }");
+  script_clock = nullptr;
+  const std::vector<std::string> out = messages();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_NE(out[0].find("Esc"), std::string::npos) << out[0];
+  EXPECT_EQ(asked, 1);
+  // The third slow statement takes the clock past 50 ms: the script stops before counting it.
+  EXPECT_EQ(g_calls, 2);
+  EXPECT_FALSE(host().busy());
+}
+
+TEST_F(ScriptHost, AScriptWhoseStringsOrArraysWouldPassTheMemoryBudgetEndsWithALine) {
+  qvtest::language_scope english(1);
+  const size_t budget = script_memory_budget;
+  script_memory_budget = size_t{1} << 20;
+  const size_t before = script_memory_in_use();
+  struct {
+    const char* what;
+    const char* body;
+    const char* row;
+  } cases[] = {
+      {"a string doubled", "string s = \"x\";\nwhile (true) { s += s; count_call(); }", "(2, "},
+      {"an array grown", "array<int> a = {1};\nwhile (true) { a.resize(a.length() * 2); count_call(); }", "(2, "},
+      {"one resize", "string s;\ns.resize(4000000000);", "(2, "},
+      {"a wide number", "string s = formatInt(1, '', 4000000000);", "(1, "},
+  };
+  for (const auto& c : cases) {
+    g_calls = 0;
+    const std::vector<std::string> out = console_run(c.body);
+    ASSERT_FALSE(out.empty()) << c.what;
+    EXPECT_TRUE(starts_with(out.back(), std::string("[エラー ] console.vsk") + c.row)) << c.what << ": " << out.back();
+    EXPECT_NE(out.back().find("the script's strings and arrays would pass 1 MiB; it was stopped"), std::string::npos)
+        << c.what << ": " << out.back();
+    EXPECT_LE(g_calls, 20) << c.what;
+    EXPECT_FALSE(host().busy()) << c.what;
+    EXPECT_EQ(script_memory_in_use(), before) << c.what << ": what the script held is given back";
+  }
+  // The next script runs as before.
+  EXPECT_EQ(console_run("string s = \"ok\"; for (int i = 0; i < 10; ++i) s += s; puts(s.substr(0, 2));").back(), "ok");
+  script_memory_budget = budget;
+}
+
 TEST_F(ScriptHost, ARunWhileAScriptWaitsIsRefusedAndTheWaitingScriptResumesLater) {
   write("menu/w.vsk", "void w() { record(1); suspend_script(); record(2); }");
   write("menu/list.txt", "w.vsk w\nw.vsk w\n");
@@ -387,6 +449,43 @@ TEST_F(ScriptHost, AFaultyStartUpScriptPrintsItsErrorsAndTheHostStarts) {
   ASSERT_FALSE(out.empty());
   EXPECT_TRUE(starts_with(out[0], "[エラー ] test.vsk(2, ")) << out[0];
   EXPECT_EQ(last(console_run("puts(\"ok\");"), 2), (std::vector<std::string>{"ok", clean_en}));
+}
+
+TEST_F(ScriptHost, AStartUpScriptOrListThatCannotBeReadIsSaidOnceAndSkipped) {
+  qvtest::language_scope english(1);
+  forget_reported_files();
+  write("menu/user_list.txt", "u.vsk u #mine\n");
+  write("menu/u.vsk", "void u() { record(7); }");
+  // Files no one can read, root included: the process's memory file; and a folder for a list.
+  ASSERT_EQ(::symlink("/proc/self/mem", (folder() + "qv.vsk").c_str()), 0);
+  ASSERT_EQ(::symlink("/proc/self/mem", (folder() + "menu/list.txt").c_str()), 0);
+  ::testing::internal::CaptureStderr();
+  std::vector<AnsiString> captions;
+  ASSERT_NE(&host(), nullptr);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "quorvalin: " + folder() + "menu/list.txt: cannot be read (the disk reported an error); the Script "
+                 "menu goes on without its entries and the file is left as it is\n"
+                 "quorvalin: " + folder() + "qv.vsk: cannot be read (the disk reported an error); the start-up "
+                 "script is skipped and the file is left as it is\n");
+  ASSERT_TRUE(script_menu_captions(captions));
+  EXPECT_EQ(captions, (std::vector<AnsiString>{"mine"}));
+  host().run_menu_script(0);
+  EXPECT_EQ(g_numbers, (std::vector<double>{7}));
+  EXPECT_EQ(console_run("puts(\"ok\");").back(), "ok");
+  ASSERT_NE(host().find_module("qv"), nullptr);
+  EXPECT_TRUE(host().find_module("qv")->sections.empty());
+
+  // A folder in the start-up script's place is said too.
+  delete_script_host();
+  forget_reported_files();
+  std::filesystem::remove(folder() + "qv.vsk");
+  std::filesystem::create_directories(folder() + "qv.vsk");
+  std::filesystem::remove(folder() + "menu/list.txt");
+  ::testing::internal::CaptureStderr();
+  host();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "quorvalin: " + folder() + "qv.vsk: cannot be read (it is a folder); the start-up script is skipped "
+            "and the file is left as it is\n");
 }
 
 TEST_F(ScriptHost, TheShippedStartUpScriptAndMenuBuildCleanly) {
