@@ -419,8 +419,12 @@ TEST_F(ScriptHost, AScriptWhoseStringsOrArraysWouldPassTheMemoryBudgetEndsWithAL
     EXPECT_FALSE(host().busy()) << c.what;
     EXPECT_EQ(script_memory_in_use(), before) << c.what << ": what the script held is given back";
   }
-  // The next script runs as before.
-  EXPECT_EQ(console_run("string s = \"ok\"; for (int i = 0; i < 10; ++i) s += s; puts(s.substr(0, 2));").back(), "ok");
+  // The next script runs as before; its clean end marks the stopped runs' lines as earlier ones.
+  const std::vector<std::string> next =
+      console_run("string s = \"ok\"; for (int i = 0; i < 10; ++i) s += s; puts(s.substr(0, 2));");
+  ASSERT_GE(next.size(), 2u);
+  EXPECT_EQ(next[next.size() - 2], "ok");
+  EXPECT_EQ(next.back(), "[ok] This run ended without an error; the error lines above are from earlier runs.");
   script_memory_budget = budget;
 }
 
