@@ -1,12 +1,14 @@
 // Any bytes as a layout slot applied to the tool windows: the predefined windows and two custom
 // windows of a program started as the real one is (offscreen). Every slot applies or is refused
 // with the reader's own error: no crash, no leak, every window within the desktop and on it (or
-// at its builder's place), and only keyword pages in the windows built from a panels text.
+// at its builder's place), and only keyword pages in the windows built from a panels text. Each
+// input finds the windows as the program started them.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -34,6 +36,13 @@ const char* const kLayout =
     "layer_form.closed=0\r\ncolor_form.closed=0\r\nbrush_form.closed=0\r\nnavi_form.closed=0\r\n"
     "lview_form.closed=0\r\nパネル1.closed=0\r\ns2.closed=0\r\n";
 
+// The value of every key of a settings file.
+std::map<AnsiString, AnsiString> values_of(const paint::c_config_file& file) {
+  std::map<AnsiString, AnsiString> values;
+  for (const auto& [key, item] : file.items()) values[key] = item->value;
+  return values;
+}
+
 struct world {
   world() {
     const std::string& root = fuzzing::own_data_root("layout_file_fuzz");
@@ -49,7 +58,26 @@ struct world {
     modal_dialog_hook.install([](TCustomForm&) { return 2; });
     popup_menu_hook.install([](TPopupMenu&, int, int) -> TMenuItem* { return nullptr; });
     form = std::make_unique<TMainForm>(nullptr);
+    paint::save_tool_forms_layout(&start);
   }
+  // Every input finds the windows as the program started them: their places, sizes, folds, pages,
+  // columns and panel keys, and the custom windows built from their first panels texts. What one
+  // input set on a window would otherwise stay for the next (a window it built, moved or folded),
+  // and a failure would depend on the inputs before it.
+  void restore_start() {
+    paint::load_tool_forms_layout(&start);
+    paint::free_retired_tool_forms();
+    paint::purge_parked_controls();
+    paint::c_config_file now(703);
+    paint::save_tool_forms_layout(&now);
+    if (values_of(now) != values_of(start)) {
+      for (const auto& [key, value] : values_of(now))
+        if (!start.find_item(key) || start.find_item(key)->value != value)
+          std::fprintf(stderr, "not as at the start: %s=%s\n", key.c_str(), value.c_str());
+      __builtin_trap();
+    }
+  }
+  paint::c_config_file start{702};
   int argc = 1;
   char name[24] = "layout_file_fuzz";
   char* argv[2] = {name, nullptr};
@@ -95,6 +123,7 @@ world& the_world() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   world& w = the_world();
+  w.restore_start();
   {
     FILE* f = std::fopen(w.slot_path.c_str(), "wb");
     if (!f) return 0;

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # scripts/damaged_start_files_e2e.sh <build dir>: starts the program on Xvfb in data roots whose
-# start-up files under config/ are each damaged one way (cut in half, random bytes, 10 MiB of
-# text that is no such file, a folder in the file's place, and, when a user other than root can
-# run it, no read permission). Each time the program must come up (the key-command file's read
-# error box answered when it shows), end with status 0 on SIGTERM, and leave the damaged files
-# exactly as they were. A half file of a kind the program rewrites at every end (the settings,
-# the shortcuts) is only required to start.
+# start-up files (those under config/, the named colours, a swatch file, a layout slot and the
+# start-up script) are each damaged one way (cut in half, random bytes, 10 MiB of text that is no
+# such file, a folder in the file's place, and, when a user other than root can run it, no read
+# permission). Each time the program must come up (the key-command file's read error box answered
+# when it shows), say something about a damaged file at most once (exactly once for a folder or
+# an unreadable file it reads at start-up), end with status 0 on SIGTERM, and leave the damaged
+# files exactly as they were. A half file of a kind the program rewrites at every end (the
+# settings, the shortcuts) is only required to start. A temporary file a killed save of the slot
+# left must be gone after the start.
 set -euo pipefail
 # shellcheck source=scripts/e2e_common.sh
 . "$(dirname "$0")/e2e_common.sh"
@@ -54,6 +57,28 @@ started_or_answer() {
   return 1
 }
 
+# as_user <user> <command...>: the command as that user, without root's groups.
+as_user() {
+  local user=$1
+  shift
+  setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups "$@"
+}
+
+# other_program <user>: copies the program, and what it loads or reads beside it, into a folder
+# of the data roots' parent, which that user can enter: the build may lie where only its owner can
+# go (a clone in root's home, mode 700). Fails when the user cannot reach the copy after all.
+other_program() {
+  local user=$1 f
+  program=$work/program
+  mkdir -p "$program"
+  for f in quorvalin libqv_sound_qt.so; do
+    if [ -f "$build/bin/$f" ]; then cp "$build/bin/$f" "$program/"; fi
+  done
+  cp "$e2e_root/tests/lsan.supp" "$program/"
+  chmod -R a+rX "$program"
+  as_user "$user" test -x "$program/quorvalin" -a -r "$program/lsan.supp" 2>/dev/null
+}
+
 # run <home> [user]: starts the program, answers the box, ends it, checks its exit.
 run() {
   local home=$1 user=${2:-}
@@ -64,9 +89,11 @@ run() {
     local cookie=$work/xauth
     cp "${XAUTHORITY:-$HOME/.Xauthority}" "$cookie" 2>/dev/null || : >"$cookie"
     chmod 644 "$cookie"
-    setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups \
+    # From the copy's folder: the folder this script runs in may be closed to that user.
+    (cd "$program" && exec setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups \
       env QUORVALIN_HOME="$home" QT_QPA_PLATFORM=xcb XAUTHORITY="$cookie" HOME="$home" \
-      "$build/bin/quorvalin" >"$out" 2>"$err" &
+      LSAN_OPTIONS="suppressions=$program/lsan.supp:print_suppressions=0" \
+      "$program/quorvalin" >"$out" 2>"$err") &
     pid=$!
   else
     e2e_launch quorvalin
@@ -75,20 +102,31 @@ run() {
   e2e_end_on_sigterm
 }
 
-# The files a start reads, as a first start in an empty data root writes them, and the lists the
-# user keeps beside them.
+# The files a start reads, as a first start in an empty data root writes them, and the lists, the
+# named colours, a swatch file, a layout slot and the start-up script the user keeps beside them.
+# The shipped first layout, whose columns read the named colours and the swatch files at start-up.
 use_mode first
 first=$work/first
 mkdir -p "$first/config"
+cp "$e2e_root/resources/config/layout1280.cfg" "$first/config/layout.cfg"
 run "$first"
 cfg=$first/config
 printf '/tmp/a.psd\r\n/tmp/b.png\r\n' >"$cfg/recent_files.txt"
 printf '1.0\r\n5.0\r\n20.0\r\n' >"$cfg/brush_size.txt"
 printf '640 x 480\r\n800 x 600\r\n' >"$cfg/preset_sizes.txt"
 printf '0.25\r\n0.5\r\n1\r\n2\r\n' >"$cfg/scale.txt"
-files=$(cd "$cfg" && find . -maxdepth 1 -type f ! -name '*.bak' -printf '%f\n' | sort)
+# A named colour list far longer than the 1000 rows a list takes.
+awk 'BEGIN { for (i = 0; i < 32000; i++) printf "c#102030\r\n" }' >"$cfg/col.txt"
+for i in 0 1 2 3 4; do
+  [ -f "$cfg/cols0$i.act" ] || fail "a first start wrote no cols0$i.act"
+done
+head -c 768 /dev/urandom >"$cfg/cols00.act"
+cp "$cfg/layout.cfg" "$cfg/layout1.cfg"
+mkdir -p "$first/script"
+cp "$e2e_root/resources/script/qv.vsk" "$first/script/qv.vsk"
+files=$(cd "$first" && find config -maxdepth 1 -type f ! -name '*.bak' | sort; echo script/qv.vsk)
 for must in qv.cfg layout.cfg key.txt key2.dat brush.cfg; do
-  grep -qx "$must" <<<"$files" || fail "a first start wrote no $must"
+  grep -qx "config/$must" <<<"$files" || fail "a first start wrote no $must"
 done
 
 # damage <mode> <file>: spoils one file in place.
@@ -107,33 +145,66 @@ damage() {
 # only their unreadable, foreign and folder forms must stay.
 rewritten_when_cut="qv.cfg layout.cfg key.txt brush.cfg brushset00.cfg brushset01.cfg brushset02.cfg brushset03.cfg
 brushset04.cfg brushset05.cfg brushset06.cfg brushset07.cfg brushset08.cfg brushset09.cfg"
+# Files a start does not read (a slot is read when the user loads it) or reports otherwise (the
+# key-command file in its box): the program need not say anything of them.
+unsaid="layout1.cfg key2.dat"
 
+# The unreadable files: as this user when it is not root; root reads every file, so then as
+# nobody, from a copy of the program that user can reach.
 modes="truncated random junk folder"
 nonroot=
 if [ "$(id -u)" -ne 0 ]; then
   modes="$modes unreadable"
-elif id nobody >/dev/null 2>&1 && setpriv --reuid=nobody true 2>/dev/null; then
+elif ! id nobody >/dev/null 2>&1 || ! setpriv --reuid=nobody true 2>/dev/null; then
+  echo "skip damaged start-up files (unreadable): root reads every file, and no user nobody can be switched to"
+elif ! other_program nobody; then
+  echo "skip damaged start-up files (unreadable): user nobody cannot reach a copy of the program under $work"
+else
   modes="$modes unreadable"
   nonroot=nobody
 fi
+
+# said <path>: how many lines of the program's stderr name the file.
+said() { grep -cF -- "$1" "$err" || true; }
 
 for m in $modes; do
   use_mode "$m"
   home=$work/$mode
   mkdir -p "$home"
   cp -a "$cfg" "$home/config"
-  for f in $files; do damage "$mode" "$home/config/$f"; done
+  cp -a "$first/script" "$home/script"
+  # The files as they were, to compare with afterwards: copied once damaged; unreadable ones,
+  # which a user other than root cannot copy, copied before and made unreadable alike.
   rm -rf "$work/$mode.before"
-  cp -a "$home/config" "$work/$mode.before"
+  mkdir -p "$work/$mode.before"
+  if [ "$mode" = unreadable ]; then
+    cp -a "$home/config" "$home/script" "$work/$mode.before/"
+    for f in $files; do damage "$mode" "$home/$f"; damage "$mode" "$work/$mode.before/$f"; done
+  else
+    for f in $files; do damage "$mode" "$home/$f"; done
+    cp -a "$home/config" "$home/script" "$work/$mode.before/"
+  fi
+  # The shipped layout the program falls back on when the working one cannot be read: its columns
+  # read the named colours and the swatch files.
+  cp "$e2e_root/resources/config/layout1280.cfg" "$home/config/"
+  # A save of the slot killed midway.
+  printf 'half of a slot' >"$home/config/layout1.cfg.qvtmp"
   user=
   if [ "$mode" = unreadable ] && [ -n "$nonroot" ]; then
-    chmod 777 "$home" "$home/config"
+    chmod 777 "$home" "$home/config" "$home/script"
     user=$nonroot
   fi
   run "$home" $user
+  [ ! -e "$home/config/layout1.cfg.qvtmp" ] || fail "the slot's leftover temporary file is still there"
   for f in $files; do
-    if [ "$mode" = truncated ] && grep -qw "$f" <<<"$rewritten_when_cut"; then continue; fi
-    a=$work/$mode.before/$f b=$home/config/$f
+    name=$(basename "$f")
+    n=$(said "$home/$f")
+    [ "$n" -le 1 ] || fail "$f was reported $n times"
+    if [ "$n" -eq 0 ] && { [ "$mode" = folder ] || [ "$mode" = unreadable ]; } && ! grep -qw "$name" <<<"$unsaid"; then
+      fail "$f was not reported"
+    fi
+    if [ "$mode" = truncated ] && grep -qw "$name" <<<"$rewritten_when_cut"; then continue; fi
+    a=$work/$mode.before/$f b=$home/$f
     if [ -d "$a" ]; then
       if ! [ -d "$b" ] || ! diff -r "$a" "$b" >/dev/null; then fail "$f changed"; fi
     else

@@ -12,6 +12,8 @@
 #include "document/layer.h"
 #include "document/pic.h"
 #include "foundation/config.h"
+#include "foundation/safe_save.h"
+#include "foundation/start_file_report.h"
 #include "platform/data_root.h"
 #include "platform/file_system.h"
 #include "panels/brush_name_forms.h"
@@ -61,7 +63,10 @@ c_app0::~c_app0() {
 }
 
 void c_app0::init_base() {
+  forget_reported_files();
   force_directories(get_exe_dir() + "/config");
+  // What saves killed midway left beside the settings, layouts, key files, swatches and brush sets.
+  remove_stale_temp_files(get_exe_dir() + "/config");
   zoom_steps = load_zoom_steps();
   brush_sizes = load_brush_sizes();
   recent_files = load_recent_files();
@@ -112,25 +117,27 @@ void c_app0::view_changed(c_pic_view* view) {
 }
 
 // The navigators, sub views and navigator listeners hear of the active view on every call, also
-// when it stays the same.
+// when it stays the same; the listeners once it is in place, since they read it.
 void c_app0::set_active_view(c_view* view) {
   for (int i = 0; i < navi_ctrls.size(); ++i) navi_ctrls[static_cast<size_t>(i)]->SetView(view);
   for (int i = 0; i < sub_view_ctrls.size(); ++i) sub_view_ctrls[static_cast<size_t>(i)]->SetView(view);
-  for (int i = 0; i < navi_uis.size(); ++i) navi_uis[static_cast<size_t>(i)]->OnActiveViewChanged();
   CPicture* pic = view ? view_picture(view) : nullptr;
   for (int i = 0; i < app_listeners.size(); ++i) app_listeners[i]->OnActivePicChanged(pic);
-  if (view == g_active_view) return;
-  if (auto* old_canvas = dynamic_cast<c_pic_view*>(g_active_view ? view_canvas(g_active_view) : nullptr))
-    old_canvas->SetToolNumber(0);
-  g_active_view = view;
-  if (!view) return;
-  const int at = views.index_of(view);
-  if (at >= 0) {
-    views.erase(static_cast<unsigned>(at));
-    views.push_back(view);
+  if (view != g_active_view) {
+    if (auto* old_canvas = dynamic_cast<c_pic_view*>(g_active_view ? view_canvas(g_active_view) : nullptr))
+      old_canvas->SetToolNumber(0);
+    g_active_view = view;
+    if (view) {
+      const int at = views.index_of(view);
+      if (at >= 0) {
+        views.erase(static_cast<unsigned>(at));
+        views.push_back(view);
+      }
+      if (auto* canvas = dynamic_cast<c_pic_view*>(view_canvas(view))) canvas->SetToolNumber(get_current_tool());
+      update_navi_panels();
+    }
   }
-  if (auto* canvas = dynamic_cast<c_pic_view*>(view_canvas(view))) canvas->SetToolNumber(get_current_tool());
-  update_navi_panels();
+  for (int i = 0; i < navi_uis.size(); ++i) navi_uis[static_cast<size_t>(i)]->OnActiveViewChanged();
 }
 
 void c_app0::Broadcast(const AnsiString& name, void* data, int) {

@@ -159,8 +159,9 @@ void c_paint_app::update_auto_fold() {
     const bool inside = point_in_rect(p.x, p.y, form->Left(), form->Top(), form->Width(), form->Height());
     if (form->fold) {
       if (inside && p.y == 0) {
+        // Back along the top edge: this platform's frame has no invisible border to hide above it.
         form->fold = 0;
-        form->SetBounds(form->Left(), -7, form->fold_bounds.width, form->fold_bounds.height);
+        form->SetBounds(form->Left(), 0, form->fold_bounds.width, form->fold_bounds.height);
         form->SetFocus();
       }
     } else if (form->auto_fold && left_up && !inside && form->Top() <= 0) {
@@ -169,7 +170,7 @@ void c_paint_app::update_auto_fold() {
       form->fold_bounds.height = form->Height();
       form->fold_bounds.top = form->Top();
       form->fold = 1;
-      form->SetBounds(form->Left(), -7, std::min(form->Width(), 135), 10);
+      form->SetFoldedBounds();
       if (was_active)
         if (c_ui_mgr* mgr = get_ui_mgr())
           if (TQuorvalinForm* main = mgr->find_main_form_of_view(get_active_view())) main->SetFocus();

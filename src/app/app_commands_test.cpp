@@ -299,6 +299,7 @@ TEST_F(AppCommandsTest, AToolWindowAtTheTopEdgeFoldsWhenLeftAndUnfoldsFromTheTop
   hook_scope<hook<bool()>> on{idle_hooks().app_active, [&] { return active; }};
   auto make_form = [](int left, int top, int width, int height) {
     auto form = std::make_unique<TToolForm>(nullptr);
+    form->SetBorderStyle(bsSizeToolWin);
     form->SetBounds(left, top, width, height);
     form->SetVisible(true);
     return form;
@@ -310,6 +311,9 @@ TEST_F(AppCommandsTest, AToolWindowAtTheTopEdgeFoldsWhenLeftAndUnfoldsFromTheTop
   manual->auto_fold = 0;
   for (TToolForm* f : {wide.get(), narrow.get(), lower.get(), manual.get()}) app.tool_forms.push_back(f);
   auto box_of = [](TToolForm* f) { return std::vector<int>{f->Left(), f->Top(), f->Width(), f->Height(), f->fold}; };
+  // The strip shows 10 pixels of the client area under the tool window's frame (23 high), from
+  // the screen's top edge.
+  const int strip = 33;
 
   // Held button, or the application in the background: nothing folds.
   left_button = static_cast<short>(0x8000);
@@ -320,8 +324,9 @@ TEST_F(AppCommandsTest, AToolWindowAtTheTopEdgeFoldsWhenLeftAndUnfoldsFromTheTop
   EXPECT_EQ(box_of(wide.get()), (std::vector<int>{100, 0, 200, 300, 0}));
   active = true;
   app.update_auto_fold();
-  EXPECT_EQ(box_of(wide.get()), (std::vector<int>{100, -7, 135, 10, 1}));
-  EXPECT_EQ(box_of(narrow.get()), (std::vector<int>{400, -7, 120, 10, 1}));
+  EXPECT_EQ(box_of(wide.get()), (std::vector<int>{100, 0, 135, strip, 1}));
+  EXPECT_EQ(box_of(narrow.get()), (std::vector<int>{400, 0, 120, strip, 1}));
+  EXPECT_EQ(wide->ClientHeight(), 10);
   EXPECT_EQ(box_of(lower.get()), (std::vector<int>{600, 5, 200, 300, 0}));
   EXPECT_EQ(box_of(manual.get()), (std::vector<int>{0, 0, 90, 300, 0}));
   EXPECT_EQ(wide->fold_bounds.width, 200);
@@ -332,11 +337,11 @@ TEST_F(AppCommandsTest, AToolWindowAtTheTopEdgeFoldsWhenLeftAndUnfoldsFromTheTop
   // Over the strip but below the top row: stays folded; on the top row: unfolds.
   pointer = {150, 2};
   app.update_auto_fold();
-  EXPECT_EQ(box_of(wide.get()), (std::vector<int>{100, -7, 135, 10, 1}));
+  EXPECT_EQ(box_of(wide.get()), (std::vector<int>{100, 0, 135, strip, 1}));
   pointer = {150, 0};
   app.update_auto_fold();
-  EXPECT_EQ(box_of(wide.get()), (std::vector<int>{100, -7, 200, 300, 0}));
-  EXPECT_EQ(box_of(narrow.get()), (std::vector<int>{400, -7, 120, 10, 1}));
+  EXPECT_EQ(box_of(wide.get()), (std::vector<int>{100, 0, 200, 300, 0}));
+  EXPECT_EQ(box_of(narrow.get()), (std::vector<int>{400, 0, 120, strip, 1}));
   app.tool_forms.clear();
 }
 

@@ -13,6 +13,8 @@ ColorMgr* g_color_mgr = nullptr;
 
 const char* const hsv_keys[2][3] = {{"color[0].h", "color[0].s", "color[0].v"},
                                     {"color[1].h", "color[1].s", "color[1].v"}};
+const char* const rgb_keys[2][3] = {{"color[0].r", "color[0].g", "color[0].b"},
+                                    {"color[1].r", "color[1].g", "color[1].b"}};
 
 RgbHsv from_hsv(const Hsv& hsv) {
   RgbHsv c;
@@ -29,6 +31,25 @@ void set_both(RgbHsv& slot, uint32_t rgb, Hsv hsv) {
   if (c.r == c.g && c.g == c.b) hsv.h = slot.hsv.h;
   slot.rgb = c;
   slot.hsv = hsv;
+}
+
+// The slot's RGB as stored beside its HSV, when all three are there and in range.
+bool stored_rgb(const c_config_file* cfg, int slot, Rgb& rgb) {
+  unsigned char c[3];
+  for (int k = 0; k < 3; ++k) {
+    const int v = config_read_int(cfg, rgb_keys[slot][k], -1);
+    if (v < 0 || v > 255) return false;
+    c[k] = static_cast<unsigned char>(v);
+  }
+  rgb = Rgb(c[0], c[1], c[2]);
+  return true;
+}
+
+// Whether the RGB is a colour of that HSV: the same saturation and value, and the same hue unless
+// it is a grey (whose slot keeps a hue of its own).
+bool agrees(const Rgb& rgb, const Hsv& hsv) {
+  const Hsv of_rgb = rgb_to_hsv(rgb.r + 256u * rgb.g + 65536u * rgb.b);
+  return of_rgb.s == hsv.s && of_rgb.v == hsv.v && (hsv.s == 0 || of_rgb.h == hsv.h);
 }
 
 }  // namespace
@@ -48,6 +69,10 @@ ColorMgr::ColorMgr() : previous_(g_color_mgr) {
     hsv.s = static_cast<unsigned char>(std::clamp(config_read_int(cfg, hsv_keys[i][1], defaults[i].s), 0, 255));
     hsv.v = static_cast<unsigned char>(std::clamp(config_read_int(cfg, hsv_keys[i][2], defaults[i].v), 0, 255));
     slots[i] = from_hsv(hsv);
+    // The HSV alone does not tell every colour apart ((255, 97, 0) would come back as (255, 93, 0)),
+    // so the RGB is kept beside it. A hand edit of the HSV leaves an RGB that no longer agrees
+    // with it, and the HSV wins then.
+    if (Rgb rgb; stored_rgb(cfg, i, rgb) && agrees(rgb, hsv)) slots[i].rgb = rgb;
   }
   active_index = std::clamp(config_read_int(cfg, "color_index", 0), 0, 1);
   const Rgb face = rgb_of_tcolor(clBtnFace);
@@ -64,6 +89,9 @@ ColorMgr::~ColorMgr() {
       cfg->set_int(hsv_keys[i][0], slots[i].hsv.h);
       cfg->set_int(hsv_keys[i][1], slots[i].hsv.s);
       cfg->set_int(hsv_keys[i][2], slots[i].hsv.v);
+      cfg->set_int(rgb_keys[i][0], slots[i].rgb.r);
+      cfg->set_int(rgb_keys[i][1], slots[i].rgb.g);
+      cfg->set_int(rgb_keys[i][2], slots[i].rgb.b);
     }
     cfg->set_int("color_index", active_index);
   }

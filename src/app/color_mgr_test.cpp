@@ -183,6 +183,75 @@ TEST_F(ColorMgrTest, ColoursAndActiveSlotSurviveARestartThroughTheSettings) {
   EXPECT_EQ(again.GetOtherColor(), 0x00ff00u);
 }
 
+// The HSV keys alone lose colours whose hue is not a whole degree: (255, 97, 0) has hue 22.8,
+// stored as 22, which gives back (255, 93, 0). Every colour comes back as it was set.
+TEST_F(ColorMgrTest, ColoursComeBackExactlyAfterARestart) {
+  struct row {
+    int r, g, b;
+  };
+  const row table[] = {
+      {255, 0, 0},   {0, 255, 0},   {0, 0, 255},     {255, 97, 0},   {128, 64, 200}, {250, 128, 3},
+      {255, 254, 0}, {0, 0, 0},     {255, 255, 255}, {40, 40, 41},   {1, 2, 3},
+  };
+  for (const row& c : table) {
+    const uint32_t rgb = static_cast<uint32_t>(c.r | c.g << 8 | c.b << 16);
+    const uint32_t back = static_cast<uint32_t>(c.b | c.g << 8 | c.r << 16);  // the other way round
+    Hsv drawn, other;
+    {
+      ColorMgr mgr;
+      mgr.SetColor(rgb);
+      mgr.SetOtherColor(back);
+      drawn = mgr.GetHsv();
+      other = mgr.GetOtherHsv();
+    }
+    ColorMgr again;
+    EXPECT_EQ(again.GetColor(), rgb) << c.r << " " << c.g << " " << c.b;
+    EXPECT_EQ(again.GetOtherColor(), back) << c.r << " " << c.g << " " << c.b;
+    EXPECT_EQ(again.GetHsv().h, drawn.h);
+    EXPECT_EQ(again.GetHsv().s, drawn.s);
+    EXPECT_EQ(again.GetHsv().v, drawn.v);
+    EXPECT_EQ(again.GetOtherHsv().h, other.h);
+  }
+  // What the keys hold for (255, 97, 0) in the drawing slot.
+  {
+    ColorMgr mgr;
+    mgr.SetColor(0x0061ffu);
+  }
+  EXPECT_EQ(config_.get_int("color[0].h", -1), 22);
+  EXPECT_EQ(config_.get_int("color[0].s", -1), 255);
+  EXPECT_EQ(config_.get_int("color[0].v", -1), 255);
+  EXPECT_EQ(config_.get_int("color[0].r", -1), 255);
+  EXPECT_EQ(config_.get_int("color[0].g", -1), 97);
+  EXPECT_EQ(config_.get_int("color[0].b", -1), 0);
+  // A grey keeps the hue its slot had.
+  {
+    ColorMgr mgr;
+    mgr.SetHsv(hsv(200, 0, 90));
+  }
+  ColorMgr grey;
+  EXPECT_EQ(grey.GetColor(), 0x5a5a5au);
+  EXPECT_EQ(grey.GetHsv().h, 200);
+}
+
+// The settings file is the user's to edit: HSV keys changed by hand win over an RGB beside them
+// that no longer agrees, and an RGB out of range is passed over.
+TEST_F(ColorMgrTest, HandEditedHsvKeysWinOverTheStoredRgb) {
+  {
+    ColorMgr mgr;
+    mgr.SetColor(0x0061ffu);  // (255, 97, 0)
+  }
+  config_.set_int("color[0].h", 120);
+  ColorMgr edited;
+  EXPECT_EQ(edited.GetColor(), 0x00ff00u);
+  EXPECT_EQ(edited.GetHsv().h, 120);
+  config_.set_int("color[0].h", 22);
+  config_.set_int("color[0].r", 255);
+  config_.set_int("color[0].g", 300);
+  config_.set_int("color[0].b", 0);
+  ColorMgr out_of_range;
+  EXPECT_EQ(out_of_range.GetColor(), 0x005dffu);  // (255, 93, 0) from the HSV
+}
+
 TEST_F(ColorMgrTest, StoredActiveIndexIsClampedToTheTwoSlots) {
   const std::pair<int, int> cases[] = {{5, 1}, {-3, 0}, {1, 1}};
   for (auto [stored, expected] : cases) {

@@ -11,6 +11,7 @@
 
 #include "app/app.h"
 #include "app/qv_pages.h"
+#include "commands/layer_commands.h"
 #include "panels/dialog_forms.h"
 #include "document/layer.h"
 #include "document/pic.h"
@@ -91,6 +92,23 @@ int ask_before_flattening(Pic* pic, const AnsiString& path) {
   return message_box_hook(text, "Quorvalin", MB_YESNOCANCEL | MB_ICONWARNING);
 }
 
+// The question's Yes: the save dialog again, in the flat file's folder, proposing its name as a PSD.
+bool save_layers_as_psd(c_app1& app, Pic* pic, const AnsiString& flat_path) {
+  config_set_string(get_main_config(), "file_dialog.dir", extract_file_dir(flat_path));
+  return app.save_picture_as(pic, strip_extension_sjis(extract_file_name(flat_path)) + ".psd");
+}
+
+// Whether to go on writing the picture to the path. Where that would merge its layers the user is
+// asked first: No goes on; Yes saves the layers as a PSD instead (its outcome in `saved`); Cancel
+// writes nothing.
+bool flattening_agreed(c_app1& app, Pic* pic, const AnsiString& path, bool& saved) {
+  if (!save_flattens_layers(pic, path)) return true;
+  const int answer = ask_before_flattening(pic, path);
+  if (answer == IDNO) return true;
+  saved = answer == IDYES && save_layers_as_psd(app, pic, path);
+  return false;
+}
+
 }  // namespace
 
 void save_failed_message() { app_message_box("ファイルの保存に失敗しました", MB_OK | MB_ICONERROR); }
@@ -116,15 +134,7 @@ bool c_app1::save_picture(Pic* pic) {
   if (!pic) return false;
   if (pic->folder.empty() || pic->file_name.empty()) return save_picture_as(pic);
   const AnsiString path = with_last_char(pic->folder, '/') + pic->file_name;
-  if (save_flattens_layers(pic, path)) {
-    const int answer = ask_before_flattening(pic, path);
-    if (answer == IDYES) {
-      // The layered copy goes beside the flat file unless the user chooses otherwise.
-      config_set_string(get_main_config(), "file_dialog.dir", extract_file_dir(path));
-      return save_picture_as(pic, strip_extension_sjis(pic->file_name) + ".psd");
-    }
-    if (answer != IDNO) return false;
-  }
+  if (bool saved = false; !flattening_agreed(*this, pic, path, saved)) return saved;
   const bool ok = save_file(pic, path);
   if (!ok) save_failed_message(path, save_error);
   return ok;
@@ -147,6 +157,7 @@ bool c_app1::save_picture_as(Pic* pic, const AnsiString& proposed_name) {
                     MB_OK | MB_ICONWARNING);
     return false;
   }
+  if (bool saved = false; !flattening_agreed(*this, pic, path, saved)) return saved;
   if (!save_file(pic, path)) {
     save_failed_message(path, save_error);
     return false;
@@ -229,9 +240,12 @@ void c_app1::import_vector_layer(Pic* pic) {
     for (UndoData* record : redo) pic->redo_stack.push_back(record);
   };
   Layer* current = pic->GetCurrentLayer();
-  Layer* layer = pic->NewLayer(current ? pic->IndexOfLayer(current) + 1 : pic->GetLayerCount());
-  layer->vector = 1;
-  pic->SetCurrentLayer(layer);
+  // The same kind of layer as a new vector layer, so its strokes stay editable and it saves again.
+  Layer* layer = new_pen_stroke_layer(pic, current);
+  if (!layer) {
+    put_back_redo();
+    return;
+  }
   try {
     load_pen_stroke_file(path, pic, layer);
   } catch (...) {

@@ -6,7 +6,12 @@
 
 #include "app/app.h"
 #include "app/quorvalin_form.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/library/brush_mgr.h"
+#include "brush/settings/brush.h"
+#include "commands/layer_commands.h"
 #include "document/layer.h"
+#include "document/pen_points.h"
 #include "document/pic.h"
 #include "document/tiles/pool_scope.h"
 #include "files/file_ui_hooks.h"
@@ -130,6 +135,7 @@ TEST_F(FileDialogsTest, SaveAsPngExportsAndRenamesSoThePlainSaveExportsAgain) {
   Pic* pic = picture_with_two_layers();
   pic->file_name = "old.psd";
   answer("flat.png");
+  box_answers = {IDNO};  // save flattened
   ASSERT_TRUE(app.save_picture_as(pic));
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].file_name, "old");  // proposed without its extension
@@ -141,7 +147,67 @@ TEST_F(FileDialogsTest, SaveAsPngExportsAndRenamesSoThePlainSaveExportsAgain) {
   box_answers = {IDNO};
   EXPECT_TRUE(app.save_picture(pic));
   EXPECT_TRUE(file_exists(dir.file("flat.png")));
-  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes.size(), 2u);
+}
+
+TEST_F(FileDialogsTest, SaveAsIntoAFlatFileAsksFirstAndCancelWritesNothing) {
+  c_config_file settings(0);
+  hook_scope<decltype(main_config_hook)> main_settings{main_config_hook, [&] { return &settings; }};
+  const unsigned char language = g_language_english;
+  g_language_english = 1;
+  Pic* pic = picture_with_two_layers();
+  pic->file_name = "drawing.psd";
+  const AnsiString question =
+      "\"first.png\" has 2 layers, and a PNG file holds one image only: saving it there merges the layers.\n\n"
+      "Yes: save as PSD, keeping the layers.\nNo: save \"first.png\" flattened.\nCancel: do not save.";
+  struct row {
+    const char* name;
+    const char* format;
+  };
+  // Cancel: no file, and the picture keeps its name and its unsaved state.
+  for (const row& r : {row{"first.png", "PNG"}, row{"first.bmp", "BMP"}, row{"first.jpg", "JPG"}}) {
+    boxes.clear();
+    box_answers = {IDCANCEL};
+    answer(r.name);
+    EXPECT_FALSE(app.save_picture_as(pic)) << r.name;
+    ASSERT_EQ(boxes.size(), 1u) << r.name;
+    EXPECT_NE(boxes[0].text.find(std::string("a ") + r.format + " file holds one image only"), std::string::npos);
+    EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_YESNOCANCEL | MB_ICONWARNING));
+    EXPECT_FALSE(file_exists(dir.file(r.name))) << r.name;
+    EXPECT_EQ(pic->folder, "");
+    EXPECT_EQ(pic->file_name, "drawing.psd");
+    EXPECT_FALSE(pic_is_saved(pic));
+  }
+  boxes.clear();
+  box_answers = {IDCANCEL};
+  answer("first.png");
+  EXPECT_FALSE(app.save_picture_as(pic));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, question);
+
+  // Yes: the dialog again, proposing the PSD name in the folder chosen; the layers go into it.
+  requests.clear();
+  box_answers = {IDYES};
+  answer("first.png");
+  answer("first.psd");
+  EXPECT_TRUE(app.save_picture_as(pic));
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].file_name, "first");
+  EXPECT_EQ(requests[1].default_ext, "psd");
+  EXPECT_EQ(requests[1].initial_dir, dir.path());
+  EXPECT_FALSE(file_exists(dir.file("first.png")));
+  EXPECT_EQ(qvtest::read_file(dir.file("first.psd")).substr(0, 4), "8BPS");
+  EXPECT_EQ(pic->file_name, "first.psd");
+  EXPECT_TRUE(pic_is_saved(pic));
+
+  // One layer has nothing to merge: written at once.
+  Pic* single = app.new_picture(32, 32, 72, "");
+  boxes.clear();
+  answer("single.png");
+  EXPECT_TRUE(app.save_picture_as(single));
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(qvtest::read_file(dir.file("single.png")).substr(0, 4), "\x89PNG");
+  g_language_english = language;
 }
 
 TEST_F(FileDialogsTest, AFolderWithoutANameAsksWhereToSave) {
@@ -238,6 +304,7 @@ TEST_F(FileDialogsTest, PenStrokeFilesAreQeFilesWrittenAndReadBack) {
   ASSERT_EQ(pic->GetLayerCount(), 3);
   EXPECT_EQ(pic->GetCurrentLayer(), pic->GetLayer(1));  // above the current one
   EXPECT_EQ(pic->GetLayer(1)->vector, 1);
+  EXPECT_EQ(pic->GetLayer(1)->pen_stroke, 1);
   EXPECT_TRUE(boxes.empty());
 
   answer("missing/strokes.qe");
@@ -246,6 +313,46 @@ TEST_F(FileDialogsTest, PenStrokeFilesAreQeFilesWrittenAndReadBack) {
   g_language_english = language;
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Cannot save \"" + dir.file("missing/strokes.qe") + "\": no such file or folder.");
+}
+
+// A loaded vector layer is the kind a new one is: a pen-stroke layer, whose strokes the vector
+// tools edit and which "save vector layer" (enabled by that flag) writes again as it was read.
+TEST_F(FileDialogsTest, ALoadedVectorLayerIsAPenStrokeLayerThatSavesAgain) {
+  c_brush_mgr brushes;  // loaded strokes are drawn with their brushes through the engine
+  auto* current = new c_brush;
+  brushes.tool_brushes.push_back(current);
+  brushes.select_brush(current, false);
+  BrushEngine engine;
+  Pic* pic = picture_with_two_layers();
+  Layer* source = new_pen_stroke_layer(pic, pic->GetLayer(1));
+  ASSERT_NE(source, nullptr);
+  auto* stroke = new c_pen_points;
+  for (int i = 0; i < 4; ++i) stroke->add_point(4 + 6 * i, 10 + i, 0.5 + 0.1 * i, 10.0 * i);
+  stroke->brush = new c_brush;
+  stroke->color = {0, 0x6100, 0xff00};
+  source->pen_strokes.push_back(stroke);
+  answer("strokes");
+  ASSERT_TRUE(app.export_vector_layer(pic, source));
+  const std::string written = qvtest::read_file(dir.file("strokes.qe"));
+
+  pic->SetCurrentLayer(pic->GetLayer(0));
+  answer("strokes.qe");
+  app.import_vector_layer(pic);
+  EXPECT_TRUE(boxes.empty());
+  ASSERT_EQ(pic->GetLayerCount(), 4);
+  Layer* loaded = pic->GetCurrentLayer();
+  EXPECT_EQ(loaded, pic->GetLayer(1));  // above the layer that was current
+  EXPECT_EQ(loaded->vector, 1);
+  EXPECT_EQ(loaded->pen_stroke, 1);
+  ASSERT_EQ(loaded->pen_strokes.size(), 1);
+  EXPECT_NE(loaded->pen_strokes[0]->image_object, nullptr);  // drawn, so the vector tools reach it
+
+  answer("again");
+  ASSERT_TRUE(app.export_vector_layer(pic, loaded));
+  // The same header (one stroke from a 32 x 32 picture) and the same recorded points; drawing the
+  // stroke on loading made its sample points afresh.
+  const size_t header_and_points = 20 + 4 + 4 * 13;
+  EXPECT_EQ(qvtest::read_file(dir.file("again.qe")).substr(0, header_and_points), written.substr(0, header_and_points));
 }
 
 TEST_F(FileDialogsTest, AFailedImportLeavesNoLayerAndTheHistoryAsItWas) {

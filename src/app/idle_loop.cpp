@@ -20,6 +20,8 @@
 #include "platform/gui/application.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/win_messages.h"
+#include "platform/input_state.h"
+#include "platform/virtual_keys.h"
 #include "tools/tool_data.h"
 #include "view/canvas_view.h"
 #include "view/doc_view.h"
@@ -252,13 +254,23 @@ void c_paint_app::on_timer() {
 }
 
 void app_message(MSG& msg, bool& handled) {
-  if (msg.message != WM_SYSKEYDOWN) return;
-  for (int key : {18, 32}) {
-    if (static_cast<int>(msg.wParam) == key) {
-      route_key_down(key, 2);
-      handled = true;
-      return;
+  if (msg.message == WM_SYSKEYDOWN) {
+    for (int key : {18, 32}) {
+      if (static_cast<int>(msg.wParam) == key) {
+        route_key_down(key, 2);
+        handled = true;
+        return;
+      }
     }
+  }
+  // A slider that takes typed digits takes every key press, in any window: also in a dialog,
+  // whose keys go to its focused control and whose Enter and Esc press its buttons otherwise.
+  if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) &&
+      (get_key_input_slider() || get_key_input_s_slider())) {
+    const int shift = (GetKeyState(VK_SHIFT) < 0 ? 1 : 0) | (GetKeyState(VK_MENU) < 0 ? 2 : 0) |
+                      (GetKeyState(VK_CONTROL) < 0 ? 4 : 0);
+    route_key_down(static_cast<int>(msg.wParam), shift);
+    handled = true;
   }
 }
 

@@ -55,6 +55,10 @@ bool active_view_pen_near();
 void await_first_frame(c_view* view);
 bool active_view_awaiting_screen();
 
+// The pass's last step: a hidden layer-view window whose release flag is set leaves the tool
+// windows and is freed; its window command makes a new one (panels/tool_windows.cpp).
+void release_layer_view_form();
+
 // The panel view controls' idle steps (widgets/navi_ctrls.h).
 void sub_view_ctrls_idle(int& budget_ms, bool& done, uint32_t deadline);
 void navi_ctrls_idle(int& budget_ms, bool& done);
@@ -75,7 +79,7 @@ struct idle_participants {
   // The layer panel and the navigator panels of the tool windows.
   hook<void(int& budget, bool& done)> panels{[](int&, bool&) {}};
   hook<void(int budget, bool& done)> ui_purge{[](int, bool&) {}};
-  hook<void()> release_layer_view{[] {}};
+  hook<void()> release_layer_view{release_layer_view_form};
   // Whether the active canvas view has the tablet pen in proximity.
   hook<bool()> pen_near{active_view_pen_near};
   // Whether the view of a picture just opened waits for its window to come on screen (the pass
@@ -106,7 +110,8 @@ AnsiString auto_save_path(CPicture* pic);
 uint32_t pass_memory_load();
 
 // The platform's message hook: Alt and Space reported as WM_SYSKEYDOWN are routed as key presses
-// with Alt held, and marked handled.
+// with Alt held, and marked handled; while a slider takes typed digits (key_routing.h), every key
+// press is routed to it and marked handled, whichever window it came to.
 void app_message(MSG& msg, bool& handled);
 
 }  // namespace paint

@@ -20,12 +20,14 @@
 #include "foundation/config.h"
 #include "foundation/key_state.h"
 #include "foundation/safe_save.h"
+#include "foundation/start_file_report.h"
 #include "foundation/stream.h"
 #include "foundation/tool_kinds.h"
 #include "platform/clock.h"
 #include "platform/data_root.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
+#include "platform/language.h"
 #include "platform/message_box_codes.h"
 #include "tools/rotation_centre.h"
 #include "tools/tool_data.h"
@@ -154,6 +156,8 @@ struct key_file_as_read {
 };
 key_file_as_read key_file_state;
 
+AnsiString damaged_reason() { return tr("the file is damaged or cut short", "ファイルが壊れているか途中で切れています"); }
+
 std::string tables_in_file_form(const key_cmd_tables& tables) {
   auto* bytes = new TMemoryStream;
   c_write_stream out(bytes);
@@ -171,14 +175,29 @@ void c_app0::create_key_tables() {
   const AnsiString path = key_cmd_file_path();
   // A folder in the file's place is a file that cannot be read.
   if (!file_exists(path) && !directory_exists(path)) return;
+  AnsiString failure;
   try {
-    c_read_stream in(new TFileStream(path, fmOpenRead));
-    read_key_tables(in, key_tables);
+    auto* file = new TFileStream(path, fmOpenRead);
+    c_read_stream in(file);
+    try {
+      read_key_tables(in, key_tables);
+    } catch (const char*) {
+      // The reader says only that the data would not do; the file says whether the disk failed
+      // (a file whose stated size is 0 was never read: its first byte tells).
+      const AnsiString reason = file->LastError() != 0 ? file_error_reason(file->LastError()) : unreadable_reason(path);
+      failure = cannot_read_text(path, reason.empty() ? damaged_reason() : reason);
+    }
+  } catch (const std::exception& e) {
+    // The platform's open and read errors name the file and the reason already.
+    failure = e.what();
+    if (failure.find(path) == std::string::npos) failure = cannot_read_text(path, e.what());
   } catch (...) {
-    key_file_state.damaged = true;
-    key_file_state.tables = tables_in_file_form(key_tables);
-    app_message_box("confit\\key2.dat 読み込みエラー", MB_OK);
+    failure = cannot_read_text(path, damaged_reason());
   }
+  if (failure.empty()) return;
+  key_file_state.damaged = true;
+  key_file_state.tables = tables_in_file_form(key_tables);
+  app_message_box(failure, MB_OK);
 }
 
 // A failed write must not end shutdown: the settings and recent files are saved after this.

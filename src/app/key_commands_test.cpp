@@ -43,7 +43,8 @@
 namespace paint {
 namespace {
 
-constexpr const char* read_error = "confit\\key2.dat 読み込みエラー";
+// The box of a key-command file that is cut short or damaged: its path and the reason.
+std::string read_error() { return "Cannot read \"" + key_cmd_file_path() + "\": the file is damaged or cut short."; }
 
 class KeyCommands : public ::testing::Test {
  protected:
@@ -75,6 +76,7 @@ class KeyCommands : public ::testing::Test {
   }
 
   fake_clock clock{100000};
+  qvtest::language_scope english{1};
   std::vector<std::string> boxes;
   hook_scope<decltype(message_box_hook)> box{message_box_hook, [this](const AnsiString& text, const AnsiString&, UINT) {
                                                 boxes.push_back(text);
@@ -332,7 +334,7 @@ void write_cut_file(size_t n, const std::string& tail = "") {
 TEST_F(KeyCommands, ATruncatedFileIsReportedAndWhatWasReadIsKept) {
   write_cut_file(4 + 94 * 2 + 50);  // cut inside table 0's third record, after its flags
   app.create_key_tables();
-  EXPECT_EQ(boxes, (std::vector<std::string>{read_error}));
+  EXPECT_EQ(boxes, (std::vector<std::string>{read_error()}));
   EXPECT_TRUE(app.key_tables[0][0]->enabled);
   EXPECT_TRUE(app.key_tables[0][1]->enabled);
   EXPECT_TRUE(app.key_tables[0][2]->enabled);
@@ -350,7 +352,7 @@ TEST_F(KeyCommands, ATextLengthPastTheEndOrNegativeEndsTheReadBeforeAllocating) 
     qvtest::write_file(key_cmd_file_path(), bytes);
     boxes.clear();
     app.create_key_tables();
-    EXPECT_EQ(boxes, (std::vector<std::string>{read_error})) << length;
+    EXPECT_EQ(boxes, (std::vector<std::string>{read_error()})) << length;
     EXPECT_TRUE(app.key_tables[0][0]->enabled) << length;  // its flags were read
     EXPECT_TRUE(app.key_tables[0][0]->brush_text.empty()) << length;
   }

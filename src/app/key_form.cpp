@@ -149,10 +149,8 @@ void TKeyForm::show_record() {
 
 void TKeyForm::LoadBounds(c_config_file* file) {
   if (!file) return;
-  SetLeft(file->read_int("key2_form.form_left", Left()));
-  SetTop(file->read_int("key2_form.form_top", Top()));
-  SetWidth(file->read_int("key2_form.form_width", Width()));
-  SetHeight(file->read_int("key2_form.form_height", Height()));
+  SetBoundsOnScreen(file->read_int("key2_form.form_left", Left()), file->read_int("key2_form.form_top", Top()),
+                    file->read_int("key2_form.form_width", Width()), file->read_int("key2_form.form_height", Height()));
   SetVisible(file->read_int("key2_form.visible", 0) != 0);
 }
 
@@ -219,7 +217,9 @@ void TKeyForm::set_layer_btnClick() {
 }
 
 TKeyForm* create_key_form() {
-  if (!KeyForm) KeyForm = create_object<TKeyForm>(Application);
+  // No owner: the platform application frees what it owns before the host form, which would take
+  // the window before the application's shutdown saves its place.
+  if (!KeyForm) KeyForm = create_object<TKeyForm>(nullptr);
   return KeyForm;
 }
 

@@ -169,6 +169,14 @@ TEST_F(KeyWindow, BoundsAndVisibilityLiveInTheLayoutFile) {
   EXPECT_TRUE(form->Visible());
   EXPECT_EQ(form->Left(), 70);
   EXPECT_EQ(form->Top(), 80);
+  // Partly off the screen's bottom right corner (800 x 800 offscreen): moved in, wholly shown.
+  file.set_int("key2_form.form_left", 780);
+  file.set_int("key2_form.form_top", 790);
+  form->LoadBounds(&file);
+  EXPECT_EQ(form->BoundsRect().Right, 800);
+  EXPECT_EQ(form->BoundsRect().Bottom, 800);
+  file.set_int("key2_form.form_left", 70);
+  file.set_int("key2_form.form_top", 80);
   file.set_int("key2_form.visible", 0);
   form->LoadBounds(&file);
   EXPECT_FALSE(form->Visible());

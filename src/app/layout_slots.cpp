@@ -1,6 +1,7 @@
 // The four layout slots: the arrangement of every window saved into "config/layout<N>.cfg" and
 // applied again, the slot's settings kept in memory for the run once used.
 
+#include <cerrno>
 #include <string>
 
 #include "app/app.h"
@@ -10,6 +11,7 @@
 #include "foundation/config_file.h"
 #include "panels/tool_form.h"
 #include "platform/data_root.h"
+#include "platform/file_stream.h"
 #include "platform/file_system.h"
 
 namespace paint {
@@ -46,7 +48,11 @@ void c_paint_app::load_layout_slot(int n) {
   std::unique_ptr<c_config_file>& slot = layout_slots[n - 1];
   if (!slot) {
     const AnsiString path = layout_slot_path(n);
-    if (!file_exists(path)) return;
+    if (!file_exists(path)) {
+      // A folder in the slot's place is a slot that cannot be read; nothing there, nothing to say.
+      if (directory_exists(path)) open_failed_message(path, file_error_reason(EISDIR));
+      return;
+    }
     // Read aside: a file that fails half way must not become the slot, or the next save of the
     // slot would write what little was read over the user's file.
     auto file = std::make_unique<c_config_file>(n + 1300);

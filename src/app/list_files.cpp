@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <iostream>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "foundation/app_services.h"
 #include "foundation/config_file.h"
 #include "foundation/safe_save.h"
+#include "foundation/start_file_report.h"
 #include "platform/data_root.h"
 #include "platform/file_system.h"
 
@@ -43,30 +46,14 @@ bool looks_like_path(const AnsiString& line) {
   return line.size() >= 2 && line[0] == '\\' && line[1] == '\\';
 }
 
-void report_unreadable(const AnsiString& path, const AnsiString& reason) {
-  std::cerr << "quorvalin: " << path << ": cannot be read (" << reason << "); the list starts "
-            << "without it and the file is left as it is\n";
-}
-
 // The lines of the file; empty when it is missing. A file that is there but cannot be read (no
 // permission, a folder in its place) gives an empty list and one message; unreadable says so.
 std::unique_ptr<TStringList> load_if_present(const AnsiString& path, bool& unreadable) {
   auto list = std::make_unique<TStringList>();
-  unreadable = false;
-  if (!file_exists(path)) {
-    if (directory_exists(path)) {
-      unreadable = true;
-      report_unreadable(path, "a folder");
-    }
-    return list;
-  }
-  try {
-    list->LoadFromFile(path);
-  } catch (const std::exception& e) {
-    unreadable = true;
-    report_unreadable(path, e.what());
-    list->Clear();
-  }
+  const std::optional<std::string> text =
+      read_start_file(path, "the list starts without it and the file is left as it is");
+  unreadable = !text && (file_exists(path) || directory_exists(path));
+  if (text) list->SetText(*text);
   return list;
 }
 

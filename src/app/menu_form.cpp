@@ -27,10 +27,10 @@ void write_bounds(c_config_file* file, const TMenuForm& form) {
 }
 
 void read_bounds(c_config_file* file, TMenuForm& form) {
-  form.SetLeft(file->read_int("main_form.form_left", form.Left()));
-  form.SetTop(file->read_int("main_form.form_top", form.Top()));
-  form.SetWidth(file->read_int("main_form.form_width", form.Width()));
-  form.SetHeight(file->read_int("main_form.form_height", form.Height()));
+  form.SetBoundsOnScreen(file->read_int("main_form.form_left", form.Left()),
+                         file->read_int("main_form.form_top", form.Top()),
+                         file->read_int("main_form.form_width", form.Width()),
+                         file->read_int("main_form.form_height", form.Height()));
 }
 
 }  // namespace

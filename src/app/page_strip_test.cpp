@@ -247,7 +247,7 @@ TEST_F(PageStripTest, QuittingAsksForEachModifiedPictureWithItsTabActiveAndStops
   EXPECT_FALSE(can_close);
   EXPECT_EQ(p.asked, (std::vector<int>{1, 2}));
   ASSERT_FALSE(p.texts.empty());
-  EXPECT_EQ(p.texts[0], "(名前はまだない。 1) w=16 h=16 72dpi は更新されています。保存しますか？");
+  EXPECT_EQ(p.texts[0], "(名前はまだない。 1) は更新されています。保存しますか？");
   EXPECT_FALSE(save_prompts_done());
 
   // The next quit starts again at the first picture that is still modified; No to all closes.
@@ -263,6 +263,37 @@ TEST_F(PageStripTest, QuittingAsksForEachModifiedPictureWithItsTabActiveAndStops
   confirm_save_all(ok);
   EXPECT_TRUE(p.asked.empty());
   reset_save_prompts_done();
+}
+
+// The question names the picture's file, with its folder, or the untitled picture's name; the
+// size and resolution of the window's caption are no part of it.
+TEST_F(PageStripTest, TheSaveQuestionNamesTheFileInBothLanguages) {
+  get_layout_config()->set_int("main_form[0].start", -1);
+  create_main_form(0);
+  Pic* named = modified_picture(1400, 1000);
+  Pic* untitled = modified_picture(16, 16);
+  ASSERT_NE(named, nullptr);
+  ASSERT_NE(untitled, nullptr);
+  named->folder = "/home/a/";
+  named->file_name = "first-painting.png";
+  std::vector<AnsiString> asked;
+  hook_scope<decltype(message_box_hook)> prompts(message_box_hook, [&](const AnsiString& text, const AnsiString&, UINT) {
+    asked.push_back(text);
+    return IDNO;
+  });
+  for (int english : {1, 0}) {
+    g_language_english = english;
+    for (Pic* pic : {named, untitled}) {
+      bool ok = true;
+      confirm_save(pic, ok);
+    }
+  }
+  EXPECT_EQ(asked, (std::vector<AnsiString>{
+                       "Save changes to \"/home/a/first-painting.png\" before closing?",
+                       "Save changes to \"(untitled 2)\" before closing?",
+                       "/home/a/first-painting.png は更新されています。保存しますか？",
+                       "(名前はまだない。 2) は更新されています。保存しますか？",
+                   }));
 }
 
 TEST_F(PageStripTest, ClosingAWindowReadsItsOwnCopyOfTheCanvasInMainWindowSetting) {
@@ -294,7 +325,7 @@ TEST_F(PageStripTest, ClosingAWindowReadsItsOwnCopyOfTheCanvasInMainWindowSettin
   // Window 1 asks only about its own pictures.
   asked.clear();
   second->FormCloseQuery(can_close);
-  EXPECT_EQ(asked, (std::vector<AnsiString>{"(名前はまだない。 2) w=16 h=16 72dpi は更新されています。保存しますか？"}));
+  EXPECT_EQ(asked, (std::vector<AnsiString>{"(名前はまだない。 2) は更新されています。保存しますか？"}));
 }
 
 TEST_F(PageStripTest, ClosingViewsPromptsAtThePicturesLastViewAndRetiresEmptiedWindowsButTheFirst) {

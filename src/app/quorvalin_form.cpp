@@ -236,16 +236,9 @@ void TQuorvalinForm::LoadAutoBounds() {
   bounds_changed = 0;
 }
 
-// A window stored on a monitor that is gone (or placed by hand far off) would open out of reach:
-// it comes back centred on the primary monitor's work area, no larger than that area.
-void TQuorvalinForm::KeepOnScreen() {
-  if (lies_on_a_monitor(Left(), Top(), Width(), Height()) || !Screen) return;
-  const TRect area = Screen->WorkAreaRect();
-  const int area_w = area.Right - area.Left, area_h = area.Bottom - area.Top;
-  if (area_w <= 0 || area_h <= 0) return;
-  const int w = std::min(Width(), area_w), h = std::min(Height(), area_h);
-  SetBounds(area.Left + (area_w - w) / 2, area.Top + (area_h - h) / 2, w, h);
-}
+// Stored bounds lie wholly in the work area of the screen: moved in, and shrunk where they must
+// be; a window stored on a monitor that is gone comes back centred on the primary monitor's.
+void TQuorvalinForm::KeepOnScreen() { SetBoundsOnScreen(Left(), Top(), Width(), Height()); }
 
 void TQuorvalinForm::SaveAutoBounds() {
   if (!live) return;
@@ -468,9 +461,10 @@ void reset_save_prompts_done() { g_save_prompts_done = false; }
 
 void confirm_save(Pic* pic, bool& ok) {
   if (!pic || pic_is_saved(pic)) return;
-  const AnsiString title = get_pic_title(pic, true);
-  const AnsiString text = g_language_english ? "Save changes to \"" + title + "\" before closing?"
-                                             : title + " は更新されています。保存しますか？";
+  // The question names the file (the window's caption adds the size, which is no part of a name).
+  const AnsiString name = get_pic_name(pic, true);
+  const AnsiString text = g_language_english ? "Save changes to \"" + name + "\" before closing?"
+                                             : name + " は更新されています。保存しますか？";
   int answer = IDCANCEL;
   {
     c_modal_topmost topmost;

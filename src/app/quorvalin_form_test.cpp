@@ -203,8 +203,8 @@ TEST_F(MainWindowTest, BoundsStoredOnAMonitorThatIsGoneComeBackOntoTheScreen) {
   auto bounds = [](TQuorvalinForm* f) { return std::array<int, 4>{f->Left(), f->Top(), f->Width(), f->Height()}; };
   c_config_file layout(701);
   hook_scope<decltype(layout_config_hook)> file{layout_config_hook, [&] { return &layout; }};
-  // Window 0 was last on a monitor to the right, window 1 far up and left; window 2 overlaps the
-  // screen's corner and stays where it was.
+  // Window 0 was last on a monitor to the right, window 1 far up and left: both come back centred;
+  // window 2 overlaps the screen's corner and moves in.
   const int stored[3][4] = {{2100, 300, 640, 480}, {-5000, -4000, 1000, 600}, {-600, -400, 640, 480}};
   for (int i = 0; i < 3; ++i) {
     const std::string key = "qvform[" + std::to_string(i) + "].";
@@ -219,7 +219,7 @@ TEST_F(MainWindowTest, BoundsStoredOnAMonitorThatIsGoneComeBackOntoTheScreen) {
   EXPECT_EQ(bounds(one), (std::array<int, 4>{0, 100, 800, 600}))
       << "wider than the screen: as wide as its work area";
   TQuorvalinForm* two = create_main_form(2);
-  EXPECT_EQ(bounds(two), (std::array<int, 4>{-600, -400, 640, 480}));
+  EXPECT_EQ(bounds(two), (std::array<int, 4>{0, 0, 640, 480}));
 
   // The other family of bounds, loaded from a layout slot, is checked the same way.
   c_config_file slot(701);
@@ -229,16 +229,20 @@ TEST_F(MainWindowTest, BoundsStoredOnAMonitorThatIsGoneComeBackOntoTheScreen) {
   slot.set_int("main_form[2].form_height", 200);
   two->LoadBounds(&slot);
   EXPECT_EQ(bounds(two), (std::array<int, 4>{200, 300, 400, 200}));
+  slot.set_int("main_form[2].form_left", 700);
+  slot.set_int("main_form[2].form_top", -50);
+  two->LoadBounds(&slot);
+  EXPECT_EQ(bounds(two), (std::array<int, 4>{400, 0, 400, 200})) << "moved in wholly";
 }
 
 TEST_F(MainWindowTest, TheMenuBarWindowKeepsItsBoundsWithoutAnIndexAndItsCaption) {
   c_config_file layout(701);
   hook_scope<decltype(layout_config_hook)> file{layout_config_hook, [&] { return &layout; }};
-  layout.set_int("main_form.form_left", 200);
+  layout.set_int("main_form.form_left", 100);
   layout.set_int("main_form.form_top", 10);
   TMenuForm* menu = create_menu_form();
   EXPECT_EQ(MenuForm, menu);
-  EXPECT_EQ(menu->Left(), 200);
+  EXPECT_EQ(menu->Left(), 100);
   EXPECT_EQ(menu->Top(), 10);
   EXPECT_EQ(menu->bounds_changed, 0);
   menu->SetTop(60);
@@ -247,6 +251,11 @@ TEST_F(MainWindowTest, TheMenuBarWindowKeepsItsBoundsWithoutAnIndexAndItsCaption
   menu->IdleRefresh();
   EXPECT_EQ(layout.get_int("main_form.form_top", -1), 60);
   EXPECT_EQ(menu->Caption(), "Quorvalin");
+  // A slot that puts it partly below the screen (800 high offscreen) moves it in.
+  c_config_file slot(701);
+  slot.set_int("main_form.form_top", 790);
+  menu->LoadBoundsFrom(&slot);
+  EXPECT_EQ(menu->Top() + menu->Height(), 800);
   destroy_menu_form();
   EXPECT_EQ(MenuForm, nullptr);
 }

@@ -445,15 +445,17 @@ AnsiString tab_caption(const TQVTab* tab) {
   return text;
 }
 
+AnsiString get_pic_name(CPicture* pic, bool with_folder) {
+  if (!pic) return AnsiString();
+  if (pic->file_name.empty())
+    return AnsiString(tr("(untitled ", "(名前はまだない。 ")) + std::to_string(pic->untitled_number) + ")";
+  return with_folder ? pic->folder + pic->file_name : pic->file_name;
+}
+
 AnsiString get_pic_title(CPicture* pic, bool with_folder) {
   if (!pic) return AnsiString();
-  AnsiString title;
-  if (pic->file_name.empty())
-    title = AnsiString(tr("(untitled ", "(名前はまだない。 ")) + std::to_string(pic->untitled_number) + ")";
-  else
-    title = with_folder ? pic->folder + pic->file_name : pic->file_name;
-  return title + " w=" + std::to_string(pic->width) + " h=" + std::to_string(pic->height) + " " +
-         std::to_string(pic->GetResolution()) + "dpi";
+  return get_pic_name(pic, with_folder) + " w=" + std::to_string(pic->width) + " h=" + std::to_string(pic->height) +
+         " " + std::to_string(pic->GetResolution()) + "dpi";
 }
 
 }  // namespace paint

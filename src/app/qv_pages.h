@@ -136,9 +136,10 @@ AnsiString tab_title(const TQVTab* tab);
 // keeps the caption it was given.
 AnsiString tab_caption(const TQVTab* tab);
 
-// The picture's title: "(untitled <n>)" / "(名前はまだない。 <n>)" for an unnamed picture, else its
-// name (after its folder when with_folder is set), then " w=<width> h=<height> <dpi>dpi". Empty
-// without a picture.
+// The picture's name: "(untitled <n>)" / "(名前はまだない。 <n>)" for an unnamed picture, else its
+// file name (after its folder when with_folder is set). Empty without a picture.
+AnsiString get_pic_name(CPicture* pic, bool with_folder);
+// The picture's title: its name, then " w=<width> h=<height> <dpi>dpi". Empty without a picture.
 AnsiString get_pic_title(CPicture* pic, bool with_folder);
 
 }  // namespace paint

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,19 +14,19 @@
 #include "app/key_cmd.h"
 #include "app/key_file_test_support.h"
 #include "app/startup.h"
+#include "foundation/safe_save.h"
 #include "foundation/stream.h"
 #include "platform/data_root.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs/message_box.h"
+#include "platform/language.h"
 #include "test_support.h"
 #include "tools/tool_data.h"
 
 namespace paint {
 namespace {
-
-constexpr const char* read_error = "confit\\key2.dat 読み込みエラー";
 
 AnsiString config_path(const std::string& name) { return get_exe_dir() + "/config/" + name; }
 
@@ -92,17 +93,22 @@ TEST_F(StartFiles, ListsThatCannotBeReadStartEmptyOrBuiltInAndAreNotWrittenBack)
   force_directories(get_exe_dir() + "/config");
   make_unreadable(config_path("recent_files.txt"));
   make_unreadable(config_path("brush_size.txt"));
+  force_directories(config_path("scale.txt"));
   ::testing::internal::CaptureStderr();
   {
     c_paint_app app;
     app.init_base();
     EXPECT_EQ(app.recent_files->Count(), 0);
     EXPECT_EQ(app.brush_sizes->Count(), 28);  // as without the file
+    EXPECT_EQ(app.zoom_steps->Count(), 8);
     app.add_recent_file("/p/opened.psd");
   }
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find(config_path("recent_files.txt") + ": cannot be read"), std::string::npos) << err;
   EXPECT_NE(err.find(config_path("brush_size.txt") + ": cannot be read"), std::string::npos) << err;
+  EXPECT_NE(err.find(config_path("scale.txt") + ": cannot be read"), std::string::npos) << err;
+  EXPECT_TRUE(directory_exists(config_path("scale.txt")));
+  ::rmdir(config_path("scale.txt").c_str());
   // The list the user could not have read is not replaced by the one path this run added.
   EXPECT_EQ(link_target(config_path("recent_files.txt")), "/proc/self/mem");
 }
@@ -134,12 +140,23 @@ TEST_F(StartFiles, AKeyCommandFileNotReadWholeIsLeftAsItIsUnlessAKeyCommandChang
   force_directories(get_exe_dir() + "/config");
   const std::string whole = first_enabled_key_file(true);
   const std::string cut = whole.substr(0, 1000);
+  const std::string path = key_cmd_file_path();
+  // The box names the file and the reason, in the interface's language.
   struct {
     const char* what;
     std::string bytes;  // empty: a path that cannot be read
-  } cases[] = {{"truncated", cut}, {"random", std::string(5000, '\xa7')}, {"unreadable", ""}};
+    unsigned char english;
+    std::string box;
+  } cases[] = {
+      {"truncated", cut, 1, "Cannot read \"" + path + "\": the file is damaged or cut short."},
+      {"random", std::string(5000, '\xa7'), 1, "Cannot read \"" + path + "\": the file is damaged or cut short."},
+      {"unreadable", "", 1, "Cannot read \"" + path + "\": the disk reported an error."},
+      {"truncated, Japanese", cut, 0, "\"" + path + "\" を読み込めません: ファイルが壊れているか途中で切れています。"},
+  };
+  const unsigned char language = g_language_english;
   for (const auto& c : cases) {
     boxes.clear();
+    g_language_english = c.english;
     if (c.bytes.empty())
       make_unreadable(key_cmd_file_path());
     else
@@ -149,13 +166,28 @@ TEST_F(StartFiles, AKeyCommandFileNotReadWholeIsLeftAsItIsUnlessAKeyCommandChang
       app.create_key_tables();
       app.save_key_tables();
     }
-    EXPECT_EQ(boxes, (std::vector<std::string>{read_error})) << c.what;
+    g_language_english = language;
+    EXPECT_EQ(boxes, (std::vector<std::string>{c.box})) << c.what;
     if (c.bytes.empty()) {
       EXPECT_EQ(link_target(key_cmd_file_path()), "/proc/self/mem") << c.what;
     } else {
       EXPECT_EQ(qvtest::read_file(key_cmd_file_path()), c.bytes) << c.what;
     }
   }
+
+  // A folder in the file's place: the box says so, and the folder stays.
+  qvtest::language_scope english(1);
+  boxes.clear();
+  delete_file(key_cmd_file_path());
+  force_directories(key_cmd_file_path());
+  {
+    c_paint_app app;
+    app.create_key_tables();
+    app.save_key_tables();
+  }
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Cannot open file \"" + path + "\": it is a folder."}));
+  EXPECT_TRUE(directory_exists(key_cmd_file_path()));
+  ::rmdir(key_cmd_file_path().c_str());
 
   // A key command changed in the run is saved, and the damaged file is kept beside it.
   write_fresh(key_cmd_file_path(), cut);
@@ -180,6 +212,30 @@ TEST_F(StartFiles, AKeyCommandFileNotReadWholeIsLeftAsItIsUnlessAKeyCommandChang
   }
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(qvtest::read_file(key_cmd_file_path()), first_enabled_key_file(false));
+}
+
+TEST_F(StartFiles, TheTemporaryFilesOfSavesKilledMidwayGoAtTheNextStart) {
+  force_directories(get_exe_dir() + "/config");
+  const std::vector<std::string> saved = {"qv.cfg",      "layout.cfg",   "layout1.cfg",      "key.txt",
+                                          "key2.dat",    "cols00.act",   "brushset00.cfg",   "brush.cfg",
+                                          "recent_files.txt"};
+  for (const std::string& name : saved) {
+    write_fresh(config_path(name), "the user's " + name);
+    write_fresh(config_path(name) + ".qvtmp", "half of a save");
+  }
+  // A save still writing its temporary file holds it: that one stays.
+  auto running = std::make_unique<c_write_stream_temp>(config_path("layout2.cfg"));
+  {
+    c_paint_app app;
+    app.init_base();
+  }
+  for (const std::string& name : saved) EXPECT_FALSE(file_exists(config_path(name) + ".qvtmp")) << name;
+  for (const std::string name : {"layout1.cfg", "key2.dat", "cols00.act", "brushset00.cfg"})
+    EXPECT_EQ(qvtest::read_file(config_path(name)), "the user's " + name) << name;
+  EXPECT_TRUE(file_exists(config_path("layout2.cfg") + ".qvtmp"));
+  running.reset();
+  for (const std::string& name : saved)
+    for (const char* end : {"", ".bak"}) delete_file(config_path(name) + end);
 }
 
 }  // namespace

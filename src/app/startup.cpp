@@ -192,7 +192,6 @@ void c_paint_app::create_tool_forms() {
 
 void c_paint_app::destroy_tool_forms() {
   if (!parts_) return;
-  destroy_tool_box();
   parts_->panels_idle.reset();
   // Each window writes its keys as it goes; a custom slot without a window is written empty.
   TToolForm* custom[5] = {};
@@ -225,6 +224,7 @@ void c_paint_app::destroy_tool_forms() {
     form->Free();
   }
   free_retired_tool_forms();
+  destroy_tool_box();
 }
 
 void c_paint_app::delete_managers() {

@@ -21,8 +21,10 @@
 #include "app/color_mgr.h"
 #include "app/idle_loop.h"
 #include "app/key_cmd.h"
+#include "app/key_form.h"
 #include "app/key_routing.h"
 #include "app/quorvalin_form.h"
+#include "app/tool_box.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/library/brush_mgr.h"
 #include "document/pic.h"
@@ -31,6 +33,7 @@
 #include "foundation/app_services.h"
 #include "foundation/config.h"
 #include "foundation/config_file.h"
+#include "panels/tool_form.h"
 #include "panels/tool_option_objects.h"
 #include "platform/gui/buttons.h"
 #include "platform/data_root.h"
@@ -314,6 +317,44 @@ TEST_F(StartUp, ShutdownDeletesEveryViewAfterTheWindowsThatHeldThem) {
   EXPECT_EQ(windows_left, (std::vector<int>{0, 0}));
   EXPECT_EQ(live_pic_view_count(), alive_before);
   EXPECT_FALSE(idle_hooks().delete_view.installed());
+}
+
+// The program's own end: the host form belongs to the platform application, which frees what it
+// owns newest first once the message loop is over. The key settings window is still there when
+// the application's shutdown saves its place; the tool windows go in their order, the tool box last.
+TEST_F(StartUp, TheEndOfTheLoopSavesTheKeyWindowAndFreesTheToolBoxLast) {
+  const int owned_before = Application->ComponentCount();
+  TMainForm* form = create_object<TMainForm>(Application);
+  ASSERT_NE(form, nullptr);
+  ASSERT_NE(KeyForm, nullptr);
+  EXPECT_EQ(KeyForm->Owner(), nullptr);
+  KeyForm->SetBounds(123, 145, 300, 160);
+  KeyForm->Show();
+  std::vector<std::string> freed;
+  auto watch = [&freed](TCustomForm* f, const std::string& name) {
+    TNotifyEvent before = f->OnDestroy;
+    f->OnDestroy = [&freed, before, name](TObject* sender) {
+      freed.push_back(name);
+      if (before) before(sender);
+    };
+  };
+  for (TToolForm* f : get_app()->tool_forms) watch(f, f->key);
+  ASSERT_NE(get_tool_box(), nullptr);
+  watch(get_tool_box(), "tool box");
+  while (Application->ComponentCount() > owned_before) {
+    TComponent* last = Application->Components(Application->ComponentCount() - 1);
+    Application->RemoveComponent(last);
+    last->Free();
+  }
+  EXPECT_EQ(get_app(), nullptr);
+  EXPECT_EQ(KeyForm, nullptr);
+  EXPECT_EQ(freed, (std::vector<std::string>{"brush_set_form", "tool_option_form", "tool box"}));
+  const auto layout = read_config("layout.cfg");
+  EXPECT_EQ(layout->get_int("key2_form.form_left", -1), 123);
+  EXPECT_EQ(layout->get_int("key2_form.form_top", -1), 145);
+  EXPECT_EQ(layout->get_int("key2_form.form_width", -1), 300);
+  EXPECT_EQ(layout->get_int("key2_form.form_height", -1), 160);
+  EXPECT_EQ(layout->get_int("key2_form.visible", -1), 1);
 }
 
 // --- what shutdown writes ---

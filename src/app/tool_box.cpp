@@ -302,6 +302,7 @@ void TToolBoxForm::LoadSettings(c_config_file* file) {
   } else {
     LayoutNormal();
   }
+  SetBoundsOnScreen(Left(), Top(), Width(), Height());
 }
 
 void toggle_tool_box_size() {

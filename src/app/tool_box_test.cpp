@@ -212,6 +212,13 @@ TEST_F(ToolBox, SettingsApplyAsTheLayoutFileSays) {
   EXPECT_EQ(box->Left(), 40);
   EXPECT_EQ(box->Width(), w);
   EXPECT_EQ(box->Height(), h);
+  // Partly off the screen's bottom right corner (800 x 800 offscreen): moved in, wholly shown.
+  saved.set_int("tool_box_form.form_left", 790);
+  saved.set_int("tool_box_form.form_top", 700);
+  box->LoadSettings(&saved);
+  EXPECT_EQ(box->BoundsRect().Right, 800);
+  EXPECT_EQ(box->BoundsRect().Bottom, 800);
+  EXPECT_EQ(box->Width(), w);
 }
 
 TEST_F(ToolBox, ButtonsFollowTheToolAndRunTheirCommandsWithTheirNamesAsHints) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/idle_loop.h"
 #include "app/key_routing.h"
 #include "app/quorvalin_form.h"
 #include "app/startup.h"
@@ -29,11 +30,14 @@
 #include "panels/tool_form.h"
 #include "platform/data_root.h"
 #include "platform/file_system.h"
+#include "platform/gui/application.h"
 #include "platform/gui/comctrls.h"
 #include "platform/gui/dialogs/message_box.h"
 #include "platform/gui/menus.h"
+#include "platform/input_state.h"
 #include "platform/language.h"
 #include "test_support.h"
+#include "tools/tool_data.h"
 #include "widgets/bitmap_pickers.h"
 #include "widgets/brush_set_ctrl.h"
 #include "widgets/slider.h"
@@ -225,6 +229,35 @@ TEST_F(ToolWindows, CustomWindowsComeFromTheirPanelsTextAndAreWrittenBackAtShutd
   EXPECT_FALSE(find_tool_form("custom2")->Visible());
 }
 
+// The tool options live in the first tool window with a tool-option page, else in the tool-option
+// window. A custom window replaced by the custom window dialog or a layout slot hands them on.
+TEST_F(ToolWindows, TheToolOptionsFollowTheWindowThatHostsThemWhenACustomWindowIsReplaced) {
+  start({"custom1.panels=layer tool_option", "custom1.closed=0"});
+  c_tool_data* tools = get_tool_data();
+  ASSERT_NE(tools, nullptr);
+  auto options = [tools] { return tools->get_option_panel(tools->tool)->GetPanel(); };
+  TToolForm* first = find_tool_form("custom1");
+  ASSERT_NE(first->tool_option_sheet, nullptr);
+  ASSERT_EQ(options()->Parent(), first->tool_option_sheet);
+
+  // The dialog's replacement without a tool-option page: the tool-option window takes them.
+  replace_custom_tool_form(1, "color");
+  EXPECT_EQ(options()->Parent(), app()->tool_option_form);
+  // One with the page takes them back.
+  replace_custom_tool_form(1, "tool_option brush1");
+  TToolForm* second = find_tool_form("custom1");
+  ASSERT_NE(second->tool_option_sheet, nullptr);
+  EXPECT_EQ(options()->Parent(), second->tool_option_sheet);
+
+  // A layout slot's replacement.
+  c_config_file slot(701);
+  slot.set_string("custom1.panels", "layer");
+  slot.set_int("custom1.closed", 0);
+  load_tool_forms_layout(&slot);
+  EXPECT_NE(find_tool_form("custom1"), second);
+  EXPECT_EQ(options()->Parent(), app()->tool_option_form);
+}
+
 TEST_F(ToolWindows, TheFunctionKeysToggleTheirWindows) {
   start();
   const struct {
@@ -338,16 +371,18 @@ TEST_F(ToolWindows, BoundsSurviveThreeSaveAndLoadCyclesWithoutDrift) {
   EXPECT_EQ(layer->Width(), 201);
 }
 
-// Bounds that no screen shows, or a size no desktop holds, from a layout file written elsewhere.
+// Bounds that no screen shows, or a size no desktop holds, from a layout file written elsewhere:
+// the window comes back wholly inside the screen's work area (800 x 800 offscreen).
 TEST_F(ToolWindows, BoundsFromAFileStayOnTheScreenAndWithinTheDesktop) {
   start({"layer_form.closed=0", "layer_form.form_left=5000", "layer_form.form_top=5000", "color_form.closed=0",
          "color_form.form_width=2147483647", "color_form.form_height=-40", "color_form.form_left=10",
          "color_form.form_top=10"});
   TToolForm* layer = find_tool_form("layer_form");
   TToolForm* color = find_tool_form("color_form");
-  // The builder's place: the layer window is never moved by its builder.
-  EXPECT_EQ(layer->Left(), 0);
-  EXPECT_EQ(layer->Top(), 0);
+  // On no screen: centred, at its builder's size (186 x 480 with the frame).
+  EXPECT_EQ(layer->Left(), 307);
+  EXPECT_EQ(layer->Top(), 160);
+  EXPECT_EQ(color->Left(), 0) << "as wide as the screen: moved to its left edge";
   EXPECT_EQ(color->Width(), 800) << "the offscreen desktop is 800 x 800";
   EXPECT_EQ(color->fold_bounds.width, 800);
   EXPECT_EQ(color->fold_bounds.height, 1);
@@ -360,10 +395,18 @@ TEST_F(ToolWindows, BoundsFromAFileStayOnTheScreenAndWithinTheDesktop) {
   slot.set_int("layer_form.form_height", 2147483647);
   layer->SetBounds(50, 60, 200, 300);
   layer->LoadLayoutFrom(&slot);
-  EXPECT_EQ(layer->Left(), 50);
-  EXPECT_EQ(layer->Top(), 60);
+  EXPECT_EQ(layer->Left(), 0);
   EXPECT_EQ(layer->Width(), 800);
-  EXPECT_EQ(layer->Height(), 800);
+  EXPECT_EQ(layer->Top(), 1) << "kept off the top edge, where it would fold away";
+  EXPECT_EQ(layer->Height(), 799);
+  // Partly off the bottom right corner: moved in, the size kept.
+  slot.set_int("layer_form.form_left", 700);
+  slot.set_int("layer_form.form_top", 650);
+  slot.set_int("layer_form.form_width", 200);
+  slot.set_int("layer_form.form_height", 300);
+  layer->LoadLayoutFrom(&slot);
+  EXPECT_EQ(layer->BoundsRect(), TRect(600, 500, 800, 800));
+  EXPECT_EQ(read_config("layout.cfg")->get_int("layer_form.form_left", 0), 5000) << "the file stays as it was";
 
   // A value that is not a number keeps its default; the rest of the slot still applies.
   c_config_file damaged(701);
@@ -377,6 +420,74 @@ TEST_F(ToolWindows, BoundsFromAFileStayOnTheScreenAndWithinTheDesktop) {
   EXPECT_EQ(layer->Left(), 50);
   EXPECT_EQ(layer->Top(), 70);
   EXPECT_FALSE(layer->Visible()) << "closed reads its default, 1";
+}
+
+// The idle pass's last step frees the layer-view window once it is hidden with its release flag
+// set; until then it stays, shown or hidden. Its window command makes a new one.
+TEST_F(ToolWindows, AHiddenLayerViewWindowWithItsReleaseFlagGoesAtTheEndOfAnIdlePass) {
+  start({"lview_form.closed=0"});
+  TToolForm* view = find_tool_form("lview_form");
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->release, 0);
+  auto pass = [] {
+    bool done = true;
+    Application->OnIdle(Application, done);
+  };
+  view->Hide();
+  pass();
+  ASSERT_EQ(find_tool_form("lview_form"), view) << "no release flag: the hidden window stays";
+  view->Show();
+  view->release = 1;
+  pass();
+  ASSERT_EQ(find_tool_form("lview_form"), view) << "a shown window stays";
+  const int windows = app()->tool_forms.size();
+  view->Hide();
+  pass();
+  EXPECT_EQ(find_tool_form("lview_form"), nullptr);
+  EXPECT_EQ(app()->tool_forms.size(), windows - 1);
+  toggle_tool_window(0x8D28);
+  ASSERT_NE(find_tool_form("lview_form"), nullptr);
+  EXPECT_EQ(app()->tool_forms.size(), windows);
+  EXPECT_EQ(find_tool_form("lview_form")->release, 0);
+}
+
+// F4 on a first start: the brush-set window has no stored place. It opens where the user sees it
+// whole, below the top edge (where it would fold away as soon as the pointer leaves it), and a
+// new custom window stands apart from it. A window stored folded shows its strip.
+TEST_F(ToolWindows, AWindowWithNoStoredPlaceOpensWhollyOnTheScreenAndAFoldedOneShowsItsStrip) {
+  start({"color_form.closed=0", "color_form.form_fold=1", "color_form.form_left=100", "color_form.form_top=-7",
+         "color_form.form_width=135", "color_form.form_height=10", "color_form.form_fheight=400"});
+  toggle_tool_window(0x8D07);
+  TToolForm* set = find_tool_form("brush_set_form");
+  ASSERT_NE(set, nullptr);
+  EXPECT_TRUE(set->Visible());
+  const TRect screen(0, 0, 800, 800);
+  EXPECT_EQ(set->BoundsRect().Intersect(screen), set->BoundsRect()) << "wholly on the screen";
+  EXPECT_GT(set->Top(), 0);
+  EXPECT_GE(set->ClientWidth(), 100);
+  EXPECT_GE(set->ClientHeight(), 100);
+  replace_custom_tool_form(2, "layer");
+  TToolForm* custom = find_tool_form("custom2");
+  ASSERT_NE(custom, nullptr);
+  EXPECT_EQ(custom->BoundsRect().Intersect(screen), custom->BoundsRect());
+  EXPECT_GT(custom->Top(), 0);
+  EXPECT_FALSE(custom->Left() == set->Left() && custom->Top() == set->Top()) << "a step further";
+  // The pointer far away: neither folds.
+  hook_scope<decltype(cursor_pos_hook)> pointer{cursor_pos_hook, [] { return POINT{790, 790}; }};
+  hook_scope<hook<bool()>> active{idle_hooks().app_active, [] { return true; }};
+  app()->update_auto_fold();
+  EXPECT_EQ(set->fold, 0);
+  EXPECT_EQ(custom->fold, 0);
+  toggle_tool_window(0x8D07);
+  EXPECT_FALSE(set->Visible()) << "F4 again hides it";
+
+  TToolForm* color = find_tool_form("color_form");
+  ASSERT_NE(color, nullptr);
+  EXPECT_EQ(color->fold, 1);
+  EXPECT_EQ(color->Top(), 0);
+  EXPECT_EQ(color->Width(), 135);
+  EXPECT_EQ(color->ClientHeight(), 10) << "a strip of its client area shows under the frame";
+  EXPECT_EQ(color->fold_bounds.height, 400);
 }
 
 TEST_F(ToolWindows, NoticesReachTheWindowsThatShowWhatChanged) {

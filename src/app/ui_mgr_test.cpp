@@ -150,12 +150,12 @@ TEST_F(UiMgrTest, MakingAWindowCurrentTellsItsViewAndTheLayoutGoesBothWays) {
   EXPECT_EQ(get_active_view(), in_first);
   EXPECT_EQ(mgr->find_tab_of_pic(pic)->view, in_first) << "the first window's tab comes first";
 
-  second->SetLeft(210);
+  second->SetLeft(110);
   mgr->save_layout(&layout);
-  EXPECT_EQ(layout.get_int("main_form[1].form_left", -1), 210);
-  layout.set_int("main_form[1].form_left", 150);
+  EXPECT_EQ(layout.get_int("main_form[1].form_left", -1), 110);
+  layout.set_int("main_form[1].form_left", 100);
   mgr->load_layout(&layout);
-  EXPECT_EQ(second->Left(), 150);
+  EXPECT_EQ(second->Left(), 100);
 }
 
 TEST_F(UiMgrTest, ClosingASecondWindowClosesItsViewsAndRetiresIt) {

@@ -1,12 +1,12 @@
 #include "commands/preset_sizes.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "app/size_text.h"
+#include "foundation/start_file_report.h"
 #include "platform/data_root.h"
-#include "platform/file_stream.h"
-#include "platform/file_system.h"
 #include "platform/text_list.h"
 
 namespace paint {
@@ -20,22 +20,14 @@ std::vector<AnsiString> preset_size_lines(std::string_view text) {
 }
 
 std::vector<AnsiString> load_preset_sizes() {
-  const AnsiString path = get_exe_dir() + "/config/preset_sizes.txt";
-  if (!file_exists(path)) return {};
   // Only the head of the file can hold the captions the menu takes: a huge file is not read on.
-  std::string head(preset_size_byte_limit, '\0');
-  try {
-    TFileStream file(path, fmOpenRead);
-    head.resize(static_cast<size_t>(file.Read(head.data(), static_cast<long long>(head.size()))));
-  } catch (...) {
-    return {};
-  }
-  std::vector<AnsiString> lines = preset_size_lines(head);
-  // A line cut by the limit is not a caption the file holds.
-  if (head.size() == preset_size_byte_limit && !lines.empty() && head.back() != '\n' && head.back() != '\r')
-    lines.pop_back();
+  const std::optional<std::string> head = read_start_file(
+      get_exe_dir() + "/config/preset_sizes.txt",
+      "the menu and the start page offer only the new-picture size and the file is left as it is",
+      preset_size_byte_limit);
   std::vector<AnsiString> captions;
-  for (AnsiString& line : lines) {
+  if (!head) return captions;
+  for (AnsiString& line : preset_size_lines(*head)) {
     if (captions.size() == preset_size_limit) break;
     if (line.size() <= preset_caption_limit) captions.push_back(std::move(line));
   }

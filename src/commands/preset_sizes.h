@@ -19,7 +19,7 @@ constexpr size_t preset_size_limit = 20;
 constexpr size_t preset_caption_limit = 200;
 constexpr size_t preset_size_byte_limit = 64 * 1024;
 // The first captions of "<data root>/config/preset_sizes.txt", at most preset_size_limit of them;
-// none when it is missing or unreadable.
+// none when it is missing or unreadable (said once on stderr).
 std::vector<AnsiString> load_preset_sizes();
 
 // The size a caption stands for: its first two digit runs are width and height, a third run the

@@ -4,10 +4,12 @@
 #include "commands/preset_sizes.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "foundation/start_file_report.h"
 #include "platform/data_root.h"
 #include "platform/file_system.h"
 #include "test_support.h"
@@ -53,6 +55,34 @@ TEST_F(PresetSizeFile, TheMenuTakesTheFirstTwentyCaptionsOfAnyFile) {
   for (const auto& c : cases) {
     qvtest::write_file(preset_path(), c.file);
     EXPECT_EQ(load_preset_sizes(), c.captions) << c.what;
+  }
+}
+
+TEST_F(PresetSizeFile, AFileThatCannotBeReadIsSaidOnceARunAndGivesNoSizes) {
+  qvtest::language_scope english(1);
+  struct {
+    const char* what;
+    bool folder;  // else a file that cannot be read, whoever runs the test: the process's memory file
+    std::string reason;
+  } cases[] = {{"a folder", true, "it is a folder"}, {"unreadable", false, "the disk reported an error"}};
+  for (const auto& c : cases) {
+    forget_reported_files();  // a new run
+    if (c.folder)
+      force_directories(preset_path());
+    else
+      ASSERT_EQ(::symlink("/proc/self/mem", preset_path().c_str()), 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(load_preset_sizes(), std::vector<AnsiString>{}) << c.what;
+    EXPECT_EQ(load_preset_sizes(), std::vector<AnsiString>{}) << c.what;  // the start page after the menu
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "quorvalin: " + preset_path() + ": cannot be read (" + c.reason +
+                       "); the menu and the start page offer only the new-picture size and the file is left as "
+                       "it is\n")
+        << c.what;
+    if (c.folder)
+      ::rmdir(preset_path().c_str());
+    else
+      delete_file(preset_path());
   }
 }
 

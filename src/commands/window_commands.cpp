@@ -77,8 +77,11 @@ bool is_window_command_enabled(int id) {
     if (id == cmd_window_layer_view) return app->get_tool_form(cmd_window_panel_1);
     return true;
   }
-  if (id >= cmd_window_load_layout_1 && id <= cmd_window_load_layout_4)
-    return file_exists(c_paint_app::layout_slot_path(id - cmd_window_load_layout));
+  if (id >= cmd_window_load_layout_1 && id <= cmd_window_load_layout_4) {
+    // Something in the slot's place, also a folder, which the load then reports.
+    const AnsiString slot = c_paint_app::layout_slot_path(id - cmd_window_load_layout);
+    return file_exists(slot) || directory_exists(slot);
+  }
   switch (id) {
     case cmd_window_layer_view_reverse: return app && app->get_tool_form(cmd_window_layer_view);
     case cmd_window_panel1_colour:

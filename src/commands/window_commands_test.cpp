@@ -239,6 +239,24 @@ TEST_F(WindowBlock, AnUnreadableSlotIsReportedChangesNothingAndIsReadAgainLater)
   EXPECT_EQ(boxes.size(), 1u);
 }
 
+TEST_F(WindowBlock, ASlotThatIsAFolderIsReportedAndChangesNothing) {
+  qvtest::language_scope english(1);
+  start(false);
+  std::vector<std::string> boxes;
+  hook_scope<decltype(message_box_hook)> answer{message_box_hook, [&boxes](const AnsiString& text, const AnsiString&, UINT) {
+                                                   boxes.push_back(text);
+                                                   return 1;
+                                                 }};
+  std::filesystem::create_directories(std::string(slot_path(3)));
+  EXPECT_TRUE(is_command_enabled(cmd_window_load_layout_3));
+  const int left = box->Left();
+  exec_command(cmd_window_load_layout_3);
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Cannot open \"" + slot_path(3) + "\": it is a folder."}));
+  EXPECT_EQ(box->Left(), left);
+  EXPECT_EQ(app->layout_slots[2], nullptr);
+  EXPECT_TRUE(std::filesystem::is_directory(std::string(slot_path(3))));
+}
+
 TEST_F(WindowBlock, PagesTabBarAndPanelRowsFollowTheDocumentWindow) {
   start(false);
   ASSERT_NE(current_main_form(), nullptr);

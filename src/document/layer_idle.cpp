@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "document/compose/compose_tile.h"
 #include "document/image_object.h"
 #include "document/layer.h"
 #include "document/layer_image.h"
@@ -65,7 +66,10 @@ void Layer::render_thumbnail_tile(int col, int row, int level) {
   int s = thumbnail_scale;
   int step = 64 / s;
   int f = step > 16 ? 4 : step > 8 ? 2 : 1;
-  c_tile_r view(RefreshComposedTile(col, row));
+  // The floating selection (the move tool's) and the transform preview are the layer's pixels
+  // while they are up, as the canvas shows them.
+  layer_tile_source source;
+  c_tile_r view(source.with_objects(pic, this, RefreshComposedTile(col, row), col, row));
   const unsigned char* px = view.data();
   for (int i = 0; i < s; ++i) {
     unsigned char* out = thumbnail->pixel_address(col * s, row * s + i);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/language.h"
@@ -91,6 +92,21 @@ bool remove_stale_temp_file(const AnsiString& target) {
   } catch (const EFOpenError&) {
     return false;  // a chain of links that leads nowhere has no temporary file of its own
   }
+}
+
+int remove_stale_temp_files(const AnsiString& folder) {
+  // Named first, removed after: the folder is not changed under the walk.
+  std::vector<fs::path> temps, links;
+  std::error_code ec;
+  for (fs::directory_iterator it(std::string(to_native_path(folder)), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code kind;
+    if (it->path().extension() == ".qvtmp") temps.push_back(it->path());
+    else if (it->is_symlink(kind)) links.push_back(it->path());
+  }
+  int removed = 0;
+  for (const fs::path& p : temps) removed += remove_unlocked(AnsiString(p.string())) == temp_state::removed;
+  for (const fs::path& p : links) removed += remove_stale_temp_file(AnsiString(p.string()));
+  return removed;
 }
 
 c_write_stream_temp::c_write_stream_temp(const AnsiString& target)

@@ -22,6 +22,9 @@ AnsiString unwritable_reason(const AnsiString& path);
 // Removes the temporary file of a save of target that no running save is writing (what a save
 // that was killed midway leaves beside the file); true when there was one to remove.
 bool remove_stale_temp_file(const AnsiString& target);
+// The same for every file saved into folder: each "<name>.qvtmp" there that no running save
+// writes, and those beside the files its symbolic links name. Answers how many went.
+int remove_stale_temp_files(const AnsiString& folder);
 
 // Owns the write stream over the temporary file until commit. Protocol: construct (creates the
 // temporary file, throwing the platform's EFOpenError when it cannot, when the target is a folder

@@ -15,6 +15,7 @@
 #include "view/canvas_view.h"
 #include "view/pic_view.h"
 #include "view/view_commands.h"
+#include "widgets/navi_ctrls.h"
 #include "widgets/slider.h"
 
 namespace {
@@ -59,7 +60,7 @@ TNaviPanelObject::TNaviPanelObject() {
     paint::c_pic_view* view = active_view();
     if (!view) return;
     paint::pic_view_set_angle_tenths(view, static_cast<int>(-rotation->value));
-    rotation->SetValue(-static_cast<double>(view->GetAngleTenths()));
+    rotation->SetValue(paint::navi_rotation_value(*view));
   };
   zoom->caption = tr("zoom", "ズーム");
   zoom->scale_base = 1.06;
@@ -113,7 +114,7 @@ void TNaviPanelObject::IdleUpdate(int*, unsigned char*) {
 void TNaviPanelObject::UpdateFromView() {
   paint::c_pic_view* view = active_view();
   if (!view) return;
-  rotation->SetValue(-static_cast<double>(view->GetAngleTenths()));
+  rotation->SetValue(paint::navi_rotation_value(*view));
   zoom->SetValue(view->GetZoom());
 }
 

@@ -4,17 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
 #include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "app/app.h"
+#include "app/idle_loop.h"
+#include "app/key_routing.h"
 #include "foundation/app_services.h"
 #include "foundation/config.h"
 #include "foundation/config_globals.h"
 #include "panels/dialog_test_support.h"
 #include "panels/tool_form.h"
+#include "platform/gui/application.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/virtual_keys.h"
 #include "widgets/check_box.h"
@@ -112,6 +120,47 @@ TEST_F(OptionForm, ControlsTheirRangesAndPlaces) {
   EXPECT_TRUE(o.canvas_in_main_box->GetChecked());
   EXPECT_TRUE(o.navi_zoom_box->GetChecked());
   EXPECT_FALSE(o.navi_rotation_box->GetChecked());
+}
+
+// A right click on the undo count slider, then 3, 0 and Enter as a person types them into the
+// dialog, whose OK button has the focus: the program's message hook hands the keys to the slider,
+// so Enter commits the typed value instead of pressing OK; OK then stores it.
+TEST_F(OptionForm, ValuesTypedIntoASliderReachItThroughTheDialogsKeys) {
+  struct program_hook {
+    program_hook() { Application->OnMessage = app_message; }
+    ~program_hook() { Application->OnMessage = before; }
+    TMessageEvent before = Application->OnMessage;
+  } message_hook;
+  c_option_form form;
+  form.read_settings();
+  TQVSlider* undo = form.object->undo_slider;
+  int modal_after_enter = -1;
+  double value_after_enter = 0;
+  person->act = [&](TCustomForm& f) {
+    QWidget* host = undo->Parent()->widget();
+    const QPointF at(undo->Left() + undo->Width() / 2, undo->Top() + undo->Height() / 2);
+    QMouseEvent down(QEvent::MouseButtonPress, at, host->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(host, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, host->mapToGlobal(at), Qt::RightButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QCoreApplication::sendEvent(host, &up);
+    QWidget* focused = form.object->ok_button->widget();
+    for (auto [k, text] : {std::pair{Qt::Key_3, "3"}, std::pair{Qt::Key_0, "0"}, std::pair{Qt::Key_Return, "\r"}}) {
+      QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+      QCoreApplication::sendEvent(focused, &press);
+      QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
+      QCoreApplication::sendEvent(focused, &release);
+    }
+    modal_after_enter = f.ModalResult();
+    value_after_enter = undo->GetValue();
+    return static_cast<int>(mrOk);
+  };
+  EXPECT_EQ(form.execute(), 1);
+  EXPECT_EQ(value_after_enter, 30);
+  EXPECT_EQ(modal_after_enter, mrNone) << "Enter went to the slider, not to the OK button";
+  EXPECT_EQ(g_undo_limit, 30);
+  EXPECT_EQ(get_key_input_slider(), nullptr);
 }
 
 TEST_F(OptionForm, CancelChangesNothingButTheMaximumBrushSizeWhichFollowsItsSliderAtOnce) {

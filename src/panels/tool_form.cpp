@@ -33,6 +33,14 @@ namespace {
 
 AnsiString k(const AnsiString& key, const char* name) { return key + name; }
 
+// Bounds for a tool window, inside the screen's work area. One that did not stand at the top edge
+// is kept off it when it must move up: there it would fold away as soon as the pointer left it.
+TRect fit_tool_window(int left, int top, int width, int height) {
+  const TRect b = fit_into_work_area(left, top, width, height);
+  if (top <= 0 || b.Top > 0) return b;
+  return fit_into_work_area(b.Left, 1, b.Width(), std::max(b.Height() - 1, 1));
+}
+
 // The page-control keywords that exist only in note-book builds.
 bool keyword_enabled(const char* word) {
   return std::string_view(word) != "page" || paint::note_book_mode_built;
@@ -97,15 +105,21 @@ void TToolForm::WndProc(TMessage& msg) {
 }
 
 void TToolForm::TakeClientHeight(int height) {
-  // A window never grows past the screen's height: the panel is cut at its bottom instead.
+  // A window never reaches past the bottom of the screen's work area: it moves up, and when it is
+  // taller than the area the panel is cut at its bottom. The bounds change once, so that the
+  // panel's answer to its new size asks for the same bounds again and nothing more happens.
   const int frame = frame_allowance(BorderStyle()).cy;
-  if (Screen && Screen->Height() > frame) height = std::min(height, Screen->Height() - frame);
   height = std::max(height, 1);
   if (!fold) {
-    SetClientHeight(height);
+    const TRect b = fit_tool_window(Left(), Top(), Width(), height + frame);
+    if (b != BoundsRect()) SetBounds(b.Left, b.Top, b.Width(), b.Height());
     return;
   }
-  fold_bounds.height = height + frame_allowance(BorderStyle()).cy;
+  fold_bounds.height = fit_into_work_area(0, 0, 1, height + frame).Height();
+}
+
+void TToolForm::SetFoldedBounds() {
+  SetBounds(Left(), 0, std::min(Width(), 135), frame_allowance(BorderStyle()).cy + 10);
 }
 
 AnsiString TToolForm::active_page_caption() const {
@@ -126,46 +140,6 @@ void TToolForm::select_page_named(const AnsiString& caption) {
     if (page_control->Pages(i)->Text() == caption) page_control->SetActivePage(page_control->Pages(i));
 }
 
-namespace paint {
-
-namespace {
-
-// The desktop: the union of the monitors, or the primary screen.
-TRect desktop_rect() {
-  TRect r(0, 0, 0, 0);
-  const int n = Screen ? Screen->MonitorCount() : 0;
-  for (int i = 0; i < n; ++i) {
-    const TRect m = Screen->MonitorBounds(i);
-    if (r.Width() <= 0 || r.Height() <= 0) {
-      r = m;
-      continue;
-    }
-    r.Left = std::min(r.Left, m.Left);
-    r.Top = std::min(r.Top, m.Top);
-    r.Right = std::max(r.Right, m.Right);
-    r.Bottom = std::max(r.Bottom, m.Bottom);
-  }
-  if ((r.Width() <= 0 || r.Height() <= 0) && Screen) r = TRect(0, 0, Screen->Width(), Screen->Height());
-  return r;
-}
-
-}  // namespace
-
-c_stored_bounds fit_stored_bounds(int left, int top, int width, int height, int keep_left, int keep_top) {
-  const TRect desk = desktop_rect();
-  // Without a screen nothing is known of the desktop; the size is still kept positive and sane.
-  const int max_w = desk.Width() > 0 ? desk.Width() : 30000;
-  const int max_h = desk.Height() > 0 ? desk.Height() : 30000;
-  c_stored_bounds b{left, top, std::clamp(width, 1, max_w), std::clamp(height, 1, max_h)};
-  if (!lies_on_a_monitor(b.left, b.top, b.width, b.height)) {
-    b.left = keep_left;
-    b.top = keep_top;
-  }
-  return b;
-}
-
-}  // namespace paint
-
 void TToolForm::InitLayout(const AnsiString& window_key, int left, int top, int width, int height) {
   key = window_key;
   paint::c_config_file* file = get_layout_config();
@@ -183,25 +157,26 @@ void TToolForm::InitLayout(const AnsiString& window_key, int left, int top, int 
   // The main settings decide: a window the user told never to fold stays so across layouts.
   auto_fold = config_read_int(get_main_config(), k(key, ".auto_fold"), 1) != 0;
 
-  // What the file gives is held to the screens: a size the desktop can show, a place on one.
+  // What the file gives is held inside the screen's work area; a window given no place stands
+  // where the window system puts a new window, wholly on the screen (not at its top edge, where
+  // it would fold away at once).
   const int w = width != -1 ? width : Width();
   const int h = height != -1 ? height : Height();
-  const int l = left != kKeep ? left : Left();
-  const int t = top != kKeep ? top : Top();
-  const paint::c_stored_bounds b = paint::fit_stored_bounds(l, t, w, h, Left(), Top());
-  if (width != -1) SetWidth(b.width);
-  if (height != -1) SetHeight(b.height);
-  if (left != kKeep) SetLeft(b.left);
-  if (top != kKeep) SetTop(b.top);
-  if (fold_bounds.width != -1 || fold_bounds.height != -1) {
-    const paint::c_stored_bounds f = paint::fit_stored_bounds(
-        fold_bounds.left == kKeep ? Left() : fold_bounds.left, fold_bounds.top == kKeep ? Top() : fold_bounds.top,
-        fold_bounds.width == -1 ? Width() : fold_bounds.width, fold_bounds.height == -1 ? Height() : fold_bounds.height,
-        Left(), Top());
-    fold_bounds = {f.left, f.top, f.width, f.height};
-  } else {
-    fold_bounds = {Left(), Top(), Width(), Height()};
+  int l = left != kKeep ? left : Left();
+  int t = top != kKeep ? top : Top();
+  if (left == kKeep || top == kKeep) {
+    const TPoint place = default_window_place(w, h);
+    if (left == kKeep) l = place.x;
+    if (top == kKeep) t = place.y;
   }
+  const TRect b = fit_tool_window(l, t, w, h);
+  SetBounds(b.Left, b.Top, b.Width(), b.Height());
+  const TRect f = fit_tool_window(fold_bounds.left == kKeep ? Left() : fold_bounds.left,
+                                  fold_bounds.top == kKeep ? Top() : fold_bounds.top,
+                                  fold_bounds.width == -1 ? Width() : fold_bounds.width,
+                                  fold_bounds.height == -1 ? Height() : fold_bounds.height);
+  fold_bounds = {f.Left, f.Top, f.Width(), f.Height()};
+  if (fold) SetFoldedBounds();
 
   if (page_control) {
     select_page_named(config_get_string(file, k(key, ".active_page"), ""));
@@ -278,11 +253,11 @@ void TToolForm::LoadLayoutFrom(paint::c_config_file* file) {
   auto_fold = config_read_int(file, k(key, ".form_auto_fold"), auto_fold) != 0;
   closed = config_read_int(file, k(key, ".closed"), 1) != 0;
 
-  const paint::c_stored_bounds b = paint::fit_stored_bounds(left, top, width, height, Left(), Top());
-  if (b.left != Left() || b.top != Top() || b.width != Width() || b.height != Height())
-    SetBounds(b.left, b.top, b.width, b.height);
-  const paint::c_stored_bounds f = paint::fit_stored_bounds(fleft, ftop, fwidth, fheight, b.left, b.top);
-  fold_bounds = {f.left, f.top, f.width, f.height};
+  const TRect b = fit_tool_window(left, top, width, height);
+  SetBounds(b.Left, b.Top, b.Width(), b.Height());
+  const TRect f = fit_tool_window(fleft, ftop, fwidth, fheight);
+  fold_bounds = {f.Left, f.Top, f.Width(), f.Height()};
+  if (fold) SetFoldedBounds();
   SetVisible(!closed);
   if (page_control) select_page_named(config_get_string(file, k(key, ".active_page"), ""));
   load_panel_keys(file);

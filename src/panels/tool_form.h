@@ -7,8 +7,9 @@
 // A window remembers its bounds, closed state, fold state and active page under its key in the
 // layout file: InitLayout places it once after it is built (a window without keys starts hidden
 // at its builder's size), SaveLayoutTo writes the keys (the working layout at destruction, a
-// layout slot on demand) and LoadLayoutFrom applies a slot's. Bounds read from a file never put a
-// window where no screen shows it, nor make it larger than the desktop.
+// layout slot on demand) and LoadLayoutFrom applies a slot's. Bounds read from a file are moved,
+// and shrunk where they must be, into the screen's work area (the file keeps them until it is
+// written again); a window the file gives no place stands where the window system puts a new one.
 //
 // The window owns its panel objects and frees them before the form; the panel controls are its
 // children. Closing hides the window and sets `closed`; it is destroyed only at shutdown. Folding
@@ -82,6 +83,8 @@ class TToolForm : public TForm {
   AnsiString panels;
   unsigned char auto_fold = 1;
   unsigned char fold = 0;
+  // The layer-view window with this set is freed by the idle pass once it is hidden.
+  unsigned char release = 0;
   struct {
     int left = 0, top = 0, width = 0, height = 0;
   } fold_bounds;
@@ -100,9 +103,13 @@ class TToolForm : public TForm {
   void OnPageChange(TObject* sender);
   void OnAppMessage(const AnsiString& name, void* data);
 
-  // A panel asks for this client height (at most the screen's height less the frame): a folded
-  // window keeps its strip and returns to the new height when it unfolds.
+  // A panel asks for this client height: the window takes it, moved up and cut where the screen's
+  // work area ends; a folded window keeps its strip and returns to the new height when it unfolds.
   void TakeClientHeight(int height);
+  // The folded window's strip: at the top screen edge, at most 135 wide, showing 10 pixels of the
+  // client area under the frame's top (the frame of this platform has no invisible border above
+  // the screen's edge to hide, so the strip starts at 0).
+  void SetFoldedBounds();
 
   // The caption of the active page, empty when there is none.
   AnsiString active_page_caption() const;
@@ -129,13 +136,6 @@ TToolForm* create_navi_form();
 TToolForm* create_tool_option_form();
 TToolForm* new_tool_form();
 bool is_tool_form_visible(TToolForm* form);
-
-// A stored window rectangle as it may be applied: the size held within 1 and the desktop's size;
-// a rectangle with no part on any screen keeps the present place (keep_left, keep_top).
-struct c_stored_bounds {
-  int left, top, width, height;
-};
-c_stored_bounds fit_stored_bounds(int left, int top, int width, int height, int keep_left, int keep_top);
 
 // --- the application's tool windows ------------------------------------------------------------
 //

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/idle_loop.h"
 #include "document/selection/alpha_channels.h"
 #include "foundation/app_services.h"
 #include "foundation/config_file.h"
@@ -12,6 +13,7 @@
 #include "panels/layer_panel.h"
 #include "panels/navi_panel.h"
 #include "panels/tool_form.h"
+#include "tools/tool_data.h"
 
 namespace paint {
 
@@ -33,6 +35,11 @@ constexpr command_window kCommandWindows[] = {
 std::vector<TToolForm*>& retired() {
   static std::vector<TToolForm*> list;
   return list;
+}
+
+// The tool options follow the window that hosts them now: a retired window may have held them.
+void place_option_panel_again(c_paint_app* app) {
+  if (c_tool_data* data = get_tool_data()) app->place_tool_option_panel(data->tool);
 }
 
 TToolForm* build_predefined(const AnsiString& key) {
@@ -109,6 +116,7 @@ void load_tool_forms_layout(c_config_file* file) {
   c_paint_app* app = get_app();
   if (!app || !file) return;
   open_default_tool_forms(file);
+  bool replaced = false;
   for (int i = 0; i < app->tool_forms.size(); ++i) {
     TToolForm* form = app->tool_forms[i];
     const AnsiString text = file->get_string(form->key + ".panels", "");
@@ -119,9 +127,11 @@ void load_tool_forms_layout(c_config_file* file) {
       fresh->custom_index = form->custom_index;
       app->tool_forms[i] = fresh;
       form = fresh;
+      replaced = true;
     }
     form->LoadLayoutFrom(file);
   }
+  if (replaced) place_option_panel_again(app);
 }
 
 void replace_custom_tool_form(int index, const AnsiString& text) {
@@ -135,12 +145,14 @@ void replace_custom_tool_form(int index, const AnsiString& text) {
     retired().push_back(form);
     break;
   }
-  if (text.IsEmpty()) return;
-  TToolForm* fresh = create_tool_form("custom" + std::to_string(index), text);
-  fresh->custom_index = index;
-  app->tool_forms.push_back(fresh);
-  fresh->closed = 0;
-  fresh->Show();
+  if (!text.IsEmpty()) {
+    TToolForm* fresh = create_tool_form("custom" + std::to_string(index), text);
+    fresh->custom_index = index;
+    app->tool_forms.push_back(fresh);
+    fresh->closed = 0;
+    fresh->Show();
+  }
+  place_option_panel_again(app);
 }
 
 void free_retired_tool_forms() {
@@ -164,6 +176,14 @@ void idle_tool_form_panels(int& budget, bool& done) {
       if (!finished) done = false;
     }
   }
+}
+
+void release_layer_view_form() {
+  c_paint_app* app = get_app();
+  TToolForm* form = find_tool_form("lview_form");
+  if (!form || !form->release || form->Visible()) return;
+  app->tool_forms.remove(form);
+  form->Free();
 }
 
 }  // namespace paint

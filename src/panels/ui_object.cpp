@@ -27,9 +27,9 @@ int c_gene_form::show_modal(TCustomForm* form) {
   if (left == kNoStoredPosition || !lies_on_a_monitor(left, top, form->Width(), form->Height())) {
     form->Position = poScreenCenter;
   } else {
+    // The whole dialog shows: a place near the screen's edge moves it in.
     form->Position = poDesigned;
-    form->SetLeft(left);
-    form->SetTop(top);
+    form->SetBoundsOnScreen(left, top, form->Width(), form->Height());
   }
   const int result = form->ShowModal();
   if (layout) {

@@ -100,16 +100,20 @@ TEST_F(GeneForm, FirstOpeningIsCentredAndACancelledMoveIsRememberedForTheNext) {
   EXPECT_EQ(shown_top, 60);
 }
 
-TEST_F(GeneForm, ThePlaceStoredOffEveryScreenOpensCentred) {
+// A place on no screen opens the dialog centred; one that lets part of it off the screen's work
+// area (800 x 800 here) moves the 300 x 200 dialog in, wholly.
+TEST_F(GeneForm, ThePlaceStoredOffEveryScreenOpensCentredAndOneAtItsEdgeMovesIn) {
   struct place {
     int left, top;
     bool centred;
+    int shown_left, shown_top;
   } cases[] = {
-      {5000, 5000, true},
-      {-2000, 100, true},
-      {100, 2147483000, true},
-      {790, 790, false},  // still touches the screen
-      {0, 0, false},
+      {5000, 5000, true, 0, 0},
+      {-2000, 100, true, 0, 0},
+      {100, 2147483000, true, 0, 0},
+      {790, 790, false, 500, 600},  // still touches the screen
+      {-100, 700, false, 0, 600},
+      {0, 0, false, 0, 0},
   };
   for (const place& c : cases) {
     layout_.set_int("probe.form_left", c.left);
@@ -126,8 +130,8 @@ TEST_F(GeneForm, ThePlaceStoredOffEveryScreenOpensCentred) {
     c_gene_form("probe").show_modal(o.Form);
     EXPECT_EQ(mode, c.centred ? poScreenCenter : poDesigned) << c.left << "," << c.top;
     if (!c.centred) {
-      EXPECT_EQ(left, c.left);
-      EXPECT_EQ(top, c.top);
+      EXPECT_EQ(left, c.shown_left) << c.left << "," << c.top;
+      EXPECT_EQ(top, c.shown_top) << c.left << "," << c.top;
     }
   }
 }

@@ -70,10 +70,13 @@ AnsiString TStream::FailureText(bool writing) const {
   return writing ? tr("Stream write error", "ストリームの書き込みエラー") : tr("Stream read error", "ストリームの読み込みエラー");
 }
 
+AnsiString cannot_read_text(const AnsiString& path, const AnsiString& reason) {
+  return format(tr("Cannot read \"%1\": %2.", "\"%1\" を読み込めません: %2。"), path, reason);
+}
+
 AnsiString TFileStream::FailureText(bool writing) const {
-  return format(writing ? tr("Cannot write \"%1\": %2.", "\"%1\" に書き込めません: %2。")
-                        : tr("Cannot read \"%1\": %2.", "\"%1\" を読み込めません: %2。"),
-                path_, file_error_reason(error_));
+  if (!writing) return cannot_read_text(path_, file_error_reason(error_));
+  return format(tr("Cannot write \"%1\": %2.", "\"%1\" に書き込めません: %2。"), path_, file_error_reason(error_));
 }
 
 TFileStream::TFileStream(const AnsiString& path, unsigned mode, unsigned permissions) : path_(path) {

@@ -3,18 +3,23 @@
 #include <angelscript.h>
 #include <scriptarray.h>
 #include <scriptmath.h>
-#include <scriptstdstring.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "foundation/start_file_report.h"
 #include "foundation/string_list.h"
+#include "platform/clock.h"
 #include "platform/data_root.h"
+#include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/input_state.h"
 #include "platform/text_encoding.h"
 #include "platform/language.h"
 #include "platform/virtual_keys.h"
 #include "script/script_menu.h"
+#include "script/script_string.h"
 #include "script/script_world.h"
 
 using namespace AngelScript;
@@ -26,8 +31,10 @@ namespace {
 // A console run's text is "void main() { " + what was typed + " }" (see TScriptForm::RunClick).
 constexpr const char* console_section = "console.vsk";
 constexpr int console_wrapper_length = 14;
-// Escape is asked of the window system once per this many script lines.
+// Escape is asked of the window system once per this many script lines, and at least this often
+// while the lines are slow.
 constexpr uint64_t escape_poll_lines = 4096;
+constexpr uint32_t escape_poll_ms = 50;
 constexpr int max_script_stack_bytes = 4 << 20;
 constexpr int max_script_call_depth = 4000;
 
@@ -35,9 +42,11 @@ constexpr int max_script_call_depth = 4000;
 
 AnsiString script_folder() { return get_exe_dir() + "/script/"; }
 
-AnsiString read_script_text(const AnsiString& path) {
+AnsiString read_script_text(const AnsiString& path) { return script_text_of(read_whole_file(path)); }
+
+AnsiString script_text_of(std::string_view bytes) {
   c_string_list lines;
-  lines.load_from_file(path);
+  lines.list().SetText(bytes);
   return utf8_or_cp932(lines.text());
 }
 
@@ -58,7 +67,7 @@ c_angel_script::c_angel_script() {
   // costs time with the square of its depth: it stops at a depth no painting script needs.
   engine_->SetEngineProperty(asEP_MAX_CALL_STACK_SIZE, max_script_call_depth);
   engine_->SetMessageCallback(asFUNCTION(message_callback), this, asCALL_CDECL);
-  RegisterStdString(engine_);
+  register_script_string(engine_);
   RegisterScriptArray(engine_, true);
   RegisterScriptMath(engine_);
 }
@@ -118,13 +127,17 @@ c_angel_script::run_result c_angel_script::run(const AnsiString& module_name, co
   if (context_->Prepare(function) < 0) return run_result::failed;
   current_module_ = module_name;
   lines_run_ = 0;
+  escape_asked_ = timeGetTime();
   stop_by_escape_ = stop_by_budget_ = false;
+  clear_script_memory_refused();
   return finish_execution(context_->Execute());
 }
 
 c_angel_script::run_result c_angel_script::resume() {
   if (!context_ || context_->GetState() != asEXECUTION_SUSPENDED) return run_result::not_found;
   script_waiting_canvas = -1;
+  escape_asked_ = timeGetTime();
+  clear_script_memory_refused();
   return finish_execution(context_->Execute());
 }
 
@@ -140,7 +153,9 @@ c_angel_script::run_result c_angel_script::finish_execution(int status) {
     int column = 0;
     const char* section = nullptr;
     const int row = context_->GetExceptionLineNumber(&column, &section);
-    print(message_line("エラー ", section ? section : "", row, column, context_->GetExceptionString()));
+    // An array the budget refused says only "Out of memory": the line names the budget.
+    const AnsiString what = script_memory_refused() ? script_memory_message() : AnsiString(context_->GetExceptionString());
+    print(message_line("エラー ", section ? section : "", row, column, what));
     result = run_result::failed;
   } else if (status == asEXECUTION_ABORTED) {
     if (stop_by_escape_)
@@ -165,14 +180,13 @@ void c_angel_script::register_function_stdcall(const char* declaration, const as
 
 void c_angel_script::load_script_menu() {
   const AnsiString menu = script_folder() + "menu/";
+  // An unreadable list, or a folder in its place, is said once and skipped like a missing one.
+  constexpr const char* skipped = "the Script menu goes on without its entries and the file is left as it is";
   for (const char* list : {"user_list.txt", "list.txt"}) {
-    if (!file_exists(menu + list)) continue;
+    const std::optional<std::string> text = read_start_file(menu + list, skipped);
+    if (!text) continue;
     c_string_list lines;
-    try {
-      lines.load_from_file(menu + list);
-    } catch (...) {
-      continue;  // an unreadable list is skipped like a missing one
-    }
+    lines.list().SetText(*text);
     for (int i = 0; i < lines.count(); ++i) parse_menu_line(utf8_or_cp932(lines.get(i)));
   }
   for (int n = 1; n <= 9; ++n) {
@@ -224,7 +238,10 @@ void c_angel_script::line_callback(asIScriptContext* ctx, void* param) {
     ctx->Abort();
     return;
   }
-  if (self->lines_run_ % escape_poll_lines == 0 && self->escape_held()) {
+  const uint32_t now = timeGetTime();
+  if (self->lines_run_ % escape_poll_lines != 0 && now - self->escape_asked_ < escape_poll_ms) return;
+  self->escape_asked_ = now;
+  if (self->escape_held()) {
     self->stop_by_escape_ = true;
     ctx->Abort();
   }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/ansi_string.h"
@@ -99,7 +100,8 @@ class c_angel_script {
 
   // One line for the user: the host prints it in the console, creating and showing it.
   virtual void print(const AnsiString& /*text*/) {}
-  // Whether Escape is held at this moment; asked between a running script's statements.
+  // Whether Escape is held at this moment; asked between a running script's statements, every
+  // 4096 statements and at least every 50 ms.
   virtual bool escape_held();
 
  protected:
@@ -114,6 +116,7 @@ class c_angel_script {
   AngelScript::asIScriptEngine* engine_ = nullptr;
   std::vector<std::unique_ptr<c_module>> modules_;
   uint64_t lines_run_ = 0;
+  uint32_t escape_asked_ = 0;  // the clock when Escape was last looked at
   bool stop_by_escape_ = false;
   bool stop_by_budget_ = false;
 };
@@ -122,5 +125,7 @@ class c_angel_script {
 AnsiString script_folder();
 // A script file's text with CR LF line ends, in UTF-8 (files of the Windows version are CP932).
 AnsiString read_script_text(const AnsiString& path);
+// The same of the file's bytes.
+AnsiString script_text_of(std::string_view bytes);
 
 }  // namespace paint::vsk

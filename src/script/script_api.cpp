@@ -1,4 +1,5 @@
 #include "script/script_api.h"
+#include "script/script_string.h"
 
 #include <angelscript.h>
 
@@ -71,17 +72,17 @@ void set_brush_size(double value) { set_brush_param(1, value); }
 void set_brush_dparam(int id, double value) { set_brush_param(id, value); }
 
 // Output and system.
-void puts_text(const std::string& text) { script_puts(AnsiString(text)); }
+void puts_text(const script_string& text) { script_puts(ansi(text)); }
 void puts_number(double x) { script_puts(double_to_str(x)); }
-void puts_text_number(const std::string& text, double x) { script_puts(AnsiString(text) + double_to_str(x)); }
-void qv_dputs(const std::string& text) { dprint(AnsiString(text)); }
+void puts_text_number(const script_string& text, double x) { script_puts(ansi(text) + double_to_str(x)); }
+void qv_dputs(const script_string& text) { dprint(ansi(text)); }
 void show_console() { show_script_window(); }
-std::string get_qv_dir() { return get_exe_dir(); }
+script_string get_qv_dir() { return script_text(get_exe_dir()); }
 qv_time get_current_time() { return script_local_time(); }
-std::string get_current_time_string1() { return script_time_string(script_local_time()); }
+script_string get_current_time_string1() { return script_text(script_time_string(script_local_time())); }
 bool is_esc_pressed() { return is_key_down_now(VK_ESCAPE); }
-std::string int_text(int n) { return int_to_str(n); }
-std::string double_text(double x) { return double_to_str(x); }
+script_string int_text(int n) { return script_text(int_to_str(n)); }
+script_string double_text(double x) { return script_text(double_to_str(x)); }
 int rand_number() { return script_rand(); }
 void srand_seed(uint32_t seed) { script_srand(seed); }
 uint32_t time_get_time_unsigned() { return timeGetTime(); }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/gui/stdctrls.h"
+#include "platform/language.h"
 #include "script/angel_script.h"
 
 namespace paint::vsk {
@@ -33,12 +34,36 @@ TScriptForm::TScriptForm(c_angel_script& host) : TForm(nullptr), host_(host) {
   OnClose = [](TObject*, TCloseAction& action) { action = caHide; };
 }
 
+namespace {
+
+bool starts_with(const AnsiString& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
+
+// The engine's and the host's error lines, in either language.
+bool is_error_line(const AnsiString& line) { return starts_with(line, "[error]") || starts_with(line, "[エラー ]"); }
+
+bool is_clean_run_line(const AnsiString& line) { return starts_with(line, "[ok] ") || starts_with(line, "[OK] "); }
+
+}  // namespace
+
 void TScriptForm::RunClick() {
   ++run_counter;
   const AnsiString module_name = "cosole" + std::to_string(run_counter);
   c_angel_script::c_module* module = host_.get_module(module_name);
   host_.add_section(module, "console.vsk", "void main() { " + script_memo->Text() + " }");
-  host_.run(module_name, "void main()");
+  const int first = output_memo->Lines()->Count();
+  if (host_.run(module_name, "void main()") == c_angel_script::run_result::finished && earlier_errors_unmarked(first))
+    add_output(tr("[ok] This run ended without an error; the error lines above are from earlier runs.",
+                  "[OK] 今回の実行はエラーなしで終わりました。上のエラーは前の実行のものです。"));
+}
+
+bool TScriptForm::earlier_errors_unmarked(int first) const {
+  TStrings* lines = output_memo->Lines();
+  for (int i = lines->Count() - 1; i >= 0; --i) {
+    const AnsiString line = lines->Strings(i);
+    if (is_clean_run_line(line)) return false;
+    if (is_error_line(line)) return i < first;
+  }
+  return false;
 }
 
 void TScriptForm::add_output(const AnsiString& text) { output_memo->Lines()->Add(text); }

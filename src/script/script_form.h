@@ -1,6 +1,8 @@
 #pragma once
 // The script console: the text typed in its upper area runs as the body of a function when
-// "実行" is pressed; build messages, run-time errors and the scripts' puts lines appear below.
+// "実行" is pressed; build messages, run-time errors and the scripts' puts lines appear below. The
+// output is never cleared: a run that ends without an error, while error lines of earlier runs
+// stand in it, says so below them, so that they are not taken for its own.
 
 #include "platform/gui/forms.h"
 
@@ -28,6 +30,10 @@ class TScriptForm : public TForm {
   int run_counter = 0;
 
  private:
+  // Whether the output holds error lines that no such note follows, none of them at line `first`
+  // or below it.
+  bool earlier_errors_unmarked(int first) const;
+
   c_angel_script& host_;
 };
 

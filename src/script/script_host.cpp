@@ -2,9 +2,11 @@
 
 #include <angelscript.h>
 
+#include <optional>
 #include <string>
 
 #include "commands/command_ids.h"
+#include "foundation/start_file_report.h"
 #include "foundation/string_list.h"
 #include "platform/data_root.h"
 #include "platform/file_system.h"
@@ -34,8 +36,10 @@ q_angel_script::q_angel_script() {
     register_script_api(*this);
     c_module* start = get_module("qv");
     const AnsiString start_file = script_folder() + "qv.vsk";
-    if (file_exists(start_file)) {
-      add_section(start, "test.vsk", read_script_text(start_file));
+    // A start-up script that cannot be read is passed over: the menu and the console still work.
+    constexpr const char* skipped = "the start-up script is skipped and the file is left as it is";
+    if (const std::optional<std::string> bytes = read_start_file(start_file, skipped)) {
+      add_section(start, "test.vsk", script_text_of(*bytes));
       start->engine_module->Build();
     }
     create_context();

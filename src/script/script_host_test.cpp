@@ -1,20 +1,27 @@
 #include <angelscript.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "foundation/start_file_report.h"
 #include "platform/gui/dialogs/message_box.h"
+#include "platform/clock.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/input_state.h"
+#include "platform/language.h"
 #include "platform/virtual_keys.h"
 #include "script/script_api.h"
 #include "script/script_form.h"
 #include "script/script_host.h"
 #include "script/script_menu.h"
+#include "script/script_string.h"
 #include "test_support.h"
 #include "view/view_services.h"
 
@@ -29,7 +36,7 @@ std::vector<std::string> g_texts;
 int g_calls = 0;
 
 void record(double x) { g_numbers.push_back(x); }
-void record_text(const std::string& s) { g_texts.push_back(s); }
+void record_text(const paint::vsk::script_string& s) { g_texts.push_back(std::string(s.data(), s.size())); }
 void record_point(qv_point p) {
   g_numbers.push_back(p.x);
   g_numbers.push_back(p.y);
@@ -41,6 +48,11 @@ void record_rgb(qv_rgb c) {
 }
 void record_hsv(qv_hsv c) { record_rgb({c.h, c.s, c.v}); }
 void count_call() { ++g_calls; }
+// A statement that takes 20 ms of the test's clock.
+fake_clock* script_clock = nullptr;
+void slow_statement() {
+  if (script_clock) script_clock->advance(20);
+}
 // Hands its argument back through the engine's own copies, counting the argument and the place
 // for the result that lay where no std::string may (neither is read here).
 int g_probes = 0;
@@ -103,12 +115,20 @@ class ScriptHost : public ::testing::Test {
   }
   static bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
   // The output lines that are not the engine's information lines ("[INFO] ...").
-  std::vector<std::string> messages() {
+  std::vector<std::string> messages() { return messages(output()); }
+  static std::vector<std::string> messages(const std::vector<std::string>& output) {
     std::vector<std::string> lines;
-    for (const std::string& line : output())
+    for (const std::string& line : output)
       if (!starts_with(line, "[INFO]")) lines.push_back(line);
     return lines;
   }
+  // The last n lines.
+  static std::vector<std::string> last(const std::vector<std::string>& lines, size_t n) {
+    return std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(std::min(n, lines.size())), lines.end());
+  }
+  // The note of a clean run after errors, in each language.
+  static constexpr const char* clean_en = "[ok] This run ended without an error; the error lines above are from earlier runs.";
+  static constexpr const char* clean_ja = "[OK] 今回の実行はエラーなしで終わりました。上のエラーは前の実行のものです。";
 };
 
 // Every declaration, field and command number of the API, called once each.
@@ -347,16 +367,40 @@ TEST_F(ScriptHost, TheConsoleRunsEachTextInANewModuleAndShowsErrorsWithRowAndCol
 
   console_run("puts(\"a\"); puts(1.5); puts(\"x=\", 2);");
   out = messages();
-  EXPECT_EQ(std::vector<std::string>(out.begin() + 2, out.end()), (std::vector<std::string>{"a", "1.5", "x=2"}));
+  EXPECT_EQ(std::vector<std::string>(out.begin() + 2, out.end()), (std::vector<std::string>{"a", "1.5", "x=2", clean_en}));
   EXPECT_NE(host().find_module("cosole1"), nullptr);
   EXPECT_NE(host().find_module("cosole3"), nullptr);
 
   // A run-time failure names its place; the next run works.
   console_run("int[] a;\na[3] = 1;");
   out = messages();
-  ASSERT_EQ(out.size(), 6u);
-  EXPECT_TRUE(starts_with(out[5], "[エラー ] console.vsk(2, 1): Index out of bounds")) << out[5];
-  EXPECT_EQ(console_run("puts(\"next\");").back(), "next");
+  ASSERT_EQ(out.size(), 7u);
+  EXPECT_TRUE(starts_with(out[6], "[エラー ] console.vsk(2, 1): Index out of bounds")) << out[6];
+  EXPECT_EQ(last(console_run("puts(\"next\");"), 2), (std::vector<std::string>{"next", clean_en}));
+}
+
+// A run that ends without an error says so below error lines of earlier runs, once; what follows
+// the note is about the script as it stands.
+TEST_F(ScriptHost, ACleanRunAfterErrorsSaysTheErrorsAboveAreOlder) {
+  const unsigned char language = g_language_english;
+  g_language_english = 1;
+  host();
+  const std::vector<std::string> puts_only{"ok"};
+  EXPECT_EQ(messages(console_run("puts(\"ok\");")), puts_only);  // nothing to say yet
+  EXPECT_EQ(messages(console_run("puts(\"half\"); int[] a; a[1] = 0;")).size(), 3u);
+  EXPECT_EQ(messages(console_run("puts(\"fixed\");")),
+            (std::vector<std::string>{"ok", "half", messages()[2], "fixed", clean_en}));
+  EXPECT_EQ(last(console_run("puts(\"again\");"), 2), (std::vector<std::string>{clean_en, "again"}));
+  // A run that fails says nothing; the next clean one speaks for both.
+  console_run("x = ;");
+  const size_t failed = messages().size();
+  EXPECT_TRUE(starts_with(messages().back(), "[エラー ] console.vsk(1, ")) << messages().back();
+  EXPECT_EQ(messages(console_run("puts(\"done\");")).size(), failed + 2);
+  EXPECT_EQ(messages().back(), clean_en);
+  g_language_english = 0;
+  console_run("x = ;");
+  EXPECT_EQ(last(console_run("puts(\"済\");"), 2), (std::vector<std::string>{"済", clean_ja}));
+  g_language_english = language;
 }
 
 TEST_F(ScriptHost, AnEndlessRecursionFailsWithAStackOverflowAndTheNextRunWorks) {
@@ -367,7 +411,7 @@ TEST_F(ScriptHost, AnEndlessRecursionFailsWithAStackOverflowAndTheNextRunWorks) 
   ASSERT_FALSE(out.empty());
   EXPECT_NE(out.back().find("Stack overflow"), std::string::npos) << out.back();
   EXPECT_FALSE(host().busy());
-  EXPECT_EQ(console_run("puts(\"next\");").back(), "next");
+  EXPECT_EQ(last(console_run("puts(\"next\");"), 2), (std::vector<std::string>{"next", clean_en}));
 }
 
 TEST_F(ScriptHost, PutsBeforeTheConsoleExistsPrintsNothing) {
@@ -384,6 +428,63 @@ TEST_F(ScriptHost, EscapeHeldStopsAScriptThatNeverEnds) {
   ASSERT_EQ(out.size(), 1u);
   EXPECT_NE(out[0].find("Esc"), std::string::npos) << out[0];
   EXPECT_FALSE(host().busy());
+}
+
+TEST_F(ScriptHost, EscapeIsAskedEveryFiftyMillisecondsOfSlowStatements) {
+  // Each statement takes 20 ms of the clock: 100 of them are far fewer than the 4096 statements
+  // between two counted questions, and Escape is held throughout.
+  fake_clock clock(1000);
+  int asked = 0;
+  hook_scope<decltype(async_key_state_hook)> esc(async_key_state_hook, [&](int vk) {
+    if (vk == VK_ESCAPE) ++asked;
+    return vk == VK_ESCAPE;
+  });
+  host().register_function("void slow()", asFUNCTION(slow_statement));
+  script_clock = &clock;
+  console_run("for (int i = 0; i < 100; ++i) { slow(); count_call(); }");
+  script_clock = nullptr;
+  const std::vector<std::string> out = messages();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_NE(out[0].find("Esc"), std::string::npos) << out[0];
+  EXPECT_EQ(asked, 1);
+  // The third slow statement takes the clock past 50 ms: the script stops before counting it.
+  EXPECT_EQ(g_calls, 2);
+  EXPECT_FALSE(host().busy());
+}
+
+TEST_F(ScriptHost, AScriptWhoseStringsOrArraysWouldPassTheMemoryBudgetEndsWithALine) {
+  qvtest::language_scope english(1);
+  const size_t budget = script_memory_budget;
+  script_memory_budget = size_t{1} << 20;
+  const size_t before = script_memory_in_use();
+  struct {
+    const char* what;
+    const char* body;
+    const char* row;
+  } cases[] = {
+      {"a string doubled", "string s = \"x\";\nwhile (true) { s += s; count_call(); }", "(2, "},
+      {"an array grown", "array<int> a = {1};\nwhile (true) { a.resize(a.length() * 2); count_call(); }", "(2, "},
+      {"one resize", "string s;\ns.resize(4000000000);", "(2, "},
+      {"a wide number", "string s = formatInt(1, '', 4000000000);", "(1, "},
+  };
+  for (const auto& c : cases) {
+    g_calls = 0;
+    const std::vector<std::string> out = console_run(c.body);
+    ASSERT_FALSE(out.empty()) << c.what;
+    EXPECT_TRUE(starts_with(out.back(), std::string("[エラー ] console.vsk") + c.row)) << c.what << ": " << out.back();
+    EXPECT_NE(out.back().find("the script's strings and arrays would pass 1 MiB; it was stopped"), std::string::npos)
+        << c.what << ": " << out.back();
+    EXPECT_LE(g_calls, 20) << c.what;
+    EXPECT_FALSE(host().busy()) << c.what;
+    EXPECT_EQ(script_memory_in_use(), before) << c.what << ": what the script held is given back";
+  }
+  // The next script runs as before; its clean end marks the stopped runs' lines as earlier ones.
+  const std::vector<std::string> next =
+      console_run("string s = \"ok\"; for (int i = 0; i < 10; ++i) s += s; puts(s.substr(0, 2));");
+  ASSERT_GE(next.size(), 2u);
+  EXPECT_EQ(next[next.size() - 2], "ok");
+  EXPECT_EQ(next.back(), "[ok] This run ended without an error; the error lines above are from earlier runs.");
+  script_memory_budget = budget;
 }
 
 TEST_F(ScriptHost, ARunWhileAScriptWaitsIsRefusedAndTheWaitingScriptResumesLater) {
@@ -410,7 +511,44 @@ TEST_F(ScriptHost, AFaultyStartUpScriptPrintsItsErrorsAndTheHostStarts) {
   const std::vector<std::string> out = messages();
   ASSERT_FALSE(out.empty());
   EXPECT_TRUE(starts_with(out[0], "[エラー ] test.vsk(2, ")) << out[0];
+  EXPECT_EQ(last(console_run("puts(\"ok\");"), 2), (std::vector<std::string>{"ok", clean_en}));
+}
+
+TEST_F(ScriptHost, AStartUpScriptOrListThatCannotBeReadIsSaidOnceAndSkipped) {
+  qvtest::language_scope english(1);
+  forget_reported_files();
+  write("menu/user_list.txt", "u.vsk u #mine\n");
+  write("menu/u.vsk", "void u() { record(7); }");
+  // Files no one can read, root included: the process's memory file; and a folder for a list.
+  ASSERT_EQ(::symlink("/proc/self/mem", (folder() + "qv.vsk").c_str()), 0);
+  ASSERT_EQ(::symlink("/proc/self/mem", (folder() + "menu/list.txt").c_str()), 0);
+  ::testing::internal::CaptureStderr();
+  std::vector<AnsiString> captions;
+  ASSERT_NE(&host(), nullptr);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "quorvalin: " + folder() + "menu/list.txt: cannot be read (the disk reported an error); the Script "
+                 "menu goes on without its entries and the file is left as it is\n"
+                 "quorvalin: " + folder() + "qv.vsk: cannot be read (the disk reported an error); the start-up "
+                 "script is skipped and the file is left as it is\n");
+  ASSERT_TRUE(script_menu_captions(captions));
+  EXPECT_EQ(captions, (std::vector<AnsiString>{"mine"}));
+  host().run_menu_script(0);
+  EXPECT_EQ(g_numbers, (std::vector<double>{7}));
   EXPECT_EQ(console_run("puts(\"ok\");").back(), "ok");
+  ASSERT_NE(host().find_module("qv"), nullptr);
+  EXPECT_TRUE(host().find_module("qv")->sections.empty());
+
+  // A folder in the start-up script's place is said too.
+  delete_script_host();
+  forget_reported_files();
+  std::filesystem::remove(folder() + "qv.vsk");
+  std::filesystem::create_directories(folder() + "qv.vsk");
+  std::filesystem::remove(folder() + "menu/list.txt");
+  ::testing::internal::CaptureStderr();
+  host();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "quorvalin: " + folder() + "qv.vsk: cannot be read (it is a folder); the start-up script is skipped "
+            "and the file is left as it is\n");
 }
 
 TEST_F(ScriptHost, TheShippedStartUpScriptAndMenuBuildCleanly) {

@@ -279,14 +279,14 @@ qv_canvas get_active_canvas() {
   return {canvas_handle_of(dynamic_cast<CanvasView*>(get_current_pic_view()))};
 }
 
-qv_image open_image(const std::string& path) {
+qv_image open_image(const script_string& path) {
   c_paint_app* app = get_app();
   if (!app) return {-1};
   end_script_paint(false);
-  return guarded("open_image", qv_image{-1}, [&] { return qv_image{image_handle_of(app->open_file(path))}; });
+  return guarded("open_image", qv_image{-1}, [&] { return qv_image{image_handle_of(app->open_file(ansi(path)))}; });
 }
 
-qv_image open_image_in(const std::string& path, int key) {
+qv_image open_image_in(const script_string& path, int key) {
   if (!get_app()) return {-1};
   if (key >= 0 && key <= 9999) pending_form_key = key;
   const qv_image image = open_image(path);
@@ -367,18 +367,18 @@ qv_rgb get_color(qv_image image, int x, int y) {
   return {rgb[0], rgb[1], rgb[2]};
 }
 
-std::string image_name(qv_image image) {
+script_string image_name(qv_image image) {
   Pic* pic = script_image_of(image.handle);
-  return pic ? std::string(pic->file_name) : std::string();
+  return pic ? script_text(pic->file_name) : script_string();
 }
 
-void set_image_name(qv_image image, const std::string& name) {
+void set_image_name(qv_image image, const script_string& name) {
   Pic* pic = script_image_of(image.handle);
   if (!pic) return;
   // Only a plain file name: the next save writes into the picture's folder under this name.
-  if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+  if (name.empty() || name == "." || name == ".." || name.find_first_of(script_string("/\\\0", 3)) != script_string::npos)
     return;
-  pic->file_name = name;
+  pic->file_name = ansi(name);
 }
 
 void set_confirm_save_changes(qv_image image, bool flag) {
@@ -411,16 +411,16 @@ int get_opacity(qv_layer layer) {
   return l ? l->opacity : 0;
 }
 
-void set_layer_name(qv_layer layer, const std::string& name) {
+void set_layer_name(qv_layer layer, const script_string& name) {
   Layer* l = script_layer_of(layer.handle);
   if (!l) return;
   end_script_paint(false);
-  guarded("set_name", [&] { Pic::GetLayerOps(l->GetPic())->SetName(l, name); });
+  guarded("set_name", [&] { Pic::GetLayerOps(l->GetPic())->SetName(l, ansi(name)); });
 }
 
-std::string layer_name(qv_layer layer) {
+script_string layer_name(qv_layer layer) {
   Layer* l = script_layer_of(layer.handle);
-  return l ? std::string(l->name) : std::string();
+  return l ? script_text(l->name) : script_string();
 }
 
 int get_level(qv_layer layer) {
@@ -508,19 +508,19 @@ int canvas_height(qv_canvas c) {
   return view ? view->client_height : 0;
 }
 
-void read_mouse_input_prompt(qv_canvas c, const std::string& prompt) {
+void read_mouse_input_prompt(qv_canvas c, const script_string& prompt) {
   CanvasView* view = script_canvas_of(c.handle);
   asIScriptContext* ctx = asGetActiveContext();
   if (!view || !ctx) return;
   view->pick_pending = 1;
-  view->pick_text = prompt;
+  view->pick_text = ansi(prompt);
   script_waiting_canvas = c.handle;
   ctx->Suspend();
 }
 
 void read_mouse_input(qv_canvas c) {
   CanvasView* view = script_canvas_of(c.handle);
-  read_mouse_input_prompt(c, view ? std::string(view->pick_text) : std::string());
+  read_mouse_input_prompt(c, view ? script_text(view->pick_text) : script_string());
 }
 
 qv_point get_mouse_point(qv_canvas c) {
@@ -695,22 +695,22 @@ void set_brush_param(int id, double value) {
 
 // --- output and system ---
 
-void message_box_ok(const std::string& text) {
+void message_box_ok(const script_string& text) {
   end_script_paint(false);
-  guarded("message_box_ok", [&] { app_message_box(text, MB_OK); });
+  guarded("message_box_ok", [&] { app_message_box(ansi(text), MB_OK); });
 }
 
-std::string get_open_file_name() {
+script_string get_open_file_name() {
   c_paint_app* app = get_app();
   if (!app || !app->open_dialog) return {};
   end_script_paint(false);
-  return guarded("get_open_file_name", std::string(), [&] {
-    return app->open_dialog->execute() ? std::string(app->open_dialog->get_file_name()) : std::string();
+  return guarded("get_open_file_name", script_string(), [&] {
+    return app->open_dialog->execute() ? script_text(app->open_dialog->get_file_name()) : script_string();
   });
 }
 
-void set_window_title(const std::string& text) {
-  guarded("set_window_title", [&] { set_main_form_caption(text); });
+void set_window_title(const script_string& text) {
+  guarded("set_window_title", [&] { set_main_form_caption(ansi(text)); });
 }
 
 }  // namespace host_api

@@ -12,6 +12,7 @@
 #include "foundation/geometry.h"
 #include "platform/hook.h"
 #include "script/script_api.h"
+#include "script/script_string.h"
 
 namespace paint {
 class BrushEngine;
@@ -62,8 +63,8 @@ qv_size clipboard_image_size();
 void qv_cmd(int n);
 qv_image get_active_image();
 qv_canvas get_active_canvas();
-qv_image open_image(const std::string& path);
-qv_image open_image_in(const std::string& path, int key);
+qv_image open_image(const script_string& path);
+qv_image open_image_in(const script_string& path, int key);
 qv_image new_image_of_size(qv_size size, int dpi);
 qv_image new_image(int width, int height, int dpi);
 qv_layer paste(qv_image image, bool keep_alpha);
@@ -75,8 +76,8 @@ int image_width(qv_image image);
 int image_height(qv_image image);
 bool add_size(qv_image image, int left, int top, int right, int bottom);
 qv_rgb get_color(qv_image image, int x, int y);
-std::string image_name(qv_image image);
-void set_image_name(qv_image image, const std::string& name);
+script_string image_name(qv_image image);
+void set_image_name(qv_image image, const script_string& name);
 void set_confirm_save_changes(qv_image image, bool flag);
 
 // Layers.
@@ -84,8 +85,8 @@ void set_visible(qv_layer layer, bool flag);
 bool get_visible(qv_layer layer);
 void set_opacity(qv_layer layer, int value);
 int get_opacity(qv_layer layer);
-void set_layer_name(qv_layer layer, const std::string& name);
-std::string layer_name(qv_layer layer);
+void set_layer_name(qv_layer layer, const script_string& name);
+script_string layer_name(qv_layer layer);
 int get_level(qv_layer layer);
 bool is_folder(qv_layer layer);
 bool is_open_folder(qv_layer layer);
@@ -105,7 +106,7 @@ qv_point get_origin(qv_canvas c);
 int canvas_width(qv_canvas c);
 int canvas_height(qv_canvas c);
 void read_mouse_input(qv_canvas c);
-void read_mouse_input_prompt(qv_canvas c, const std::string& prompt);
+void read_mouse_input_prompt(qv_canvas c, const script_string& prompt);
 qv_point get_mouse_point(qv_canvas c);
 int get_mouse_input_status(qv_canvas c);
 
@@ -131,9 +132,9 @@ double get_brush_param(int id);
 void set_brush_param(int id, double value);
 
 // Output and system.
-void message_box_ok(const std::string& text);
-std::string get_open_file_name();
-void set_window_title(const std::string& text);
+void message_box_ok(const script_string& text);
+script_string get_open_file_name();
+void set_window_title(const script_string& text);
 
 }  // namespace host_api
 

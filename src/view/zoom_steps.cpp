@@ -1,7 +1,10 @@
 #include "view/zoom_steps.h"
 
+#include <optional>
+#include <string>
+
+#include "foundation/start_file_report.h"
 #include "platform/data_root.h"
-#include "platform/file_system.h"
 #include "view/view_numbers.h"
 
 namespace paint {
@@ -28,14 +31,10 @@ int64_t in_units(double z) { return trunc_to_int64(z * 10000); }
 
 std::unique_ptr<TStringList> load_zoom_steps() {
   auto steps = std::make_unique<TStringList>();
-  const AnsiString path = get_exe_dir() + "/config/scale.txt";
-  if (file_exists(path)) {
-    try {
-      steps->LoadFromFile(path);
-      return steps;
-    } catch (const Exception&) {
-      steps->Clear();
-    }
+  if (const std::optional<std::string> text = read_start_file(
+          get_exe_dir() + "/config/scale.txt", "the zoom steps are the built-in ones and the file is left as it is")) {
+    steps->SetText(*text);
+    return steps;
   }
   for (const char* line : default_steps) steps->Add(line);
   return steps;

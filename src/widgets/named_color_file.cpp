@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "foundation/start_file_report.h"
 #include "platform/text_encoding.h"
 
 namespace paint {
@@ -68,6 +69,12 @@ void for_each_named_color_line(std::string_view bytes, const std::function<void(
     line(bytes.substr(start, end - start));
     start = end + (bytes.substr(end, 2) == "\r\n" ? 2 : 1);
   }
+}
+
+std::string read_named_color_head(const AnsiString& path) {
+  return read_start_file(path, "the named colour list starts without it and the file is left as it is",
+                         named_color_byte_limit)
+      .value_or(std::string());
 }
 
 }  // namespace paint

@@ -9,7 +9,9 @@
 // No window code: the fuzz target compiles this file alone.
 
 #include <cstdint>
+#include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/ansi_string.h"
@@ -22,5 +24,14 @@ bool parse_named_color(std::string_view line, uint32_t* rgb, AnsiString* name);
 
 // Each line of the bytes, without its end.
 void for_each_named_color_line(std::string_view bytes, const std::function<void(std::string_view)>& line);
+
+// A list takes at most the first named_color_row_limit rows of a file, read from no more than its
+// first named_color_byte_limit bytes (a line cut there is not read): a list a person keeps is far
+// shorter, and a damaged file of megabytes stalls neither the start nor the end.
+constexpr size_t named_color_row_limit = 1000;
+constexpr size_t named_color_byte_limit = 1 << 20;
+// The whole lines of the file's head, as above; empty when the file is missing. A file that is
+// there but cannot be read, or a folder in its place, is said once on stderr and gives nothing.
+std::string read_named_color_head(const AnsiString& path);
 
 }  // namespace paint

@@ -1,12 +1,9 @@
 #include "widgets/named_colors.h"
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "app/color_mgr.h"
-#include "platform/file_system.h"
 #include "platform/gui/draw/canvas.h"
 #include "tools/ctools.h"
 #include "widgets/named_color_file.h"
@@ -78,11 +75,11 @@ TNamedColorList::TNamedColorList(TComponent* owner) : TQVScrollBox(owner) {
 }
 
 void TNamedColorList::LoadFile(const AnsiString& path) {
-  if (file_exists(path)) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for_each_named_color_line(bytes, [this](std::string_view line) { ParseLine(line); });
-  }
+  const std::string head = read_named_color_head(path);
+  const int before = children.size();
+  for_each_named_color_line(head, [this, before](std::string_view line) {
+    if (static_cast<size_t>(children.size() - before) < named_color_row_limit) ParseLine(line);
+  });
   Relayout();
 }
 

@@ -2,8 +2,8 @@
 // The named colour list: rows read from "config/col.txt", each a colour box and a name, that set
 // the drawing colours when pressed (Shift: also the other colour from the next row; Alt: only the
 // other colour). A row is highlighted while its colour is the active drawing colour. The file's
-// form is named_color_file.h's; malformed lines are skipped without a word, and a missing file
-// gives no rows.
+// form and limits are named_color_file.h's; malformed lines are skipped without a word, a missing
+// file gives no rows, and one that cannot be read is said once on stderr.
 
 #include <cstdint>
 #include <string_view>
@@ -38,7 +38,8 @@ class TNamedColorList : public TQVScrollBox {
 
   TNamedColorItem* last_row = nullptr;
 
-  // Appends the file's rows to those there are, then lays the list out (also without a file).
+  // Appends the file's rows to those there are, at most named_color_row_limit of them, then lays
+  // the list out (also without a file).
   void LoadFile(const AnsiString& path);
   // One line of the file (UTF-8 or CP932); a malformed one adds nothing.
   void ParseLine(std::string_view line);

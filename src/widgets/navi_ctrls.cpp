@@ -204,7 +204,7 @@ void TNaviRotSlider::Changed() {
   paint::c_pic_view* v = current_view();
   if (!v) return;
   v->SetAngleTenths(static_cast<int>(std::trunc(-value)));
-  value = -static_cast<double>(v->GetAngleTenths());
+  value = paint::navi_rotation_value(*v);
   Invalidate();
 }
 
@@ -212,7 +212,7 @@ void TNaviRotSlider::IdleUpdate() { set_control_enabled(this, current_view() != 
 
 void TNaviRotSlider::c_navi_ui_::OnViewChanged() {
   if (paint::c_pic_view* v = current_view()) {
-    slider->SetValue(-static_cast<double>(v->GetAngleTenths()));
+    slider->SetValue(paint::navi_rotation_value(*v));
     slider->Invalidate();
   }
 }
@@ -220,6 +220,15 @@ void TNaviRotSlider::c_navi_ui_::OnViewChanged() {
 // --- the rows ------------------------------------------------------------------------------------
 
 namespace paint {
+
+int navi_rotation_value(const c_pic_view& view) {
+  if (view.angle == 0) return 0;
+  const int64_t turn = 3600;
+  int64_t shown = -static_cast<int64_t>(view.GetAngleTenths()) % turn;
+  if (shown <= -turn / 2) shown += turn;
+  if (shown > turn / 2) shown -= turn;
+  return static_cast<int>(shown);
+}
 
 TNaviRowCtrl::TNaviRowCtrl(TComponent* owner) : sgui::TWinControl2(owner) {
   focus_on_click = false;

@@ -108,7 +108,10 @@ class TNaviScaleSlider : public TQVSlider2 {
   class c_navi_ui_ : public paint::c_navi_ui2 {
    public:
     explicit c_navi_ui_(TNaviScaleSlider* s) : slider(s) {}
+    // Both show the active view's zoom: a view made active (one opened, or switched to) may have
+    // changed before it was.
     void OnViewChanged() override;
+    void OnActiveViewChanged() override { OnViewChanged(); }
     TNaviScaleSlider* slider;
   };
   c_navi_ui_ listener{this};
@@ -127,6 +130,7 @@ class TNaviRotSlider : public TQVSlider {
    public:
     explicit c_navi_ui_(TNaviRotSlider* s) : slider(s) {}
     void OnViewChanged() override;
+    void OnActiveViewChanged() override { OnViewChanged(); }
     TNaviRotSlider* slider;
   };
   c_navi_ui_ listener{this};
@@ -160,6 +164,12 @@ class TNaviRotCtrl : public TNaviRowCtrl {
   explicit TNaviRotCtrl(TComponent* owner);
   TNaviRotSlider* rotation = nullptr;
 };
+
+// What the rotation readouts hold for the view: its angle in tenths of a degree, negated and
+// brought within one turn, -1799 to 1800 (so a view turned 350.1 degrees reads 9.9, and no angle
+// reads -0); 0 while the view is not turned at all (within half a degree of 0, or further than it
+// keeps).
+int navi_rotation_value(const c_pic_view& view);
 
 // The idle participants: each sub-view control while now is before the deadline, each navigator
 // while budget remains (controls whose window does not exist are passed over).

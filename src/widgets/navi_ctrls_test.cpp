@@ -86,18 +86,42 @@ TEST_F(view_controls, SlidersSetTheActiveViewAndAreDisabledWithoutOne) {
   rotation.Changed();
   EXPECT_EQ(view->GetAngleTenths(), -300);
   EXPECT_EQ(rotation.value, 300);
-  // A script may turn the view by any finite angle; the slider shows its end, whatever the
-  // view's tenths count saturated to.
+  // A script may turn the view by any finite angle; one further than the view keeps leaves it
+  // unturned, and so says the slider, whatever the view's tenths count saturated to.
   view->SetAngle(-1e300, true);
   rotation.listener.OnViewChanged();
-  EXPECT_EQ(rotation.value, 3600);
+  EXPECT_EQ(rotation.value, 0);
   view->SetAngle(1e300, true);
   rotation.listener.OnViewChanged();
-  EXPECT_EQ(rotation.value, -3600);
+  EXPECT_EQ(rotation.value, 0);
   zoom.value = 2.5;
   zoom.Changed();
   EXPECT_DOUBLE_EQ(view->zoom, 2.5);
   EXPECT_DOUBLE_EQ(zoom.value, 2.5);
+}
+
+// The rotation readout: degrees with one decimal within one turn, -179.9 to 180, never "-0".
+TEST_F(view_controls, TheRotationReadoutShowsTheAngleWithinOneTurn) {
+  active = view.get();
+  TNaviRotSlider rotation(nullptr);
+  const struct {
+    int tenths;  // the view's angle
+    const char* shown;
+  } rows[] = {
+      {0, "0"},        {-99, "9.9"},   {99, "-9.9"},   {3501, "9.9"},  {-3501, "-9.9"},
+      {1800, "180"},   {-1800, "180"}, {1801, "179.9"}, {-1801, "-179.9"}, {3600, "0"},
+      {-7200, "0"},    {450, "-45"},   {2, "0"},  // within half a degree the view is not turned
+  };
+  for (const auto& r : rows) {
+    view->SetAngleTenths(r.tenths);
+    rotation.listener.OnViewChanged();
+    EXPECT_EQ(rotation.ValueText(rotation.value), AnsiString(r.shown)) << r.tenths;
+  }
+  // Set from the slider, the view takes the negated tenths and the readout what the view holds.
+  rotation.value = 3501;
+  rotation.Changed();
+  EXPECT_EQ(view->GetAngleTenths(), -3501);
+  EXPECT_EQ(rotation.ValueText(rotation.value), AnsiString("-9.9"));
 }
 
 TEST_F(view_controls, RowsLayTheSliderAndThreeButtons) {
@@ -220,6 +244,29 @@ TEST_F(navigator_ctrl, FollowsTheActiveWindowAndLetsGoOfAClosedOne) {
 
   navi.reset();
   EXPECT_TRUE(app.navi_ctrls.empty());
+}
+
+// A view made active may have changed before it was (a picture opened again gets its view at
+// 100 % before that view is active): the readouts show it as it is when it becomes active.
+TEST_F(navigator_ctrl, TheReadoutsShowTheViewMadeActiveAsItIsThen) {
+  paint::c_paint_app app;
+  paint::TNaviScaleCtrl zoom_row(nullptr);
+  paint::TNaviRotCtrl rotation_row(nullptr);
+  auto zoom_text = [&] { return zoom_row.scale->ValueText(zoom_row.scale->value); };
+  auto angle_text = [&] { return rotation_row.rotation->ValueText(rotation_row.rotation->value); };
+  app.set_active_view(window_a);
+  view->SetZoom(0.8212);
+  view->SetAngleTenths(300);
+  EXPECT_EQ(zoom_text(), AnsiString("82.1"));
+  EXPECT_EQ(angle_text(), AnsiString("-30"));
+  third->SetView(50, 50, 1, -0.17279);  // -9.9 degrees and a little: -99 tenths
+  EXPECT_EQ(zoom_text(), AnsiString("82.1")) << "the active view's";
+  app.set_active_view(window_c);
+  EXPECT_EQ(zoom_text(), AnsiString("100"));
+  EXPECT_EQ(angle_text(), AnsiString("9.9"));
+  app.set_active_view(window_a);
+  EXPECT_EQ(zoom_text(), AnsiString("82.1"));
+  EXPECT_EQ(angle_text(), AnsiString("-30"));
 }
 
 TEST_F(navigator_ctrl, SubViewsAttachWithTheirHooksAndLetGoOfAClosedWindow) {

@@ -2,6 +2,7 @@
 // colour list (the colour file's lines, loading, presses with Shift and Alt, highlighting).
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <set>
 #include <string>
@@ -11,6 +12,8 @@
 #include "brush/library/brush_mgr.h"
 #include "brush/settings/brush.h"
 #include "foundation/key_state.h"
+#include "foundation/start_file_report.h"
+#include "platform/file_system.h"
 #include "platform/gui/forms.h"
 #include "test_support.h"
 #include "widgets/named_color_file.h"
@@ -99,6 +102,57 @@ TEST_F(NamedColors, AFileInEitherEncodingAndAnyLineEndAppendsItsRows) {
   EXPECT_EQ(list->children.size(), 6) << "a second load appends";
   EXPECT_EQ(row(2)->next, row(3));
   EXPECT_EQ(row(5)->content_top, 90);
+}
+
+TEST_F(NamedColors, AFileGivesAtMostItsFirstThousandRowsFromItsFirstMebibyte) {
+  const AnsiString path = dir.file("col.txt");
+  std::string rows;
+  for (int i = 0; i < 1500; ++i) rows += "n" + std::to_string(i) + "#102030\r\n";
+  qvtest::write_file(path, rows);
+  list->LoadFile(path);
+  ASSERT_EQ(list->children.size(), 1000);
+  EXPECT_EQ(row(999)->name, "n999");
+  EXPECT_EQ(row(999)->next, nullptr);
+  EXPECT_EQ(row(999)->content_top, 999 * 18);
+  list->LoadFile(path);
+  EXPECT_EQ(list->children.size(), 2000) << "each load takes its thousand";
+
+  // Past the first MiB nothing is read, and a line the limit cuts is not a row.
+  std::string junk;
+  while (junk.size() < (1u << 20) - 20) junk += "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz\n";
+  qvtest::write_file(path, junk + "cut#FF0000FF0000FF0000FF0000\nlate#00FF00\n");
+  TNamedColorList* other = new TNamedColorList(form);
+  other->LoadFile(path);
+  EXPECT_EQ(other->children.size(), 0);
+}
+
+TEST_F(NamedColors, AFileThatCannotBeReadIsSaidOnceARunAndGivesNoRows) {
+  qvtest::language_scope english(1);
+  const AnsiString path = dir.file("col.txt");
+  struct {
+    const char* what;
+    bool folder;  // else a file no one can read, root included: the process's memory file
+    const char* reason;
+  } cases[] = {{"a folder", true, "it is a folder"}, {"unreadable", false, "the disk reported an error"}};
+  for (const auto& c : cases) {
+    forget_reported_files();  // a new run
+    if (c.folder)
+      force_directories(path);
+    else
+      ASSERT_EQ(::symlink("/proc/self/mem", path.c_str()), 0);
+    ::testing::internal::CaptureStderr();
+    list->LoadFile(path);
+    list->LoadFile(path);  // a second column's list
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(list->children.size(), 0) << c.what;
+    EXPECT_EQ(err, "quorvalin: " + path + ": cannot be read (" + c.reason +
+                       "); the named colour list starts without it and the file is left as it is\n")
+        << c.what;
+    if (c.folder)
+      ::rmdir(path.c_str());
+    else
+      delete_file(path);
+  }
 }
 
 TEST_F(NamedColors, PressesSetTheColoursByTheKeysHeld) {

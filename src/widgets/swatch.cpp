@@ -17,6 +17,10 @@ namespace {
 
 RgbHsv g_store[swatch_palette_count * swatch_entry_count];
 bool g_store_loaded = false;
+// What each tab's file held when the store was loaded, or last written: a file is written only when
+// its palette no longer matches (or when there was none), so a run that changed nothing leaves the
+// user's file as it is, and the controls that go at shutdown write each changed file once.
+swatch_file_read g_files[swatch_tab_count];
 
 TColor color_of(const RgbHsv& e) { return static_cast<TColor>(e.rgb.r + 256u * e.rgb.g + 65536u * e.rgb.b); }
 
@@ -38,6 +42,7 @@ bool swatch_store_loaded() { return g_store_loaded; }
 
 void reset_swatch_store() {
   std::fill(std::begin(g_store), std::end(g_store), RgbHsv{});
+  std::fill(std::begin(g_files), std::end(g_files), swatch_file_read{});
   g_store_loaded = false;
 }
 
@@ -53,14 +58,15 @@ TSwatchTab::TSwatchTab(TSwatchTabs* owner, RgbHsv* p) : sgui::TGraphicControl2(o
 
 TSwatchTab::~TSwatchTab() = default;
 
-void TSwatchTab::LoadPalette(const AnsiString& path) {
-  load_swatch_file(path, palette);
+swatch_file_read TSwatchTab::LoadPalette(const AnsiString& path) {
+  swatch_file_read read = load_swatch_file(path, palette);
   broadcast_swatch_changed(palette);
+  return read;
 }
 
-bool TSwatchTab::SavePalette(const AnsiString& path) {
+bool TSwatchTab::SavePalette(const AnsiString& path, const swatch_file_read* kept) {
   AnsiString error;
-  if (save_swatch_file(path, palette, &error)) return true;
+  if (save_swatch_file(path, palette, &error, kept)) return true;
   OutputDebugStringA(("swatch: " + error).c_str());
   return false;
 }
@@ -224,7 +230,7 @@ TSwatchControl::TSwatchControl(TComponent* owner) : sgui::TWinControl2(owner) {
   const bool load = !g_store_loaded;
   for (int i = 0; i < swatch_tab_count; ++i) {
     TSwatchTab* tab = tab_strip->AddTab(i);
-    if (load) tab->LoadPalette(swatch_file_path(i));
+    if (load) g_files[i] = tab->LoadPalette(swatch_file_path(i));
   }
   g_store_loaded = true;
   body = new TSwatchBody(this);
@@ -233,7 +239,15 @@ TSwatchControl::TSwatchControl(TComponent* owner) : sgui::TWinControl2(owner) {
 }
 
 TSwatchControl::~TSwatchControl() {
-  for (int i = 0; i < tab_strip->tabs.size(); ++i) tab_strip->tabs[static_cast<size_t>(i)]->SavePalette(swatch_file_path(i));
+  if (!g_store_loaded) return;
+  for (int i = 0; i < tab_strip->tabs.size() && i < swatch_tab_count; ++i) {
+    TSwatchTab* tab = tab_strip->tabs[static_cast<size_t>(i)];
+    swatch_file_read& file = g_files[i];
+    if (file.state != swatch_file_read::kind::missing && !swatch_colours_changed(file, tab->palette)) continue;
+    if (!tab->SavePalette(swatch_file_path(i), &file)) continue;
+    file.state = swatch_file_read::kind::whole;
+    for (int e = 0; e < swatch_entry_count; ++e) file.entries[e] = tab->palette[e].rgb;
+  }
 }
 
 void TSwatchControl::Relayout() {

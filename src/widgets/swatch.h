@@ -4,7 +4,8 @@
 // run (palettes 5 to 9 are never loaded or saved: a grid of more than 256 cells reads on into the
 // palettes after its own). The store is loaded from the swatch files once per run, by the first
 // swatch control; later controls show what is in it, so colours stored since start-up are never
-// replaced by the older files. Every control writes the five files when it goes.
+// replaced by the older files. A control that goes writes each file whose palette changed since it
+// was read (or that was missing); a file left unchanged, damaged or unreadable stays as it is.
 
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include "foundation/dib.h"
 #include "foundation/ptrvector.h"
 #include "widgets/control_bases.h"
+#include "widgets/swatch_file.h"
 
 constexpr int swatch_palette_count = 10;
 constexpr int swatch_tab_count = 5;
@@ -35,9 +37,9 @@ class TSwatchTab : public sgui::TGraphicControl2 {
   ~TSwatchTab() override;
 
   // Reads the file into the palette (white without one) and broadcasts the change.
-  void LoadPalette(const AnsiString& path);
-  // False when the file could not be written.
-  bool SavePalette(const AnsiString& path);
+  swatch_file_read LoadPalette(const AnsiString& path);
+  // False when the file could not be written; kept gives the colour count to write back.
+  bool SavePalette(const AnsiString& path, const swatch_file_read* kept = nullptr);
 
   void LeftDown(int x, int y, WPARAM keys) override;
   void Draw() override;
@@ -84,7 +86,7 @@ class TSwatchBody : public sgui::TGraphicControl2 {
 class TSwatchControl : public sgui::TWinControl2 {
  public:
   explicit TSwatchControl(TComponent* owner);
-  // Saves the five palettes; a file that cannot be written does not stop the others.
+  // Saves the palettes that changed; a file that cannot be written does not stop the others.
   ~TSwatchControl() override;
 
   void Relayout();

@@ -2,6 +2,7 @@
 // loading once per run, writing safely, cell hit tests and the presses by modifier.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "foundation/config_file.h"
 #include "foundation/config_globals.h"
 #include "foundation/key_state.h"
+#include "foundation/start_file_report.h"
 #include "platform/data_root.h"
 #include "platform/file_stream.h"
 #include "platform/gui/forms.h"
@@ -56,7 +58,9 @@ class Swatches : public ::testing::Test {
  protected:
   Swatches() {
     reset_swatch_store();
-    for (int i = 0; i < 5; ++i) fs::remove(file_path(i));
+    forget_reported_files();  // each test a run of its own
+    for (int i = 0; i < 5; ++i)
+      for (const char* end : {"", ".bak", ".qvtmp"}) fs::remove_all(file_path(i) + end);
     g_setting_30301 = g_setting_30302 = 16;
     g_setting_30303 = g_setting_30304 = 12;
     form = new TForm(nullptr);
@@ -113,7 +117,7 @@ TEST(SwatchBytes, ShortLongAndEmptyInput) {
   EXPECT_EQ(palette[0].hsv.v, 255);
 }
 
-TEST_F(Swatches, FilesAreReadOnceAndWrittenBackWhole) {
+TEST_F(Swatches, FilesAreReadOnceAndOnlyAMissingOneIsWrittenWhenNothingChanged) {
   std::vector<unsigned char> long_file(1024, 7);
   long_file[765] = 1;
   long_file[766] = 2;
@@ -121,20 +125,92 @@ TEST_F(Swatches, FilesAreReadOnceAndWrittenBackWhole) {
   write_bytes(0, long_file);
   std::vector<unsigned char> short_file(300, 9);
   write_bytes(1, short_file);
+  std::vector<unsigned char> whole(768, 0x5A);
+  write_bytes(2, whole);
+  std::vector<unsigned char> act(772, 0x21);
+  act[768] = 0x00, act[769] = 0x10, act[770] = 0x00, act[771] = 0x03;  // 16 colours, index 3 transparent
+  write_bytes(4, act);
+  ::testing::internal::CaptureStderr();
   TSwatchControl* c = make();
+  TSwatchControl* second = make();
   EXPECT_EQ(app.notices, (std::vector<RgbHsv*>{swatch_palette(0), swatch_palette(1), swatch_palette(2),
                                                swatch_palette(3), swatch_palette(4)}));
   EXPECT_EQ(rgb(swatch_palette(0)[255]), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(rgb(swatch_palette(1)[99]), (std::vector<int>{9, 9, 9}));
   EXPECT_EQ(rgb(swatch_palette(1)[100]), (std::vector<int>{255, 255, 255}));
   EXPECT_EQ(rgb(swatch_palette(3)[0]), (std::vector<int>{255, 255, 255})) << "no cols03.act";
+  EXPECT_EQ(rgb(swatch_palette(4)[255]), (std::vector<int>{0x21, 0x21, 0x21}));
   EXPECT_EQ(rgb(swatch_palette(5)[0]), (std::vector<int>{0, 0, 0})) << "never loaded";
+  // Both controls go, as at shutdown: the missing file is written once, the others not at all.
+  delete second;
   delete c;
+  const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(read_bytes(3), std::vector<unsigned char>(768, 0xFF));
-  const auto first = read_bytes(0);
-  ASSERT_EQ(first.size(), 768u);
-  EXPECT_EQ(first[767], 3);
-  EXPECT_EQ(first[0], 7);
+  EXPECT_FALSE(fs::exists(file_path(3) + ".bak")) << "written once";
+  EXPECT_EQ(read_bytes(0), long_file);
+  EXPECT_EQ(read_bytes(1), short_file);
+  EXPECT_EQ(read_bytes(2), whole);
+  EXPECT_EQ(read_bytes(4), act);
+  for (int tab : {0, 1, 2, 4}) EXPECT_FALSE(fs::exists(file_path(tab) + ".bak")) << tab;
+  // The two damaged files are said once each; the whole ones and the missing one not at all.
+  const std::string long_line = "quorvalin: " + file_path(0) + ": holds 1024 bytes, not the 768 or 772 of a swatch file;";
+  const std::string short_line = "quorvalin: " + file_path(1) + ": holds 300 bytes, not the 768 or 772 of a swatch file;";
+  EXPECT_EQ(err.find(long_line), err.rfind(long_line)) << err;
+  EXPECT_EQ(err.find(short_line), err.rfind(short_line)) << err;
+  EXPECT_NE(err.find(long_line), std::string::npos) << err;
+  EXPECT_NE(err.find(short_line), std::string::npos) << err;
+  EXPECT_EQ(err.find(file_path(2)), std::string::npos) << err;
+  EXPECT_EQ(err.find(file_path(3)), std::string::npos) << err;
+  EXPECT_EQ(err.find(file_path(4)), std::string::npos) << err;
+}
+
+TEST_F(Swatches, AChangedPaletteIsWrittenOnceWithItsCountAndTheUsersFileKeptAsBak) {
+  std::vector<unsigned char> act(772, 0x21);
+  act[768] = 0x00, act[769] = 0x10, act[770] = 0x00, act[771] = 0x03;
+  write_bytes(1, act);
+  std::vector<unsigned char> cut(384, 0x44);
+  write_bytes(2, cut);
+  TSwatchControl* c = make();
+  TSwatchControl* second = make();
+  mgr.SetColor(0x0000FF);
+  for (int tab : {1, 2}) {
+    c->tab_strip->SelectTab(c->tab_strip->tabs[static_cast<size_t>(tab)]);
+    click(c->body, 1, 1, MK_LBUTTON | MK_CONTROL);
+  }
+  delete second;
+  delete c;
+  std::vector<unsigned char> act_after = act;
+  act_after[0] = 255, act_after[1] = 0, act_after[2] = 0;
+  EXPECT_EQ(read_bytes(1), act_after) << "the count and transparent index written back";
+  std::ifstream bak(file_path(1) + ".bak", std::ios::binary);
+  EXPECT_EQ(std::vector<unsigned char>(std::istreambuf_iterator<char>(bak), {}), act) << "the user's file";
+  std::vector<unsigned char> cut_after(768, 0xFF);
+  std::fill(cut_after.begin(), cut_after.begin() + 384, 0x44);
+  cut_after[0] = 255, cut_after[1] = 0, cut_after[2] = 0;
+  EXPECT_EQ(read_bytes(2), cut_after);
+  std::ifstream cut_bak(file_path(2) + ".bak", std::ios::binary);
+  EXPECT_EQ(std::vector<unsigned char>(std::istreambuf_iterator<char>(cut_bak), {}), cut);
+}
+
+TEST_F(Swatches, AFileThatCannotBeReadIsSaidOnceAndLeftAsItIs) {
+  fs::create_directories(fs::path(file_path(0)).parent_path());
+  ASSERT_EQ(::symlink("/proc/self/mem", file_path(0).c_str()), 0);  // a file no one can read, root included
+  fs::create_directories(file_path(1));
+  ::testing::internal::CaptureStderr();
+  TSwatchControl* c = make();
+  EXPECT_EQ(rgb(swatch_palette(0)[0]), (std::vector<int>{255, 255, 255}));
+  delete c;
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(fs::is_symlink(file_path(0)));
+  EXPECT_EQ(fs::read_symlink(file_path(0)), "/proc/self/mem");
+  EXPECT_TRUE(fs::is_directory(file_path(1)));
+  for (int tab : {0, 1}) {
+    const std::string line = "quorvalin: " + file_path(tab) + ": cannot be read (";
+    EXPECT_NE(err.find(line), std::string::npos) << err;
+    EXPECT_EQ(err.find(line), err.rfind(line)) << err;
+  }
+  fs::remove(file_path(0));
+  fs::remove_all(file_path(1));
 }
 
 TEST_F(Swatches, SecondControlKeepsColoursStoredSinceStartUp) {

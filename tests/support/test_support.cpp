@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/language.h"
+
 namespace qvtest {
 
 AnsiString shared_testdata(const std::string& relative) { return AnsiString(QV_SHARED_TESTDATA "/") + relative; }
@@ -20,6 +22,9 @@ void clear_config() {
   std::filesystem::remove_all(config);
   std::filesystem::create_directories(config);
 }
+
+language_scope::language_scope(unsigned char english) : saved_(g_language_english) { g_language_english = english; }
+language_scope::~language_scope() { g_language_english = saved_; }
 
 scratch_dir::scratch_dir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "qvtest-XXXXXX").string();

@@ -51,6 +51,19 @@ class fresh_data_root {
   std::string path_;
 };
 
+// The interface's language for the object's life, the one before back afterwards: a test of
+// texts must not take the language an earlier test of the binary left.
+class language_scope {
+ public:
+  explicit language_scope(unsigned char english);
+  ~language_scope();
+  language_scope(const language_scope&) = delete;
+  language_scope& operator=(const language_scope&) = delete;
+
+ private:
+  unsigned char saved_;
+};
+
 // Writes bytes to a file, replacing it; reads a whole file ("" when missing).
 void write_file(const AnsiString& path, const std::string& bytes);
 std::string read_file(const AnsiString& path);

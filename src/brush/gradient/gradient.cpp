@@ -14,10 +14,12 @@
 #include "brush/gradient/gradient.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "brush/engine/engine_services.h"
 #include "brush/gradient/gradient_rows.h"
+#include "brush/kernels/kernel_math.h"
 #include "foundation/config_globals.h"
 
 namespace paint {
@@ -68,6 +70,67 @@ void BrushEngine::GradientRowFill(int from, int to, const gradient_color& color)
   std::fill(gradient_coverage.get() + from, gradient_coverage.get() + to, color.alpha);
 }
 
+namespace {
+
+// The normal kernel weighs the fullest coverage (255 x 256) as 255 parts of 256, as every
+// coverage from 65025 up, and keeps a trace of the old colour: a word just short of a level comes
+// out a level higher over white than over black. Where a gradient covers that fully, its colour
+// replaces the old one and the alpha is the kernel's.
+constexpr uint16_t full_coverage = 65025;
+constexpr int gradient_color_words = BrushEngine::gradient_color_stride;
+static_assert(gradient_color_words == 4 && offsetof(paper_pixel, a) == 0 && offsetof(paper_pixel, b) == 2);
+
+// Pixels the gradient covers fully, every one: its colour words and the kernel's alpha. A
+// pixel's first eight bytes are its alpha, blue, green and red words; an entry's are blue, green,
+// red and 0: moved up one word, with the new alpha below.
+void replace_fully_covered(paper_pixel* p, const uint16_t* src, const uint16_t* cov, int n) {
+  for (int i = 0; i < n; ++i, src += gradient_color_words) {
+    uint64_t colour;
+    std::memcpy(&colour, src, sizeof colour);
+    const uint64_t head = colour << 16 | dab::union16(p[i].a, cov[i]);
+    std::memcpy(&p[i], &head, sizeof head);
+  }
+}
+
+// The same, four pixels at a time; returns how many it did.
+QV_AVX2 int replace_fully_covered_avx2(paper_pixel* p, const uint16_t* src, const uint16_t* cov, int n) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const auto* entries = reinterpret_cast<const __m256i*>(src + static_cast<size_t>(i) * gradient_color_words);
+    const __m256i colours = _mm256_slli_epi64(_mm256_loadu_si256(entries), 16);
+    const __m128i a = _mm_setr_epi32(p[i].a, p[i + 1].a, p[i + 2].a, p[i + 3].a);
+    const __m128i c = _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cov + i)));
+    // union16 in 32-bit lanes, wrapping as it does.
+    const __m128i alpha =
+        _mm_srli_epi32(_mm_sub_epi32(_mm_slli_epi32(_mm_add_epi32(a, c), 16), _mm_mullo_epi32(a, c)), 16);
+    alignas(32) uint64_t heads[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(heads), _mm256_or_si256(colours, _mm256_cvtepu32_epi64(alpha)));
+    for (int k = 0; k < 4; ++k) std::memcpy(&p[i + k], &heads[k], sizeof heads[k]);
+  }
+  return i;
+}
+
+// The normal kernel over the span, with the colours the gradient covers fully put in exactly. A
+// span covered fully throughout (a gradient at full opacity without a selection) needs no kernel.
+void gradient_normal(c_span& span) {
+  const uint16_t* cov = span.coverage;
+  const int n = span.count;
+  uint16_t least = 65535;
+  for (int i = 0; i < n; ++i) least = std::min(least, cov[i]);
+  paper_pixel* p = span.dest;
+  const uint16_t* src = span.source;
+  const int stride = span.source_stride;
+  if (least >= full_coverage && stride == gradient_color_words) {
+    const int done = g_blend_kernel_level >= 2 ? replace_fully_covered_avx2(p, src, cov, n) : 0;
+    replace_fully_covered(p + done, src + static_cast<size_t>(done) * gradient_color_words, cov + done, n - done);
+    return;
+  }
+  kernel_normal(&span);
+  for (int i = 0; i < n; ++i, src += stride)
+    if (cov[i] >= full_coverage) std::memcpy(&p[i].b, src, 3 * sizeof(uint16_t));
+}
+
+}  // namespace
 
 void BrushEngine::CombineGradientRow(int y, int from, int to, span_kernel kernel) {
   Pic* pic = pic_;
@@ -91,7 +154,10 @@ void BrushEngine::CombineGradientRow(int y, int from, int to, span_kernel kernel
   span.count = to - from;
   span.x = from;
   span.y = y;
-  kernel(&span);
+  if (kernel == kernel_normal)
+    gradient_normal(span);
+  else
+    kernel(&span);
 }
 
 }  // namespace paint

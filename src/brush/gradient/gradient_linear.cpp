@@ -181,8 +181,8 @@ struct lerp_lanes16 {
 
 // One row of a linear gradient as GradientRowLerp fills it (xs, xe, colours and width as it takes
 // them), for any range of its columns: one colour, a hard edge, or a band from column first to
-// last (clipped to the picture) with the colour before it that the band has at first and the one
-// after it that the band reaches at last.
+// last (clipped to the picture) with the colour before it that the band has at first and the end
+// colour after it.
 struct linear_row {
   enum class shape { flat, edge, band };
   linear_row(int64_t xs, const gradient_color& start, int64_t xe, const gradient_color& end, int w) {
@@ -210,7 +210,6 @@ struct linear_row {
     first = static_cast<int>(std::max<int64_t>(0, xs));
     last = static_cast<int>(std::min<int64_t>(w, xe));
     before = color_of(run.at(first - xs));
-    after = color_of(run.at(last - xs));
   }
 
   // The columns [from, to) of the engine's row buffers.
@@ -288,7 +287,9 @@ void BrushEngine::GradientRowLerp(int64_t xs, const gradient_color& start, int64
     put_gradient_color(colours, coverage, x, color_of(value));
     run.advance(value);
   }
-  GradientRowFill(last, w, color_of(value));
+  // Past the band the end colour itself: the truncated steps fall short of it (white would end
+  // at 65279, a level below white).
+  GradientRowFill(last, w, *ce);
 }
 
 void BrushEngine::LinearGradient(double x0, double y0, double x1, double y1) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -12,6 +13,7 @@
 #include "brush/fill/fill_test_support.h"
 #include "brush/kernels/dab_kernels.h"
 #include "brush/kernels/dab_simd.h"
+#include "document/pic_test_fixture.h"
 #include "document/compose/blend_simd.h"
 #include "foundation/config_globals.h"
 
@@ -73,8 +75,8 @@ TEST_F(gradient, a_horizontal_drag_steps_each_column_in_fixed_point) {
       {0, {full, 0, 0, full}},          {9, {full, 0, 0, full}},
       {10, {full, 0, 0, full}},         {11, {64627, 652, 0, full}},  // 16544564 / 256, 167116 / 256
       {12, {63974, 1305, 0, full}},     {109, {653, 64626, 0, full}},  // 167196 / 256, 16544484 / 256
-      {110, {0, 65279, 0, full}},  // 80 / 256 and 16711600 / 256: green one short of the end colour
-      {199, {0, 65279, 0, full}},
+      {110, {0, full, 0, full}},  // past the band the end colour itself, not the 16711600 / 256
+      {199, {0, full, 0, full}},  // = 65279 that the steps reach
   };
   for (int y : {0, 30, 69})
     for (const auto& c : columns) EXPECT_EQ(at(c.x, y), c.expected) << c.x << "," << y;
@@ -281,6 +283,62 @@ TEST_F(gradient, opacity_sets_the_alpha_of_both_ends) {
   EXPECT_EQ(at(0, 5), (words{full, 0, 0, 32640}));
   EXPECT_EQ(at(40, 5), (words{0, full, 0, 32640}));
   engine->EndPaint();
+}
+
+// A black-to-white gradient at full opacity over an opaque layer of one grey: the layer's pixels
+// after it, row by row.
+std::vector<std::array<int, 4>> gradient_over(gradient& t, unsigned char grey, bool radial, double x0, double y0,
+                                              double x1, double y1) {
+  t.make(200, 128);
+  for (int row = 0; row < 2; ++row)
+    for (int col = 0; col < 4; ++col) pictest::fill_grid_tile(*t.layer->image->image, col, row, grey, grey, grey, 255);
+  t.colors.set_drawing_color(0x000000);
+  t.colors.set_background_color(0xffffff);
+  t.engine->BeginPaint(t.pic.get(), nullptr, one_shot_fill);
+  if (radial)
+    t.engine->RadialGradient(x0, y0, x1, y1);
+  else
+    t.engine->LinearGradient(x0, y0, x1, y1);
+  t.engine->EndPaint();
+  std::vector<std::array<int, 4>> pixels;
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 200; ++x) pixels.push_back(pictest::layer_pixel(t.layer, x, y));
+  return pixels;
+}
+
+// The old pixel never shows through a gradient at full opacity: over black and over white it
+// leaves the same bytes, and its white end is white (255 x 256 in the row buffers, where the
+// truncated steps of a 100-column band reach only 65279).
+TEST_F(gradient, a_full_gradient_replaces_what_is_under_it_exactly) {
+  const struct {
+    bool radial;
+    double x0, y0, x1, y1;
+    int end_x, end_y;  // a pixel at the white end
+  } drags[] = {
+      {false, 10.7, 30, 110.2, 30, 150, 64},   // horizontal
+      {false, 10.7, 0.5, 110.2, 3.5, 199, 0},  // diagonal: a band per row
+      {false, 20, 10.2, 20, 110.9, 30, 120},   // vertical
+      {true, 100, 64, 140.5, 64, 0, 0},        // radial
+  };
+  const std::array<int, 4> white{255, 255, 255, 255};
+  for (const auto& d : drags) {
+    std::vector<std::array<int, 4>> first;
+    // Whole rows by the plain statements, rows in chunks, and those with the widest lanes.
+    for (int form = 0; form < 3; ++form) {
+      scoped_setting<bool> forms(paint::g_gradient_vector, form > 0);
+      scoped_setting<int> lanes(g_blend_kernel_level, form == 2 ? blend_simd::best_kernel_level() : 1);
+      const auto over_black = gradient_over(*this, 0, d.radial, d.x0, d.y0, d.x1, d.y1);
+      const auto over_white = gradient_over(*this, 255, d.radial, d.x0, d.y0, d.x1, d.y1);
+      const size_t end = static_cast<size_t>(d.end_y * 200 + d.end_x);
+      EXPECT_EQ(over_black[end], white) << d.x0 << " form " << form;
+      EXPECT_EQ(over_white[end], white) << d.x0 << " form " << form;
+      int differing = 0;
+      for (size_t i = 0; i < over_black.size(); ++i) differing += over_black[i] != over_white[i];
+      EXPECT_EQ(differing, 0) << d.x0 << " form " << form;
+      if (form == 0) first = over_black;
+      EXPECT_EQ(over_black, first) << d.x0 << " form " << form;
+    }
+  }
 }
 
 TEST_F(gradient, a_selection_scales_the_coverage) {

@@ -53,7 +53,7 @@ bool attached(const FloatObject* object, const Layer* layer) {
 
 }  // namespace
 
-const uint8_t* layer_tile_source::pixels(Pic* pic, Layer* layer, tile4* tile, int col, int row) {
+tile4* layer_tile_source::with_objects(Pic* pic, Layer* layer, tile4* tile, int col, int row) {
   if (attached(pic->float_object.get(), layer)) {
     float_tile_.emplace();
     tile = compose_object_tile(pic->tile_mgr, &float_tile_->tile, tile, col, row,
@@ -64,6 +64,11 @@ const uint8_t* layer_tile_source::pixels(Pic* pic, Layer* layer, tile4* tile, in
     tile = compose_object_tile(pic->tile_mgr, &preview_tile_->tile, tile, col, row,
                                pic->preview_object);
   }
+  return tile;
+}
+
+const uint8_t* layer_tile_source::pixels(Pic* pic, Layer* layer, tile4* tile, int col, int row) {
+  tile = with_objects(pic, layer, tile, col, row);
   if (!tile_has_data(tile)) return nullptr;
   view_.emplace(tile);
   const uint8_t* px = view_->data();

@@ -60,6 +60,9 @@ class layer_tile_source {
 
   // 4096 pixels, or null when the layer shows nothing there.
   const uint8_t* pixels(Pic* pic, Layer* layer, tile4* tile, int col, int row);
+  // The tile with the floating and preview objects drawn over it, before the mask: the tile
+  // itself when no object is attached to the layer.
+  tile4* with_objects(Pic* pic, Layer* layer, tile4* tile, int col, int row);
   // The coverage of those pixels: their alpha bytes (step 4), or the layer's opacity table
   // applied to them (step 1) when its effective opacity is not 255.
   const uint8_t* coverage(const Layer* layer, const uint8_t* pixels, int& step);

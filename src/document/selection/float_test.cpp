@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,6 +126,33 @@ TEST_F(Float, LiftUnderHalfMaskMoveOneTileDropUndoRedoBitExactly) {
   EXPECT_EQ(pic->last_lift, nullptr);
   pic->Undo();
   EXPECT_EQ(painttest::grid_bytes(layer), original);
+}
+
+// The thumbnail shows the layer as the canvas does: the lifted pixels where the float is.
+TEST_F(Float, TheThumbnailFollowsTheFloatAsItMoves) {
+  make_layer(192, 64);  // three tiles of 32 x 32 thumbnail pixels, each from every second pixel
+  paint_square(layer, 0, 0, 64);
+  // Thumbnail pixel (5, 5) of a tile shows its pixel (10, 10): red 10, green 10 and blue 7 over
+  // white at alpha 255, each value x 255 / 256, give blue 6, green 9, red 9 (in the DIB's order).
+  auto thumbnail_at = [&](int x, int y) {
+    int budget = 1000000;
+    bool done = true;
+    layer->UpdateThumbnail(budget, done, 1);
+    EXPECT_TRUE(done);
+    const unsigned char* p = layer->thumbnail->pixel_address(x, y);
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  const std::array<int, 3> square{6, 9, 9}, white{255, 255, 255};
+  EXPECT_EQ(thumbnail_at(5, 5), square);
+  pic->LiftSelection();  // no selection: the whole layer goes into the float
+  EXPECT_EQ(thumbnail_at(5, 5), square);
+  EXPECT_EQ(thumbnail_at(32 + 5, 5), white);
+  pic->MoveFloat(64, 0);
+  EXPECT_EQ(thumbnail_at(5, 5), white);
+  EXPECT_EQ(thumbnail_at(32 + 5, 5), square);
+  pic->DropFloat();
+  EXPECT_EQ(thumbnail_at(5, 5), white);
+  EXPECT_EQ(thumbnail_at(32 + 5, 5), square);
 }
 
 TEST_F(Float, LiftWithoutSelectionEmptiesTheLayerAndDropsBackExactly) {

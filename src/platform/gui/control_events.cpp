@@ -173,6 +173,17 @@ bool deliver_key(TWinControl* self, QWidget* widget, QKeyEvent* ke, bool native)
   if (vk == 0 && ke->text().isEmpty()) return false;
   const bool alt = (mods & Qt::AltModifier) || vk == VK_MENU;
   modifiers_scope scope(mods);
+  LPARAM lp = 1;
+  if (alt) lp |= 1 << 29;
+  if (ke->isAutoRepeat() || !press) lp |= 1 << 30;
+  if (!press) lp |= static_cast<LPARAM>(static_cast<int32_t>(1u << 31));
+  const UINT msg = press ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+  // A handler may free the control; what follows its message then goes nowhere.
+  std::weak_ptr<void> alive = self->lifetime();
+  // The application's message hook sees a key before anything else does, the dialog keys of the
+  // form included, as it sees a message taken from the queue; a press it takes types nothing.
+  const bool hooked = vk && hooked_by_application(self, msg, static_cast<WPARAM>(vk), lp);
+  if ((hooked && press) || alive.expired()) return true;
   if (vk == VK_TAB || is_arrow(vk) || vk == VK_RETURN || vk == VK_ESCAPE) {
     const LRESULT code = self->Perform(WM_GETDLGCODE, static_cast<WPARAM>(vk), 0);
     const bool plain = !(mods & (Qt::ControlModifier | Qt::AltModifier));
@@ -190,15 +201,8 @@ bool deliver_key(TWinControl* self, QWidget* widget, QKeyEvent* ke, bool native)
       }
     }
   }
-  LPARAM lp = 1;
-  if (alt) lp |= 1 << 29;
-  if (ke->isAutoRepeat() || !press) lp |= 1 << 30;
-  if (!press) lp |= static_cast<LPARAM>(static_cast<int32_t>(1u << 31));
-  const UINT msg = press ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
   native_scope scope_native(self, native);
-  // A handler may free the control; what follows its message then goes nowhere.
-  std::weak_ptr<void> alive = self->lifetime();
-  if (vk && !hooked_by_application(self, msg, static_cast<WPARAM>(vk), lp)) {
+  if (vk && !hooked) {
     TMessage m{msg, static_cast<WPARAM>(vk), lp, 0};
     self->WndProc(m);
     if (alive.expired() || (native && !scope_native.passed())) return true;

@@ -4,11 +4,13 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
+#include <memory>
 
 #include "platform/gui/application.h"
 #include "platform/gui/control_widget.h"
@@ -16,6 +18,7 @@
 #include "platform/gui/keyboard.h"
 #include "platform/gui/menus.h"
 #include "platform/gui/qt_bridge.h"
+#include "platform/gui/screen.h"
 #include "platform/gui/stdctrls.h"
 
 namespace {
@@ -51,6 +54,21 @@ bool on_some_screen(const TRect& r) {
   for (QScreen* s : QGuiApplication::screens())
     if (s->geometry().intersects(q)) return true;
   return false;
+}
+
+bool is_tool_style(TFormBorderStyle s) { return s == bsToolWindow || s == bsSizeToolWin; }
+
+// The program's window a modal window is shown over: the one with the focus, else the first shown
+// form that is no tool window (the document window that was there first).
+QWindow* modal_owner(QWidget* modal) {
+  QWindow* focused = QGuiApplication::focusWindow();
+  if (focused && focused != modal->windowHandle() && focused->isVisible()) return focused;
+  for (TCustomForm* f : forms()) {
+    QWidget* frame = f->window_widget();
+    if (f->Parent() || frame == modal || !frame->isVisible() || is_tool_style(f->BorderStyle())) continue;
+    return frame->windowHandle();
+  }
+  return nullptr;
 }
 
 QRect primary_area() {
@@ -174,8 +192,43 @@ void TCustomForm::apply_window_flags() {
   }
 }
 
+namespace {
+
+int g_modal_windows = 0;
+
+std::vector<QPointer<QWindow>>& stepped_down() {
+  static std::vector<QPointer<QWindow>> v;
+  return v;
+}
+
+}  // namespace
+
+c_modal_window_scope::c_modal_window_scope(QWidget* window) {
+  if (g_modal_windows++ == 0) {
+    for (TCustomForm* f : forms()) {
+      QWidget* frame = f->window_widget();
+      QWindow* handle = frame ? frame->windowHandle() : nullptr;
+      if (f->Parent() || frame == window || !handle || !(handle->flags() & Qt::WindowStaysOnTopHint)) continue;
+      handle->setFlags(handle->flags() & ~Qt::WindowStaysOnTopHint);
+      stepped_down().emplace_back(handle);
+    }
+  }
+  window->winId();
+  if (QWindow* handle = window->windowHandle()) {
+    handle->setFlags(handle->flags() | Qt::WindowStaysOnTopHint);
+    handle->setTransientParent(modal_owner(window));
+  }
+}
+
+c_modal_window_scope::~c_modal_window_scope() {
+  if (--g_modal_windows > 0) return;
+  for (const QPointer<QWindow>& handle : stepped_down())
+    if (handle) handle->setFlags(handle->flags() | Qt::WindowStaysOnTopHint);
+  stepped_down().clear();
+}
+
 void TCustomForm::keep_above_main_form() {
-  if (border_style_ != bsToolWindow && border_style_ != bsSizeToolWin) return;
+  if (!is_tool_style(border_style_)) return;
   TCustomForm* main = Application ? Application->MainForm() : nullptr;
   if (!main || main == this || !main->frame_ || main->parent_) return;
   frame_->winId();
@@ -290,6 +343,11 @@ TPoint TCustomForm::ClientOrigin() const {
   return TPoint(p.x(), p.y());
 }
 
+void TCustomForm::SetBoundsOnScreen(int left, int top, int width, int height) {
+  const TRect b = fit_into_work_area(left, top, width, height);
+  SetBounds(b.Left, b.Top, b.Width(), b.Height());
+}
+
 void TCustomForm::SetText(const AnsiString& s) {
   TWinControl::SetText(s);
   if (frame_) frame_->setWindowTitle(qstr(s));
@@ -334,12 +392,14 @@ void TCustomForm::SetVisible(bool v) {
     keep_above_main_form();
     // The first window the process shows is the one that waits for the accessibility bridge.
     static bool first_window = true;
+    settling_ = true;
     show_window_frame(frame_, first_window);
     first_window = false;
     frame_->raise();
     frame_->activateWindow();
     shown_once_ = true;
   } else {
+    settling_ = false;
     frame_->hide();
     DoHide();
   }
@@ -382,6 +442,7 @@ int TCustomForm::run_modal() {
   TCloseAction action = caHide;
   std::weak_ptr<void> alive = lifetime();
   frame_->setWindowModality(Qt::ApplicationModal);
+  auto above = std::make_unique<c_modal_window_scope>(frame_);
   SetVisible(true);
   QEventLoop loop;
   modal_loop_ = &loop;
@@ -407,7 +468,13 @@ int TCustomForm::run_modal() {
   }
   modal_loop_ = nullptr;
   SetVisible(false);
+  above.reset();
   frame_->setWindowModality(Qt::NonModal);
+  // An ordinary window again, should the form show without being modal.
+  if (QWindow* handle = frame_->windowHandle()) {
+    handle->setFlags(frame_->windowFlags());
+    handle->setTransientParent(nullptr);
+  }
   modal_ = false;
   const int result = modal_result_;
   if (action == caFree) Release();
@@ -506,6 +573,13 @@ bool TCustomForm::frame_event(QEvent* e) {
         const int mh = menu_height();
         const int cw = frame_->width(), ch = std::max(0, frame_->height() - mh);
         const bool moved = p.x() != left_ || p.y() != top_;
+        // The first place reported once the window shows can be one the window manager passed
+        // through while it took the window in (the corner of the screen): the window keeps the
+        // place it asked for, and the window manager's next report counts.
+        if (settling_ && e->type() == QEvent::Move && frame_->isVisible()) {
+          settling_ = false;
+          if (moved) break;
+        }
         const bool sized = cw != client_w_ || ch != client_h_;
         if (!moved && !sized) break;
         left_ = p.x();

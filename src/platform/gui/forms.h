@@ -81,6 +81,9 @@ class TCustomForm : public TWinControl {
   TPoint ClientOrigin() const override;
   void SetVisible(bool v) override;
   void SetText(const AnsiString& s) override;
+  // Bounds read from a layout file: moved, and shrunk where they must be, into the screen's work
+  // area (fit_into_work_area, screen.h).
+  void SetBoundsOnScreen(int left, int top, int width, int height);
 
   QWidget* window_widget() const override { return frame_; }
   QWidget* client_widget() const override { return widget_; }
@@ -139,6 +142,8 @@ class TCustomForm : public TWinControl {
   int client_h_ = 0;
   bool placing_ = false;
   bool shown_once_ = false;
+  // Shown, and no place reported by the window system since.
+  bool settling_ = false;
 };
 
 class TForm : public TCustomForm {
@@ -154,6 +159,20 @@ int run_modal_loop(TCustomForm& form);
 // The forms that exist, in creation order.
 int form_count();
 TCustomForm* form_at(int i);
+
+// For its life, a modal window (a dialog's form, a message box, a file dialog) stands above every
+// window of the program, as a window owned by the one that asked for it does: it stays on top,
+// belongs to the program's window that has the focus (else the first shown form that is no tool
+// window), which the window manager keeps it over, and the program's other stay-on-top windows
+// (tool windows, the tool box) step out of the stay-on-top layer until the last modal window is
+// gone, so that a click on one of them cannot bring it over the modal window.
+class c_modal_window_scope {
+ public:
+  explicit c_modal_window_scope(QWidget* window);
+  ~c_modal_window_scope();
+  c_modal_window_scope(const c_modal_window_scope&) = delete;
+  c_modal_window_scope& operator=(const c_modal_window_scope&) = delete;
+};
 
 // Shows a top-level window frame. With contents_after, the frame's own child widgets are shown
 // only once the frame itself is: Qt shows a window's children before the window, and the first

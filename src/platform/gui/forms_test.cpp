@@ -17,6 +17,7 @@
 
 #include "platform/gui/application.h"
 #include "platform/gui/forms.h"
+#include "platform/gui/dialogs/message_box.h"
 #include "platform/gui/menus.h"
 #include "platform/gui/stdctrls.h"
 
@@ -191,6 +192,22 @@ TEST_F(Forms, APlaceOnNoScreenFallsBackToCentring) {
   f->Free();
 }
 
+// A window manager taking a window in may report a place it passed through (the corner of the
+// screen) before the one it gave the window. The first place reported once the window shows is
+// not taken when it differs from the place asked for; the next one is.
+TEST_F(Forms, TheFirstPlaceReportedAfterShowingIsNotTakenWhenItDiffers) {
+  TForm* f = create_object<TForm>(nullptr);
+  f->SetBounds(300, 200, 200, 150);
+  f->Show();
+  f->window_widget()->move(0, 0);
+  EXPECT_EQ(f->Left(), 300);
+  EXPECT_EQ(f->Top(), 200);
+  f->window_widget()->move(40, 50);
+  EXPECT_EQ(f->Left(), 40);
+  EXPECT_EQ(f->Top(), 50);
+  f->Free();
+}
+
 TEST_F(Forms, ControlsAreFreedWithTheirParent) {
   TForm* f = create_object<TForm>(nullptr);
   auto* panel = new TPanel(nullptr);
@@ -208,6 +225,57 @@ TEST_F(Forms, ControlsAreFreedWithTheirParent) {
   label->SetParent(panel);
   f->Free();
   EXPECT_TRUE(gone);
+}
+
+// A modal window belongs to the window that has the focus and stays on top, and the program's
+// stay-on-top windows step out of that layer while it shows, so that none of them can cover it;
+// they are back on top when it is gone. The same for a message box.
+TEST_F(Forms, AModalWindowStandsAboveEveryWindowOfTheProgram) {
+  TForm* main = create_object<TForm>(nullptr);
+  TForm* tool = create_object<TForm>(nullptr);
+  tool->SetBorderStyle(bsSizeToolWin);
+  tool->SetFormStyle(fsStayOnTop);
+  tool->Show();
+  main->Show();
+  main->window_widget()->activateWindow();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(QGuiApplication::focusWindow(), main->window_widget()->windowHandle());
+  auto on_top = [](QWidget* w) { return (w->windowHandle()->flags() & Qt::WindowStaysOnTopHint) != 0; };
+  ASSERT_TRUE(on_top(tool->window_widget()));
+
+  dialog d;
+  bool dialog_on_top = false, tool_on_top = true;
+  QWindow* owner = nullptr;
+  later([&] {
+    dialog_on_top = on_top(d.form->window_widget());
+    owner = d.form->window_widget()->windowHandle()->transientParent();
+    tool_on_top = on_top(tool->window_widget());
+    d.ok->Click();
+  });
+  EXPECT_EQ(d.form->ShowModal(), 1);
+  EXPECT_TRUE(dialog_on_top);
+  EXPECT_EQ(owner, main->window_widget()->windowHandle());
+  EXPECT_FALSE(tool_on_top) << "the tool window left the stay-on-top layer";
+  EXPECT_TRUE(on_top(tool->window_widget())) << "and is back once the dialog is gone";
+  EXPECT_FALSE(on_top(d.form->window_widget())) << "the dialog's form is an ordinary window again";
+
+  auto real_boxes = message_box_hook.install(nullptr);
+  bool box_on_top = false;
+  tool_on_top = true;
+  later([&] {
+    QWidget* box = QApplication::activeModalWidget();
+    ASSERT_NE(box, nullptr);
+    box_on_top = on_top(box);
+    tool_on_top = on_top(tool->window_widget());
+    box->close();
+  });
+  MessageBox(nullptr, "text", "caption", MB_OK);
+  message_box_hook.install(real_boxes);
+  EXPECT_TRUE(box_on_top);
+  EXPECT_FALSE(tool_on_top);
+  EXPECT_TRUE(on_top(tool->window_widget()));
+  tool->Free();
+  main->Free();
 }
 
 TEST_F(Forms, ToolWindowsBelongToTheMainForm) {

@@ -17,6 +17,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/ime.h"
+#include "platform/gui/stdctrls.h"
 #include "platform/gui/dialogs/message_box.h"
 
 namespace {
@@ -298,6 +299,34 @@ TEST_F(Routing, ApplicationMessageHookSeesInputFirst) {
   EXPECT_EQ(hooked, (std::vector<UINT>{WM_SYSKEYDOWN, WM_KEYDOWN, WM_CHAR}));
   EXPECT_EQ(control->log, (std::vector<record>{{WM_KEYDOWN, 'B', 1}, {WM_CHAR, 'b', 1}}))
       << "the hook took Alt";
+}
+
+// The hook sees a key as a message taken from the queue: before the form's dialog keys, and a
+// press it takes neither presses the default button nor types a character.
+TEST_F(Routing, ApplicationMessageHookSeesTheDialogKeysFirst) {
+  auto* ok = new TButton(form);
+  ok->SetParent(form);
+  ok->SetBounds(100, 100, 60, 24);
+  ok->Default = true;
+  int clicks = 0;
+  ok->OnClick = [&](TObject*) { ++clicks; };
+  form->Show();
+  std::vector<UINT> hooked;
+  bool take = true;
+  Application->OnMessage = [&](MSG& m, bool& handled) {
+    hooked.push_back(m.message);
+    handled = take && m.message == WM_KEYDOWN;
+  };
+  key(w(), QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+  key(w(), QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, "5");
+  EXPECT_EQ(clicks, 0);
+  take = false;
+  key(w(), QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+  Application->OnMessage = nullptr;
+  form->Hide();
+  EXPECT_EQ(clicks, 1) << "the press the hook left presses the default button";
+  EXPECT_EQ(hooked, (std::vector<UINT>{WM_KEYDOWN, WM_KEYDOWN, WM_KEYDOWN}));
+  for (const record& r : control->log) EXPECT_EQ(r.msg, static_cast<UINT>(WM_GETDLGCODE)) << r;
 }
 
 TEST_F(Routing, ExceptionInAHandlerReachesTheExceptionBox) {

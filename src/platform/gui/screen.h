@@ -38,3 +38,12 @@ extern TScreen* Screen;
 // Whether a window at (left, top) of that size overlaps any monitor; true without a screen.
 // A place remembered on a monitor that is gone (or written by hand) fails it.
 bool lies_on_a_monitor(int left, int top, int width, int height);
+
+// A window's bounds moved, and shrunk where they must be, to lie inside the work area of the
+// monitor that shows most of them; bounds that no monitor shows (a place remembered on a monitor
+// that is gone) come back centred on the primary monitor's work area. Unchanged without a screen.
+TRect fit_into_work_area(int left, int top, int width, int height);
+
+// Where the window system puts a new window that was given no place: a cascade from the top left
+// of the primary monitor's work area, each such window a step further, wholly inside that area.
+TPoint default_window_place(int width, int height);

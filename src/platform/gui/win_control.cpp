@@ -60,9 +60,15 @@ TWinControl::~TWinControl() {
   if (g_locked == this) g_locked = nullptr;
   destroy_children();
   if (widget_) {
-    for (auto it = widget_owners().begin(); it != widget_owners().end();) {
-      if (it->second == this) it = widget_owners().erase(it);
-      else ++it;
+    // Only a native control also owns the children it watches; the others own just their widget,
+    // which goes by its key, so freeing many controls costs no walk over every window's entry.
+    if (filter_) {
+      for (auto it = widget_owners().begin(); it != widget_owners().end();) {
+        if (it->second == this) it = widget_owners().erase(it);
+        else ++it;
+      }
+    } else {
+      widget_owners().erase(widget_);
     }
     if (auto* cw = dynamic_cast<c_control_widget*>(widget_)) cw->detach();
     QWidget* w = widget_;

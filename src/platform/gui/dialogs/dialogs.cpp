@@ -6,6 +6,7 @@
 
 #include "platform/file_system.h"
 #include "platform/gui/application.h"
+#include "platform/gui/forms.h"
 #include "platform/gui/qt_bridge.h"
 
 std::vector<AnsiString> qt_name_filters(const AnsiString& filter) {
@@ -56,7 +57,12 @@ bool show_qt_file_dialog(file_dialog_request& r) {
   if (!r.default_ext.IsEmpty()) dlg.setDefaultSuffix(qstr(r.default_ext));
   dlg.setOption(QFileDialog::DontConfirmOverwrite, !(r.options & ofOverwritePrompt));
   if (!r.file_name.IsEmpty()) dlg.selectFile(qstr(r.file_name));
-  if (dlg.exec() != QDialog::Accepted) return false;
+  int answer = QDialog::Rejected;
+  {
+    c_modal_window_scope above(&dlg);
+    answer = dlg.exec();
+  }
+  if (answer != QDialog::Accepted) return false;
   const QStringList chosen = dlg.selectedFiles();
   if (chosen.isEmpty()) return false;
   r.chosen = astr(chosen.first());

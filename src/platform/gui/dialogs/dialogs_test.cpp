@@ -214,10 +214,12 @@ TEST(RealDialogs, TheFileDialogIsQtsOwn) {
   auto saved = file_dialog_hook.install(nullptr);
   qvtest::scratch_dir dir;
   bool native = true;
+  bool on_top = false;
   answer_later([&](QWidget* w) {
     auto* dlg = qobject_cast<QFileDialog*>(w);
     ASSERT_NE(dlg, nullptr);
     native = !dlg->testOption(QFileDialog::DontUseNativeDialog);
+    on_top = (dlg->windowHandle()->flags() & Qt::WindowStaysOnTopHint) != 0;
     dlg->selectFile(QString::fromStdString(dir.file("picture")));
     static_cast<QDialog*>(dlg)->accept();
   });
@@ -229,6 +231,7 @@ TEST(RealDialogs, TheFileDialogIsQtsOwn) {
   file_dialog_hook.install(saved);
   EXPECT_TRUE(chosen);
   EXPECT_FALSE(native);
+  EXPECT_TRUE(on_top) << "above the program's stay-on-top windows";
   EXPECT_EQ(d.FileName, dir.file("picture.psd"));
 }
 

@@ -7,6 +7,7 @@
 
 #include "foundation/language.h"
 #include "platform/gui/application.h"
+#include "platform/gui/forms.h"
 #include "platform/gui/qt_bridge.h"
 
 namespace {
@@ -56,7 +57,6 @@ int show_qt_box(const AnsiString& text, const AnsiString& caption, UINT flags) {
     case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
     default: break;
   }
-  if (flags & (MB_TOPMOST | MB_SYSTEMMODAL)) box.setWindowFlag(Qt::WindowStaysOnTopHint);
   const std::vector<button_def> defs = buttons_of(flags);
   const bool english = g_language_english != 0;
   std::vector<std::pair<QPushButton*, int>> made;
@@ -71,7 +71,10 @@ int show_qt_box(const AnsiString& text, const AnsiString& caption, UINT flags) {
   const int cancel = cancel_answer(flags);
   for (auto& [b, id] : made)
     if (id == cancel) box.setEscapeButton(b);
-  box.exec();
+  {
+    c_modal_window_scope above(&box);
+    box.exec();
+  }
   for (auto& [b, id] : made)
     if (box.clickedButton() == b) return id;
   return cancel;

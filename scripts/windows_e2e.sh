@@ -1,0 +1,246 @@
+#!/usr/bin/env bash
+# scripts/windows_e2e.sh <build dir> first_start|dialogs: the program's windows as a user sees
+# them, with a window manager (openbox) on Xvfb. Each screen gets an X server of its own.
+#
+# first_start: at 1024x768, 1366x768, 1600x1000 and 1920x1080, the program starts in a data root
+# holding the shipped first layouts and no layout.cfg. Every window of the program it maps must lie
+# wholly inside the screen (client rectangles from xwininfo, frames from _NET_FRAME_EXTENTS), and
+# most of window 0's canvas must show: the start page's grey pixels inside window 0, counted with
+# the other windows of the program on the screen, must be at least 90 % of those counted once
+# they are unmapped. Screenshots: <build dir>/windows_e2e/start_<screen>.png. The program is
+# killed after each.
+#
+# dialogs: at 1600x1000, with the colour, layer, navigator and tool-option windows open across the
+# middle of the screen, Ctrl+N, then Ctrl+K, each show a dialog that no other window of the
+# program covers (stacking from _NET_CLIENT_LIST_STACKING); F4 maps a brush-set window of at least
+# 100x100 visible pixels and F4 again hides it; after a stroke on the new canvas, SIGTERM brings up
+# the quit question, which no window of the program covers, and No ends the program with status 0
+# and no sanitizer report. Screenshots of each: <build dir>/windows_e2e/*.png.
+set -euo pipefail
+# shellcheck source=scripts/e2e_common.sh
+. "$(dirname "$0")/e2e_common.sh"
+e2e_init "windows ($2)" "$1"
+mode=$2
+keep=$build/windows_e2e
+mkdir -p "$keep"
+
+# Without a display: one X server (and window manager) per screen size, this script again on it.
+if [ -z "${DISPLAY:-}" ]; then
+  case $mode in
+    first_start)
+      screens="1024x768 1366x768 1600x1000 1920x1080"
+      rm -f "$keep"/start_*.png "$keep"/failed_first_start_*.png
+      ;;
+    dialogs)
+      screens="1600x1000"
+      rm -f "$keep"/{new_canvas,preferences,brush_set,quit_question}.png "$keep"/failed_dialogs_*.png
+      ;;
+    *) echo "usage: $0 <build dir> first_start|dialogs"; exit 2 ;;
+  esac
+  for screen in $screens; do
+    xvfb-run -a -s "-screen 0 ${screen}x24 -noreset" "$0" "$1" "$mode" "$screen"
+  done
+  exit 0
+fi
+screen=$3
+sw=${screen%x*}
+sh=${screen#*x}
+e2e_home
+e2e_before_fail() { import -window root "$keep/failed_${mode}_$screen.png" 2>/dev/null || true; }
+
+openbox --sm-disable >"$home/openbox.log" 2>&1 &
+wm=$!
+trap 'kill "$wm" 2>/dev/null || true; e2e_cleanup' EXIT
+e2e_poll 100 "" xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null || fail "openbox did not start"
+
+# check <command> [name]: the program's windows as the window manager stacks them (bottom to top),
+# each listed; "inside": all lie wholly on the screen; "uncovered <name>": that window shows whole,
+# under no window of the program; "visible <name> <n>": it shows at least n x n pixels and is that
+# large; "hidden <name>": it does not show; "client <pattern>": "<id> <x> <y> <w> <h>" of the
+# last window whose name matches; "others <pattern>": the ids of every other window shown.
+cat >"$home/windows.py" <<'PY'
+import re, subprocess, sys
+
+def run(*args):
+    return subprocess.run(args, capture_output=True, text=True).stdout
+
+def windows(pid):
+    m = re.search(r'window id # (.*)', run('xprop', '-root', '_NET_CLIENT_LIST_STACKING'))
+    out = []
+    for wid in (m.group(1).split(', ') if m else []):
+        if not re.search(r'= %s$' % pid, run('xprop', '-id', wid, '_NET_WM_PID'), re.M):
+            continue
+        info = run('xwininfo', '-id', wid)
+        num = lambda key: int(re.search(key + r':\s+(-?\d+)', info).group(1))
+        ext = re.search(r'= (\d+), (\d+), (\d+), (\d+)', run('xprop', '-id', wid, '_NET_FRAME_EXTENTS'))
+        frame = [int(v) for v in ext.groups()] if ext else [0, 0, 0, 0]
+        name = re.search(r'"(.*)"', run('xprop', '-id', wid, 'WM_NAME'))
+        out.append(dict(id=wid, viewable='IsViewable' in info, x=num('Absolute upper-left X'),
+                        y=num('Absolute upper-left Y'), w=num('Width'), h=num('Height'), frame=frame,
+                        name=name.group(1) if name else ''))
+    return out
+
+def outer(w):
+    l, r, t, b = w['frame']
+    return (w['x'] - l, w['y'] - t, w['x'] + w['w'] + r, w['y'] + w['h'] + b)
+
+def shown_area(ws, target, sw, sh):
+    """The pixels of the target's client area on the screen and under no window above it."""
+    x0, y0, x1, y1 = max(target['x'], 0), max(target['y'], 0), min(target['x'] + target['w'], sw), \
+        min(target['y'] + target['h'], sh)
+    if x1 <= x0 or y1 <= y0:
+        return 0
+    shown = [[True] * (x1 - x0) for _ in range(y1 - y0)]
+    above = ws[ws.index(target) + 1:]
+    for w in above:
+        if not w['viewable']:
+            continue
+        l, t, r, b = outer(w)
+        for y in range(max(t, y0), min(b, y1)):
+            row = shown[y - y0]
+            for x in range(max(l, x0), min(r, x1)):
+                row[x - x0] = False
+    return sum(row.count(True) for row in shown)
+
+cmd, pid, sw, sh = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+ws = windows(pid)
+shown = [w for w in ws if w['viewable']]
+for w in shown:
+    print('  %s %-20s client %d,%d %dx%d frame %s' % (w['id'], w['name'][:20], w['x'], w['y'], w['w'], w['h'], w['frame']))
+if cmd == 'inside':
+    bad = [w['name'] for w in shown if outer(w)[0] < 0 or outer(w)[1] < 0 or outer(w)[2] > sw or outer(w)[3] > sh]
+    if bad:
+        sys.exit('not wholly on the %dx%d screen: %s' % (sw, sh, ', '.join(bad)))
+elif cmd in ('uncovered', 'visible'):
+    name = sys.argv[5]
+    found = [w for w in shown if w['name'] == name]
+    if not found:
+        sys.exit('no window "%s" shows' % name)
+    w = found[-1]
+    area = shown_area(ws, w, sw, sh)
+    print('  "%s": %d of its %d pixels show' % (name, area, w['w'] * w['h']))
+    if cmd == 'uncovered' and area != w['w'] * w['h']:
+        sys.exit('"%s" is covered by another window of the program or lies off the screen' % name)
+    least = int(sys.argv[6]) if cmd == 'visible' else 0
+    if cmd == 'visible' and (w['w'] < least or w['h'] < least or area < least * least):
+        sys.exit('"%s" shows %d pixels, %dx%d: less than %dx%d' % (name, area, w['w'], w['h'], least, least))
+elif cmd == 'hidden':
+    if any(w['name'] == sys.argv[5] for w in shown):
+        sys.exit('"%s" still shows' % sys.argv[5])
+elif cmd == 'client':
+    w = [w for w in shown if re.search(sys.argv[5], w['name'])][0]
+    print('%s %d %d %d %d' % (w['id'], w['x'], w['y'], w['w'], w['h']))
+elif cmd == 'others':
+    keep = [w for w in shown if re.search(sys.argv[5], w['name'])][0]
+    print(' '.join(w['id'] for w in shown if w is not keep))
+PY
+check() { /usr/bin/python3 "$home/windows.py" "$1" "$pid" "$sw" "$sh" "${@:2}"; }
+# await_window <pattern> <what it is>: waits half a minute at most for a window of the program
+# whose name matches, and sets win, x, y, w, h to its id and client rectangle.
+await_window() {
+  local i found
+  for i in $(seq 300); do
+    if found=$(check client "$1" 2>/dev/null | tail -1); then
+      read -r win x y w h <<<"$found"
+      return 0
+    fi
+    kill -0 "$pid" 2>/dev/null || fail "the program ended while $2 was awaited"
+    sleep 0.1
+  done
+  fail "$2 did not show within half a minute"
+}
+
+# The shipped first layouts and nothing else: the first start picks one by the screen's size. The
+# dialogs' run starts from the first layout with four tool windows opened across the middle of the
+# screen, where the dialogs and the question show.
+mkdir -p "$home/config"
+cp "$e2e_root/resources/config/layout1024.cfg" "$e2e_root/resources/config/layout1280.cfg" "$home/config/"
+if [ "$mode" = dialogs ]; then
+  {
+    tr -d '\r' <"$e2e_root/resources/config/layout1024.cfg"
+    for w in color_form:560:300 layer_form:780:300 navi_form:300:300 tool_option_form:560:600; do
+      IFS=: read -r key left top <<<"$w"
+      printf '%s\n' "$key.closed=0" "$key.form_left=$left" "$key.form_top=$top"
+    done
+  } | sed 's/$/\r/' >"$home/config/layout.cfg"
+fi
+e2e_start
+await_window '^Quorvalin$' "window 0"
+main=$win
+sleep 1
+
+if [ "$mode" = first_start ]; then
+  echo "first start on $screen:"
+  check inside || fail "a window lies off the screen"
+  import -window root "$keep/start_$screen.png"
+  # The start page's grey (0x969696) inside window 0, then with the other windows gone.
+  grey() {
+    /usr/bin/python3 - "$1" "$x" "$y" "$w" "$h" <<'PY'
+import sys
+from PIL import Image
+import numpy as np
+img = np.asarray(Image.open(sys.argv[1]).convert('RGB'))
+x, y, w, h = (int(v) for v in sys.argv[2:])
+part = img[y:y + h, x:x + w]
+print(int(np.all(part == (150, 150, 150), axis=2).sum()))
+PY
+  }
+  with_others=$(grey "$keep/start_$screen.png")
+  for other in $(check others '^Quorvalin$' | tail -1); do xdotool windowunmap "$other"; done
+  sleep 0.5
+  import -window root "$home/alone.png"
+  alone=$(grey "$home/alone.png")
+  echo "window 0's canvas: $with_others grey pixels show of $alone"
+  [ "$alone" -gt 10000 ] || fail "window 0 shows no canvas ($alone grey pixels)"
+  [ $((with_others * 10)) -ge $((alone * 9)) ] || fail "other windows cover window 0's canvas"
+  # Its end is the dialogs step's to check; this one has four starts to make.
+  kill -KILL "$pid"
+  echo "ok   windows: first start on $screen"
+  exit 0
+fi
+
+# dialogs
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+sleep 0.3
+xdotool key ctrl+n
+await_window '^NewForm$' "the new-canvas dialog"
+sleep 0.5
+import -window root "$keep/new_canvas.png"
+check uncovered NewForm || fail "the new-canvas dialog is covered"
+xdotool key Return
+await_window 'w=800 h=800' "the new picture"
+main=$win
+sleep 0.5
+
+xdotool key ctrl+k
+await_window '^環境設定$' "the preferences"
+sleep 0.5
+import -window root "$keep/preferences.png"
+check uncovered 環境設定 || fail "the preferences are covered"
+xdotool key Escape
+e2e_poll 100 "the program ended" check hidden 環境設定 >/dev/null || fail "Esc did not close the preferences"
+
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+xdotool key F4
+await_window '^brush set$' "the brush-set window"
+sleep 0.5
+import -window root "$keep/brush_set.png"
+check visible "brush set" 100 || fail "the brush-set window shows too little"
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+xdotool key F4
+e2e_poll 100 "the program ended" check hidden "brush set" >/dev/null || fail "F4 again did not hide the brush-set window"
+
+# A stroke across window 0's canvas, below the tool windows, then the quit question.
+read -r _ x y w h < <(check client 'w=800 h=800' | tail -1)
+e2e_stroke "$((x + w / 3))" "$((y + h * 3 / 4))" 30
+sleep 0.5
+kill -TERM "$pid"
+await_window '^Quorvalin$' "the quit question"
+sleep 0.5
+import -window root "$keep/quit_question.png"
+check uncovered Quorvalin || fail "the quit question is covered"
+xdotool windowactivate --sync "$win" 2>/dev/null || true
+xdotool key n
+e2e_await_end "No did not end the program"
+e2e_check_exit
+echo "ok   windows: dialogs, F4 and the quit question on $screen"
