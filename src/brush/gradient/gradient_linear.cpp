@@ -10,13 +10,6 @@
 
 #include "brush/gradient/gradient.h"
 
-// g++ 12's 512-bit shift intrinsics start from an undefined register, which its flow analysis
-// reports as used uninitialized wherever they are inlined.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#endif
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>

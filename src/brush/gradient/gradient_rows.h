@@ -3,6 +3,14 @@
 // columns (gradient.cpp tells why), the picture a gradient paints and the engine's row buffers
 // for the length of one gradient.
 
+// g++ 12's 512-bit shift intrinsics start from an undefined register, which its flow analysis
+// reports as used uninitialized wherever they are inlined (in
+// every source of the gradient fills).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
