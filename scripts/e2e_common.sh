@@ -18,7 +18,7 @@
 
 e2e_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$e2e_root/tests/lsan.supp}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions="'$e2e_root/tests/lsan.supp'"}
 # The X server the scripts start: one 24-bit screen, larger than any window they place. It does
 # not reset when its last client leaves: a program started during that reset cannot connect, and
 # scripts start the program many times one after another.

@@ -34,6 +34,7 @@ run_one() {
 }
 export -f run_one
 
-targets=$(find "$build/fuzz" -maxdepth 1 -type f -name '*_fuzz' -perm -u+x | sort)
-[ -z "$targets" ] && { echo "no fuzz targets"; exit 0; }
-printf '%s\n' $targets | xargs -P "$(nproc)" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$root" "$build"
+# Listed with NUL ends: the clone's path may hold spaces.
+targets() { find "$build/fuzz" -maxdepth 1 -type f -name '*_fuzz' -perm -u+x -print0 | sort -z; }
+[ -n "$(targets | tr -d '\0')" ] || { echo "no fuzz targets"; exit 0; }
+targets | xargs -0 -P "$(nproc)" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$root" "$build"

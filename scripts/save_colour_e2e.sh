@@ -52,12 +52,19 @@ type_into() {
   xdotool key Return
   sleep 0.3
 }
+# The program's question box, when one is shown (searched again and again rather than with
+# --sync: a window that goes while xdotool walks them, the file dialog closing, ends a search with
+# an X error).
+question_box() { { xdotool search --all --onlyvisible --pid "$pid" --name '^Quorvalin$' 2>/dev/null || true; } | head -1; }
+question_shown() { [ -n "$(question_box)" ]; }
+question_gone() { ! question_shown; }
+
 # answer_box <key>: gives the box titled "Quorvalin" the keyboard with a click on its text (no
 # window manager hands it over), then the key; fails when no such box shows.
 answer_box() {
+  e2e_poll 300 "$2" question_shown || fail "$2"
   local box
-  box=$(timeout 30 xdotool search --sync --all --onlyvisible --pid "$pid" --name '^Quorvalin$' | head -1) ||
-    fail "$2"
+  box=$(question_box)
   [ -n "$box" ] || fail "$2"
   sleep 0.5
   [ -z "${3:-}" ] || import -window root "$3" || echo "note: no screenshot"
@@ -68,8 +75,6 @@ answer_box() {
   sleep 0.3
   xdotool key "$1"
 }
-
-question_gone() { ! xdotool search --all --onlyvisible --pid "$pid" --name '^Quorvalin$' >/dev/null 2>&1; }
 
 # 1. The colour typed into the sliders.
 start

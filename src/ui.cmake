@@ -26,24 +26,31 @@ if(TARGET qv_gui_test_main)
 else()
   set(QV_UI_TEST_MAIN qv_test_main)
 endif()
+# Under QV_TEST_UNITY these sources compile alone: the brush library's hook get_brush_mode carries
+# the name of the tool function it stands for, and some file-local names of theirs clash with
+# another source's of the same folder.
+set_source_files_properties(
+  app/app_commands_test.cpp app/app_tools_test.cpp app/start_files_damage_test.cpp
+  app/tool_windows_test.cpp commands/layer_commands_test.cpp commands/option_commands_test.cpp
+  commands/quor_menu_test.cpp commands/submode_fixture_test.cpp commands/tool_commands_test.cpp
+  commands/window_commands_test.cpp panels/option_form_test.cpp tools/brush_tool_fixture_test.cpp
+  tools/tool_data_test.cpp tools/tool_routes_test.cpp tools/vec_tools_test.cpp
+  tools/view_nav_tools_test.cpp view/view_blits_forms_test.cpp widgets/brush_param_ctrls_test.cpp
+  widgets/brush_set_ctrl_test.cpp widgets/layer_panel_rows_test.cpp widgets/swatch_test.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 foreach(folder ${qv_ui_folders})
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
   file(GLOB_RECURSE benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_bench.cpp)
   if(QV_TESTS AND tests)
     add_executable(q_${folder}_test ${tests})
     target_link_libraries(q_${folder}_test PRIVATE q_ui ${QV_UI_TEST_MAIN} GTest::gmock)
-    # The folders' test binaries link the same libraries: the first one's headers serve them all.
-    if(NOT QV_UI_FIRST_TEST)
-      set(QV_UI_FIRST_TEST q_${folder}_test)
-      qv_test_options(q_${folder}_test)
-    else()
-      qv_test_options(q_${folder}_test ${QV_UI_FIRST_TEST})
-    endif()
+    qv_test_options(q_${folder}_test gui UNITY)
     qv_add_tests(q_${folder}_test q_${folder})
   endif()
   if(QV_BENCH AND benches)
     add_executable(q_${folder}_bench ${benches})
     target_link_libraries(q_${folder}_bench PRIVATE q_ui benchmark::benchmark_main)
+    qv_test_options(q_${folder}_bench gui)
     target_compile_definitions(q_${folder}_bench PRIVATE QV_SHARED_TESTDATA="${QV_SHARED_TESTDATA}")
   endif()
 endforeach()
@@ -57,4 +64,13 @@ if(QV_TESTS AND TARGET q_panels_test)
   target_compile_definitions(q_panels_test PRIVATE QV_TEST_PLUGIN_NAMES="$<TARGET_FILE:qv_blend_test_names>"
                                                 QV_RESOURCES="${PROJECT_SOURCE_DIR}/resources")
   add_dependencies(q_panels_test qv_blend_test_names)
+endif()
+
+# The scripts' string type is an object the script engine places: on its own stack, 4 bytes a
+# word, its variables, the arguments it hands the program and the places for the results lie
+# where a std::basic_string may not (ScriptHost.StringsCrossAtEveryPlaceOfTheEnginesStack). The
+# string behaviours registered with the engine construct, read and destroy them in place, so the
+# alignment check is off for that one file; x86-64 reads them as any other.
+if(QV_SANITIZE)
+  set_source_files_properties(script/script_string.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=alignment)
 endif()

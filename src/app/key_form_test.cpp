@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -23,7 +22,7 @@
 namespace paint {
 namespace {
 
-void clear_config() { std::filesystem::remove_all(std::string(qvtest::data_root() + "/config")); }
+using qvtest::clear_config;
 
 class KeyWindow : public ::testing::Test {
  protected:

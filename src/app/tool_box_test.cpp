@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +27,7 @@
 namespace paint {
 namespace {
 
-void clear_config() { std::filesystem::remove_all(std::string(qvtest::data_root() + "/config")); }
+using qvtest::clear_config;
 
 class ToolBox : public ::testing::Test {
  protected:

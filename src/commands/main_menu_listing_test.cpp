@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -301,7 +300,7 @@ void walk(TMenuItem* item, int depth, std::vector<item_state>& out) {
   }
 }
 
-void clear_config() { std::filesystem::remove_all(std::string(qvtest::data_root() + "/config")); }
+using qvtest::clear_config;
 
 class MainMenuListing : public ::testing::Test {
  protected:

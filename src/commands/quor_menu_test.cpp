@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QPoint>
 #include <QKeySequence>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -321,7 +320,7 @@ struct spy_services : c_command_services {
   }
 };
 
-void clear_config() { std::filesystem::remove_all(std::string(qvtest::data_root() + "/config")); }
+using qvtest::clear_config;
 
 class MainMenu : public ::testing::Test {
  protected:

@@ -31,7 +31,7 @@ namespace {
 
 AnsiString config_dir() { return qvtest::data_root() + "/config"; }
 AnsiString slot_path(int n) { return config_dir() + "/layout" + std::to_string(n) + ".cfg"; }
-void clear_config() { std::filesystem::remove_all(std::string(config_dir())); }
+using qvtest::clear_config;
 
 class WindowBlock : public ::testing::Test {
  protected:

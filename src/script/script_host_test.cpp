@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -51,6 +53,17 @@ fake_clock* script_clock = nullptr;
 void slow_statement() {
   if (script_clock) script_clock->advance(20);
 }
+// Hands its argument back through the engine's own copies, counting the argument and the place
+// for the result that lay where no std::string may (neither is read here).
+int g_probes = 0;
+int g_misaligned = 0;
+void probe_echo(asIScriptGeneric* gen) {
+  for (void* at : {gen->GetArgObject(0), gen->GetAddressOfReturnLocation()}) {
+    ++g_probes;
+    if (reinterpret_cast<uintptr_t>(at) % alignof(std::string) != 0) ++g_misaligned;
+  }
+  gen->SetReturnObject(gen->GetArgObject(0));
+}
 void suspend_script() {
   if (asIScriptContext* ctx = AngelScript::asGetActiveContext()) ctx->Suspend();
 }
@@ -63,6 +76,8 @@ class ScriptHost : public ::testing::Test {
     g_numbers.clear();
     g_texts.clear();
     g_calls = 0;
+    g_probes = 0;
+    g_misaligned = 0;
   }
   void TearDown() override {
     delete_script_host();
@@ -212,6 +227,50 @@ void main() {
   EXPECT_EQ(g_numbers, expected);
   EXPECT_EQ(g_texts, (std::vector<std::string>{"120102_1430", "-12 1.5"}));
   EXPECT_EQ(script_time_string({2009, 12, 13, 9, 5, 0}), "91213_0905");
+}
+
+// Strings cross between scripts and the program wherever the engine's stack puts them: a script's
+// string variables lie on it, 4 bytes a word, behind frames that parameters of different counts
+// shift, and the engine assigns and appends them there with the standard library's string code.
+// The program's functions get their arguments whole, the scripts get the results whole, and some
+// of the strings lay where no std::string may.
+TEST_F(ScriptHost, StringsCrossAtEveryPlaceOfTheEnginesStack) {
+  write("menu/strings.vsk", R"(
+void hand(string s) { string t = s; record_text(t); string u = probe_echo(t); record_text(u + "!"); }
+void one(int a) { string s = "one" + to_s(a); hand(s); }
+void two(int a, int b) { string s = to_s(a + b); hand(s + "two"); }
+void three(int a, int b, int c) { int8 d = 1; string s = to_s(1.5); hand(s); record_text(to_s(a + b + c + d)); }
+void main() {
+  hand("a"); one(1); two(2, 3); three(4, 5, 6);
+  record_text("a literal that is longer than the sixteen bytes a short string keeps in place");
+})");
+  write("menu/list.txt", "strings.vsk main\n");
+  host().engine()->RegisterGlobalFunction("string probe_echo(const string &in)", asFUNCTION(probe_echo),
+                                          asCALL_GENERIC);
+  host().run_menu_script(0);
+  EXPECT_EQ(messages(), std::vector<std::string>{});
+  EXPECT_EQ(g_texts, (std::vector<std::string>{
+                         "a", "a!", "one1", "one1!", "5two", "5two!", "1.5", "1.5!", "16",
+                         "a literal that is longer than the sixteen bytes a short string keeps in place"}));
+  EXPECT_EQ(g_probes, 8);
+  EXPECT_GT(g_misaligned, 0) << "every string lay where a std::string may: the engine's stack changed";
+}
+
+// The sanitizer builds check alignment in the program's own code: a misaligned read stops it.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_ASAN_BUILD 1
+#endif
+#endif
+[[gnu::noinline]] int read_int(const int* at) { return *at; }
+TEST(Sanitizers, AMisalignedReadStopsTheProgramInTheSanitizerBuild) {
+#if defined(QV_ASAN_BUILD)
+  alignas(8) unsigned char bytes[16] = {};
+  volatile int offset = 1;  // an offset the compiler cannot fold away
+  EXPECT_DEATH(std::printf("%d\n", read_int(reinterpret_cast<const int*>(bytes + offset))), "misaligned address");
+#else
+  GTEST_SKIP() << "not a sanitizer build";
+#endif
 }
 
 TEST_F(ScriptHost, MenuLinesSplitIntoFileFunctionAndCaption) {

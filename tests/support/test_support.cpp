@@ -17,6 +17,12 @@ AnsiString data_root() {
   return home ? AnsiString(home) : AnsiString();
 }
 
+void clear_config() {
+  const std::string config = std::string(data_root()) + "/config";
+  std::filesystem::remove_all(config);
+  std::filesystem::create_directories(config);
+}
+
 language_scope::language_scope(unsigned char english) : saved_(g_language_english) { g_language_english = english; }
 language_scope::~language_scope() { g_language_english = saved_; }
 

@@ -13,6 +13,8 @@ AnsiString shared_testdata(const std::string& relative);
 AnsiString test_data(const std::string& relative);
 // The fresh data root this test process runs in ($QUORVALIN_HOME).
 AnsiString data_root();
+// Empties the data root's config/ folder, leaving it as a fresh data root has it.
+void clear_config();
 
 // A fresh, empty folder that is removed with the object.
 class scratch_dir {

@@ -15,7 +15,7 @@ using paint::c_bitmap;
 using Tiles = std::vector<std::pair<int, int>>;
 using Pixel = std::array<int, 4>;
 
-constexpr int layer_fill = 33;
+constexpr int mask_layer_fill = 33;
 constexpr uint32_t rgb_10_20_30 = 0x1e140a;  // red 10, green 20, blue 30
 
 struct mask_fill : filltest::fixture {
@@ -30,7 +30,7 @@ struct mask_fill : filltest::fixture {
 TEST_F(mask_fill, layer_fill_opens_every_tile_and_paints_the_colour_opaque) {
   make(100, 100);
   colors.set_drawing_color(rgb_10_20_30);
-  engine->BeginPaint(pic.get(), nullptr, layer_fill);
+  engine->BeginPaint(pic.get(), nullptr, mask_layer_fill);
   engine->FillLayer();
   engine->EndPaint();
   EXPECT_EQ(saved_tiles(last_record()), (Tiles{{0, 0}, {1, 0}, {0, 1}, {1, 1}}));
@@ -44,7 +44,7 @@ TEST_F(mask_fill, layer_fill_with_a_selection_opens_only_the_selected_tiles) {
   select(70, 10, 20, 10, 255);
   select(100, 50, 1, 1, 128);
   select(140, 70, 1, 1, 255);
-  engine->BeginPaint(pic.get(), nullptr, layer_fill);
+  engine->BeginPaint(pic.get(), nullptr, mask_layer_fill);
   engine->FillLayer();
   engine->EndPaint();
   EXPECT_EQ(saved_tiles(last_record()), (Tiles{{1, 0}, {2, 1}}));
@@ -62,7 +62,7 @@ TEST_F(mask_fill, mask_coverage_is_mask_times_alpha_inside_the_rectangle) {
   mask->fill_rect(10, 10, 10, 2, 255);
   mask->at(30, 10) = 100;
   mask->at(100, 5) = 255;  // outside the rectangle: never painted, its tile never opened
-  engine->BeginPaint(pic.get(), nullptr, layer_fill);
+  engine->BeginPaint(pic.get(), nullptr, mask_layer_fill);
   engine->FillBitmap(*mask, 0, 0, 64, 64, 128, paint::kernel_normal);
   EXPECT_EQ(work_pixel(10, 10).a, 32640);  // 255 x 128
   EXPECT_EQ(work_pixel(19, 11).a, 32640);
@@ -79,7 +79,7 @@ TEST_F(mask_fill, with_a_selection_coverage_is_selection_times_mask_times_alpha_
   mask->fill_rect(0, 0, 128, 64, 255);
   select(10, 10, 1, 1, 128);
   select(11, 10, 1, 1, 255);
-  engine->BeginPaint(pic.get(), nullptr, layer_fill);
+  engine->BeginPaint(pic.get(), nullptr, mask_layer_fill);
   engine->FillBitmap(*mask, 0, 0, 128, 64, 256, paint::kernel_normal);
   EXPECT_EQ(work_pixel(10, 10).a, 32640);  // 128 x 255 x 256 >> 8
   EXPECT_EQ(work_pixel(11, 10).a, 65025);  // 255 x 255 x 256 >> 8
@@ -93,7 +93,7 @@ TEST_F(mask_fill, rectangles_are_clipped_to_the_picture_and_the_mask) {
   make(100, 70);
   auto mask = blank_mask();
   mask->fill_rect(0, 0, 100, 70, 255);
-  engine->BeginPaint(pic.get(), nullptr, layer_fill);
+  engine->BeginPaint(pic.get(), nullptr, mask_layer_fill);
   engine->FillBitmap(*mask, -50, -50, 1000, 1000, 256, paint::kernel_normal);
   engine->FillBitmap(*mask, 40, 40, 40, 60, 256, paint::kernel_erase);  // empty: nothing
   engine->EndPaint();
@@ -104,7 +104,7 @@ TEST_F(mask_fill, rectangles_are_clipped_to_the_picture_and_the_mask) {
   // A mask smaller than the rectangle paints only what it covers.
   c_bitmap<unsigned char> small(4, 3);
   std::memset(small.data, 255, 12);
-  engine->BeginPaint(pic.get(), nullptr, layer_fill);
+  engine->BeginPaint(pic.get(), nullptr, mask_layer_fill);
   engine->FillBitmap(small, 0, 0, 100, 70, 256, paint::kernel_erase);
   engine->EndPaint();
   EXPECT_EQ(pixel(3, 2)[3], 0);
@@ -130,7 +130,7 @@ TEST_F(mask_fill, textured_fill_takes_each_colour_from_the_gradient_by_the_textu
     SCOPED_TRACE(c.strength);
     brush->slots[paint::bp_texture_strength].set(c.strength);
     paint_layer(0, 0, 64, 64, 0, 0, 0, 0);
-    engine->BeginPaint(pic.get(), nullptr, layer_fill);
+    engine->BeginPaint(pic.get(), nullptr, mask_layer_fill);
     engine->FillBitmapTextured(*mask, 0, 0, 64, 64, 256, &texture, paint::kernel_normal);
     EXPECT_EQ(work_pixel(10, 5).r, c.red_even);
     EXPECT_EQ(work_pixel(11, 5).r, c.red_odd);
@@ -149,7 +149,7 @@ TEST_F(mask_fill, the_caller_kernels_erase_with_the_transparent_colour) {
   colors.transparent_on = true;
   for (int form = 0; form < 2; ++form) {
     SCOPED_TRACE(form);
-    engine->BeginPaint(pic.get(), nullptr, layer_fill);
+    engine->BeginPaint(pic.get(), nullptr, mask_layer_fill);
     if (form == 0)
       engine->FillMaskWithBrush(window, 0, 0, 4, 8, 256);
     else
@@ -161,7 +161,7 @@ TEST_F(mask_fill, the_caller_kernels_erase_with_the_transparent_colour) {
     paint_layer(0, 0, 64, 64, 200, 0, 0, 255);
   }
   colors.transparent_on = false;
-  engine->BeginPaint(pic.get(), nullptr, layer_fill);
+  engine->BeginPaint(pic.get(), nullptr, mask_layer_fill);
   engine->EraseBitmap(*mask);
   engine->EndPaint();
   EXPECT_EQ(pixel(7, 7)[3], 0);

@@ -164,6 +164,9 @@ class c_brush_type {
   void find_line_eraser_target(const c_paper* paper, double x, double y) const;
 
  private:
+  // The walk of a curve's pieces when every dab has the brush's own size and spacing
+  // (curve_walk.h).
+  struct lean_curve;
   // Reused row tasks of large dabs, about one per thread; grown to the most a dab has used.
   std::vector<std::unique_ptr<c_draw_bitmap2>> row_tasks_;
   // The rows of the dab being painted.

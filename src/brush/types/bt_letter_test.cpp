@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr Rgb16 grey{0x8000, 0x8000, 0x8000};
+using typestest::grey;
 
 // A fixed glyph source: every character inks the left half of its box.
 struct letter_brush : typestest::fixture {

@@ -14,7 +14,7 @@ namespace {
 using typestest::placed_dab;
 using words = std::array<uint16_t, 3>;
 
-constexpr Rgb16 grey{0x8000, 0x8000, 0x8000};
+using typestest::grey;
 
 struct particle_brush : typestest::fixture {
   // The dabs placed since the last call.

@@ -15,7 +15,7 @@ namespace {
 
 using typestest::placed_dab;
 
-constexpr Rgb16 grey{0x8000, 0x8000, 0x8000};
+using typestest::grey;
 
 struct pattern_brush : typestest::fixture {};
 

@@ -12,9 +12,13 @@
 #include "brush/engine/engine_test_fixture.h"
 #include "brush/types/brush_random.h"
 #include "document/paint/paper.h"
+#include "foundation/color_helpers.h"
 #include "foundation/config_globals.h"
 
 namespace typestest {
+
+// The mid grey the type tests paint with.
+constexpr Rgb16 grey{0x8000, 0x8000, 0x8000};
 
 struct placed_dab {
   double x, y, r;

@@ -22,7 +22,7 @@ bytes random_pixels(size_t count, unsigned seed) {
   return p;
 }
 
-std::array<uint8_t, 256> opacity_table(int opacity) {
+std::array<uint8_t, 256> dispatch_opacity_table(int opacity) {
   std::array<uint8_t, 256> t{};
   for (int i = 0; i < 256; ++i) t[static_cast<size_t>(i)] = static_cast<uint8_t>(i * opacity / 255);
   return t;
@@ -67,7 +67,7 @@ TEST(BlendDispatch, IntoFolderChoosesTheKernelByKey) {
       {paint::blend_key_overlay, blend_layer_normal},    {paint::blend_key_pass, blend_layer_normal},
       {paint::blend_key_plugin, blend_layer_normal},
   };
-  const auto table = opacity_table(200);
+  const auto table = dispatch_opacity_table(200);
   const size_t n = 300;
   const bytes src = random_pixels(n, 3), base = random_pixels(n, 4);
   for (const auto& r : rows) {
@@ -122,7 +122,7 @@ TEST(BlendDispatch, PluginRecordsDecideOverTheKey) {
   record.blend = fake_blend;
   record.merge = fake_merge;
   record.index = 7;
-  const auto table = opacity_table(128);
+  const auto table = dispatch_opacity_table(128);
   paint::layer_blend layer;
   layer.key = paint::blend_key_multiply;  // ignored: the plug-in decides
   layer.plugin = &record;

@@ -15,7 +15,7 @@ struct composite_case {
 };
 
 // Expected values worked out by hand from each mode's integer formula.
-const composite_case cases[] = {
+const composite_case composite_cases[] = {
     {"multiply m=0 keeps d", composite_multiply, 100, 50, 0, 100},
     {"multiply full black", composite_multiply, 255, 0, 255, 0},
     {"multiply full", composite_multiply, 200, 100, 255, 78},
@@ -39,7 +39,7 @@ const composite_case cases[] = {
 
 TEST(CompositeKernels, TableOfCasesWithEitherAlphaSource) {
   constexpr size_t n = 67;  // not a multiple of any vector width
-  for (const auto& c : cases) {
+  for (const auto& c : composite_cases) {
     SCOPED_TRACE(c.what);
     std::vector<uint8_t> src(n * 4), packed(n, c.m);
     for (size_t i = 0; i < n; ++i) src[i * 4] = src[i * 4 + 1] = src[i * 4 + 2] = c.s;

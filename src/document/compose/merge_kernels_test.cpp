@@ -44,7 +44,7 @@ void passes(uint8_t* out, const uint8_t* lower, const uint8_t* upper, size_t n, 
   g_blend_kernel_level = level;
 }
 
-std::array<uint8_t, 256> opacity_table(int opacity) {
+std::array<uint8_t, 256> merge_opacity_table(int opacity) {
   std::array<uint8_t, 256> t{};
   for (int i = 0; i < 256; ++i) t[static_cast<size_t>(i)] = static_cast<uint8_t>(i * opacity / 255);
   return t;
@@ -111,7 +111,7 @@ const uint32_t keys[] = {paint::blend_key_normal,  paint::blend_key_multiply, pa
 
 void keys_tables_and_runs() {
   std::mt19937 rng(17);
-  const auto lower_opacity = opacity_table(200), upper_opacity = opacity_table(77);
+  const auto lower_opacity = merge_opacity_table(200), upper_opacity = merge_opacity_table(77);
   std::array<uint8_t, 256> odd{};
   for (auto& v : odd) v = static_cast<uint8_t>(rng());
   const uint8_t* identity = paint::identity_alpha_table();

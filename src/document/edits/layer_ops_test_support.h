@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -153,5 +154,34 @@ struct undo_limit {
   explicit undo_limit(int value) { g_undo_limit = value; }
   ~undo_limit() { g_undo_limit = saved; }
 };
+
+// A picture of the given size and layer count (named L0, L1, ...; the first current) with its
+// layer operations.
+struct LayerOps : pictest::fixture {
+  paint::PicLayerOps* ops = nullptr;
+  void make_pic(int w, int h, int layer_count) {
+    make(w, h);
+    for (int i = 0; i < layer_count; ++i) add_layer(numbered("L", i).c_str());
+    pic->SetCurrentLayer(pic->GetLayer(0));
+    pic->RebuildTree();
+    ops = paint::Pic::GetLayerOps(pic.get());
+  }
+  paint::Layer* at(int i) { return pic->GetLayer(i); }
+  int undo_count() const { return pic->undo_stack.size(); }
+  int redo_count() const { return pic->redo_stack.size(); }
+};
+
+// A mask on the layer: in every tile, value in the first 32 columns of each row and 255 - value
+// in the others.
+inline void add_mask(paint::Layer* l, unsigned char value) {
+  l->mask = std::make_unique<paint::LayerMask>(l);
+  paint::ScTiles& g = *l->mask->grid;
+  for (int r = 0; r < g.rows(); ++r)
+    for (int c = 0; c < g.cols(); ++c) {
+      paint::tile1* t = g.get(c, r);
+      g.mgr()->alloc(t);
+      for (int i = 0; i < 4096; ++i) t->data[i] = static_cast<unsigned char>(i % 64 < 32 ? value : 255 - value);
+    }
+}
 
 }  // namespace layertest

@@ -261,7 +261,12 @@ TEST(KeyMap, MouseFlagsAndShiftState) {
   EXPECT_EQ(mk_flags(Qt::AltModifier, Qt::RightButton), 0x02u) << "Alt has no MK_ flag";
   EXPECT_EQ(shift_state(Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier, all_buttons), 0x3F);
   EXPECT_EQ(shift_state(Qt::AltModifier, Qt::NoButton), 0x02);
+  // Alt comes from the keyboard's state, which the events of earlier tests leave as they left it.
+  const int saved = set_current_qt_modifiers(Qt::NoModifier);
   EXPECT_EQ(KeysToShiftState(0x1D), 0x01 | 0x04 | 0x08 | 0x20);
+  set_current_qt_modifiers(Qt::AltModifier);
+  EXPECT_EQ(KeysToShiftState(0x1D), 0x01 | 0x02 | 0x04 | 0x08 | 0x20);
+  set_current_qt_modifiers(saved);
 }
 
 // A control that records its key messages.

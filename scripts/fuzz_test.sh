@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# scripts/fuzz_test.sh: scripts/fuzz.sh against stand-in fuzz targets that write their findings
+# where libFuzzer does (the -artifact_prefix given, else the folder they were started in). Run
+# from another folder, a finding fails the run and lands under the build folder, nowhere else;
+# and the checkout ignores what a target started by hand at its root leaves there.
+set -euo pipefail
+src=$(cd "$(dirname "$0")/.." && pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+build=$tmp/build
+mkdir -p "$build/fuzz" "$tmp/elsewhere"
+fail() { echo "FAIL fuzz: $*"; exit 1; }
+
+# A target: the one named finding_fuzz writes a crash input and fails, the other passes.
+for name in finding_fuzz quiet_fuzz; do
+  cat >"$build/fuzz/$name" <<'SH'
+#!/usr/bin/env bash
+prefix=./
+for a in "$@"; do
+  case "$a" in -artifact_prefix=*) prefix=${a#-artifact_prefix=} ;; esac
+done
+case "$(basename "$0")" in
+  finding_fuzz) : >"${prefix}crash-da39a3ee5e6b4b0d3255bfef95601890afd80709"; exit 1 ;;
+esac
+exit 0
+SH
+  chmod +x "$build/fuzz/$name"
+done
+
+status=0
+out=$(cd "$tmp/elsewhere" && "$src/scripts/fuzz.sh" "$build" 1 2>&1) || status=$?
+[ "$status" -ne 0 ] || fail "a finding did not fail the run: $out"
+grep -q '^FAIL finding' <<<"$out" || fail "the finding was not named: $out"
+grep -q '^ok   quiet' <<<"$out" || fail "the quiet target was not run: $out"
+[ -f "$build/fuzz-artifacts/finding-crash-da39a3ee5e6b4b0d3255bfef95601890afd80709" ] ||
+  fail "the finding is not under the build folder: $(ls "$build/fuzz-artifacts")"
+[ -z "$(ls -A "$tmp/elsewhere")" ] || fail "the folder the run started in got: $(ls -A "$tmp/elsewhere")"
+
+# The root's .gitignore, where git reads the checkout (not an unpacked copy, nor one of another
+# user's that git refuses to look at).
+if command -v git >/dev/null && git -C "$src" rev-parse --git-dir >/dev/null 2>&1; then
+  for f in crash-1 leak-1 timeout-1 oom-1; do
+    git -C "$src" check-ignore -q --no-index "$f" || fail "$f at the root is not ignored"
+  done
+  ! git -C "$src" check-ignore -q --no-index fuzz/regressions/layout_file/crash-1 ||
+    fail "a regression input named crash-* is ignored"
+else
+  echo "no git repository git will read at $src: the ignore rules are not checked"
+fi
+echo "ok fuzz"
