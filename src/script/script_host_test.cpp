@@ -262,7 +262,7 @@ void main() {
 #define QV_ASAN_BUILD 1
 #endif
 #endif
-[[gnu::noinline]] int read_int(const int* at) { return *at; }
+[[gnu::noinline, maybe_unused]] int read_int(const int* at) { return *at; }
 TEST(Sanitizers, AMisalignedReadStopsTheProgramInTheSanitizerBuild) {
 #if defined(QV_ASAN_BUILD)
   alignas(8) unsigned char bytes[16] = {};
