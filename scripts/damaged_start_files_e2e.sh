@@ -104,11 +104,15 @@ run() {
 
 # The files a start reads, as a first start in an empty data root writes them, and the lists, the
 # named colours, a swatch file, a layout slot and the start-up script the user keeps beside them.
-# The shipped first layout, whose columns read the named colours and the swatch files at start-up.
+# The shipped first layout with the named colours shown in its left column: its columns read them
+# and the swatch files at start-up.
+named_colours_layout() {
+  { cat "$e2e_root/resources/config/layout1280.cfg"; printf 'panel[0,0][41].visible=1\r\n'; } >"$1"
+}
 use_mode first
 first=$work/first
 mkdir -p "$first/config"
-cp "$e2e_root/resources/config/layout1280.cfg" "$first/config/layout.cfg"
+named_colours_layout "$first/config/layout.cfg"
 run "$first"
 cfg=$first/config
 printf '/tmp/a.psd\r\n/tmp/b.png\r\n' >"$cfg/recent_files.txt"
@@ -184,9 +188,8 @@ for m in $modes; do
     for f in $files; do damage "$mode" "$home/$f"; done
     cp -a "$home/config" "$home/script" "$work/$mode.before/"
   fi
-  # The shipped layout the program falls back on when the working one cannot be read: its columns
-  # read the named colours and the swatch files.
-  cp "$e2e_root/resources/config/layout1280.cfg" "$home/config/"
+  # The first layout the program falls back on when the working one cannot be read.
+  named_colours_layout "$home/config/layout1280.cfg"
   # A save of the slot killed midway.
   printf 'half of a slot' >"$home/config/layout1.cfg.qvtmp"
   user=
