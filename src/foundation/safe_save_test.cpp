@@ -137,6 +137,21 @@ TEST(SafeSave, FailedFinalMoveKeepsTheCompleteTemporaryFile) {
   EXPECT_TRUE(directory_exists(target + "/inner"));
 }
 
+// A temporary file that some other program removed under a save is not named as the place of the
+// new version; the target stays as it was.
+TEST(SafeSave, AFailedFinalMoveNamesNoTemporaryFileThatIsGone) {
+  qvtest::scratch_dir dir;
+  const AnsiString target = dir.file("pic.psd");
+  qvtest::write_file(target, "old");
+  c_write_stream_temp out(target);
+  write_int(*out.stream(), 42);
+  ASSERT_EQ(::unlink(temp_file_name(target).c_str()), 0);
+  EXPECT_FALSE(out.commit());
+  EXPECT_EQ(out.error(), "Cannot replace \"" + target + "\": the new version was removed before it could take its place.");
+  EXPECT_EQ(qvtest::read_file(target), "old");
+  EXPECT_FALSE(file_exists(temp_file_name(target)));
+}
+
 TEST(SafeSave, SettingsFileSaveIsSafe) {
   qvtest::scratch_dir dir;
   AnsiString path = dir.file("qv.cfg");
