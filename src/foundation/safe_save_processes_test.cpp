@@ -160,6 +160,16 @@ std::vector<std::string> names_in(const AnsiString& folder) {
 
 const std::vector<std::string> picture_and_backup = {"pic.psd", "pic.psd.bak"};
 
+// A folder holding the picture as each round starts: its version "old", its backup "older".
+struct old_picture {
+  qvtest::scratch_dir dir;
+  AnsiString target = dir.file("pic.psd");
+  old_picture() {
+    qvtest::write_file(target, "old");
+    qvtest::write_file(backup_file_name(target), "older");
+  }
+};
+
 }  // namespace
 
 // One process pauses a save at each of its steps (half the document written among them); another
@@ -172,10 +182,8 @@ TEST(SafeSaveProcesses, ASweepLeavesASavePausedAtAnyStepThatThenCommitsAWholeFil
     int steps = 0;
     for (int stop = 0;; ++stop) {
       ASSERT_LT(stop, 20) << disk.name << ": the save never ends";
-      qvtest::scratch_dir dir;
-      const AnsiString target = dir.file("pic.psd");
-      qvtest::write_file(target, "old");
-      qvtest::write_file(backup_file_name(target), "older");
+      old_picture pic;
+      const AnsiString& target = pic.target;
       save_in_child child(target, doc, disk, stop, at_stop::pause);
       int step = -1;
       for (int i = 0; i <= stop; ++i) step = child.next_step();
@@ -183,7 +191,7 @@ TEST(SafeSaveProcesses, ASweepLeavesASavePausedAtAnyStepThatThenCommitsAWholeFil
       ++steps;
       const files_after* files = files_after_step(step);
       ASSERT_NE(files, nullptr) << disk.name << ": step " << step;
-      const int swept = remove_stale_temp_files(dir.path()) + remove_stale_temp_file(target);
+      const int swept = remove_stale_temp_files(pic.dir.path()) + remove_stale_temp_file(target);
       const bool unlocked_name = !disk.unnamed_files && step == static_cast<int>(save_step::temp_made);
       EXPECT_EQ(swept, unlocked_name ? 1 : 0) << disk.name << ": step " << step;
       EXPECT_EQ(qvtest::read_file(backup_file_name(target)), files->backup) << disk.name << ": step " << step;
@@ -196,7 +204,7 @@ TEST(SafeSaveProcesses, ASweepLeavesASavePausedAtAnyStepThatThenCommitsAWholeFil
       EXPECT_EQ(child.end(), 0) << disk.name << ": step " << step;
       EXPECT_TRUE(qvtest::read_file(target) == doc) << disk.name << ": step " << step;
       EXPECT_EQ(qvtest::read_file(backup_file_name(target)), "old") << disk.name << ": step " << step;
-      EXPECT_EQ(names_in(dir.path()), picture_and_backup) << disk.name << ": step " << step;
+      EXPECT_EQ(names_in(pic.dir.path()), picture_and_backup) << disk.name << ": step " << step;
     }
     // Made, locked, named, half written, written, backup staged and renewed, replaced; the copy
     // of the old version is itself a temporary file made, locked and named.
@@ -213,10 +221,8 @@ TEST(SafeSaveProcesses, AKillAtAnyStepLeavesTheFileWholeAndABackup) {
     int kills = 0;
     for (int stop = 0;; ++stop) {
       ASSERT_LT(stop, 20) << disk.name << ": the save never ends";
-      qvtest::scratch_dir dir;
-      const AnsiString target = dir.file("pic.psd");
-      qvtest::write_file(target, "old");
-      qvtest::write_file(backup_file_name(target), "older");
+      old_picture pic;
+      const AnsiString& target = pic.target;
       save_in_child child(target, doc, disk, stop, at_stop::kill);
       int step = -1;
       for (int told; (told = child.next_step()) >= 0;) step = told;
@@ -231,7 +237,7 @@ TEST(SafeSaveProcesses, AKillAtAnyStepLeavesTheFileWholeAndABackup) {
       EXPECT_TRUE(qvtest::read_file(target) == before) << disk.name << ": step " << step;
 
       remove_stale_temp_file(target);
-      EXPECT_EQ(names_in(dir.path()), picture_and_backup) << disk.name << ": step " << step;
+      EXPECT_EQ(names_in(pic.dir.path()), picture_and_backup) << disk.name << ": step " << step;
       EXPECT_TRUE(qvtest::read_file(target) == before) << disk.name << ": step " << step;
       EXPECT_EQ(qvtest::read_file(backup_file_name(target)), files->backup) << disk.name << ": step " << step;
       {
@@ -241,7 +247,7 @@ TEST(SafeSaveProcesses, AKillAtAnyStepLeavesTheFileWholeAndABackup) {
       }
       EXPECT_EQ(qvtest::read_file(target), "next") << disk.name << ": step " << step;
       EXPECT_TRUE(qvtest::read_file(backup_file_name(target)) == before) << disk.name << ": step " << step;
-      EXPECT_EQ(names_in(dir.path()), picture_and_backup) << disk.name << ": step " << step;
+      EXPECT_EQ(names_in(pic.dir.path()), picture_and_backup) << disk.name << ": step " << step;
     }
     EXPECT_EQ(kills, disk.hard_links ? 8 : 11) << disk.name;
   }
