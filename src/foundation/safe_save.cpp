@@ -264,8 +264,9 @@ void c_write_stream_temp::renew_backup() {
   // A save killed after the backup was renewed left the backup as a second name of the file it
   // replaces: it is the backup already (and a rename between two names of one file does nothing).
   struct stat now{}, kept{};
-  if (::stat(to_native_path(replaced_).c_str(), &now) == 0 && ::lstat(to_native_path(backup).c_str(), &kept) == 0 &&
-      now.st_dev == kept.st_dev && now.st_ino == kept.st_ino)
+  const bool known = ::stat(to_native_path(replaced_).c_str(), &now) == 0;
+  if (known && ::lstat(to_native_path(backup).c_str(), &kept) == 0 && now.st_dev == kept.st_dev &&
+      now.st_ino == kept.st_ino)
     return;
   // What a save killed between the two steps left is only a second name of an old version; one
   // that a running save holds (a save of "<file>.bak" itself) keeps the old backup as it is.
@@ -279,7 +280,7 @@ void c_write_stream_temp::renew_backup() {
   if (!safe_save_can_use(save_feature::hard_links) ||
       ::link(to_native_path(replaced_).c_str(), to_native_path(staged).c_str()) != 0) {
     try {
-      copy.fd = make_temp(replaced_, staged, nullptr);
+      copy.fd = make_temp(replaced_, staged, known ? &now : nullptr);
     } catch (const EFOpenError&) {
       return;
     }
