@@ -89,9 +89,15 @@ run() {
     local cookie=$work/xauth
     cp "${XAUTHORITY:-$HOME/.Xauthority}" "$cookie" 2>/dev/null || : >"$cookie"
     chmod 644 "$cookie"
+    # The temporary folder (the undo swap files' "qv-<uid>" folder is made there) and Qt's
+    # runtime folder are that user's own inside the work folder, which goes with this script
+    # however it ends: left in the system's temporary folder they would belong to that user.
+    local tmp=$work/tmp-$user runtime=$work/runtime-$user
+    install -d -o "$user" -g "$(id -g "$user")" -m 700 "$tmp" "$runtime"
     # From the copy's folder: the folder this script runs in may be closed to that user.
     (cd "$program" && exec setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups \
       env QUORVALIN_HOME="$home" QT_QPA_PLATFORM=xcb XAUTHORITY="$cookie" HOME="$home" \
+      TMPDIR="$tmp" XDG_RUNTIME_DIR="$runtime" \
       LSAN_OPTIONS="suppressions=$program/lsan.supp:print_suppressions=0" \
       "$program/quorvalin" >"$out" 2>"$err") &
     pid=$!

@@ -257,7 +257,8 @@ void main() {
 }
 
 // The sanitizer builds check alignment in the program's own code: a misaligned read stops it.
-#if defined(__has_feature)
+// g++'s sanitizer build leaves that check off (CMakeLists.txt says why).
+#if defined(__clang__) && defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define QV_ASAN_BUILD 1
 #endif
@@ -269,7 +270,7 @@ TEST(Sanitizers, AMisalignedReadStopsTheProgramInTheSanitizerBuild) {
   volatile int offset = 1;  // an offset the compiler cannot fold away
   EXPECT_DEATH(std::printf("%d\n", read_int(reinterpret_cast<const int*>(bytes + offset))), "misaligned address");
 #else
-  GTEST_SKIP() << "not a sanitizer build";
+  GTEST_SKIP() << "not clang's sanitizer build";
 #endif
 }
 
