@@ -278,11 +278,16 @@ int start_worker(asIScriptEngine* engine, pid_t& worker, int& worker_fd) {
   return 0;
 }
 
-// The keeper: each module goes to the worker first and is compiled here only when the worker
-// came through; a worker the engine ended is told to the program and replaced at the next module.
+// The keeper: each module goes to the worker, which compiles it and keeps it, so the worker's
+// engine holds what the program's holds. The keeper holds what the program held when the worker
+// was forked, and a list of what the worker built and discarded since; a worker the engine ended
+// is told to the program, and before the next worker is forked the keeper catches up on that list
+// (every entry of it came through a worker, so it comes through here). A module built and
+// discarded in that time is dropped from the list.
 [[noreturn]] void keeper_loop(asIScriptEngine* engine, int fd) {
   pid_t worker = -1;
   int worker_fd = -1;
+  std::vector<request> since_fork;
   // A worker that broke off is ending: it is waited for; one that is asked to go is ended at once.
   auto drop_worker = [&](std::chrono::milliseconds grace) {
     ::close(worker_fd);
@@ -295,10 +300,17 @@ int start_worker(asIScriptEngine* engine, pid_t& worker, int& worker_fd) {
   while (read_request(fd, r)) {
     if (r.kind == discard_request) {
       if (worker > 0 && !forward(worker_fd, r)) drop_worker(std::chrono::milliseconds(0));
-      apply(engine, r);
+      const auto built_since = std::remove_if(since_fork.begin(), since_fork.end(), [&](const request& e) {
+        return e.kind == build_request && e.module == r.module;
+      });
+      const bool only_since = built_since != since_fork.end();
+      since_fork.erase(built_since, since_fork.end());
+      if (!only_since || engine->GetModule(r.module.c_str(), asGM_ONLY_IF_EXISTS)) since_fork.push_back(std::move(r));
       continue;
     }
     if (worker < 0) {
+      for (const request& e : since_fork) apply(engine, e);
+      since_fork.clear();
       if (const int error = start_worker(engine, worker, worker_fd)) {
         if (!answer(fd, refused_answer, error)) break;
         continue;
@@ -308,7 +320,7 @@ int start_worker(asIScriptEngine* engine, pid_t& worker, int& worker_fd) {
     bool program_gone = false;
     if (forward(worker_fd, r) && await_worker(worker_fd, fd, reply, program_gone) && reply == built_answer) {
       if (!write_exact(fd, &built_answer, 1)) break;
-      apply(engine, r);
+      since_fork.push_back(std::move(r));
       continue;
     }
     if (program_gone) break;

@@ -6,14 +6,15 @@
 // system, and the program compiles the module only when the checker came through; a checker that
 // the engine ended, or that takes too long, costs the script its run and nothing else.
 //
-// The checker is forked once the API is registered, while the program is small, and keeps a
-// copy of every module the program builds, built there in the same order, so that a module
-// compiles there against what it compiles against here (entities shared between modules). It
-// is two processes: a keeper that holds the copy and compiles only what came through, and a
-// worker forked from the keeper that compiles each new module first. A worker the engine ends is
-// replaced by a new fork of the small keeper: forking the program per compile, with its pictures,
-// costs far more than a compile. The program forks a new keeper only when its registered API
-// changed, or when a keeper failed to answer.
+// The checker is forked once the API is registered, while the program is small, and holds a copy
+// of every module the program builds, built there in the same order, so that a module compiles
+// there against what it compiles against here (entities shared between modules). It is two
+// processes: a worker that compiles each module before the program does and keeps it, and a
+// keeper, the worker's parent, that only forwards. A worker the engine ends is replaced by a new
+// fork of the keeper, which first builds what the lost worker had built: forking the program per
+// compile, with its pictures, costs far more than a compile, and so would forking it again. The
+// program forks a new keeper only when its registered API changed, or when a keeper failed to
+// answer.
 
 #include <sys/types.h>
 
