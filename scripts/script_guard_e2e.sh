@@ -30,21 +30,7 @@ e2e_wait_started e2e_started
 e2e_window 'canvas\.psd' "the picture"
 main_win=$win
 
-# The console from the Script menu.
-line_of title
-read -r tx ty <<<"$value"
-e2e_glide "$tx" "$ty" 12
-xdotool click 1
-line_of item
-read -r ix iy <<<"$value"
-e2e_glide "$tx" "$iy" 12
-e2e_glide "$ix" "$iy" 12
-sleep 0.2
-xdotool click 1
-line_of memo
-read -r mx my <<<"$value"
-line_of run
-read -r rx ry <<<"$value"
+e2e_open_script_console
 
 # console_run <n> <text>: the text typed in place of the console's, run; value is the run's last line.
 console_run() {

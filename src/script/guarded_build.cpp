@@ -91,37 +91,28 @@ struct request {
   std::vector<std::pair<std::string, std::string>> sections;
 };
 
-// The checker's processes do nothing but these exchanges: they block.
-bool read_exact(int fd, void* to, size_t size) {
-  auto* at = static_cast<char*>(to);
-  while (size > 0) {
-    const ssize_t n = ::read(fd, at, size);
-    if (n > 0) {
-      at += n;
-      size -= static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
+// The checker's processes do nothing but these exchanges: they block. Moves the whole size with io
+// (a read or a send of at most `left` bytes at `done`), again after an interruption.
+template <typename Io>
+bool whole(size_t size, Io io) {
+  for (size_t done = 0; done < size;) {
+    const ssize_t n = io(done, size - done);
+    if (n > 0)
+      done += static_cast<size_t>(n);
+    else if (n == 0 || errno != EINTR)
       return false;
-    }
   }
   return true;
 }
 
+bool read_exact(int fd, void* to, size_t size) {
+  auto* at = static_cast<char*>(to);
+  return whole(size, [&](size_t done, size_t left) { return ::read(fd, at + done, left); });
+}
+
 bool write_exact(int fd, const void* from, size_t size) {
   const auto* at = static_cast<const char*>(from);
-  while (size > 0) {
-    const ssize_t n = ::send(fd, at, size, MSG_NOSIGNAL);
-    if (n > 0) {
-      at += n;
-      size -= static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return false;
-    }
-  }
-  return true;
+  return whole(size, [&](size_t done, size_t left) { return ::send(fd, at + done, left, MSG_NOSIGNAL); });
 }
 
 bool write_message(int fd, const message& m) {

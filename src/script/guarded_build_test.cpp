@@ -1,7 +1,6 @@
 // A script text on which the engine itself fails while compiling (the system's engine keeps its
 // assertions: `array<int> a = {0=0};` asserts in its compiler) is one console line naming the
-// script, from the console, a Script menu entry and the start-up script alike; the pictures and
-// their undo stay as they were, and the next script compiles and runs. Every other way the
+// script, here from the start-up script; the next script compiles and runs. Every other way the
 // compile checker can fail ends the same way.
 
 #include <angelscript.h>
@@ -16,10 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/startup.h"
-#include "document/pic.h"
-#include "platform/gui/dialogs/message_box.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/hook.h"
 #include "platform/input_state.h"
@@ -77,99 +72,23 @@ class GuardedBuild : public ::testing::Test {
     g_seen.clear();
   }
   void TearDown() override {
-    if (form) {
-      paint::c_paint_app* app = paint::get_app();
-      for (int i = 0; i < app->pictures.size(); ++i) app->pictures[i]->prompt_on_close = 0;
-      form.reset();
-    }
     delete_script_host();
     std::filesystem::remove_all(script_folder_of_test());
   }
-  // The program as it starts from the scripts written so far, then a 64 x 48 white picture.
-  void start_program() {
-    form = std::make_unique<TMainForm>(nullptr);
-    pic = paint::get_app()->new_picture(64, 48, 72, "");
-    script_host->register_function("void seen(double)", asFUNCTION(seen));
-  }
-  std::string pixels() const {
-    std::string bytes;
-    for (int y = 0; y < pic->height; ++y)
-      for (int x = 0; x < pic->width; ++x) {
-        unsigned char c[3];
-        pic->GetCompositeColor(x, y, c);
-        bytes.append(reinterpret_cast<const char*>(c), 3);
-      }
-    return bytes;
-  }
-  // Idle passes until the views have composed what undo left stale.
-  static void settle() {
-    for (int i = 0; i < 50; ++i) {
-      bool done = true;
-      paint::get_app()->idle(done);
-      if (done) break;
-    }
-  }
-  std::vector<int> rgb(int x, int y) const {
-    unsigned char c[3];
-    pic->GetCompositeColor(x, y, c);
-    return {c[0], c[1], c[2]};
-  }
-
-  hook_scope<decltype(message_box_hook)> box{message_box_hook, [](const AnsiString&, const AnsiString&, UINT) { return 1; }};
-  std::unique_ptr<TMainForm> form;
-  paint::Pic* pic = nullptr;
-  const std::vector<int> white{255, 255, 255};
 };
 
-TEST_F(GuardedBuild, TheEnginesAssertionIsALineNamingTheScriptAndThePictureAndItsUndoStayAsTheyWere) {
+// The start-up script: its line, and the program starts; the console runs the next script. (The
+// console and the Script menu, with a picture open: ScriptWorld.AScriptTheEngineFailsOn...)
+TEST_F(GuardedBuild, AStartUpScriptTheEngineFailsOnIsALineAndTheHostStarts) {
   qvtest::language_scope english(1);
   write("qv.vsk", "array<int> a = {0=0};");
-  write("menu/bad.vsk", "void bad() { seen(1); array<int> a = {0=0}; }");
-  write("menu/good.vsk", "void good() { seen(2); }");
-  write("menu/list.txt", "bad.vsk bad #bad\ngood.vsk good #good\n");
-
-  // The start-up script: its line, and the program starts.
-  start_program();
+  create_script_host();
+  script_host->register_function("void seen(double)", asFUNCTION(seen));
   EXPECT_EQ(console_lines(), std::vector<std::string>{"[error] test.vsk: the script engine failed while compiling this "
                                                       "script (SIGABRT); it was not run."});
-
-  // A changed picture: a line along row 10, one step more to undo.
-  const size_t fresh = pic->undo_stack.size();
-  console_run("draw_line(get_active_canvas(), 5, 10, 60, 10);");
-  ASSERT_EQ(pic->undo_stack.size(), fresh + 1);
-  EXPECT_NE(rgb(30, 10), white);
-  const std::string picture = pixels();
-
-  // The console's text draws before the initialisation list: none of it runs.
-  console_run("draw_line(get_active_canvas(), 5, 30, 60, 30);\narray<int> a = {0=0};");
-  EXPECT_EQ(last_line(), "[error] console.vsk: the script engine failed while compiling this script (SIGABRT); it was "
-                         "not run.");
-  EXPECT_EQ(rgb(30, 30), white);
-  EXPECT_TRUE(pixels() == picture);
-  EXPECT_EQ(pic->undo_stack.size(), fresh + 1);
-  EXPECT_EQ(pic->redo_stack.size(), 0u);
-
-  // The Script menu entry: its line; the next entry runs.
-  script_host->run_menu_script(0);
-  EXPECT_EQ(last_line(), "[error] bad.vsk: the script engine failed while compiling this script (SIGABRT); it was not run.");
-  script_host->run_menu_script(1);
-  EXPECT_EQ(g_seen, std::vector<double>{2});
-
-  // In Japanese.
-  {
-    qvtest::language_scope japanese(0);
-    console_run("array<int> a = {0=0};");
-    EXPECT_EQ(last_line(), "[エラー ] console.vsk: スクリプト エンジンがこのスクリプトのコンパイル中に異常終了しました "
-                           "(SIGABRT)。スクリプトは実行していません。");
-  }
-
-  // The next console script compiles and runs: it undoes the first line.
-  console_run("seen(3); qv_cmd(QV_UNDO);");
-  EXPECT_EQ(g_seen, (std::vector<double>{2, 3}));
+  console_run("seen(1);");
+  EXPECT_EQ(g_seen, std::vector<double>{1});
   EXPECT_EQ(last_line(), "[ok] This run ended without an error; the error lines above are from earlier runs.");
-  EXPECT_EQ(pic->undo_stack.size(), fresh);
-  settle();
-  EXPECT_EQ(rgb(30, 10), white);
 }
 
 // The program forks the keeper once; a worker the engine ends is replaced by a fork of the keeper,
