@@ -33,10 +33,12 @@ namespace {
 //            u64 text size, text;
 //   discard: 'D', u32 name size, name.
 // A build is answered with 'K' (compiled), 'F' and an i32 wait status (the engine ended the
-// worker) or 'U' and an i32 errno (no worker could be forked); a discard is not answered.
+// worker) or 'U' and an i32 errno (no worker could be forked); a discard is not answered. Between
+// the worker and the keeper, 'E' stands for 'K' when the module did not compile (it is empty).
 constexpr char build_request = 'B';
 constexpr char discard_request = 'D';
 constexpr char built_answer = 'K';
+constexpr char empty_answer = 'E';
 constexpr char failed_answer = 'F';
 constexpr char refused_answer = 'U';
 // The program asks whether the user wants to stop the wait this often.
@@ -161,18 +163,19 @@ bool answer(int fd, char kind, int32_t value) {
 }
 
 // The request done in this process's engine: the module compiled (its global variables are not
-// initialised: no script runs in a checker), or discarded. A build replaces the module as the
-// program's build replaces its contents; a new module also drops the texts the program had handed
-// its module when it forked the keeper, which come again with the request.
-void apply(asIScriptEngine* engine, const request& r) {
+// initialised: no script runs in a checker), or discarded; false when the module did not compile.
+// A build replaces the module as the program's build replaces its contents; a new module also
+// drops the texts the program had handed its module when it forked the keeper, which come again
+// with the request.
+bool apply(asIScriptEngine* engine, const request& r) {
   if (r.kind == discard_request) {
     if (asIScriptModule* m = engine->GetModule(r.module.c_str(), asGM_ONLY_IF_EXISTS)) m->Discard();
-    return;
+    return true;
   }
   asIScriptModule* m = engine->GetModule(r.module.c_str(), asGM_ALWAYS_CREATE);
-  if (!m) return;
+  if (!m) return false;
   for (const auto& [name, text] : r.sections) m->AddScriptSection(name.c_str(), text.data(), text.size(), 0);
-  m->Build();
+  return m->Build() >= 0;
 }
 
 // What a fork of the program (or of the keeper) does first: it ends with its parent, takes
@@ -207,8 +210,8 @@ int become_checker(asIScriptEngine* engine, int fd, pid_t parent) {
   request r;
   while (read_request(fd, r)) {
     if (r.kind == build_request) checker_compiles(r.module);
-    apply(engine, r);
-    if (r.kind == build_request && !write_exact(fd, &built_answer, 1)) break;
+    const bool built = apply(engine, r);
+    if (r.kind == build_request && !write_exact(fd, built ? &built_answer : &empty_answer, 1)) break;
   }
   ::_exit(0);
 }
@@ -273,8 +276,22 @@ int start_worker(asIScriptEngine* engine, pid_t& worker, int& worker_fd) {
 // engine holds what the program's holds. The keeper holds what the program held when the worker
 // was forked, and a list of what the worker built and discarded since; a worker the engine ended
 // is told to the program, and before the next worker is forked the keeper catches up on that list
-// (every entry of it came through a worker, so it comes through here). A module built and
+// (every entry of it came through a worker, so it comes through here). A module that did not
+// compile is empty, as a discarded one is gone: it is listed as discarded, and a module built and
 // discarded in that time is dropped from the list.
+void note_discard(std::vector<request>& since_fork, asIScriptEngine* engine, request&& discard) {
+  const auto built = std::remove_if(since_fork.begin(), since_fork.end(), [&](const request& e) {
+    return e.kind == build_request && e.module == discard.module;
+  });
+  const bool only_since = built != since_fork.end();
+  since_fork.erase(built, since_fork.end());
+  if (!only_since || engine->GetModule(discard.module.c_str(), asGM_ONLY_IF_EXISTS)) {
+    discard.kind = discard_request;
+    discard.sections.clear();
+    since_fork.push_back(std::move(discard));
+  }
+}
+
 [[noreturn]] void keeper_loop(asIScriptEngine* engine, int fd) {
   pid_t worker = -1;
   int worker_fd = -1;
@@ -291,12 +308,7 @@ int start_worker(asIScriptEngine* engine, pid_t& worker, int& worker_fd) {
   while (read_request(fd, r)) {
     if (r.kind == discard_request) {
       if (worker > 0 && !forward(worker_fd, r)) drop_worker(std::chrono::milliseconds(0));
-      const auto built_since = std::remove_if(since_fork.begin(), since_fork.end(), [&](const request& e) {
-        return e.kind == build_request && e.module == r.module;
-      });
-      const bool only_since = built_since != since_fork.end();
-      since_fork.erase(built_since, since_fork.end());
-      if (!only_since || engine->GetModule(r.module.c_str(), asGM_ONLY_IF_EXISTS)) since_fork.push_back(std::move(r));
+      note_discard(since_fork, engine, std::move(r));
       continue;
     }
     if (worker < 0) {
@@ -309,9 +321,13 @@ int start_worker(asIScriptEngine* engine, pid_t& worker, int& worker_fd) {
     }
     char reply = 0;
     bool program_gone = false;
-    if (forward(worker_fd, r) && await_worker(worker_fd, fd, reply, program_gone) && reply == built_answer) {
+    if (forward(worker_fd, r) && await_worker(worker_fd, fd, reply, program_gone) &&
+        (reply == built_answer || reply == empty_answer)) {
       if (!write_exact(fd, &built_answer, 1)) break;
-      since_fork.push_back(std::move(r));
+      if (reply == built_answer)
+        since_fork.push_back(std::move(r));
+      else
+        note_discard(since_fork, engine, std::move(r));
       continue;
     }
     if (program_gone) break;
