@@ -178,13 +178,15 @@ bool apply(asIScriptEngine* engine, const request& r) {
   return m->Build() >= 0;
 }
 
-// What a fork of the program (or of the keeper) does first: it ends with its parent, takes
-// every signal the default way (the program's SIGTERM handler would write to the program's
-// pipe), keeps no descriptor but its socket (none of the window system's, none of another
-// checker's), writes nothing anywhere (the engine's assertion text included), and keeps the
-// engine's messages and the scripts' global initialisers to itself. Answers its socket.
+// What a fork of the program (or of the keeper) does first: it ends with its parent, goes by a
+// name of its own in process lists, takes every signal the default way (the program's SIGTERM
+// handler would write to the program's pipe), keeps no descriptor but its socket (none of the
+// window system's, none of another checker's), writes nothing anywhere (the engine's assertion
+// text included), and keeps the engine's messages and the scripts' global initialisers to itself.
+// Answers its socket.
 int become_checker(asIScriptEngine* engine, int fd, pid_t parent) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  ::prctl(PR_SET_NAME, "qv-script-check");  // as process lists show it
   if (::getppid() != parent) ::_exit(0);
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
