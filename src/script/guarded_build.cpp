@@ -186,7 +186,7 @@ bool apply(asIScriptEngine* engine, const request& r) {
 // Answers its socket.
 int become_checker(asIScriptEngine* engine, int fd, pid_t parent) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-  ::prctl(PR_SET_NAME, "qv-script-check");  // as process lists show it
+  ::prctl(PR_SET_NAME, "qv-script-check");
   if (::getppid() != parent) ::_exit(0);
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
