@@ -20,22 +20,8 @@ e2e_launch qv_script_console_e2e
 timeout 60 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null \
   || fail "no window of the program showed within a minute"
 
-line_of title
-read -r tx ty <<<"$value"
 xdotool mousemove 5 5
-e2e_glide "$tx" "$ty" 12
-xdotool click 1
-line_of item
-read -r ix iy <<<"$value"
-e2e_glide "$tx" "$iy" 12
-e2e_glide "$ix" "$iy" 12
-sleep 0.2
-xdotool click 1
-
-line_of memo
-read -r mx my <<<"$value"
-line_of run
-read -r rx ry <<<"$value"
+e2e_open_script_console
 e2e_glide "$mx" "$my" 12
 xdotool click 1
 sleep 0.2

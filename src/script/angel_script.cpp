@@ -4,6 +4,7 @@
 #include <scriptarray.h>
 #include <scriptmath.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include "platform/text_encoding.h"
 #include "platform/language.h"
 #include "platform/virtual_keys.h"
+#include "script/guarded_build.h"
 #include "script/script_menu.h"
 #include "script/script_string.h"
 #include "script/script_world.h"
@@ -66,13 +68,18 @@ c_angel_script::c_angel_script() {
   // Each nested call grows the context's call-state list by copying it, so an endless recursion
   // costs time with the square of its depth: it stops at a depth no painting script needs.
   engine_->SetEngineProperty(asEP_MAX_CALL_STACK_SIZE, max_script_call_depth);
+  // A module's global variables are initialised in the program's context after its build (see
+  // initialise_globals), not in one of the engine's own, which nothing could stop.
+  engine_->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, false);
   engine_->SetMessageCallback(asFUNCTION(message_callback), this, asCALL_CDECL);
   register_script_string(engine_);
   RegisterScriptArray(engine_, true);
   RegisterScriptMath(engine_);
+  checker_ = std::make_unique<compile_checker>(engine_);
 }
 
 c_angel_script::~c_angel_script() {
+  checker_.reset();
   if (context_) context_->Release();
   context_ = nullptr;
   if (engine_) engine_->ShutDownAndRelease();
@@ -82,6 +89,8 @@ c_angel_script::~c_angel_script() {
 }
 
 void c_angel_script::create_context() {
+  int error = 0;
+  checker_->start(error);  // a refusal is told by the first build that needs the checker
   if (context_) return;
   context_ = engine_->CreateContext();
   if (context_) context_->SetLineCallback(asFUNCTION(line_callback), this, asCALL_CDECL);
@@ -100,8 +109,48 @@ c_angel_script::c_module* c_angel_script::lookup_module(const AnsiString& name, 
 
 void c_angel_script::add_section(c_module* module, const AnsiString& name, const AnsiString& text) {
   if (!module || !module->engine_module) return;
-  if (!module->find_section(name)) module->sections.push_back(std::make_unique<c_source>(c_source{name, text}));
+  const c_source* source = module->find_section(name);
+  if (!source) {
+    module->sections.push_back(std::make_unique<c_source>(c_source{name, text}));
+    source = module->sections.back().get();
+  } else if (source->text != text) {
+    module->resent.push_back(std::make_unique<c_source>(c_source{name, text}));
+    source = module->resent.back().get();
+  }
+  module->unbuilt.push_back(source);
   module->engine_module->AddScriptSection(name.c_str(), text.data(), text.size(), 0);
+}
+
+c_angel_script::build_result c_angel_script::build_module(c_module* module) {
+  if (!module || !module->engine_module) return build_result::refused;
+  std::vector<section_text> sections;
+  std::vector<std::string_view> names;
+  for (const c_source* s : module->unbuilt) {
+    sections.push_back({s->name, s->text});
+    if (std::find(names.begin(), names.end(), s->name) == names.end()) names.push_back(s->name);
+  }
+  // The console line names the script as the engine's messages do: by its sections.
+  AnsiString script = names.empty() ? module->name : AnsiString();
+  for (std::string_view name : names) script += AnsiString(script.empty() ? "" : ", ") + AnsiString(name);
+  const compile_verdict verdict = checker_->check(module->name, sections, [this] { return escape_held(); });
+  if (verdict.what != compile_verdict::kind::passed) {
+    print(verdict_line(verdict, script, checker_->deadline));
+    return verdict.what == compile_verdict::kind::engine_failed ? build_result::refused : build_result::not_checked;
+  }
+  module->unbuilt.clear();
+  module->resent.clear();
+  if (module->engine_module->Build() >= 0) initialise_globals(module);
+  return build_result::built;
+}
+
+void c_angel_script::discard_module(const AnsiString& name) {
+  for (auto it = modules_.begin(); it != modules_.end(); ++it) {
+    if ((*it)->name != name) continue;
+    if ((*it)->engine_module) (*it)->engine_module->Discard();
+    modules_.erase(it);
+    checker_->discard(name);
+    return;
+  }
 }
 
 bool c_angel_script::busy() const {
@@ -120,17 +169,35 @@ c_angel_script::run_result c_angel_script::run(const AnsiString& module_name, co
   if (!module || !module->engine_module) return run_result::not_found;
   if (!module->built) {
     module->built = 1;
-    module->engine_module->Build();
+    // A check that could not be made now leaves the module to its next run.
+    if (build_module(module) == build_result::not_checked) module->built = 0;
   }
   asIScriptFunction* function = module->engine_module->GetFunctionByDecl(declaration.c_str());
   if (!function || !context_) return run_result::not_found;
   if (context_->Prepare(function) < 0) return run_result::failed;
   current_module_ = module_name;
+  begin_run();
+  return finish_execution(context_->Execute());
+}
+
+void c_angel_script::begin_run() {
   lines_run_ = 0;
   escape_asked_ = timeGetTime();
   stop_by_escape_ = stop_by_budget_ = false;
   clear_script_memory_refused();
-  return finish_execution(context_->Execute());
+}
+
+void c_angel_script::initialise_globals(c_module* module) {
+  create_context();
+  if (!context_) return;
+  begin_run();
+  module->engine_module->ResetGlobalVars(context_);
+  // The engine has said which variable failed and why; what stopped it is said as for a run. An
+  // initialiser that waits for a click cannot be continued: it is given up.
+  const int status = context_->GetState();
+  if (status == asEXECUTION_UNINITIALIZED) return;  // no variable to initialise
+  if (status == asEXECUTION_SUSPENDED) context_->Abort();
+  finish_execution(context_->GetState());
 }
 
 c_angel_script::run_result c_angel_script::resume() {

@@ -5,7 +5,9 @@
 //
 // Every file of the script menu and every console run gets a module of its own, built once: a
 // module is never rebuilt while it holds the function that runs or waits, and a file that fails to
-// build breaks only its own entries.
+// build breaks only its own entries. Every build goes through the compile checker
+// (guarded_build.h): a text on which the engine itself fails costs its script the run, with a
+// console line, and nothing else.
 
 #include <cstdint>
 #include <memory>
@@ -25,6 +27,7 @@ struct asSMessageInfo;
 namespace paint::vsk {
 
 class c_menu_script;
+class compile_checker;
 
 class c_angel_script {
  public:
@@ -42,16 +45,27 @@ class c_angel_script {
     AnsiString name;
     AngelScript::asIScriptModule* engine_module = nullptr;
     unsigned char built = 0;
+    // The texts handed to the engine module since it was last built, in order: what its next
+    // build compiles, and so what the checker compiles first. A text handed again under a name
+    // the module holds is kept in `resent` until then.
+    std::vector<const c_source*> unbuilt;
+    std::vector<std::unique_ptr<c_source>> resent;
   };
 
   // The ways a run ends, as the caller sees them.
   enum class run_result { finished, suspended, not_found, refused, failed };
+  // The ways a build ends: built (with or without compile errors), refused for good (the engine
+  // failed on the text in the checker), or not checked now (Esc, the deadline, no checker
+  // process): a later build may try again.
+  enum class build_result { built, refused, not_checked };
 
   c_angel_script();
   virtual ~c_angel_script();
   c_angel_script(const c_angel_script&) = delete;
   c_angel_script& operator=(const c_angel_script&) = delete;
 
+  // Creates the single context, and forks the compile checker if none runs yet: the API is
+  // registered by now, and the program is smaller than it will be once pictures are open.
   void create_context();
   // The module of that exact name; with create, made (and appended) when missing.
   c_module* lookup_module(const AnsiString& name, bool create);
@@ -62,6 +76,13 @@ class c_angel_script {
   // Builds the module when it has not been built, then runs the function of that declaration.
   // A run while a script executes or waits for input is refused with a console line.
   run_result run(const AnsiString& module_name, const AnsiString& declaration);
+  // Builds the texts handed to the module since its last build, once the compile checker has
+  // compiled them without the engine failing; otherwise prints the console line that says why,
+  // naming the module's script, and builds nothing.
+  build_result build_module(c_module* module);
+  // Discards the module of that name: the engine's, its record and the checker's copy.
+  void discard_module(const AnsiString& name);
+  compile_checker& checker() { return *checker_; }
   // Continues the script that waits (for a click); nothing when none waits.
   run_result resume();
   // A script is running or waiting in the context.
@@ -108,12 +129,17 @@ class c_angel_script {
   std::vector<std::unique_ptr<c_menu_script>> menu_;
 
  private:
+  // Readies the line count, the Escape clock and the stop flags for a run's first stretch.
+  void begin_run();
+  // Runs the global variables' initialisers of a module just built, in the context, as a run.
+  void initialise_globals(c_module* module);
   run_result finish_execution(int status);
   static void line_callback(AngelScript::asIScriptContext* ctx, void* param);
 
   AnsiString current_module_;
   AngelScript::asIScriptContext* context_ = nullptr;
   AngelScript::asIScriptEngine* engine_ = nullptr;
+  std::unique_ptr<compile_checker> checker_;
   std::vector<std::unique_ptr<c_module>> modules_;
   uint64_t lines_run_ = 0;
   uint32_t escape_asked_ = 0;  // the clock when Escape was last looked at

@@ -40,7 +40,7 @@ q_angel_script::q_angel_script() {
     constexpr const char* skipped = "the start-up script is skipped and the file is left as it is";
     if (const std::optional<std::string> bytes = read_start_file(start_file, skipped)) {
       add_section(start, "test.vsk", script_text_of(*bytes));
-      start->engine_module->Build();
+      build_module(start);
     }
     create_context();
   } catch (...) {

@@ -5,6 +5,7 @@
 #include <angelscript.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -411,6 +412,62 @@ TEST_F(ScriptWorld, TheOpenDialogAnswersANameAndOpensNothingAndTheTitleGoesToThe
   EXPECT_EQ(app->pictures.size(), pictures);
   ASSERT_NE(current_main_form(), nullptr);
   EXPECT_EQ(current_main_form()->Caption(), "scripted");
+}
+
+// A script on which the engine itself fails while compiling (the system's engine asserts on this
+// initialisation list) is one console line naming it, from the console and from a Script menu
+// file alike; none of it runs, the picture and its undo stay as they were, and the next script
+// compiles and runs.
+TEST_F(ScriptWorld, AScriptTheEngineFailsOnIsALineAndThePictureAndItsUndoStayAsTheyWere) {
+  qvtest::language_scope english(1);
+  const std::string menu = qvtest::data_root() + "/script/menu/";
+  std::filesystem::create_directories(menu);
+  qvtest::write_file(menu + "bad.vsk", "void bad() { note(1); array<int> a = {0=0}; }");
+  qvtest::write_file(menu + "good.vsk", "void good() { note(2); }");
+  script_host->add_menu_entry("bad.vsk", "bad", "bad");
+  script_host->add_menu_entry("good.vsk", "good", "good");
+  const int bad = static_cast<int>(script_host->menu_entries().size()) - 2;
+
+  // A changed picture: a line along row 10, one step more to undo.
+  const int fresh = steps();
+  run("draw_line(get_active_canvas(), 10, 10, 190, 10);");
+  ASSERT_EQ(steps(), fresh + 1);
+  EXPECT_NE(rgb(100, 10), white);
+  const std::string picture = composite_bytes();
+
+  // The console's text draws before the initialisation list: none of it runs.
+  EXPECT_EQ(run("draw_line(get_active_canvas(), 10, 100, 190, 100);\narray<int> a = {0=0};"),
+            std::vector<std::string>{"[error] console.vsk: the script engine failed while compiling this script "
+                                     "(SIGABRT); it was not run."});
+  EXPECT_EQ(rgb(100, 100), white);
+  EXPECT_TRUE(composite_bytes() == picture);
+  EXPECT_EQ(steps(), fresh + 1);
+  EXPECT_EQ(pic->redo_stack.size(), 0u);
+
+  // The Script menu's file: its line; the next entry runs.
+  TStrings* output = script_host->console(true)->output_memo->Lines();
+  output->Clear();
+  script_host->run_menu_script(bad);
+  ASSERT_EQ(output->Count(), 1);
+  EXPECT_EQ(output->Strings(0), "[error] bad.vsk: the script engine failed while compiling this script (SIGABRT); it "
+                                "was not run.");
+  script_host->run_menu_script(bad + 1);
+  EXPECT_EQ(g_noted, std::vector<double>{2});
+  {
+    qvtest::language_scope japanese(0);
+    EXPECT_EQ(run("array<int> a = {0=0};"),
+              std::vector<std::string>{"[エラー ] console.vsk: スクリプト エンジンがこのスクリプトのコンパイル中に異常終了"
+                                       "しました (SIGABRT)。スクリプトは実行していません。"});
+  }
+
+  // The next console script compiles and runs: it takes the line back.
+  EXPECT_EQ(run("note(3); qv_cmd(QV_UNDO);"), std::vector<std::string>{});
+  EXPECT_EQ(g_noted, (std::vector<double>{2, 3}));
+  EXPECT_EQ(steps(), fresh);
+  settle();
+  EXPECT_EQ(rgb(100, 10), white);
+  std::filesystem::remove(menu + "bad.vsk");
+  std::filesystem::remove(menu + "good.vsk");
 }
 
 }  // namespace
