@@ -64,7 +64,9 @@ TScriptForm* q_angel_script::console(bool create) {
 void q_angel_script::print(const AnsiString& text) {
   TScriptForm* form = console(true);
   form->add_output(text);
-  form->Show();
+  // Shown once: showing a shown window raises it, which is not asked for here, and a build's
+  // thousands of lines would raise it thousands of times.
+  if (!form->Visible()) form->Show();
 }
 
 void create_script_host() {

@@ -2,6 +2,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QEvent>
+#include <QObject>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QWidget>
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -109,8 +115,10 @@ class ScriptHost : public ::testing::Test {
   }
   std::vector<std::string> output() {
     std::vector<std::string> lines;
-    if (TScriptForm* form = host().console(false))
+    if (TScriptForm* form = host().console(false)) {
+      form->flush_output();
       for (int i = 0; i < form->output_memo->Lines()->Count(); ++i) lines.push_back(form->output_memo->Lines()->Strings(i));
+    }
     return lines;
   }
   static bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
@@ -511,6 +519,55 @@ TEST_F(ScriptHost, AFaultyStartUpScriptPrintsItsErrorsAndTheHostStarts) {
   const std::vector<std::string> out = messages();
   ASSERT_FALSE(out.empty());
   EXPECT_TRUE(starts_with(out[0], "[エラー ] test.vsk(2, ")) << out[0];
+  EXPECT_EQ(last(console_run("puts(\"ok\");"), 2), (std::vector<std::string>{"ok", clean_en}));
+}
+
+// The console's lines are appended: its first line stays the block it was, and the console,
+// once shown, is not raised again for each line; past 10,000 lines the oldest go.
+TEST_F(ScriptHost, TheConsoleAppendsItsLinesKeepsTheLast10000AndIsNotRaisedForEach) {
+  host();
+  show_script_window();
+  TScriptForm* form = host().console(false);
+  ASSERT_NE(form, nullptr);
+  console_run("puts(\"first\");");
+  QTextDocument* d = form->output_memo->editor()->document();
+  d->firstBlock().setUserState(7);
+  struct raise_count : QObject {
+    int raised = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::ZOrderChange) ++raised;
+      return false;
+    }
+  } raises;
+  form->window_widget()->installEventFilter(&raises);
+  std::vector<std::string> out = console_run("for (int i = 0; i < 3000; ++i) puts(\"line \" + to_s(i));");
+  ASSERT_EQ(out.size(), 3001u);
+  EXPECT_EQ(out[0], "first");
+  EXPECT_EQ(out[1], "line 0");
+  EXPECT_EQ(out.back(), "line 2999");
+  EXPECT_EQ(d->firstBlock().userState(), 7);
+  out = console_run("for (int i = 0; i < 10005; ++i) puts(to_s(i));");
+  ASSERT_EQ(out.size(), 10000u);
+  EXPECT_EQ(out.front(), "5");
+  EXPECT_EQ(out.back(), "10004");
+  // A build's messages come through the host's print.
+  console_run("int a = ; int b = ; int c = ;");
+  EXPECT_EQ(raises.raised, 0);
+  form->window_widget()->removeEventFilter(&raises);
+}
+
+// However many errors a start-up script holds, each is a line and the host starts.
+TEST_F(ScriptHost, AStartUpScriptOfAThousandFunctionsOfOneNameGivesItsErrorsAndTheHostStarts) {
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += "void f(){}\n";
+  write("qv.vsk", text);
+  host();
+  std::vector<std::string> errors;
+  for (const std::string& line : messages())
+    if (starts_with(line, "[エラー ]")) errors.push_back(line);
+  ASSERT_EQ(errors.size(), 999u);
+  EXPECT_EQ(errors[0], "[エラー ] test.vsk(2, 1): A function with the same name and parameters already exists");
+  EXPECT_EQ(errors[998], "[エラー ] test.vsk(1000, 1): A function with the same name and parameters already exists");
   EXPECT_EQ(last(console_run("puts(\"ok\");"), 2), (std::vector<std::string>{"ok", clean_en}));
 }
 

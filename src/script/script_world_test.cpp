@@ -91,9 +91,11 @@ class ScriptWorld : public ::testing::Test {
   // Runs the body as the console does; the console's output lines.
   std::vector<std::string> run(const std::string& body) {
     TScriptForm* form = script_host->console(true);
+    form->flush_output();
     form->output_memo->Lines()->Clear();
     form->script_memo->SetText(body);
     form->RunClick();
+    form->flush_output();
     std::vector<std::string> lines;
     for (int i = 0; i < form->output_memo->Lines()->Count(); ++i) {
       const std::string line = form->output_memo->Lines()->Strings(i);
@@ -368,6 +370,7 @@ TEST_F(ScriptWorld, AScriptWaitsForTheClickOrEscAndEndsWithItsView) {
   EXPECT_TRUE(g_noted.empty());
   TScriptForm* form = script_host->console(false);
   ASSERT_NE(form, nullptr);
+  form->flush_output();
   const int n = form->output_memo->Lines()->Count();
   ASSERT_GT(n, 0);
   EXPECT_EQ(std::string(form->output_memo->Lines()->Strings(n - 1)),
