@@ -38,11 +38,15 @@ constexpr uint32_t escape_poll_ms = 50;
 constexpr int max_script_stack_bytes = 4 << 20;
 constexpr int max_script_call_depth = 4000;
 
+AnsiString cut_script_line(const AnsiString& name) {
+  const AnsiString kib = std::to_string(script_byte_limit >> 10);
+  if (g_language_english) return "[warning] " + name + " goes on past " + kib + " KiB: only its lines before that are read.";
+  return "[警告 ] " + name + " は " + kib + " KiB を超えるため、その手前までの行だけを読みました。";
+}
+
 }  // namespace
 
 AnsiString script_folder() { return get_exe_dir() + "/script/"; }
-
-AnsiString read_script_text(const AnsiString& path) { return script_text_of(read_whole_file(path)); }
 
 AnsiString script_text_of(std::string_view bytes) {
   c_string_list lines;
@@ -220,12 +224,27 @@ void c_angel_script::run_menu_script(int index) {
   c_module* module = find_module(module_name);
   if (!module || !module->find_section(entry.file)) {
     // Read before the module is made: a file that cannot be read adds nothing.
-    const AnsiString text = read_script_text(script_folder() + "menu/" + entry.file);
+    const AnsiString text = read_menu_script(script_folder() + "menu/" + entry.file, entry.file);
     module = get_module(module_name);
     add_section(module, entry.file, text);
     module->built = 0;
   }
   run(module_name, "void " + entry.function + "()");
+}
+
+std::optional<std::string> c_angel_script::read_start_script(const AnsiString& path, const AnsiString& name) {
+  bool cut = false;
+  std::optional<std::string> bytes = read_start_file(
+      path, "the start-up script is skipped and the file is left as it is", script_byte_limit, &cut);
+  if (cut) print(cut_script_line(name));
+  return bytes;
+}
+
+AnsiString c_angel_script::read_menu_script(const AnsiString& path, const AnsiString& name) {
+  bool cut = false;
+  const std::string bytes = read_file_head(path, script_byte_limit, &cut);
+  if (cut) print(cut_script_line(name));
+  return script_text_of(bytes);
 }
 
 bool c_angel_script::escape_held() { return is_key_down_now(VK_ESCAPE); }

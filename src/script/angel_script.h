@@ -7,8 +7,11 @@
 // module is never rebuilt while it holds the function that runs or waits, and a file that fails to
 // build breaks only its own entries.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +28,12 @@ struct asSMessageInfo;
 namespace paint::vsk {
 
 class c_menu_script;
+
+// Script files (the start-up script, the menu's files) are read up to their first this many
+// bytes; one that goes on past them is read to the end of its last whole line before them, and a
+// console line says so. The engine's build time grows faster than a text's length (thousands of
+// functions of one name take seconds), and a script a person writes is far shorter.
+constexpr size_t script_byte_limit = 64 << 10;
 
 class c_angel_script {
  public:
@@ -81,6 +90,11 @@ class c_angel_script {
   // Runs menu entry index; an index outside the list throws "error", a file that cannot be read
   // throws the reading failure. A file is read the first time one of its entries runs.
   void run_menu_script(int index);
+  // The start of a script file, as script_byte_limit says, named in the console line by `name`.
+  // read_start_script: nothing when there is no file, or when it cannot be read (said once on
+  // stderr); read_menu_script throws the reading failure.
+  std::optional<std::string> read_start_script(const AnsiString& path, const AnsiString& name);
+  AnsiString read_menu_script(const AnsiString& path, const AnsiString& name);
 
   AngelScript::asIScriptEngine* engine() const { return engine_; }
   AngelScript::asIScriptContext* context() const { return context_; }
@@ -123,9 +137,8 @@ class c_angel_script {
 
 // The data root's "script/" folder, with the separator.
 AnsiString script_folder();
-// A script file's text with CR LF line ends, in UTF-8 (files of the Windows version are CP932).
-AnsiString read_script_text(const AnsiString& path);
-// The same of the file's bytes.
+// A script file's bytes as text with CR LF line ends, in UTF-8 (files of the Windows version are
+// CP932).
 AnsiString script_text_of(std::string_view bytes);
 
 }  // namespace paint::vsk

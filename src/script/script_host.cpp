@@ -37,8 +37,7 @@ q_angel_script::q_angel_script() {
     c_module* start = get_module("qv");
     const AnsiString start_file = script_folder() + "qv.vsk";
     // A start-up script that cannot be read is passed over: the menu and the console still work.
-    constexpr const char* skipped = "the start-up script is skipped and the file is left as it is";
-    if (const std::optional<std::string> bytes = read_start_file(start_file, skipped)) {
+    if (const std::optional<std::string> bytes = read_start_script(start_file, "qv.vsk")) {
       add_section(start, "test.vsk", script_text_of(*bytes));
       start->engine_module->Build();
     }

@@ -571,6 +571,32 @@ TEST_F(ScriptHost, AStartUpScriptOfAThousandFunctionsOfOneNameGivesItsErrorsAndT
   EXPECT_EQ(last(console_run("puts(\"ok\");"), 2), (std::vector<std::string>{"ok", clean_en}));
 }
 
+// A start-up or menu script is read up to its first 64 KiB, to the end of its last whole line
+// there; the console says so, naming the file.
+TEST_F(ScriptHost, AScriptFileIsReadUpToItsFirst64KiB) {
+  qvtest::language_scope english(1);
+  // The start-up script builds before the test's own functions are there.
+  auto past_the_limit = [](const std::string& first, const std::string& last) {
+    std::string text = first + "\n";
+    while (text.size() < (70u << 10)) text += "// a comment line, one of many that take the file past its limit\n";
+    return text + last + "\n";
+  };
+  write("qv.vsk", past_the_limit("void early() {}", "void late() {}"));
+  write("menu/big.vsk", past_the_limit("void early() { record(1); }", "void late() { record(2); }"));
+  write("menu/list.txt", "big.vsk early\nbig.vsk late\n");
+  host();
+  EXPECT_EQ(messages(),
+            (std::vector<std::string>{"[warning] qv.vsk goes on past 64 KiB: only its lines before that are read."}));
+  AngelScript::asIScriptModule* start = host().find_module("qv")->engine_module;
+  EXPECT_NE(start->GetFunctionByDecl("void early()"), nullptr);
+  EXPECT_EQ(start->GetFunctionByDecl("void late()"), nullptr);
+  host().run_menu_script(0);
+  host().run_menu_script(1);
+  EXPECT_EQ(g_numbers, (std::vector<double>{1}));
+  EXPECT_EQ(last(messages(), 1),
+            (std::vector<std::string>{"[warning] big.vsk goes on past 64 KiB: only its lines before that are read."}));
+}
+
 TEST_F(ScriptHost, AStartUpScriptOrListThatCannotBeReadIsSaidOnceAndSkipped) {
   qvtest::language_scope english(1);
   forget_reported_files();

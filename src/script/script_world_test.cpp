@@ -380,7 +380,8 @@ TEST_F(ScriptWorld, AScriptWaitsForTheClickOrEscAndEndsWithItsView) {
 }
 
 TEST_F(ScriptWorld, TheShippedShapeScriptFillsACircleAtTheClick) {
-  const AnsiString text = read_script_text(qvtest::test_data("../../resources/script/menu/shapes.vsk"));
+  const AnsiString text =
+      script_host->read_menu_script(qvtest::test_data("../../resources/script/menu/shapes.vsk"), "shapes.vsk");
   auto* module = script_host->get_module("shapes");
   script_host->add_section(module, "shapes.vsk", text);
   script_host->run("shapes", "void circle_at_click()");
