@@ -14,6 +14,7 @@
 #include "platform/data_root.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
+#include "platform/gui/application.h"
 #include "platform/input_state.h"
 #include "platform/text_encoding.h"
 #include "platform/language.h"
@@ -37,6 +38,12 @@ constexpr uint64_t escape_poll_lines = 4096;
 constexpr uint32_t escape_poll_ms = 50;
 constexpr int max_script_stack_bytes = 4 << 20;
 constexpr int max_script_call_depth = 4000;
+
+AnsiString stopped_by_signal_line(int signo) {
+  const AnsiString name = end_signal_name(signo);
+  if (g_language_english) return "[error] The script was stopped by " + name + ".";
+  return "[エラー ] " + name + " でスクリプトを止めました。";
+}
 
 AnsiString cut_script_line(const AnsiString& name) {
   const AnsiString kib = std::to_string(script_byte_limit >> 10);
@@ -132,7 +139,8 @@ c_angel_script::run_result c_angel_script::run(const AnsiString& module_name, co
   current_module_ = module_name;
   lines_run_ = 0;
   escape_asked_ = timeGetTime();
-  stop_by_escape_ = stop_by_budget_ = false;
+  stop_by_escape_ = stop_by_budget_ = stop_by_display_ = false;
+  stop_by_signal_ = 0;
   clear_script_memory_refused();
   return finish_execution(context_->Execute());
 }
@@ -141,6 +149,8 @@ c_angel_script::run_result c_angel_script::resume() {
   if (!context_ || context_->GetState() != asEXECUTION_SUSPENDED) return run_result::not_found;
   script_waiting_canvas = -1;
   escape_asked_ = timeGetTime();
+  stop_by_escape_ = stop_by_budget_ = stop_by_display_ = false;
+  stop_by_signal_ = 0;
   clear_script_memory_refused();
   return finish_execution(context_->Execute());
 }
@@ -150,6 +160,9 @@ c_angel_script::run_result c_angel_script::finish_execution(int status) {
   // A line bracket never outlives the run's stretch: kept when the script finished or waits,
   // taken back when it failed or was stopped.
   end_script_paint(status != asEXECUTION_FINISHED && status != asEXECUTION_SUSPENDED);
+  // A request to end that came while the script held the loop is the loop's to answer now,
+  // however the script ended.
+  if (pending_end_signal() != 0) answer_end_request_later();
   if (status == asEXECUTION_SUSPENDED) return run_result::suspended;
   script_waiting_canvas = -1;
   run_result result = run_result::finished;
@@ -164,6 +177,11 @@ c_angel_script::run_result c_angel_script::finish_execution(int status) {
   } else if (status == asEXECUTION_ABORTED) {
     if (stop_by_escape_)
       print(tr("[error] The script was stopped by Esc.", "[エラー ] Esc でスクリプトを止めました。"));
+    else if (stop_by_signal_ != 0)
+      print(stopped_by_signal_line(stop_by_signal_));
+    else if (stop_by_display_)
+      print(tr("[error] The script was stopped: the display is gone.",
+               "[エラー ] 画面との接続が切れたため、スクリプトを止めました。"));
     else if (stop_by_budget_)
       print(tr("[error] The script was stopped: it ran too long.", "[エラー ] スクリプトが長すぎるため止めました。"));
     result = run_result::failed;
@@ -249,6 +267,15 @@ AnsiString c_angel_script::read_menu_script(const AnsiString& path, const AnsiSt
 
 bool c_angel_script::escape_held() { return is_key_down_now(VK_ESCAPE); }
 
+bool c_angel_script::stop_for_end_request(int signo) {
+  if (!context_) return false;
+  switch (context_->GetState()) {
+    case asEXECUTION_ACTIVE: return true;
+    case asEXECUTION_SUSPENDED: end_waiting_script(stopped_by_signal_line(signo)); return false;
+    default: return false;
+  }
+}
+
 void c_angel_script::line_callback(asIScriptContext* ctx, void* param) {
   auto* self = static_cast<c_angel_script*>(param);
   ++self->lines_run_;
@@ -257,11 +284,20 @@ void c_angel_script::line_callback(asIScriptContext* ctx, void* param) {
     ctx->Abort();
     return;
   }
+  // The handler only noted the signal: this is the main thread's first chance to see it.
+  if (const int signo = pending_end_signal()) {
+    self->stop_by_signal_ = signo;
+    ctx->Abort();
+    return;
+  }
   const uint32_t now = timeGetTime();
   if (self->lines_run_ % escape_poll_lines != 0 && now - self->escape_asked_ < escape_poll_ms) return;
   self->escape_asked_ = now;
   if (self->escape_held()) {
     self->stop_by_escape_ = true;
+    ctx->Abort();
+  } else if (display_lost()) {
+    self->stop_by_display_ = true;
     ctx->Abort();
   }
 }

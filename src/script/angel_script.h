@@ -115,8 +115,14 @@ class c_angel_script {
   // One line for the user: the host prints it in the console, creating and showing it.
   virtual void print(const AnsiString& /*text*/) {}
   // Whether Escape is held at this moment; asked between a running script's statements, every
-  // 4096 statements and at least every 50 ms.
+  // 4096 statements and at least every 50 ms, as is whether the display is gone. A request to end
+  // the program (SIGTERM, SIGHUP) is looked at before every statement. Each stops the script with
+  // its console line; a request to end is then answered by the loop (see stop_for_end_request).
   virtual bool escape_held();
+  // The loop is about to answer a request to end (end_request_hook): a script waiting for a click
+  // is ended now, with its line; true while a script runs (the loop runs inside one of its calls):
+  // it stops at its next statement, and the loop answers once it has.
+  bool stop_for_end_request(int signo);
 
  protected:
   std::vector<std::unique_ptr<c_menu_script>> menu_;
@@ -133,6 +139,8 @@ class c_angel_script {
   uint32_t escape_asked_ = 0;  // the clock when Escape was last looked at
   bool stop_by_escape_ = false;
   bool stop_by_budget_ = false;
+  bool stop_by_display_ = false;
+  int stop_by_signal_ = 0;
 };
 
 // The data root's "script/" folder, with the separator.

@@ -10,6 +10,7 @@
 #include "foundation/string_list.h"
 #include "platform/data_root.h"
 #include "platform/file_system.h"
+#include "platform/gui/application.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/text_encoding.h"
 #include "script/script_api.h"
@@ -25,7 +26,9 @@ q_angel_script* script_host = nullptr;
 
 namespace {
 
-std::unique_ptr<q_angel_script> g_host;
+// Not a static owner: a process that ends through exit() (Qt's answer to a display that went
+// away) must not delete windows after Qt is gone; the application deletes the host at its end.
+q_angel_script* g_host = nullptr;
 
 }  // namespace
 
@@ -47,9 +50,11 @@ q_angel_script::q_angel_script() {
     throw;
   }
   resume_script_hook.install([] { paint::vsk::resume_script(); });
+  end_request_hook.install([](int signo) { return script_host && script_host->stop_for_end_request(signo); });
 }
 
 q_angel_script::~q_angel_script() {
+  end_request_hook.reset();
   resume_script_hook.reset();
   console_.reset();
   script_host = nullptr;
@@ -69,10 +74,13 @@ void q_angel_script::print(const AnsiString& text) {
 }
 
 void create_script_host() {
-  if (!g_host) g_host = std::make_unique<q_angel_script>();
+  if (!g_host) g_host = new q_angel_script();
 }
 
-void delete_script_host() { g_host.reset(); }
+void delete_script_host() {
+  delete g_host;
+  g_host = nullptr;
+}
 
 void resume_script() {
   if (script_host) script_host->resume();

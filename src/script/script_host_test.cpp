@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <QPlainTextEdit>
@@ -9,15 +10,19 @@
 #include <QTextDocument>
 #include <QWidget>
 #include <algorithm>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "foundation/start_file_report.h"
+#include "platform/gui/application.h"
 #include "platform/gui/dialogs/message_box.h"
+#include "platform/gui/forms.h"
 #include "platform/clock.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/input_state.h"
@@ -73,6 +78,53 @@ void probe_echo(asIScriptGeneric* gen) {
 void suspend_script() {
   if (asIScriptContext* ctx = AngelScript::asGetActiveContext()) ctx->Suspend();
 }
+// A request to end the program, as the session or kill(1) sends it.
+void send_signal(int signo) { ::raise(signo); }
+// Handles events for up to two seconds (tries of 5 ms), until done says so.
+void handle_events_until(const std::function<bool()>& done, int tries = 400) {
+  for (int i = 0; i < tries && !done(); ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ::usleep(5000);
+  }
+}
+// What the main form's close query saw: how often it ran, and the console's last line then.
+int g_close_queries = 0;
+std::string g_line_at_close;
+std::function<std::string()> g_last_line;
+// A host call that opens a box of its own, as message_box_ok does: the signal comes while the
+// box's loop runs. Whether the close query ran inside it is kept.
+int g_queries_inside_box = -1;
+void box_meeting_a_signal(int signo) {
+  ::raise(signo);
+  handle_events_until([] { return false; }, 40);
+  g_queries_inside_box = g_close_queries;
+}
+
+// The main form the loop closes on a request to end; its close query counts and keeps it open.
+class watched_main_form {
+ public:
+  watched_main_form() : before_(Application->MainForm()), form_(create_object<TForm>(Application)) {
+    Application->set_main_form(form_);
+    g_close_queries = 0;
+    g_line_at_close.clear();
+    form_->OnCloseQuery = [](TObject*, bool& can) {
+      ++g_close_queries;
+      g_line_at_close = g_last_line ? g_last_line() : std::string();
+      can = false;
+    };
+  }
+  ~watched_main_form() {
+    Application->set_main_form(before_);
+    form_->Free();
+    g_last_line = nullptr;
+  }
+  watched_main_form(const watched_main_form&) = delete;
+  watched_main_form& operator=(const watched_main_form&) = delete;
+
+ private:
+  TCustomForm* before_;
+  TForm* form_;
+};
 
 class ScriptHost : public ::testing::Test {
  protected:
@@ -103,6 +155,8 @@ class ScriptHost : public ::testing::Test {
       script_host->register_function("void record_hsv(qv_hsv)", asFUNCTION(record_hsv));
       script_host->register_function("void count_call()", asFUNCTION(count_call));
       script_host->register_function("void suspend_script()", asFUNCTION(suspend_script));
+      script_host->register_function("void send_signal(int)", asFUNCTION(send_signal));
+      script_host->register_function("void box_meeting_a_signal(int)", asFUNCTION(box_meeting_a_signal));
     }
     return *script_host;
   }
@@ -435,6 +489,100 @@ TEST_F(ScriptHost, EscapeHeldStopsAScriptThatNeverEnds) {
   const std::vector<std::string> out = messages();
   ASSERT_EQ(out.size(), 1u);
   EXPECT_NE(out[0].find("Esc"), std::string::npos) << out[0];
+  EXPECT_FALSE(host().busy());
+}
+
+// SIGTERM, or SIGHUP that the session's end sends after it, stops a script at its next statement
+// with a line, as Esc does; then the loop answers the request as without a script: the main
+// form's close query, which asks about unsaved pictures.
+TEST_F(ScriptHost, ASignalToEndStopsARunningScriptThenTheProgramAsksToClose) {
+  qvtest::language_scope english(1);
+  watched_main_form main;
+  g_last_line = [this] {
+    const std::vector<std::string> out = messages();
+    return out.empty() ? std::string() : out.back();
+  };
+  // Should the request go unseen, the script ends with the line budget's line instead.
+  host().line_budget = 20000000;
+  struct {
+    int signo;
+    const char* line;
+  } cases[] = {
+      {SIGTERM, "[error] The script was stopped by SIGTERM."},
+      {SIGHUP, "[error] The script was stopped by SIGHUP."},
+  };
+  for (const auto& c : cases) {
+    struct sigaction now {};
+    ::sigaction(c.signo, nullptr, &now);
+    // A program started to ignore SIGHUP (nohup) goes on ignoring it.
+    if (c.signo == SIGHUP && now.sa_handler == SIG_IGN) continue;
+    g_close_queries = 0;
+    const std::vector<std::string> out = console_run("send_signal(" + std::to_string(c.signo) + "); while (true) {}");
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), c.line);
+    EXPECT_FALSE(host().busy());
+    EXPECT_EQ(g_close_queries, 0) << "the loop answers once the script is off the stack";
+    handle_events_until([] { return g_close_queries > 0; });
+    EXPECT_EQ(g_close_queries, 1);
+    EXPECT_EQ(g_line_at_close, c.line);
+    EXPECT_EQ(pending_end_signal(), 0);
+    EXPECT_EQ(last(console_run("puts(\"next\");"), 2), (std::vector<std::string>{"next", clean_en}));
+  }
+}
+
+// A script waiting for a click is ended with the line before the close question comes.
+TEST_F(ScriptHost, ASignalWhileAScriptWaitsForAClickEndsItBeforeTheProgramAsks) {
+  qvtest::language_scope english(1);
+  watched_main_form main;
+  g_last_line = [this] {
+    const std::vector<std::string> out = messages();
+    return out.empty() ? std::string() : out.back();
+  };
+  write("menu/w.vsk", "void w() { record(1); suspend_script(); record(2); }");
+  write("menu/list.txt", "w.vsk w\n");
+  host().run_menu_script(0);
+  ASSERT_TRUE(host().busy());
+  ::raise(SIGTERM);
+  handle_events_until([] { return g_close_queries > 0; });
+  EXPECT_EQ(g_close_queries, 1);
+  EXPECT_EQ(g_line_at_close, "[error] The script was stopped by SIGTERM.");
+  EXPECT_FALSE(host().busy());
+  paint::resume_script_hook();
+  EXPECT_EQ(g_numbers, (std::vector<double>{1}));
+  EXPECT_EQ(pending_end_signal(), 0);
+}
+
+// A signal that comes while a script's own box runs its loop is answered once the script has
+// stopped, not inside the box under the script; also when the script ends with the box.
+TEST_F(ScriptHost, ASignalInsideABoxAScriptOpenedWaitsForTheScriptToStop) {
+  qvtest::language_scope english(1);
+  watched_main_form main;
+  host().line_budget = 20000000;
+  const std::string box = "box_meeting_a_signal(" + std::to_string(SIGTERM) + ");";
+  for (const std::string& body : {box + " while (true) {}", box}) {
+    g_close_queries = 0;
+    g_queries_inside_box = -1;
+    const std::vector<std::string> out = console_run(body);
+    EXPECT_EQ(g_queries_inside_box, 0) << body;
+    EXPECT_FALSE(host().busy()) << body;
+    if (body != box) {
+      ASSERT_FALSE(out.empty());
+      EXPECT_EQ(out.back(), "[error] The script was stopped by SIGTERM.");
+    }
+    handle_events_until([] { return g_close_queries > 0; });
+    EXPECT_EQ(g_close_queries, 1) << body;
+    EXPECT_EQ(pending_end_signal(), 0) << body;
+  }
+}
+
+// The display closed under a running script: it stops, so that the loop can end the program.
+TEST_F(ScriptHost, AScriptStopsWhenTheDisplayIsGone) {
+  qvtest::language_scope english(1);
+  host().line_budget = 20000000;
+  hook_scope<decltype(display_lost_hook)> gone(display_lost_hook, [] { return true; });
+  const std::vector<std::string> out = console_run("while (true) {}");
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out.back(), "[error] The script was stopped: the display is gone.");
   EXPECT_FALSE(host().busy());
 }
 
