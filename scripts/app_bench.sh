@@ -186,10 +186,12 @@ for ((r = 1; r <= script_rounds; r++)); do
     echo "app_bench.sh: start-up script round $r left out" >&2
     continue
   fi
-  echo "script_errors $errors_started $shipped_started" >>"$results"
-  echo "script_random $random_started $shipped_started" >>"$results"
-  echo "script_errors_window $errors_window $shipped_window" >>"$results"
-  echo "script_random_window $random_window $shipped_window" >>"$results"
+  {
+    echo "script_errors $errors_started $shipped_started"
+    echo "script_random $random_started $shipped_started"
+    echo "script_errors_window $errors_window $shipped_window"
+    echo "script_random_window $random_window $shipped_window"
+  } >>"$results"
 done
 
 # PNG import: the program's import of a 4000 x 3000 photo-like PNG (qv_open_child image: its start

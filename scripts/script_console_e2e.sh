@@ -23,7 +23,8 @@ if [ "$mode" = display_lost ]; then
   Xvfb -displayfd 3 $e2e_screen 3>"$home/display" >/dev/null 2>&1 &
   xvfb=$!
   e2e_poll 100 "" test -s "$home/display" || fail "no X server of its own"
-  export DISPLAY=":$(cat "$home/display")"
+  DISPLAY=":$(cat "$home/display")"
+  export DISPLAY
   trap 'kill "$xvfb" 2>/dev/null || true; e2e_cleanup' EXIT
   # Leaks are not asked about: a program ended by Qt's exit() on the way keeps what it holds.
   export ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0
@@ -105,17 +106,10 @@ e2e_poll 600 "the program ended before the script's line" grep -q "$stopped" "$o
   fail "SIGTERM did not stop the endless script within a minute"
 echo "the script stopped $((($(date +%s%N) - sent) / 1000000)) ms after SIGTERM"
 # Then the program's usual answer: the question about the changed picture.
-box=$(timeout 30 xdotool search --sync --all --onlyvisible --pid "$pid" --name '^Quorvalin$' | head -1) ||
-  fail "after the script, SIGTERM brought up no save question"
-[ -n "$box" ] || fail "after the script, SIGTERM brought up no save question"
+e2e_save_box "after the script, SIGTERM brought up no save question"
 sleep 0.5
 import -window root "${shot%.png}_sigterm.png" || echo "note: no screenshot"
-eval "$(xdotool getwindowgeometry --shell "$box")"
-xdotool mousemove "$((X + WIDTH / 2))" "$((Y + 12))"
-sleep 0.2
-xdotool click 1
-sleep 0.3
-xdotool key n
+e2e_answer_no
 e2e_await_end "No did not end the program"
 e2e_check_exit
 echo "ok   script console (screenshots: $shot, ${shot%.png}_sigterm.png)"

@@ -32,6 +32,19 @@ std::string line_text(int i) {
   return s;
 }
 
+// The time of one line, beside the time of a round.
+void say_per_line(benchmark::State& state, int lines_a_round) {
+  state.counters["per_line"] = benchmark::Counter(static_cast<double>(state.iterations() * lines_a_round),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// A bare log view shown as the console's output is: read-only, 800 x 150.
+void show_as_the_output(QPlainTextEdit& view) {
+  view.resize(800, 150);
+  view.setReadOnly(true);
+  view.show();
+}
+
 // Removes every line from the `held`-th on, with the break before it.
 void keep_lines(QTextDocument* d, int held) {
   if (d->blockCount() <= held) return;
@@ -57,8 +70,7 @@ void BM_ConsoleLine_74Chars(benchmark::State& state) {
     keep_lines(d, held);
     state.ResumeTiming();
   }
-  state.counters["per_line"] = benchmark::Counter(static_cast<double>(state.iterations() * lines_per_round),
-                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  say_per_line(state, lines_per_round);
 }
 BENCHMARK(BM_ConsoleLine_74Chars)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -66,10 +78,8 @@ void BM_ConsoleLine_74Chars_QtLogViewReference(benchmark::State& state) {
   bench_app();
   const int held = static_cast<int>(state.range(0));
   QPlainTextEdit view;
-  view.resize(800, 150);
-  view.setReadOnly(true);
   view.setMaximumBlockCount(paint::vsk::console_line_limit);
-  view.show();
+  show_as_the_output(view);
   for (int i = 0; i < held; ++i) view.appendPlainText(QString::fromStdString(line_text(i)));
   const QString line = QString::fromStdString(line_text(held));
   for (auto _ : state) {
@@ -78,8 +88,7 @@ void BM_ConsoleLine_74Chars_QtLogViewReference(benchmark::State& state) {
     keep_lines(view.document(), held);
     state.ResumeTiming();
   }
-  state.counters["per_line"] = benchmark::Counter(static_cast<double>(state.iterations() * lines_per_round),
-                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  say_per_line(state, lines_per_round);
 }
 BENCHMARK(BM_ConsoleLine_74Chars_QtLogViewReference)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -106,9 +115,7 @@ void BM_ConsoleLine_74Chars_RebuiltTextAsBefore(benchmark::State& state) {
   bench_app();
   const int held = static_cast<int>(state.range(0));
   QPlainTextEdit view;
-  view.resize(800, 150);
-  view.setReadOnly(true);
-  view.show();
+  show_as_the_output(view);
   QStringList first;
   for (int i = 0; i < held; ++i) first << QString::fromStdString(line_text(i));
   view.setPlainText(first.join('\n'));
@@ -119,8 +126,7 @@ void BM_ConsoleLine_74Chars_RebuiltTextAsBefore(benchmark::State& state) {
     keep_lines(view.document(), held);
     state.ResumeTiming();
   }
-  state.counters["per_line"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  say_per_line(state, 1);
 }
 // A line at 10,000 lines takes seconds this way: a few rounds say enough.
 BENCHMARK(BM_ConsoleLine_74Chars_RebuiltTextAsBefore)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/start_file_report.h"
@@ -87,7 +88,8 @@ void handle_events_until(const std::function<bool()>& done, int tries = 400) {
     ::usleep(5000);
   }
 }
-// What the main form's close query saw: how often it ran, and the console's last line then.
+// What the main form's close query saw: how often it ran, and the console's last line then
+// (g_last_line tells it).
 int g_close_queries = 0;
 std::string g_line_at_close;
 std::function<std::string()> g_last_line;
@@ -100,10 +102,13 @@ void box_meeting_a_signal(int signo) {
   g_queries_inside_box = g_close_queries;
 }
 
-// The main form the loop closes on a request to end; its close query counts and keeps it open.
+// The main form the loop closes on a request to end; its close query counts, notes the console's
+// last line then, and keeps the form open.
 class watched_main_form {
  public:
-  watched_main_form() : before_(Application->MainForm()), form_(create_object<TForm>(Application)) {
+  explicit watched_main_form(std::function<std::string()> last_line)
+      : before_(Application->MainForm()), form_(create_object<TForm>(Application)) {
+    g_last_line = std::move(last_line);
     Application->set_main_form(form_);
     g_close_queries = 0;
     g_line_at_close.clear();
@@ -183,6 +188,11 @@ class ScriptHost : public ::testing::Test {
     for (const std::string& line : output)
       if (!starts_with(line, "[INFO]")) lines.push_back(line);
     return lines;
+  }
+  // The last line that is not an information line, or nothing.
+  std::string last_message() {
+    const std::vector<std::string> out = messages();
+    return out.empty() ? std::string() : out.back();
   }
   // The last n lines.
   static std::vector<std::string> last(const std::vector<std::string>& lines, size_t n) {
@@ -497,11 +507,7 @@ TEST_F(ScriptHost, EscapeHeldStopsAScriptThatNeverEnds) {
 // form's close query, which asks about unsaved pictures.
 TEST_F(ScriptHost, ASignalToEndStopsARunningScriptThenTheProgramAsksToClose) {
   qvtest::language_scope english(1);
-  watched_main_form main;
-  g_last_line = [this] {
-    const std::vector<std::string> out = messages();
-    return out.empty() ? std::string() : out.back();
-  };
+  watched_main_form main([this] { return last_message(); });
   // Should the request go unseen, the script ends with the line budget's line instead.
   host().line_budget = 20000000;
   struct {
@@ -533,11 +539,7 @@ TEST_F(ScriptHost, ASignalToEndStopsARunningScriptThenTheProgramAsksToClose) {
 // A script waiting for a click is ended with the line before the close question comes.
 TEST_F(ScriptHost, ASignalWhileAScriptWaitsForAClickEndsItBeforeTheProgramAsks) {
   qvtest::language_scope english(1);
-  watched_main_form main;
-  g_last_line = [this] {
-    const std::vector<std::string> out = messages();
-    return out.empty() ? std::string() : out.back();
-  };
+  watched_main_form main([this] { return last_message(); });
   write("menu/w.vsk", "void w() { record(1); suspend_script(); record(2); }");
   write("menu/list.txt", "w.vsk w\n");
   host().run_menu_script(0);
@@ -556,7 +558,7 @@ TEST_F(ScriptHost, ASignalWhileAScriptWaitsForAClickEndsItBeforeTheProgramAsks) 
 // stopped, not inside the box under the script; also when the script ends with the box.
 TEST_F(ScriptHost, ASignalInsideABoxAScriptOpenedWaitsForTheScriptToStop) {
   qvtest::language_scope english(1);
-  watched_main_form main;
+  watched_main_form main([this] { return last_message(); });
   host().line_budget = 20000000;
   const std::string box = "box_meeting_a_signal(" + std::to_string(SIGTERM) + ");";
   for (const std::string& body : {box + " while (true) {}", box}) {
