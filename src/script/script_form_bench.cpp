@@ -5,7 +5,8 @@
 // line limit, each line through appendPlainText) and beside the way a line was added before (the
 // whole text read back line by line, counting the lines each time, then set anew). Shown on the
 // offscreen platform; the lines held are put back between rounds with the clock stopped. The
-// figures are per round of 8 lines; per_line is the time of one line.
+// figures are per round of 8 lines; per_line is the time of one line. Below, the whole way of a
+// script printing 1,000 lines.
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +22,7 @@
 #include "platform/gui/stdctrls.h"
 #include "script/angel_script.h"
 #include "script/script_form.h"
+#include "script/script_host.h"
 
 namespace {
 
@@ -91,6 +93,29 @@ void BM_ConsoleLine_74Chars_QtLogViewReference(benchmark::State& state) {
   say_per_line(state, lines_per_round);
 }
 BENCHMARK(BM_ConsoleLine_74Chars_QtLogViewReference)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The whole way of a script's output: a script printing 1,000 lines of 74 characters with puts,
+// then the event loop's turn that puts them in the shown console, beside the same script with no
+// console (puts then prints nothing): what the console adds to the script.
+void script_printing_1000_lines(benchmark::State& state, bool console) {
+  bench_app();
+  paint::vsk::create_script_host();
+  paint::vsk::q_angel_script* host = paint::vsk::script_host;
+  if (console) paint::vsk::show_script_window();
+  host->add_section(host->get_module("print"), "print.vsk",
+                    "void main() { for (int i = 0; i < 1000; ++i) puts(\"" + line_text(0) + "\"); }");
+  for (auto _ : state) {
+    host->run("print", "void main()");
+    if (console) host->console(false)->flush_output();
+  }
+  paint::vsk::delete_script_host();
+}
+
+void BM_Script1000PutsOf74Chars_ShownConsole(benchmark::State& state) { script_printing_1000_lines(state, true); }
+BENCHMARK(BM_Script1000PutsOf74Chars_ShownConsole)->Unit(benchmark::kMillisecond);
+
+void BM_Script1000PutsOf74Chars_NoConsoleReference(benchmark::State& state) { script_printing_1000_lines(state, false); }
+BENCHMARK(BM_Script1000PutsOf74Chars_NoConsoleReference)->Unit(benchmark::kMillisecond);
 
 // The lines as they were counted before: the whole text copied to find the final line break.
 int rebuilt_count(const QPlainTextEdit& e) {

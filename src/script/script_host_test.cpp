@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QObject>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QWidget>
@@ -700,6 +701,10 @@ TEST_F(ScriptHost, TheConsoleAppendsItsLinesKeepsTheLast10000AndIsNotRaisedForEa
   ASSERT_EQ(out.size(), 10000u);
   EXPECT_EQ(out.front(), "5");
   EXPECT_EQ(out.back(), "10004");
+  // The output shows its end, the oldest lines dropped above it.
+  const QScrollBar* bar = form->output_memo->editor()->verticalScrollBar();
+  EXPECT_GT(bar->maximum(), 0);
+  EXPECT_EQ(bar->value(), bar->maximum());
   // A build's messages come through the host's print.
   console_run("int a = ; int b = ; int c = ;");
   EXPECT_EQ(raises.raised, 0);

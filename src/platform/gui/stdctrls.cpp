@@ -202,11 +202,26 @@ class c_memo_lines : public TStrings {
       QTextCursor c(d->lastBlock());
       c.insertText(qstr(s));
     } else {
-      // A log's way in: the view follows the end while it shows the end, and a memo that keeps
-      // at most so many lines drops its first.
+      // A log's way in: the view follows the end while it shows the end.
       e_->appendPlainText(qstr(s));
     }
+    keep_last_lines();
   }
+
+  // Drops the first lines past max_lines (0: none). Not the document's own block limit: that
+  // walks the cursor over each line it drops, laying every one of them out first.
+  void keep_last_lines() {
+    QTextDocument* d = e_->document();
+    if (max_lines <= 0 || d->blockCount() <= max_lines) return;
+    QTextCursor c(d);
+    // Inside an edit block the cursor places itself without laying its line out.
+    c.beginEditBlock();
+    c.setPosition(d->findBlockByNumber(d->blockCount() - max_lines).position(), QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    c.endEditBlock();
+  }
+
+  int max_lines = 0;
 
  private:
   QPlainTextEdit* e_;
@@ -259,7 +274,13 @@ bool TMemo::ReadOnly() const { return editor_->isReadOnly(); }
 void TMemo::SetReadOnly(bool v) { editor_->setReadOnly(v); }
 void TMemo::SetWordWrap(bool v) { editor_->setLineWrapMode(v ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap); }
 void TMemo::SetWantTabs(bool v) { editor_->setTabChangesFocus(!v); }
-void TMemo::SetMaxLines(int n) { editor_->setMaximumBlockCount(std::max(n, 0)); }
+void TMemo::SetMaxLines(int n) {
+  auto& lines = static_cast<c_memo_lines&>(*lines_);
+  lines.max_lines = std::max(n, 0);
+  // Dropped lines are not for undoing, and a document that undoes nothing frees their text.
+  if (n > 0) editor_->setUndoRedoEnabled(false);
+  lines.keep_last_lines();
+}
 
 // --- TComboBox ---------------------------------------------------------------------------------
 
