@@ -3,7 +3,7 @@
 # start-up files (those under config/, the named colours, a swatch file, a layout slot and the
 # start-up script) are each damaged one way (cut in half, random bytes, 10 MiB of text that is no
 # such file, a folder in the file's place, and, when a user other than root can run it, no read
-# permission). Each time the program must come up (the key-command file's read error box answered
+# permission), then with a start-up script of 999 build errors and one of 64 MiB of random bytes. Each time the program must come up (the key-command file's read error box answered
 # when it shows), say something about a damaged file at most once (exactly once for a folder or
 # an unreadable file it reads at start-up), end with status 0 on SIGTERM, and leave the damaged
 # files exactly as they were. A half file of a kind the program rewrites at every end (the
@@ -222,5 +222,22 @@ for m in $modes; do
       cmp -s "$a" "$b" || fail "$f changed"
     fi
   done
+  echo "ok   damaged start-up files: $mode"
+done
+
+# A start-up script of 1,000 functions of one name (999 build errors for the console), and one of
+# 64 MiB of random bytes: each start comes up and ends on SIGTERM, the script left as it was.
+for kind in errors huge; do
+  use_mode "script_$kind"
+  home=$work/$mode
+  mkdir -p "$home/script"
+  case $kind in
+    errors) awk 'BEGIN { for (i = 0; i < 1000; i++) printf "void f(){}\r\n" }' >"$home/script/qv.vsk" ;;
+    huge) head -c $((64 << 20)) /dev/urandom >"$home/script/qv.vsk" ;;
+  esac
+  sum=$(cksum <"$home/script/qv.vsk")
+  run "$home"
+  [ "$(cksum <"$home/script/qv.vsk")" = "$sum" ] || fail "script/qv.vsk changed"
+  rm -rf "$home"
   echo "ok   damaged start-up files: $mode"
 done

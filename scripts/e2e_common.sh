@@ -12,6 +12,7 @@
 #   e2e_window 'canvas\.psd' "the picture"
 #   e2e_stroke "$x" "$y" 40
 #   e2e_open_script_console             # the console from the Script menu: tx ty, mx my, rx ry
+#   e2e_save_box "no question"; e2e_answer_no  # the save question, answered No
 #   e2e_end_on_sigterm                  # status 0 and no sanitizer report
 #
 # A failure prints the program's stdout and the end of its stderr and ends the script with 1.
@@ -224,6 +225,25 @@ e2e_glide() {
     xdotool mousemove $((m_X + ($1 - m_X) * i / steps)) $((m_Y + ($2 - m_Y) * i / steps))
     sleep 0.02
   done
+}
+
+# e2e_save_box <what failed>: waits half a minute at most for the program's save question, a box
+# of its own whose title is the program's name alone; sets box, or fails with the message.
+e2e_save_box() {
+  box=$(timeout 30 xdotool search --sync --all --onlyvisible --pid "$pid" --name '^Quorvalin$' | head -1) ||
+    fail "$1"
+  [ -n "$box" ] || fail "$1"
+}
+
+# e2e_answer_no: answers the box No. With no window manager to hand it the keyboard, a click on
+# its text gives it the focus, as a person would, and N is its No key.
+e2e_answer_no() {
+  eval "$(xdotool getwindowgeometry --shell "$box")"
+  xdotool mousemove "$((X + WIDTH / 2))" "$((Y + 12))"
+  sleep 0.2
+  xdotool click 1
+  sleep 0.3
+  xdotool key n
 }
 
 # e2e_await_end <message>: waits a minute at most for the program to end, failing with the

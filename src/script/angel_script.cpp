@@ -15,6 +15,7 @@
 #include "platform/data_root.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
+#include "platform/gui/application.h"
 #include "platform/input_state.h"
 #include "platform/text_encoding.h"
 #include "platform/language.h"
@@ -40,11 +41,21 @@ constexpr uint32_t escape_poll_ms = 50;
 constexpr int max_script_stack_bytes = 4 << 20;
 constexpr int max_script_call_depth = 4000;
 
+AnsiString stopped_by_signal_line(int signo) {
+  const AnsiString name = end_signal_name(signo);
+  if (g_language_english) return "[error] The script was stopped by " + name + ".";
+  return "[エラー ] " + name + " でスクリプトを止めました。";
+}
+
+AnsiString cut_script_line(const AnsiString& name) {
+  const AnsiString kib = std::to_string(script_byte_limit >> 10);
+  if (g_language_english) return "[warning] " + name + " goes on past " + kib + " KiB: only its lines before that are read.";
+  return "[警告 ] " + name + " は " + kib + " KiB を超えるため、その手前までの行だけを読みました。";
+}
+
 }  // namespace
 
 AnsiString script_folder() { return get_exe_dir() + "/script/"; }
-
-AnsiString read_script_text(const AnsiString& path) { return script_text_of(read_whole_file(path)); }
 
 AnsiString script_text_of(std::string_view bytes) {
   c_string_list lines;
@@ -132,9 +143,13 @@ c_angel_script::build_result c_angel_script::build_module(c_module* module) {
   // The console line names the script as the engine's messages do: by its sections.
   AnsiString script = names.empty() ? module->name : AnsiString();
   for (std::string_view name : names) script += AnsiString(script.empty() ? "" : ", ") + AnsiString(name);
-  const compile_verdict verdict = checker_->check(module->name, sections, [this] { return escape_held(); });
+  // Esc and a request to end the program stop the wait, as they stop a running script.
+  const compile_verdict verdict =
+      checker_->check(module->name, sections, [this] { return escape_held() || pending_end_signal() != 0; });
   if (verdict.what != compile_verdict::kind::passed) {
-    print(verdict_line(verdict, script, checker_->deadline));
+    const int signo = pending_end_signal();
+    print(verdict.what == compile_verdict::kind::stopped && signo != 0 ? stopped_by_signal_line(signo)
+                                                                        : verdict_line(verdict, script, checker_->deadline));
     return verdict.what == compile_verdict::kind::engine_failed ? build_result::refused : build_result::not_checked;
   }
   module->unbuilt.clear();
@@ -182,8 +197,14 @@ c_angel_script::run_result c_angel_script::run(const AnsiString& module_name, co
 
 void c_angel_script::begin_run() {
   lines_run_ = 0;
+  reset_stops();
+}
+
+// What stopped the last stretch of a script is forgotten when the next one begins or resumes.
+void c_angel_script::reset_stops() {
   escape_asked_ = timeGetTime();
-  stop_by_escape_ = stop_by_budget_ = false;
+  stop_by_escape_ = stop_by_budget_ = stop_by_display_ = false;
+  stop_by_signal_ = 0;
   clear_script_memory_refused();
 }
 
@@ -203,8 +224,7 @@ void c_angel_script::initialise_globals(c_module* module) {
 c_angel_script::run_result c_angel_script::resume() {
   if (!context_ || context_->GetState() != asEXECUTION_SUSPENDED) return run_result::not_found;
   script_waiting_canvas = -1;
-  escape_asked_ = timeGetTime();
-  clear_script_memory_refused();
+  reset_stops();
   return finish_execution(context_->Execute());
 }
 
@@ -213,6 +233,9 @@ c_angel_script::run_result c_angel_script::finish_execution(int status) {
   // A line bracket never outlives the run's stretch: kept when the script finished or waits,
   // taken back when it failed or was stopped.
   end_script_paint(status != asEXECUTION_FINISHED && status != asEXECUTION_SUSPENDED);
+  // A request to end that came while the script held the loop is the loop's to answer now,
+  // however the script ended.
+  if (pending_end_signal() != 0) answer_end_request_later();
   if (status == asEXECUTION_SUSPENDED) return run_result::suspended;
   script_waiting_canvas = -1;
   run_result result = run_result::finished;
@@ -227,6 +250,11 @@ c_angel_script::run_result c_angel_script::finish_execution(int status) {
   } else if (status == asEXECUTION_ABORTED) {
     if (stop_by_escape_)
       print(tr("[error] The script was stopped by Esc.", "[エラー ] Esc でスクリプトを止めました。"));
+    else if (stop_by_signal_ != 0)
+      print(stopped_by_signal_line(stop_by_signal_));
+    else if (stop_by_display_)
+      print(tr("[error] The script was stopped: the display is gone.",
+               "[エラー ] 画面との接続が切れたため、スクリプトを止めました。"));
     else if (stop_by_budget_)
       print(tr("[error] The script was stopped: it ran too long.", "[エラー ] スクリプトが長すぎるため止めました。"));
     result = run_result::failed;
@@ -287,7 +315,7 @@ void c_angel_script::run_menu_script(int index) {
   c_module* module = find_module(module_name);
   if (!module || !module->find_section(entry.file)) {
     // Read before the module is made: a file that cannot be read adds nothing.
-    const AnsiString text = read_script_text(script_folder() + "menu/" + entry.file);
+    const AnsiString text = read_menu_script(script_folder() + "menu/" + entry.file, entry.file);
     module = get_module(module_name);
     add_section(module, entry.file, text);
     module->built = 0;
@@ -295,7 +323,31 @@ void c_angel_script::run_menu_script(int index) {
   run(module_name, "void " + entry.function + "()");
 }
 
+std::optional<std::string> c_angel_script::read_start_script(const AnsiString& path, const AnsiString& name) {
+  bool cut = false;
+  std::optional<std::string> bytes = read_start_file(
+      path, "the start-up script is skipped and the file is left as it is", script_byte_limit, &cut);
+  if (cut) print(cut_script_line(name));
+  return bytes;
+}
+
+AnsiString c_angel_script::read_menu_script(const AnsiString& path, const AnsiString& name) {
+  bool cut = false;
+  const std::string bytes = read_file_head(path, script_byte_limit, &cut);
+  if (cut) print(cut_script_line(name));
+  return script_text_of(bytes);
+}
+
 bool c_angel_script::escape_held() { return is_key_down_now(VK_ESCAPE); }
+
+bool c_angel_script::stop_for_end_request(int signo) {
+  if (!context_) return false;
+  switch (context_->GetState()) {
+    case asEXECUTION_ACTIVE: return true;
+    case asEXECUTION_SUSPENDED: end_waiting_script(stopped_by_signal_line(signo)); return false;
+    default: return false;
+  }
+}
 
 void c_angel_script::line_callback(asIScriptContext* ctx, void* param) {
   auto* self = static_cast<c_angel_script*>(param);
@@ -305,11 +357,20 @@ void c_angel_script::line_callback(asIScriptContext* ctx, void* param) {
     ctx->Abort();
     return;
   }
+  // The handler only noted the signal: this is the main thread's first chance to see it.
+  if (const int signo = pending_end_signal()) {
+    self->stop_by_signal_ = signo;
+    ctx->Abort();
+    return;
+  }
   const uint32_t now = timeGetTime();
   if (self->lines_run_ % escape_poll_lines != 0 && now - self->escape_asked_ < escape_poll_ms) return;
   self->escape_asked_ = now;
   if (self->escape_held()) {
     self->stop_by_escape_ = true;
+    ctx->Abort();
+  } else if (display_lost()) {
+    self->stop_by_display_ = true;
     ctx->Abort();
   }
 }

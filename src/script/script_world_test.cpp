@@ -92,9 +92,11 @@ class ScriptWorld : public ::testing::Test {
   // Runs the body as the console does; the console's output lines.
   std::vector<std::string> run(const std::string& body) {
     TScriptForm* form = script_host->console(true);
+    form->flush_output();
     form->output_memo->Lines()->Clear();
     form->script_memo->SetText(body);
     form->RunClick();
+    form->flush_output();
     std::vector<std::string> lines;
     for (int i = 0; i < form->output_memo->Lines()->Count(); ++i) {
       const std::string line = form->output_memo->Lines()->Strings(i);
@@ -369,6 +371,7 @@ TEST_F(ScriptWorld, AScriptWaitsForTheClickOrEscAndEndsWithItsView) {
   EXPECT_TRUE(g_noted.empty());
   TScriptForm* form = script_host->console(false);
   ASSERT_NE(form, nullptr);
+  form->flush_output();
   const int n = form->output_memo->Lines()->Count();
   ASSERT_GT(n, 0);
   EXPECT_EQ(std::string(form->output_memo->Lines()->Strings(n - 1)),
@@ -378,7 +381,8 @@ TEST_F(ScriptWorld, AScriptWaitsForTheClickOrEscAndEndsWithItsView) {
 }
 
 TEST_F(ScriptWorld, TheShippedShapeScriptFillsACircleAtTheClick) {
-  const AnsiString text = read_script_text(qvtest::test_data("../../resources/script/menu/shapes.vsk"));
+  const AnsiString text =
+      script_host->read_menu_script(qvtest::test_data("../../resources/script/menu/shapes.vsk"), "shapes.vsk");
   auto* module = script_host->get_module("shapes");
   script_host->add_section(module, "shapes.vsk", text);
   script_host->run("shapes", "void circle_at_click()");
