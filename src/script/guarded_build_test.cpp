@@ -44,11 +44,13 @@ void write(const std::string& relative, const std::string& text) {
 // The console's lines but the engine's information lines.
 std::vector<std::string> console_lines() {
   std::vector<std::string> lines;
-  if (TScriptForm* form = script_host ? script_host->console(false) : nullptr)
+  if (TScriptForm* form = script_host ? script_host->console(false) : nullptr) {
+    form->flush_output();
     for (int i = 0; i < form->output_memo->Lines()->Count(); ++i) {
       const std::string line = form->output_memo->Lines()->Strings(i);
       if (line.rfind("[INFO]", 0) != 0) lines.push_back(line);
     }
+  }
   return lines;
 }
 

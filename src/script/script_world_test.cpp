@@ -449,9 +449,11 @@ TEST_F(ScriptWorld, AScriptTheEngineFailsOnIsALineAndThePictureAndItsUndoStayAsT
   EXPECT_EQ(pic->redo_stack.size(), 0u);
 
   // The Script menu's file: its line; the next entry runs.
-  TStrings* output = script_host->console(true)->output_memo->Lines();
+  TScriptForm* form = script_host->console(true);
+  TStrings* output = form->output_memo->Lines();
   output->Clear();
   script_host->run_menu_script(bad);
+  form->flush_output();
   ASSERT_EQ(output->Count(), 1);
   EXPECT_EQ(output->Strings(0), "[error] bad.vsk: the script engine failed while compiling this script (SIGABRT); it "
                                 "was not run.");
@@ -465,7 +467,9 @@ TEST_F(ScriptWorld, AScriptTheEngineFailsOnIsALineAndThePictureAndItsUndoStayAsT
   }
 
   // The next console script compiles and runs: it takes the line back.
-  EXPECT_EQ(run("note(3); qv_cmd(QV_UNDO);"), std::vector<std::string>{});
+  // (The console says the error lines before it are from earlier runs.)
+  EXPECT_EQ(run("note(3); qv_cmd(QV_UNDO);"),
+            std::vector<std::string>{"[ok] This run ended without an error; the error lines above are from earlier runs."});
   EXPECT_EQ(g_noted, (std::vector<double>{2, 3}));
   EXPECT_EQ(steps(), fresh);
   settle();
