@@ -228,8 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (host->busy() && !w.view->pick_pending) host->resume();
   }
   if (host->busy() || paint::vsk::script_paint_open() || w.pic->paint_kind != 0) __builtin_trap();
-  if (module->engine_module) module->engine_module->Discard();
-  module->engine_module = nullptr;
+  host->discard_module(name);
   // Back to the one picture and view, everything undone, so nothing grows from input to input.
   paint::c_paint_app* app = paint::get_app();
   for (int i = app->views.size() - 1; i >= 0; --i)

@@ -18,13 +18,17 @@
 #     QWidget shown, qv_bare_qt_window) started the same way, and beside the same window linked
 #     with the program's shared libraries (qv_bare_qt_window_program_libs: the floor of loading
 #     them; Qt Multimedia is not among them: it loads with the sound module at the first sound);
+#   script: launch of `quorvalin` to the end of its start-up (its "quorvalin: started" line: the
+#     loop is free to answer) with a damaged start-up script script/qv.vsk, beside the same start
+#     with the shipped one, each a fresh process and data root: 1,000 lines of `void f(){}` (999
+#     build errors in the console) and 64 MiB of random bytes; also launch to the first window;
 #   idle: the CPU time the program takes over the idle seconds (default 30; 0 leaves the row out)
 #     with big.psd open and no input, as a share of one core, beside the minimal Qt window woken
 #     by a 200 ms timer that does nothing (the floor of the program's own 200 ms timer) over the
 #     same seconds, and beside that window reading the memory status at each tick as every idle
 #     pass of the program must (qv_bare_qt_window_meminfo); 3 rounds unless QV_IDLE_ROUNDS says;
 #
-# QV_APP_ROWS names the rows to run (any of "open png start idle", default all of them): e.g.
+# QV_APP_ROWS names the rows to run (any of "open png start script idle", default all of them): e.g.
 # QV_APP_ROWS=start scripts/app_bench.sh build/gcc 20 runs only the start-up rows, over 20 rounds.
 #
 # big.psd is the shared make-big-psd.js picture (node and npm ag-psd, as the opening benchmarks
@@ -40,7 +44,7 @@ bin=$build/bin
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$build" "$rounds" "$idle_s"
 fi
-rows=" ${QV_APP_ROWS:-open png start idle} "
+rows=" ${QV_APP_ROWS:-open png start script idle} "
 want() { [[ $rows == *" $1 "* ]]; }
 
 needed="quorvalin qv_app_watch qv_bare_qt_window qv_bare_qt_window_program_libs"
@@ -147,6 +151,50 @@ for ((r = 1; r <= rounds; r++)); do
   fi
 done
 
+# Start-up with a damaged start-up script, beside the shipped one, the three starts taking turns at
+# going first.
+if want script; then
+  scripts=$tmp/scripts
+  mkdir -p "$scripts"
+  awk 'BEGIN { for (i = 0; i < 1000; i++) print "void f(){}" }' >"$scripts/errors.vsk"
+  head -c $((64 << 20)) /dev/urandom >"$scripts/random.vsk"
+  cp "$root/resources/script/qv.vsk" "$scripts/shipped.vsk"
+fi
+# script_start <kind>: a fresh data root whose script/qv.vsk is that script, started and watched;
+# sets started and window (milliseconds), or fails.
+script_start() {
+  local home out
+  home=$(fresh_home)
+  mkdir -p "$home/script"
+  cp "$scripts/$1.vsk" "$home/script/qv.vsk"
+  out=$(QUORVALIN_HOME=$home "$bin/qv_app_watch" --line "quorvalin: started" -- "$bin/quorvalin") || return 1
+  rm -rf "$home"
+  started=$(value_of line_ms "$out")
+  window=$(value_of mapped_ms "$out")
+}
+script_rounds=$rounds
+want script || script_rounds=0
+for ((r = 1; r <= script_rounds; r++)); do
+  script_ok=1
+  for ((k = 0; k < 3; k++)); do
+    case $(((r + k) % 3)) in
+      0) script_start shipped && shipped_started=$started shipped_window=$window || script_ok=0 ;;
+      1) script_start errors && errors_started=$started errors_window=$window || script_ok=0 ;;
+      2) script_start random && random_started=$started random_window=$window || script_ok=0 ;;
+    esac
+  done
+  if ((script_ok == 0)); then
+    echo "app_bench.sh: start-up script round $r left out" >&2
+    continue
+  fi
+  {
+    echo "script_errors $errors_started $shipped_started"
+    echo "script_random $random_started $shipped_started"
+    echo "script_errors_window $errors_window $shipped_window"
+    echo "script_random_window $random_window $shipped_window"
+  } >>"$results"
+done
+
 # PNG import: the program's import of a 4000 x 3000 photo-like PNG (qv_open_child image: its start
 # to the one-layer picture made) beside libpng's plain decode of the same file into four-byte
 # pixels (qv_open_child libpng) and beside the floor of an import (qv_open_child libpng_tiles: that
@@ -230,12 +278,17 @@ titles = {
     "png_floor_cpu": ("  the same, user + system CPU time (ms)", "the floor's user + system CPU time"),
     "start": ("start-up: launch to the first window mapped (ms)", "minimal Qt window"),
     "start_libs": ("start-up, the same runs (ms)", "minimal Qt window loading the program's libraries"),
+    "script_errors": ("start-up to its end, qv.vsk of 999 build errors (ms)", "the shipped qv.vsk"),
+    "script_random": ("start-up to its end, qv.vsk of 64 MiB random bytes (ms)", "the shipped qv.vsk"),
+    "script_errors_window": ("  the same runs, to the first window (ms)", "the shipped qv.vsk"),
+    "script_random_window": ("  the same runs, to the first window (ms)", "the shipped qv.vsk"),
     "idle": ("idle %s s with %s open (%% of a core)" % (sys.argv[3], sys.argv[4]), "minimal Qt window, 200 ms timer"),
     "idle_floor": ("  the same rounds (% of a core)", "floor: that window reading the memory status each tick"),
 }
 print("== app_bench (%s rounds under Xvfb; idle %d rounds)" % (sys.argv[2], len(rows.get("idle", []))))
 for kind in ("open", "open_user", "open_cpu", "open_floor", "open_floor_user", "floor_lib",
-             "png", "png_user", "png_cpu", "png_floor", "png_floor_user", "png_floor_cpu", "start", "start_libs", "idle", "idle_floor"):
+             "png", "png_user", "png_cpu", "png_floor", "png_floor_user", "png_floor_cpu", "start", "start_libs",
+             "script_errors", "script_errors_window", "script_random", "script_random_window", "idle", "idle_floor"):
     if kind not in rows:
         continue
     ours = [o for o, _ in rows[kind]]

@@ -3,10 +3,11 @@
 # panel column, in the real program on Xvfb.
 #
 # A 400x300 white one-layer PSD opens in window 0, placed at the screen's corner, with the left
-# column as the shipped layout has it (the simple brush panel and the sample brushes folded, the
-# colour group, brush sets, named colours from config/col.txt). The pointer unfolds the sample
-# brushes' group and presses the fifth sample (size 120): the simple panel's size slider must read
-# 120. It folds the colour group and unfolds the simple brush panel to show it. A stroke through
+# column as the shipped layout has it (the colour group, the sample brushes folded, brush sets)
+# and two groups more that the layout page can add: the simple brush panel, folded, and the named
+# colours from config/col.txt. The pointer unfolds the sample brushes' group and presses the
+# fifth sample (size 120): the simple panel's size slider must read 120. It folds the colour
+# group and unfolds the simple brush panel to show it. A stroke through
 # the canvas, Ctrl+S, and psd-tools must find the stroke's dark rows spanning the 120-pixel brush.
 # The points the script cannot know are printed by bin/qv_brush_panels_e2e, which runs as the
 # program does. A screenshot with the column is kept as <build dir>/brush_panels_e2e/column.png
@@ -24,8 +25,9 @@ rm -f "$keep"/*.png
 e2e_home
 canvas=$pics/canvas.psd
 e2e_white_canvas "$canvas"
-# The shipped first layout, with window 0 at the screen's corner.
-e2e_shipped_layout
+# The shipped first layout, with window 0 at the screen's corner, and the simple brush panel and
+# the named colours shown in its left column.
+e2e_shipped_layout 'panel[0,0][51].visible=1' 'panel[0,0][41].visible=1'
 grep -q '^panel\[0,0\]\[9\]\.visible=1' "$home/config/layout.cfg" || fail "the shipped layout shows no sample brushes"
 printf '赤#FF0000\r\n緑@0,255,0\r\n青#0000FF\r\n' >"$home/config/col.txt"
 e2e_before_fail() { import -window root "$keep/failed.png" 2>/dev/null || true; }

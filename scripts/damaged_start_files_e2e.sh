@@ -3,7 +3,7 @@
 # start-up files (those under config/, the named colours, a swatch file, a layout slot and the
 # start-up script) are each damaged one way (cut in half, random bytes, 10 MiB of text that is no
 # such file, a folder in the file's place, and, when a user other than root can run it, no read
-# permission). Each time the program must come up (the key-command file's read error box answered
+# permission), then with a start-up script of 999 build errors and one of 64 MiB of random bytes. Each time the program must come up (the key-command file's read error box answered
 # when it shows), say something about a damaged file at most once (exactly once for a folder or
 # an unreadable file it reads at start-up), end with status 0 on SIGTERM, and leave the damaged
 # files exactly as they were. A half file of a kind the program rewrites at every end (the
@@ -89,9 +89,15 @@ run() {
     local cookie=$work/xauth
     cp "${XAUTHORITY:-$HOME/.Xauthority}" "$cookie" 2>/dev/null || : >"$cookie"
     chmod 644 "$cookie"
+    # The temporary folder (the undo swap files' "qv-<uid>" folder is made there) and Qt's
+    # runtime folder are that user's own inside the work folder, which goes with this script
+    # however it ends: left in the system's temporary folder they would belong to that user.
+    local tmp=$work/tmp-$user runtime=$work/runtime-$user
+    install -d -o "$user" -g "$(id -g "$user")" -m 700 "$tmp" "$runtime"
     # From the copy's folder: the folder this script runs in may be closed to that user.
     (cd "$program" && exec setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups \
       env QUORVALIN_HOME="$home" QT_QPA_PLATFORM=xcb XAUTHORITY="$cookie" HOME="$home" \
+      TMPDIR="$tmp" XDG_RUNTIME_DIR="$runtime" \
       LSAN_OPTIONS="suppressions=$program/lsan.supp:print_suppressions=0" \
       "$program/quorvalin" >"$out" 2>"$err") &
     pid=$!
@@ -104,11 +110,15 @@ run() {
 
 # The files a start reads, as a first start in an empty data root writes them, and the lists, the
 # named colours, a swatch file, a layout slot and the start-up script the user keeps beside them.
-# The shipped first layout, whose columns read the named colours and the swatch files at start-up.
+# The shipped first layout with the named colours shown in its left column: its columns read them
+# and the swatch files at start-up.
+named_colours_layout() {
+  { cat "$e2e_root/resources/config/layout1280.cfg"; printf 'panel[0,0][41].visible=1\r\n'; } >"$1"
+}
 use_mode first
 first=$work/first
 mkdir -p "$first/config"
-cp "$e2e_root/resources/config/layout1280.cfg" "$first/config/layout.cfg"
+named_colours_layout "$first/config/layout.cfg"
 run "$first"
 cfg=$first/config
 printf '/tmp/a.psd\r\n/tmp/b.png\r\n' >"$cfg/recent_files.txt"
@@ -184,9 +194,8 @@ for m in $modes; do
     for f in $files; do damage "$mode" "$home/$f"; done
     cp -a "$home/config" "$home/script" "$work/$mode.before/"
   fi
-  # The shipped layout the program falls back on when the working one cannot be read: its columns
-  # read the named colours and the swatch files.
-  cp "$e2e_root/resources/config/layout1280.cfg" "$home/config/"
+  # The first layout the program falls back on when the working one cannot be read.
+  named_colours_layout "$home/config/layout1280.cfg"
   # A save of the slot killed midway.
   printf 'half of a slot' >"$home/config/layout1.cfg.qvtmp"
   user=
@@ -213,5 +222,22 @@ for m in $modes; do
       cmp -s "$a" "$b" || fail "$f changed"
     fi
   done
+  echo "ok   damaged start-up files: $mode"
+done
+
+# A start-up script of 1,000 functions of one name (999 build errors for the console), and one of
+# 64 MiB of random bytes: each start comes up and ends on SIGTERM, the script left as it was.
+for kind in errors huge; do
+  use_mode "script_$kind"
+  home=$work/$mode
+  mkdir -p "$home/script"
+  case $kind in
+    errors) awk 'BEGIN { for (i = 0; i < 1000; i++) printf "void f(){}\r\n" }' >"$home/script/qv.vsk" ;;
+    huge) head -c $((64 << 20)) /dev/urandom >"$home/script/qv.vsk" ;;
+  esac
+  sum=$(cksum <"$home/script/qv.vsk")
+  run "$home"
+  [ "$(cksum <"$home/script/qv.vsk")" = "$sum" ] || fail "script/qv.vsk changed"
+  rm -rf "$home"
   echo "ok   damaged start-up files: $mode"
 done

@@ -11,6 +11,8 @@
 #   e2e_start "$pics/canvas.psd"        # the program, up to the end of its start-up (sets pid)
 #   e2e_window 'canvas\.psd' "the picture"
 #   e2e_stroke "$x" "$y" 40
+#   e2e_open_script_console             # the console from the Script menu: tx ty, mx my, rx ry
+#   e2e_save_box "no question"; e2e_answer_no  # the save question, answered No
 #   e2e_end_on_sigterm                  # status 0 and no sanitizer report
 #
 # A failure prints the program's stdout and the end of its stderr and ends the script with 1.
@@ -121,6 +123,29 @@ line_of() {
   fail "no '$1' line within a minute"
 }
 
+# e2e_open_script_console: opens the script console from window 0's Script menu at the points the
+# driven program reports ("title", then "item" once the list is open); sets tx ty to the menu's
+# title, mx my to the console's text area and rx ry to its 実行 button (from its "memo" and "run"
+# lines).
+# shellcheck disable=SC2034  # for the scripts
+e2e_open_script_console() {
+  local ix iy
+  line_of title
+  read -r tx ty <<<"$value"
+  e2e_glide "$tx" "$ty" 12
+  xdotool click 1
+  line_of item
+  read -r ix iy <<<"$value"
+  e2e_glide "$tx" "$iy" 12
+  e2e_glide "$ix" "$iy" 12
+  sleep 0.2
+  xdotool click 1
+  line_of memo
+  read -r mx my <<<"$value"
+  line_of run
+  read -r rx ry <<<"$value"
+}
+
 # e2e_poll <tries> <message> <command...>: runs the command every tenth of a second until it
 # succeeds, at most <tries> times, and returns 1 when it never did. With a message, fails with it
 # as soon as the program has ended.
@@ -200,6 +225,25 @@ e2e_glide() {
     xdotool mousemove $((m_X + ($1 - m_X) * i / steps)) $((m_Y + ($2 - m_Y) * i / steps))
     sleep 0.02
   done
+}
+
+# e2e_save_box <what failed>: waits half a minute at most for the program's save question, a box
+# of its own whose title is the program's name alone; sets box, or fails with the message.
+e2e_save_box() {
+  box=$(timeout 30 xdotool search --sync --all --onlyvisible --pid "$pid" --name '^Quorvalin$' | head -1) ||
+    fail "$1"
+  [ -n "$box" ] || fail "$1"
+}
+
+# e2e_answer_no: answers the box No. With no window manager to hand it the keyboard, a click on
+# its text gives it the focus, as a person would, and N is its No key.
+e2e_answer_no() {
+  eval "$(xdotool getwindowgeometry --shell "$box")"
+  xdotool mousemove "$((X + WIDTH / 2))" "$((Y + 12))"
+  sleep 0.2
+  xdotool click 1
+  sleep 0.3
+  xdotool key n
 }
 
 # e2e_await_end <message>: waits a minute at most for the program to end, failing with the

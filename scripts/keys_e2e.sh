@@ -9,6 +9,13 @@
 # erase), and Ctrl+S. The file saved last must hold the first stroke thicker than the second and
 # the third stroke dark. The "[" and "]" keys sit on different keys of the two layouts.
 #
+# Then the view's turn keys of the shipped key table, "/" (anticlockwise) and "＼" (clockwise, the
+# key a Japanese keyboard has beside the right Shift, printing \ and _): the picture's top left
+# corner is white on the screen while the view is not turned. The other key that prints \ (the
+# US \ | key, the Japanese yen key) turns nothing; the ＼ key (on the US layout the extra < > key
+# of a 105-key keyboard beside the left Shift) turns the view, the corner leaves; "/" turns it
+# back. Screenshot <build dir>/keys_e2e_<layout>_turned.png.
+#
 # It always starts a display of its own with the layout (never the desktop's, whose keymap it
 # would change). The X server here does not always
 # take a new keymap from setxkbmap (Debian 12's Xvfb keeps the one it started with), so for "jp"
@@ -46,8 +53,9 @@ case "$layout" in
   jp) want='at' ;;
   *) fail "no check for the layout" ;;
 esac
-xkbcomp -xkb "$DISPLAY" - 2>/dev/null | grep -Eq "key <AD11> *\{ *\[ *$want," ||
-  fail "the X server's keymap is not the $layout layout"
+# The whole keymap first: grep -q leaving early would end xkbcomp on a broken pipe.
+keymap=$(xkbcomp -xkb "$DISPLAY" - 2>/dev/null) || fail "xkbcomp could not read the keymap"
+grep -Eq "key <AD11> *\{ *\[ *$want," <<<"$keymap" || fail "the X server's keymap is not the $layout layout"
 
 e2e_white_canvas "$canvas"
 e2e_layout no_tab_bar
@@ -118,6 +126,51 @@ assert first > 0 and second > 0, "a bracket stroke is missing"
 assert first > second, "']' did not make the brush larger than '['"
 assert third > 0, "the stroke after save as painted nothing (erased?)"
 PY
+
+# corner_white <screenshot> [x y]: whether the point 4 pixels inside the picture's top left corner
+# on the unturned view shows white; without a point, the corner is found on the screenshot (left
+# from the view's centre, then up along the picture's left edge, clear of the strokes) and printed.
+corner_white() {
+  import -window root "$1" || fail "no screenshot"
+  /usr/bin/python3 - "$1" "$cx" "$((top + 150))" "${@:2}" <<'PY'
+import sys
+import numpy as np
+from PIL import Image
+img = np.asarray(Image.open(sys.argv[1]).convert('RGB'), dtype=np.int32)
+white = img.sum(axis=2) > 720
+if len(sys.argv) == 4:
+    cx, cy = int(sys.argv[2]), int(sys.argv[3])
+    x, y = cx, cy
+    while x > 0 and white[cy, x - 1]:
+        x -= 1
+    while y > 0 and white[y - 1, x + 4]:
+        y -= 1
+    print(x + 4, y + 4)
+    sys.exit(0 if white[y + 4, x + 4] else 1)
+sys.exit(0 if white[int(sys.argv[5]), int(sys.argv[4])] else 1)
+PY
+}
+# X key codes: the US \ | key (the yen key on the Japanese layout is 132), the US < > key of a
+# 105-key keyboard, the Japanese \ _ key.
+case "$layout" in
+  us) other_backslash=51 turn_cw=94 ;;
+  jp) other_backslash=132 turn_cw=97 ;;
+esac
+corner=$(corner_white "$build/keys_e2e_${layout}_turn.png") || fail "no white picture corner before any turn"
+echo "the picture's top left corner: $corner"
+# shellcheck disable=SC2086  # the corner's two numbers
+{
+  press "$other_backslash" 1
+  sleep 0.5
+  corner_white "$build/keys_e2e_${layout}_turn.png" $corner || fail "the key that prints \\ without _ turned the view"
+  press "$turn_cw" 1
+  sleep 0.5
+  ! corner_white "$build/keys_e2e_${layout}_turned.png" $corner || fail "the ＼ key did not turn the view"
+  press slash 1
+  sleep 0.5
+  corner_white "$build/keys_e2e_${layout}_turn.png" $corner || fail "/ did not turn the view back"
+}
+echo "the view turned on the ＼ key (X key code $turn_cw) and back on /; key code $other_backslash turned nothing"
 
 # The pictures are saved or unchanged: SIGTERM ends the program without a question.
 kill -TERM "$pid"

@@ -64,19 +64,11 @@ echo "current layer $name, opacity $opacity, blend $blend, undo records $records
 sleep 0.5
 import -window root "$shot" || echo "note: no screenshot"
 e2e_before_fail() { import -window root "$build/layer_panel_e2e_fail.png"; }
-# SIGTERM asks whether to save the changed picture in a box of its own; without a window manager
-# a click on its text gives it the keyboard, and N is its No key.
+# SIGTERM asks whether to save the changed picture in a box of its own, answered No.
 kill -TERM "$pid"
-box=$(timeout 30 xdotool search --sync --all --onlyvisible --pid "$pid" --name '^Quorvalin$' | head -1) ||
-  fail "SIGTERM brought up no save prompt"
-[ -n "$box" ] || fail "SIGTERM brought up no save prompt"
+e2e_save_box "SIGTERM brought up no save prompt"
 sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$box")"
-xdotool mousemove "$((X + WIDTH / 2))" "$((Y + 12))"
-sleep 0.2
-xdotool click 1
-sleep 0.3
-xdotool key n
+e2e_answer_no
 e2e_await_end "the program did not end on SIGTERM"
 e2e_check_exit
 

@@ -28,23 +28,14 @@ sleep 1
 
 kill -TERM "$pid"
 # The prompt is a window of its own whose title is the program's name alone.
-box=$(timeout 30 xdotool search --sync --all --onlyvisible --pid "$pid" --name '^Quorvalin$' | head -1) ||
-  fail "SIGTERM brought up no save prompt"
-[ -n "$box" ] || fail "SIGTERM brought up no save prompt"
+e2e_save_box "SIGTERM brought up no save prompt"
 kill -0 "$pid" 2>/dev/null || fail "the program ended under its own prompt"
 sleep 0.5
 import -window root "$shot" || echo "note: no screenshot"
 # The program keeps running while the question waits.
 sleep 1
 kill -0 "$pid" 2>/dev/null || fail "the program ended while its prompt waited"
-# There is no window manager to hand the box the keyboard: a click on its text gives it the
-# focus, as a person would, and N is its No key.
-eval "$(xdotool getwindowgeometry --shell "$box")"
-xdotool mousemove "$((X + WIDTH / 2))" "$((Y + 12))"
-sleep 0.2
-xdotool click 1
-sleep 0.3
-xdotool key n
+e2e_answer_no
 
 e2e_await_end "No did not end the program"
 e2e_check_exit

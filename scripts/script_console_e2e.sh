@@ -1,18 +1,40 @@
 #!/usr/bin/env bash
-# scripts/script_console_e2e.sh <build dir>: opens the script console from the Script menu of
-# window 0 on Xvfb with the X test extension's pointer and keyboard (xdotool), types a line of
-# script into it, presses 実行 and checks the console's output; the points come from
+# scripts/script_console_e2e.sh <build dir> [display_lost]: opens the script console from the
+# Script menu of window 0 on Xvfb with the X test extension's pointer and keyboard (xdotool), types
+# a line of script into it, presses 実行 and checks the console's output; the points come from
 # bin/qv_script_console_e2e. A screenshot of the console showing the output is kept as
-# <build dir>/script_console_e2e.png.
+# <build dir>/script_console_e2e.png. Then a script that draws on the picture and never ends:
+# SIGTERM must stop it with its console line, then ask to save the changed picture (a screenshot
+# of both is kept as <build dir>/script_console_e2e_sigterm.png); No ends the program with status 0.
+#
+# With display_lost, on an X server of its own: a script that never ends runs, then the server
+# ends, as a session's display goes away. The program must end as Qt ends a program whose display
+# is gone (status 1), with no fault on the way out, instead of running on without a display.
 set -euo pipefail
 # shellcheck source=scripts/e2e_common.sh
 . "$(dirname "$0")/e2e_common.sh"
 e2e_init "script console" "$1"
-e2e_own_display "$@"
+mode=${2:-sigterm}
+if [ "$mode" = display_lost ]; then
+  e2e_what="script console (display lost)"
+  e2e_home
+  # An X server this script may end: the first free display number, told through a descriptor.
+  # shellcheck disable=SC2086  # the screen options are words
+  Xvfb -displayfd 3 $e2e_screen 3>"$home/display" >/dev/null 2>&1 &
+  xvfb=$!
+  e2e_poll 100 "" test -s "$home/display" || fail "no X server of its own"
+  DISPLAY=":$(cat "$home/display")"
+  export DISPLAY
+  trap 'kill "$xvfb" 2>/dev/null || true; e2e_cleanup' EXIT
+  # Leaks are not asked about: a program ended by Qt's exit() on the way keeps what it holds.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0
+else
+  e2e_own_display "$@"
+  e2e_home
+fi
 
 shot=$build/script_console_e2e.png
 rm -f "$shot"
-e2e_home
 # The data root holds the shipped scripts, as the build's own does.
 cp -r "$build/bin/script" "$home/script"
 e2e_launch qv_script_console_e2e
@@ -20,32 +42,60 @@ e2e_launch qv_script_console_e2e
 timeout 60 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null \
   || fail "no window of the program showed within a minute"
 
-line_of title
-read -r tx ty <<<"$value"
 xdotool mousemove 5 5
-e2e_glide "$tx" "$ty" 12
-xdotool click 1
-line_of item
-read -r ix iy <<<"$value"
-e2e_glide "$tx" "$iy" 12
-e2e_glide "$ix" "$iy" 12
-sleep 0.2
-xdotool click 1
+e2e_open_script_console
 
-line_of memo
-read -r mx my <<<"$value"
-line_of run
-read -r rx ry <<<"$value"
-e2e_glide "$mx" "$my" 12
-xdotool click 1
-sleep 0.2
-xdotool type --delay 40 'puts("ok");'
-e2e_glide "$rx" "$ry" 12
-xdotool click 1
+# run_typed <text>: the text typed after what the console's text area holds, then 実行 pressed.
+run_typed() {
+  e2e_glide "$mx" "$my" 12
+  xdotool click 1
+  sleep 0.2
+  xdotool type --delay 40 "$1"
+  e2e_glide "$rx" "$ry" 12
+  xdotool click 1
+}
 
+# an_endless_script_runs: the program is still there, busy with a script that never ends.
+an_endless_script_runs() {
+  sleep 1.5
+  kill -0 "$pid" 2>/dev/null || fail "the program ended under the endless script"
+}
+
+if [ "$mode" = display_lost ]; then
+  run_typed 'while (true) {}'
+  an_endless_script_runs
+  kill "$xvfb"
+  gone=$(date +%s%N)
+  e2e_await_end "the program ran on for a minute after its display was gone"
+  echo "the program ended $((($(date +%s%N) - gone) / 1000000)) ms after its display was gone"
+  [ "$status" -eq 1 ] || fail "exit status $status, not Qt's 1 for a display that is gone"
+  grep -q 'The X11 connection broke' "$err" || fail "the program did not end for its lost display"
+  e2e_check_sanitizers
+  echo "ok   script console: a display gone under an endless script"
+  exit 0
+fi
+
+run_typed 'puts("ok");'
 line_of output
 [ "$value" = ok ] || fail "the console's output reads '$value', not 'ok'"
 sleep 0.3
 import -window root "$shot"
-e2e_end_on_sigterm
-echo "ok   script console (screenshot: $shot)"
+
+# After the line that printed "ok": a line drawn on the picture, then a loop without end.
+run_typed ' draw_line(get_active_canvas(), 10, 10, 200, 150); while (true) {}'
+an_endless_script_runs
+stopped='^output \[エラー \] SIGTERM でスクリプトを止めました。$'
+grep -q "$stopped" "$out" && fail "the script was stopped before SIGTERM"
+kill -TERM "$pid"
+sent=$(date +%s%N)
+e2e_poll 600 "the program ended before the script's line" grep -q "$stopped" "$out" ||
+  fail "SIGTERM did not stop the endless script within a minute"
+echo "the script stopped $((($(date +%s%N) - sent) / 1000000)) ms after SIGTERM"
+# Then the program's usual answer: the question about the changed picture.
+e2e_save_box "after the script, SIGTERM brought up no save question"
+sleep 0.5
+import -window root "${shot%.png}_sigterm.png" || echo "note: no screenshot"
+e2e_answer_no
+e2e_await_end "No did not end the program"
+e2e_check_exit
+echo "ok   script console (screenshots: $shot, ${shot%.png}_sigterm.png)"

@@ -58,20 +58,7 @@ xdotool mouseup 1
 sleep 0.5
 
 # The console from the Script menu.
-line_of title
-read -r tx ty <<<"$value"
-e2e_glide "$tx" "$ty" 12
-xdotool click 1
-line_of item
-read -r ix iy <<<"$value"
-e2e_glide "$tx" "$iy" 12
-e2e_glide "$ix" "$iy" 12
-sleep 0.2
-xdotool click 1
-line_of memo
-read -r mx my <<<"$value"
-line_of run
-read -r rx ry <<<"$value"
+e2e_open_script_console
 
 # A red line across the new layer.
 e2e_glide "$mx" "$my" 12

@@ -4,10 +4,10 @@
 #
 # The program (bin/qv_tool_windows_e2e: the real program reporting the points a script cannot
 # know) starts in an empty data root with the shipped first layout (config/layout1280.cfg as its
-# layout.cfg) on a 400x300 white picture; the layout's colour window is closed and its brush
-# window opened for the test, and the brush-set window is stored at (5000, 5000). At start the
-# brush, navigator and tool-option windows must show beside window 0 and the brush-set window on
-# the screen (screenshot <build dir>/tool_windows_e2e/start.png). F7 shows the layer window: its new-layer
+# layout.cfg) on a 400x300 white picture; the layout's brush, navigator and tool-option windows
+# are opened for the test, and the brush-set window is stored at (5000, 5000). At start the
+# brush, navigator and tool-option windows must show and the brush-set window on the screen
+# (screenshot <build dir>/tool_windows_e2e/start.png). F7 shows the layer window: its new-layer
 # button is clicked and its opacity slider dragged to the middle. F6 shows the colour window: its
 # ring and then its triangle are clicked. A stroke on the picture, F8 (the navigator closes),
 # Ctrl+S, a screenshot (<build dir>/tool_windows_e2e/painted.png), SIGTERM: status 0, no sanitizer
@@ -24,7 +24,7 @@ rm -f "$shots"/*.png
 e2e_home
 canvas=$pics/canvas.psd
 e2e_white_canvas "$canvas"
-e2e_shipped_layout layer_form.closed=1 color_form.closed=1 brush_form.closed=0 brush_set_form.closed=0 \
+e2e_shipped_layout brush_form.closed=0 navi_form.closed=0 tool_option_form.closed=0 brush_set_form.closed=0 \
   brush_set_form.form_left=5000 brush_set_form.form_top=5000
 
 e2e_before_fail() { import -window root "$shots/fail.png"; }

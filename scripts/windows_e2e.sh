@@ -7,8 +7,13 @@
 # wholly inside the screen (client rectangles from xwininfo, frames from _NET_FRAME_EXTENTS), and
 # most of window 0's canvas must show: the start page's grey pixels inside window 0, counted with
 # the other windows of the program on the screen, must be at least 90 % of those counted once
-# they are unmapped. Screenshots: <build dir>/windows_e2e/start_<screen>.png. The program is
-# killed after each.
+# they are unmapped. Then F4, F5, F6, F7 and F8 open the brush-set, brush, colour, layer and
+# navigator windows: all on the screen again, no client area of a window wholly inside another
+# window (window 0 aside, which the tool windows stand over), and at least 85 % of the canvas still
+# showing. SIGTERM ends the program; the colour, navigator, layer, tool-option and brush groups
+# showed once each before the keys, in window 0's panel columns (read from the layout file the
+# program wrote at its end) or as a tool window. Screenshots: <build dir>/windows_e2e/
+# start_<screen>.png and keys_<screen>.png.
 #
 # dialogs: at 1600x1000, with the colour, layer, navigator and tool-option windows open across the
 # middle of the screen, Ctrl+N, then Ctrl+K, each show a dialog that no other window of the
@@ -29,7 +34,7 @@ if [ -z "${DISPLAY:-}" ]; then
   case $mode in
     first_start)
       screens="1024x768 1366x768 1600x1000 1920x1080"
-      rm -f "$keep"/start_*.png "$keep"/failed_first_start_*.png
+      rm -f "$keep"/start_*.png "$keep"/keys_*.png "$keep"/failed_first_start_*.png
       ;;
     dialogs)
       screens="1600x1000"
@@ -124,6 +129,17 @@ elif cmd in ('uncovered', 'visible'):
     least = int(sys.argv[6]) if cmd == 'visible' else 0
     if cmd == 'visible' and (w['w'] < least or w['h'] < least or area < least * least):
         sys.exit('"%s" shows %d pixels, %dx%d: less than %dx%d' % (name, area, w['w'], w['h'], least, least))
+elif cmd == 'apart':
+    # No window's client area lies wholly inside another window (frame included); the one named
+    # may hold others.
+    for a in shown:
+        for o in shown:
+            left, top, right, bottom = outer(o)
+            if a is not o and o['name'] != sys.argv[5] and left <= a['x'] and top <= a['y'] \
+                    and a['x'] + a['w'] <= right and a['y'] + a['h'] <= bottom:
+                sys.exit('"%s" lies wholly inside "%s"' % (a['name'], o['name']))
+elif cmd == 'names':
+    print('|'.join(w['name'] for w in shown))
 elif cmd == 'hidden':
     if any(w['name'] == sys.argv[5] for w in shown):
         sys.exit('"%s" still shows' % sys.argv[5])
@@ -167,6 +183,7 @@ fi
 e2e_start
 await_window '^Quorvalin$' "window 0"
 main=$win
+canvas="$x $y $w $h"
 sleep 1
 
 if [ "$mode" = first_start ]; then
@@ -175,7 +192,8 @@ if [ "$mode" = first_start ]; then
   import -window root "$keep/start_$screen.png"
   # The start page's grey (0x969696) inside window 0, then with the other windows gone.
   grey() {
-    /usr/bin/python3 - "$1" "$x" "$y" "$w" "$h" <<'PY'
+    # shellcheck disable=SC2086  # the rectangle's four numbers
+    /usr/bin/python3 - "$1" $canvas <<'PY'
 import sys
 from PIL import Image
 import numpy as np
@@ -186,16 +204,47 @@ print(int(np.all(part == (150, 150, 150), axis=2).sum()))
 PY
   }
   with_others=$(grey "$keep/start_$screen.png")
+  before_keys=$(check names | tail -1)
+  for key in F4 F5 F6 F7 F8; do
+    case $key in F4) name='brush set' ;; F5) name=brush ;; F6) name=color ;; F7) name=layer ;; F8) name=navigator ;; esac
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    xdotool key "$key"
+    await_window "^$name\$" "the $name window ($key)"
+    sleep 0.3
+  done
+  sleep 0.5
+  echo "after F4 to F8:"
+  check inside || fail "after F4 to F8 a window lies off the screen"
+  check apart Quorvalin || fail "after F4 to F8 a window hides another"
+  import -window root "$keep/keys_$screen.png"
+  with_keys=$(grey "$keep/keys_$screen.png")
   for other in $(check others '^Quorvalin$' | tail -1); do xdotool windowunmap "$other"; done
   sleep 0.5
   import -window root "$home/alone.png"
   alone=$(grey "$home/alone.png")
-  echo "window 0's canvas: $with_others grey pixels show of $alone"
+  echo "window 0's canvas: $with_others grey pixels show at the start, $with_keys after F4 to F8, of $alone"
   [ "$alone" -gt 10000 ] || fail "window 0 shows no canvas ($alone grey pixels)"
   [ $((with_others * 10)) -ge $((alone * 9)) ] || fail "other windows cover window 0's canvas"
-  # Its end is the dialogs step's to check; this one has four starts to make.
-  kill -KILL "$pid"
-  echo "ok   windows: first start on $screen"
+  [ $((with_keys * 20)) -ge $((alone * 17)) ] || fail "the tool windows of F4 to F8 cover window 0's canvas"
+  kill -TERM "$pid"
+  e2e_await_end "the program did not end on SIGTERM"
+  # Each group once: in the visible groups of window 0's visible columns, or as a tool window.
+  /usr/bin/python3 - "$home/config/layout.cfg" "$before_keys" <<'PY' || fail "a group shows more than once, or not at all"
+import re, sys
+keys = dict(l.split('=', 1) for l in open(sys.argv[1], encoding='utf-8').read().splitlines() if '=' in l)
+groups = {'colour': {40, 41, 50}, 'navigator': {30}, 'layer': {20}, 'tool options': {60}, 'brush': {0, 51}}
+windows = {'colour': 'color', 'navigator': 'navigator', 'layer': 'layer', 'tool options': 'tool option', 'brush': 'brush'}
+shown = sys.argv[2].split('|')
+for what, ids in groups.items():
+    where = ['window 0 column %d group %d' % (slot, g) for slot in range(4) for g in sorted(ids)
+             if keys.get('panel[0,%d].visible' % slot) == '1' and keys.get('panel[0,%d][%d].visible' % (slot, g)) == '1']
+    where += ['the window "%s"' % n for n in shown if n == windows[what]]
+    print('  %s: %s' % (what, ', '.join(where) or 'nowhere'))
+    if len(where) != 1:
+        sys.exit('the %s group shows %d times' % (what, len(where)))
+PY
+  e2e_check_exit
+  echo "ok   windows: first start on $screen, F4 to F8"
   exit 0
 fi
 

@@ -34,6 +34,7 @@
 #include "platform/gui/comctrls.h"
 #include "platform/gui/dialogs/message_box.h"
 #include "platform/gui/menus.h"
+#include "platform/gui/screen.h"
 #include "platform/input_state.h"
 #include "platform/language.h"
 #include "test_support.h"
@@ -574,6 +575,31 @@ TEST_F(ToolWindows, FoldedWindowsAndPagesKeepTheirHeight) {
   layer->fold = 0;
   layer->TakeClientHeight(250);
   EXPECT_EQ(layer->ClientHeight(), 250);
+}
+
+// A window manager whose frames are 4 pixels taller than the 23 that a tool window's bounds
+// count: a window fitted to the 800-pixel work area leaves room for the frame it really gets.
+TEST_F(ToolWindows, AWindowFittedToTheScreenHasRoomForTheFrameTheWindowManagerDraws) {
+  start({"layer_form.closed=0", "layer_form.form_left=10", "layer_form.form_top=100"});
+  TToolForm* layer = find_tool_form("layer_form");
+  ASSERT_NE(layer, nullptr);
+  struct reset {
+    ~reset() { note_window_system_frame(SIZE{0, 0}); }
+  } later;
+  // Every window shown notes the frame it got (the offscreen platform's own is small): the frame
+  // is noted again just before each fit.
+  note_window_system_frame(SIZE{2, 27});
+  layer->TakeClientHeight(2000);
+  EXPECT_EQ(layer->Top(), 1) << "kept off the top edge";
+  EXPECT_EQ(layer->ClientHeight(), 772) << "1 + 27 + 772 = 800: the frame ends at the screen's edge";
+  layer->SetBounds(10, 600, 200, 100);
+  note_window_system_frame(SIZE{2, 27});
+  layer->TakeClientHeight(300);
+  EXPECT_EQ(layer->Top(), 473) << "moved up: 473 + 27 + 300 = 800";
+  EXPECT_EQ(layer->ClientHeight(), 300);
+  note_window_system_frame(SIZE{2, 21});
+  layer->TakeClientHeight(2000);
+  EXPECT_EQ(layer->ClientHeight(), 776) << "a smaller frame than the counted 23 changes nothing";
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -13,25 +16,147 @@
 
 namespace fs = std::filesystem;
 
+hook<void(save_step)> safe_save_step([](save_step) {});
+hook<bool(save_feature)> safe_save_can_use([](save_feature) { return true; });
+
 AnsiString temp_file_name(const AnsiString& path) { return path + ".qvtmp"; }
 
 AnsiString backup_file_name(const AnsiString& path) { return path + ".bak"; }
 
 namespace {
 
-// A link when the file system has them (instant, and the target never disappears), else a copy.
-// A backup that cannot be made does not stop the save.
-void make_backup(const AnsiString& target) {
-  AnsiString bak = backup_file_name(target);
-  delete_file(bak);
-  std::error_code ec;
-  fs::create_hard_link(std::string(to_native_path(target)), std::string(to_native_path(bak)), ec);
-  if (ec) fs::copy_file(std::string(to_native_path(target)), std::string(to_native_path(bak)), ec);
-}
+struct fd_holder {
+  int fd;
+  explicit fd_holder(int f = -1) : fd(f) {}
+  fd_holder(const fd_holder&) = delete;
+  fd_holder& operator=(const fd_holder&) = delete;
+  ~fd_holder() {
+    if (fd >= 0) ::close(fd);
+  }
+  int release() { return std::exchange(fd, -1); }
+};
 
 AnsiString cannot_create(const AnsiString& target, int reason) {
   return AnsiString(tr("Cannot create file \"", "ファイル \"")) + target + tr("\": ", "\" を作成できません: ") +
          file_error_reason(reason) + tr(".", "。");
+}
+
+AnsiString cannot_replace(const AnsiString& target, const AnsiString& reason) {
+  return AnsiString(tr("Cannot save \"", "\"")) + target + tr("\": ", "\" を保存できません: ") + reason + tr(".", "。");
+}
+
+// Whether path itself (not a link on the way to it) names the file open as fd.
+bool names_file(const AnsiString& path, int fd) {
+  struct stat named{}, open{};
+  return fd >= 0 && ::lstat(to_native_path(path).c_str(), &named) == 0 && ::fstat(fd, &open) == 0 &&
+         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+// A descriptor to take a file's lock through: any access will do, so a file only its writer may
+// touch is opened for writing, which changes nothing in it. Never through a link, never blocking
+// on a pipe.
+int open_to_lock(const AnsiString& path) {
+  const AnsiString native = to_native_path(path);
+  const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd >= 0 || errno != EACCES) return fd;
+  return ::open(native.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+}
+
+enum class temp_state { none, removed, in_use, left };
+
+// Removes temp when nobody holds its lock: a save that did not finish left it. What cannot be
+// opened or locked, or is no plain file, is left: there is no telling whether a save writes it.
+temp_state remove_unlocked(const AnsiString& temp) {
+  fd_holder held(open_to_lock(temp));
+  if (held.fd < 0) return errno == ENOENT ? temp_state::none : temp_state::left;
+  struct stat st{};
+  if (::fstat(held.fd, &st) != 0 || !S_ISREG(st.st_mode)) return temp_state::left;
+  if (::flock(held.fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? temp_state::in_use : temp_state::left;
+  // Between the open and the lock another sweep may have removed the file, and a save may have
+  // put its own under the name.
+  if (!names_file(temp, held.fd)) return file_exists(temp) || directory_exists(temp) ? temp_state::in_use : temp_state::none;
+  return ::unlink(to_native_path(temp).c_str()) == 0 ? temp_state::removed : temp_state::left;
+}
+
+// Makes the temporary file temp of a save of target, locked before any other process can see it:
+// unnamed (O_TMPFILE), locked, then linked under its name. Where the file system has no unnamed
+// files (or /proc is missing) it is made under its name and locked at once; a sweep that opened
+// it in between may take it away, which the name then shows, and the caller makes it again.
+// The file gets the access rights of rights (the replaced file's, when given) before it is seen
+// under its name, so a copy of a private picture is never readable by others. Answers
+// the locked descriptor, or -1 when something else has the name (made meanwhile) or the file was
+// taken; throws EFOpenError when the file cannot be made or locked.
+int make_locked_temp(const AnsiString& target, const AnsiString& temp, const struct stat* rights) {
+  const AnsiString native = to_native_path(temp);
+  const auto give_rights = [&](int fd) {
+    if (rights) ::fchmod(fd, rights->st_mode & 07777);
+  };
+  // A lock that cannot be had is no lock: the save stops rather than write a file a sweep may take.
+  const auto cannot_lock = [&](int error) {
+    return EFOpenError(cannot_replace(target, AnsiString(tr("its temporary file cannot be locked (",
+                                                            "一時ファイルをロックできません（")) +
+                                                  file_error_reason(error) + tr(")", "）")));
+  };
+#ifdef O_TMPFILE
+  if (safe_save_can_use(save_feature::unnamed_files)) {
+    AnsiString folder = extract_file_dir(native);
+    if (folder.empty()) folder = ".";
+    fd_holder held(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644));
+    if (held.fd >= 0) {
+      safe_save_step(save_step::temp_made);
+      if (::flock(held.fd, LOCK_EX | LOCK_NB) != 0) throw cannot_lock(errno);
+      safe_save_step(save_step::temp_locked);
+      give_rights(held.fd);
+      const std::string proc = "/proc/self/fd/" + std::to_string(held.fd);
+      if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, native.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        safe_save_step(save_step::temp_named);
+        return held.release();
+      }
+      if (errno == EEXIST) return -1;
+    }
+  }
+#endif
+  fd_holder held(::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (held.fd < 0) {
+    if (errno == EEXIST) return -1;
+    throw EFOpenError(cannot_create(temp, errno));
+  }
+  safe_save_step(save_step::temp_made);
+  // A sweep holds the lock of a file it found only while it removes it.
+  for (int tries = 0; ::flock(held.fd, LOCK_EX | LOCK_NB) != 0; ++tries) {
+    const int error = errno;
+    if (error != EWOULDBLOCK || tries == 200) {
+      // Where nobody can lock it, nobody else removes it; one that is held is left to its holder.
+      if (error != EWOULDBLOCK && names_file(temp, held.fd)) ::unlink(native.c_str());
+      throw cannot_lock(error);
+    }
+    ::usleep(5000);
+  }
+  safe_save_step(save_step::temp_locked);
+  if (!names_file(temp, held.fd)) return -1;
+  give_rights(held.fd);
+  safe_save_step(save_step::temp_named);
+  return held.release();
+}
+
+// The temporary file temp of a save of target, made and locked as make_locked_temp does; answers
+// its locked descriptor. One a save killed midway left (possibly read-only: it takes the
+// target's rights) goes first; another save still writing it, or a name that cannot be looked
+// into, stops this one. Each turn after the first follows a file made under the name meanwhile,
+// or taken before it was locked.
+int make_temp(const AnsiString& target, const AnsiString& temp, const struct stat* rights) {
+  for (int turn = 0; turn < 10; ++turn) {
+    switch (remove_unlocked(temp)) {
+      case temp_state::in_use:
+        throw EFOpenError(cannot_replace(target, tr("another save of this file is running", "このファイルの別の保存が実行中です")));
+      case temp_state::left:
+        throw EFOpenError(cannot_create(temp, directory_exists(temp) ? EISDIR : EEXIST));
+      default:
+        break;
+    }
+    if (const int fd = make_locked_temp(target, temp, rights); fd >= 0) return fd;
+  }
+  throw EFOpenError(cannot_create(temp, EEXIST));
 }
 
 // The file a save of target replaces: target itself, or where its chain of symbolic links ends
@@ -47,28 +172,6 @@ AnsiString followed_links(const AnsiString& target) {
     p = next.is_absolute() ? next : p.parent_path() / next;
   }
   throw EFOpenError(cannot_create(target, ELOOP));
-}
-
-AnsiString cannot_replace(const AnsiString& target, const AnsiString& reason) {
-  return AnsiString(tr("Cannot save \"", "\"")) + target + tr("\": ", "\" を保存できません: ") + reason + tr(".", "。");
-}
-
-enum class temp_state { none, removed, in_use };
-
-// A save holds an exclusive lock on its temporary file while it writes; one that nobody holds was
-// left by a save that did not finish.
-temp_state remove_unlocked(const AnsiString& temp) {
-  const AnsiString native = to_native_path(temp);
-  const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) {
-    if (errno == ENOENT) return temp_state::none;
-    // Unreadable, or not a file to read: no save of this program is writing it.
-    return delete_file(temp) ? temp_state::removed : temp_state::none;
-  }
-  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-  const bool removed = free && delete_file(temp);
-  ::close(fd);
-  return free ? (removed ? temp_state::removed : temp_state::none) : temp_state::in_use;
 }
 
 }  // namespace
@@ -87,11 +190,15 @@ AnsiString unwritable_reason(const AnsiString& path) {
 }
 
 bool remove_stale_temp_file(const AnsiString& target) {
+  AnsiString file;
   try {
-    return remove_unlocked(temp_file_name(followed_links(target))) == temp_state::removed;
+    file = followed_links(target);
   } catch (const EFOpenError&) {
     return false;  // a chain of links that leads nowhere has no temporary file of its own
   }
+  const bool temp = remove_unlocked(temp_file_name(file)) == temp_state::removed;
+  const bool staged_backup = remove_unlocked(temp_file_name(backup_file_name(file))) == temp_state::removed;
+  return temp || staged_backup;
 }
 
 int remove_stale_temp_files(const AnsiString& folder) {
@@ -115,34 +222,82 @@ c_write_stream_temp::c_write_stream_temp(const AnsiString& target)
   // document is written; refuse them first.
   if (directory_exists(replaced_)) throw EFOpenError(cannot_create(target_, EISDIR));
   if (const AnsiString why = unwritable_reason(replaced_); !why.empty()) throw EFOpenError(cannot_replace(target_, why));
-  // The temporary file of a save that was killed midway may be read-only (it takes the target's
-  // rights) and would stop this one; another save still writing it is left alone.
   // The folder is looked at first, so that the message names the user's file, not the temporary one.
   const AnsiString folder = extract_file_dir(replaced_);
   if (!folder.empty() && !directory_exists(folder)) throw EFOpenError(cannot_replace(target_, file_error_reason(ENOENT)));
   if (!folder.empty() && ::access(to_native_path(folder).c_str(), W_OK | X_OK) != 0)
     throw EFOpenError(cannot_replace(target_, file_error_reason(errno)));
-  if (remove_unlocked(temp_) == temp_state::in_use)
-    throw EFOpenError(cannot_replace(target_, tr("another save of this file is running", "このファイルの別の保存が実行中です")));
-  auto file = std::make_unique<TFileStream>(temp_, fmCreate);
-  file_ = file.get();
-  stream_ = std::make_unique<c_write_stream>(file.release());
-  lock_fd_ = ::open(to_native_path(temp_).c_str(), O_RDONLY | O_CLOEXEC);
-  if (lock_fd_ >= 0) ::flock(lock_fd_, LOCK_EX | LOCK_NB);
-  if (file_exists(replaced_)) {
-    // The new version keeps the access rights the user gave the old one.
-    std::error_code ec;
-    fs::permissions(std::string(to_native_path(temp_)),
-                    fs::status(std::string(to_native_path(replaced_)), ec).permissions(), ec);
+  // The new version keeps the access rights the user gave the old one.
+  struct stat old{};
+  const bool replacing = ::stat(to_native_path(replaced_).c_str(), &old) == 0;
+  lock_fd_ = make_temp(target_, temp_, replacing ? &old : nullptr);
+  try {
+    auto file = std::make_unique<TFileStream>(temp_, fmOpenWrite);
+    file_ = file.get();
+    stream_ = std::make_unique<c_write_stream>(file.release());
+  } catch (...) {
+    discard_temp();
+    ::close(lock_fd_);
+    throw;
   }
 }
 
 c_write_stream_temp::~c_write_stream_temp() {
   if (stream_) {
     stream_.reset();
-    delete_file(temp_);
+    discard_temp();
   }
   if (lock_fd_ >= 0) ::close(lock_fd_);
+}
+
+// Only while the name is still the file this save locked: never one that has taken its place.
+void c_write_stream_temp::discard_temp() {
+  if (names_file(temp_, lock_fd_)) delete_file(temp_);
+}
+
+// The replaced version becomes "<file>.bak" in one rename, over the old backup, so that one of the
+// two is there at every instant. A backup that cannot be made does not stop the save: the old one
+// then stays.
+void c_write_stream_temp::renew_backup() {
+  const AnsiString backup = backup_file_name(replaced_);
+  const AnsiString staged = temp_file_name(backup);
+  // A save killed after the backup was renewed left the backup as a second name of the file it
+  // replaces: it is the backup already (and a rename between two names of one file does nothing).
+  struct stat now{}, kept{};
+  const bool known = ::stat(to_native_path(replaced_).c_str(), &now) == 0;
+  if (known && ::lstat(to_native_path(backup).c_str(), &kept) == 0 && now.st_dev == kept.st_dev &&
+      now.st_ino == kept.st_ino)
+    return;
+  // What a save killed between the two steps left is only a second name of an old version; one
+  // that a running save holds (a save of "<file>.bak" itself) keeps the old backup as it is.
+  const temp_state before = remove_unlocked(staged);
+  if (before == temp_state::in_use || before == temp_state::left) return;
+  // Locked while it has its second name, so that a sweep leaves that name; without the lock
+  // only the new backup is at risk, never the old one.
+  fd_holder old(open_to_lock(replaced_));
+  if (old.fd >= 0) ::flock(old.fd, LOCK_EX | LOCK_NB);
+  fd_holder copy;  // the copy's lock, where there is no second name
+  if (!safe_save_can_use(save_feature::hard_links) ||
+      ::link(to_native_path(replaced_).c_str(), to_native_path(staged).c_str()) != 0) {
+    try {
+      copy.fd = make_temp(replaced_, staged, known ? &now : nullptr);
+    } catch (const EFOpenError&) {
+      return;
+    }
+    std::error_code ec;
+    fs::copy_file(std::string(to_native_path(replaced_)), std::string(to_native_path(staged)),
+                  fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      delete_file(staged);
+      return;
+    }
+  }
+  safe_save_step(save_step::backup_staged);
+  if (rename_file(staged, backup)) {
+    safe_save_step(save_step::backup_renewed);
+  } else if (names_file(staged, copy.fd >= 0 ? copy.fd : old.fd)) {
+    delete_file(staged);
+  }
 }
 
 bool c_write_stream_temp::commit() {
@@ -154,14 +309,26 @@ bool c_write_stream_temp::commit() {
   } catch (const EStreamError& e) {
     error_ = e.what();
     stream_.reset();
-    delete_file(temp_);
+    discard_temp();
     return false;
   }
   stream_.reset();
-  if (file_exists(replaced_)) make_backup(replaced_);
-  if (rename_file(temp_, replaced_)) return true;
+  safe_save_step(save_step::written);
+  if (file_exists(replaced_)) renew_backup();
+  if (rename_file(temp_, replaced_)) {
+    safe_save_step(save_step::replaced);
+    ::close(std::exchange(lock_fd_, -1));
+    return true;
+  }
   const int reason = errno;
-  error_ = AnsiString(tr("Cannot replace \"", "\"")) + target_ + tr("\" (the new version stays as \"", "\" を置き換えられません（新しい版は \"") +
-           temp_ + tr("\"): ", "\" に残ります）: ") + file_error_reason(reason) + tr(".", "。");
+  error_ = AnsiString(tr("Cannot replace \"", "\"")) + target_;
+  if (names_file(temp_, lock_fd_)) {
+    error_ += AnsiString(tr("\" (the new version stays as \"", "\" を置き換えられません（新しい版は \"")) + temp_ +
+              tr("\"): ", "\" に残ります）: ") + file_error_reason(reason) + tr(".", "。");
+  } else {
+    // Something other than a save of this program took the temporary file away.
+    error_ += tr("\": the new version was removed before it could take its place.",
+                 "\" を置き換えられません: 新しい版が置き換える前に削除されました。");
+  }
   return false;
 }

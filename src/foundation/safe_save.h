@@ -1,7 +1,18 @@
 #pragma once
 // Safe saving: the document is written to "<target>.qvtmp" and moved over the target only when
 // every byte, the flush to disk and the close have succeeded, so a crash or a full disk never
-// leaves the user's file half-written. The replaced version stays as "<target>.bak".
+// leaves the user's file half-written. The replaced version stays as "<target>.bak", which is
+// renewed in one step: the old version is linked (or, where the file system has no links, copied)
+// as "<target>.bak.qvtmp" and that name is renamed over "<target>.bak", so that at every instant
+// one of the two versions is there as the backup.
+//
+// Locks: a save holds an exclusive flock on its temporary file from before the file has a name
+// (where the file system makes unnamed files; elsewhere from just after, and a save whose file
+// was taken in between makes it again) until the file is in place, and on the replaced file
+// while that has its second name. A ".qvtmp"
+// file is removed (by a save or by the sweep of stale ones) only by a process that holds its lock
+// and has seen, under that lock, that the name still names the file it locked; what cannot be
+// opened or locked is left where it is.
 //
 // A target that is a symbolic link is saved through: the file it names (found by following the
 // whole chain of links, and possibly not there yet when the link dangles) is the one written,
@@ -11,6 +22,7 @@
 #include <memory>
 
 #include "foundation/stream.h"
+#include "platform/hook.h"
 
 AnsiString temp_file_name(const AnsiString& path);    // path + ".qvtmp"
 AnsiString backup_file_name(const AnsiString& path);  // path + ".bak"
@@ -19,16 +31,39 @@ AnsiString backup_file_name(const AnsiString& path);  // path + ".bak"
 // file whose access rights let nobody write it is refused even where the system would let this
 // process write it anyway (the superuser): the user has marked it read-only.
 AnsiString unwritable_reason(const AnsiString& path);
-// Removes the temporary file of a save of target that no running save is writing (what a save
-// that was killed midway leaves beside the file); true when there was one to remove.
+// Removes the temporary files of a save of target that no running save holds (what a save that
+// was killed midway leaves beside the file: "<file>.qvtmp", and "<file>.bak.qvtmp", a second name
+// of an old version); true when one went. One that cannot be opened or locked stays.
 bool remove_stale_temp_file(const AnsiString& target);
 // The same for every file saved into folder: each "<name>.qvtmp" there that no running save
-// writes, and those beside the files its symbolic links name. Answers how many went.
+// holds, and those beside the files its symbolic links name. Answers how many went.
 int remove_stale_temp_files(const AnsiString& folder);
 
+// Test seams. safe_save_step is called as a save passes each step below, so that a test can stop
+// it there (in a process of its own) or let another process look at the files meanwhile; the
+// default does nothing. safe_save_can_use says whether a save may try a file system's feature;
+// a test turns one off to run, where the disk has both, the path for disks without it. The first
+// three steps come again for the backup's copy where there are no links.
+enum class save_step {
+  temp_made,       // the temporary file exists: unnamed, or (without unnamed files) named but not locked
+  temp_locked,     // its lock is held; without unnamed files it may have been taken away meanwhile
+  temp_named,      // it has its ".qvtmp" name, locked
+  written,         // every byte is on the disk and the stream is closed
+  backup_staged,   // the replaced version has the name "<file>.bak.qvtmp" too
+  backup_renewed,  // ... and that name has been moved over "<file>.bak"
+  replaced,        // the new version has the target's name
+};
+enum class save_feature {
+  unnamed_files,  // O_TMPFILE: a file that has no name until it is linked into the folder
+  hard_links,     // a second name for the replaced version, instead of a copy
+};
+extern hook<void(save_step)> safe_save_step;
+extern hook<bool(save_feature)> safe_save_can_use;
+
 // Owns the write stream over the temporary file until commit. Protocol: construct (creates the
-// temporary file, throwing the platform's EFOpenError when it cannot, when the target is a folder
-// or read-only, or when another save of it is running), write the whole document
+// temporary file, throwing the platform's EFOpenError when it cannot or cannot lock it, when the
+// target is a folder or read-only, when another save of it is running, or when something that
+// cannot be opened or locked has the temporary name), write the whole document
 // through stream(), then commit. Without a successful commit the temporary file is removed and
 // the target is never touched.
 class c_write_stream_temp {
@@ -42,7 +77,8 @@ class c_write_stream_temp {
   c_write_stream* stream() const { return stream_.get(); }
   // True when the new document is in place under the target name. On false the target is as it
   // was, error() says why (naming the file and the reason), and the temporary file is kept only
-  // when it holds the complete document (the final move failed), so the user can still recover it.
+  // when it holds the complete document (the final move failed), so the user can still recover it;
+  // the message names it only when it is there.
   bool commit();
   const AnsiString& error() const { return error_; }
 
@@ -58,7 +94,10 @@ class c_write_stream_temp {
   AnsiString error_;
   std::unique_ptr<c_write_stream> stream_;
   TFileStream* file_;  // owned by stream_
-  // A descriptor of the temporary file holding its lock while this save writes it, so that a
-  // stale temporary file is told from one in use; -1 when none.
+  // A descriptor of the temporary file holding its lock from before the file has its name until
+  // the file is in place or removed, so that a stale temporary file is told from one in use.
   int lock_fd_ = -1;
+
+  void discard_temp();
+  void renew_backup();
 };

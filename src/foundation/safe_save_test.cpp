@@ -3,6 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "foundation/config_file.h"
 #include "foundation/safe_save.h"
 #include "platform/file_system.h"
@@ -135,6 +139,21 @@ TEST(SafeSave, FailedFinalMoveKeepsTheCompleteTemporaryFile) {
                              "\"): it is a folder.");
   EXPECT_EQ(qvtest::read_file(temp_file_name(target)), std::string("\x2a\0\0\0", 4));
   EXPECT_TRUE(directory_exists(target + "/inner"));
+}
+
+// A temporary file that some other program removed under a save is not named as the place of the
+// new version; the target stays as it was.
+TEST(SafeSave, AFailedFinalMoveNamesNoTemporaryFileThatIsGone) {
+  qvtest::scratch_dir dir;
+  const AnsiString target = dir.file("pic.psd");
+  qvtest::write_file(target, "old");
+  c_write_stream_temp out(target);
+  write_int(*out.stream(), 42);
+  ASSERT_EQ(::unlink(temp_file_name(target).c_str()), 0);
+  EXPECT_FALSE(out.commit());
+  EXPECT_EQ(out.error(), "Cannot replace \"" + target + "\": the new version was removed before it could take its place.");
+  EXPECT_EQ(qvtest::read_file(target), "old");
+  EXPECT_FALSE(file_exists(temp_file_name(target)));
 }
 
 TEST(SafeSave, SettingsFileSaveIsSafe) {
@@ -280,6 +299,43 @@ TEST(SafeSave, ReadOnlyTargetIsRefusedEvenWhereTheSystemWouldWriteIt) {
   EXPECT_EQ(unwritable_reason(dir.file("not yet there.psd")), "");
   save(target, "new");
   EXPECT_EQ(qvtest::read_file(target), "new");
+}
+
+// A private picture stays private: its new version, and the copy of the old one that becomes the
+// backup where the disk has no links, have the picture's rights from the moment they have a name.
+TEST(SafeSave, EveryFileOfASaveHasThePicturesRightsAsSoonAsItHasAName) {
+  qvtest::scratch_dir dir;
+  const AnsiString target = dir.file("private.psd");
+  for (const bool links : {true, false}) {
+    qvtest::write_file(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    hook_scope disk(safe_save_can_use, [links](save_feature f) { return f == save_feature::unnamed_files || links; });
+    // At each temporary file's naming, the temporary files there and their rights.
+    std::vector<std::string> named;
+    hook_scope steps(safe_save_step, [&](save_step step) {
+      if (step != save_step::temp_named) return;
+      std::string there;
+      for (const AnsiString& name : {temp_file_name(target), temp_file_name(backup_file_name(target))}) {
+        struct stat st{};
+        if (::stat(name.c_str(), &st) != 0) continue;
+        char rights[8];
+        std::snprintf(rights, sizeof rights, "%o", st.st_mode & 0777);
+        there += (there.empty() ? "" : ", ") + std::string(extract_file_name(name)) + " " + rights;
+      }
+      named.push_back(there);
+    });
+    save(target, "new");
+    const std::vector<std::string> expected =
+        links ? std::vector<std::string>{"private.psd.qvtmp 600"}
+              : std::vector<std::string>{"private.psd.qvtmp 600", "private.psd.qvtmp 600, private.psd.bak.qvtmp 600"};
+    EXPECT_EQ(named, expected) << (links ? "links" : "copies");
+    EXPECT_EQ(qvtest::read_file(backup_file_name(target)), "old") << (links ? "links" : "copies");
+    struct stat st{};
+    ASSERT_EQ(::stat(backup_file_name(target).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << (links ? "links" : "copies");
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << (links ? "links" : "copies");
+  }
 }
 
 TEST(SafeSave, AStaleTemporaryFileGoesAndOneBeingWrittenStays) {

@@ -47,25 +47,32 @@ void report_unreadable_once(const AnsiString& path, const AnsiString& reason, co
 
 void forget_reported_files() { reported().clear(); }
 
-std::optional<std::string> read_start_file(const AnsiString& path, const char* instead, size_t limit) {
+std::string read_file_head(const AnsiString& path, size_t limit, bool* cut) {
+  if (cut) *cut = false;
+  if (limit == std::numeric_limits<size_t>::max()) return read_whole_file(path);
+  TFileStream file(path, fmOpenRead);
+  std::string head(limit, '\0');
+  const long long got = file.Read(head.data(), static_cast<long long>(head.size()));
+  if (file.LastError() != 0) throw EReadError(file_error_reason(file.LastError()));
+  head.resize(static_cast<size_t>(got));
+  // A line the limit cut is not one the file holds.
+  char more = 0;
+  if (head.size() == limit && file.Read(&more, 1) == 1) {
+    const size_t end = head.find_last_of("\r\n");
+    head.resize(end == std::string::npos ? 0 : end + 1);
+    if (cut) *cut = true;
+  }
+  return head;
+}
+
+std::optional<std::string> read_start_file(const AnsiString& path, const char* instead, size_t limit, bool* cut) {
+  if (cut) *cut = false;
   if (!file_exists(path)) {
     if (directory_exists(path)) report_unreadable_once(path, unreadable_reason(path), instead);
     return std::nullopt;
   }
   try {
-    if (limit == std::numeric_limits<size_t>::max()) return read_whole_file(path);
-    TFileStream file(path, fmOpenRead);
-    std::string head(limit, '\0');
-    const long long got = file.Read(head.data(), static_cast<long long>(head.size()));
-    if (file.LastError() != 0) throw EReadError(file_error_reason(file.LastError()));
-    head.resize(static_cast<size_t>(got));
-    // A line the limit cut is not one the file holds.
-    char more = 0;
-    if (head.size() == limit && file.Read(&more, 1) == 1) {
-      const size_t end = head.find_last_of("\r\n");
-      head.resize(end == std::string::npos ? 0 : end + 1);
-    }
-    return head;
+    return read_file_head(path, limit, cut);
   } catch (const std::exception& e) {
     report_unreadable_once(path, unreadable_reason(path, e), instead);
     return std::nullopt;

@@ -26,8 +26,10 @@ void report_unreadable_once(const AnsiString& path, const AnsiString& reason, co
 void forget_reported_files();
 
 // The start of a file the user keeps beside the program: at most limit bytes, cut back to the end
-// of its last whole line when the file goes on past them; nothing when no file is there. A file
-// that is there but cannot be read, or a folder in its place, is said once (with what the program
-// does instead) and gives nothing.
+// of its last whole line when the file goes on past them (then cut, when given, is set); nothing
+// when no file is there. A file that is there but cannot be read, or a folder in its place, is
+// said once (with what the program does instead) and gives nothing.
 std::optional<std::string> read_start_file(const AnsiString& path, const char* instead,
-                                           size_t limit = std::numeric_limits<size_t>::max());
+                                           size_t limit = std::numeric_limits<size_t>::max(), bool* cut = nullptr);
+// The same start of the file, throwing the reading failure.
+std::string read_file_head(const AnsiString& path, size_t limit, bool* cut = nullptr);

@@ -66,6 +66,8 @@ TNaviPanelObject::TNaviPanelObject() {
   zoom->scale_base = 1.06;
   zoom->SetRange(0.0625, 16.0);
   zoom->display_max = 1600.0;
+  // A view shows a picture at 100 % until it is zoomed: the slider reads so before any view.
+  zoom->SetValue(1.0);
   zoom->on_change = [this](TObject*) {
     paint::c_pic_view* view = active_view();
     if (!view) return;

@@ -197,6 +197,7 @@ TEST_F(SmallPanels, NavigatorPanelFollowsAndTurnsTheActiveView) {
   TNaviPanelObject navi;
   navi.IdleUpdate(nullptr, nullptr);
   EXPECT_FALSE(navi.rotation->Enabled()) << "no active view";
+  EXPECT_EQ(navi.zoom->value, 1.0) << "100 % before any view, not the slider's least zoom";
   EXPECT_FALSE(navi.rotate_ccw->Enabled());
 
   current = &view;

@@ -33,12 +33,16 @@ namespace {
 
 AnsiString k(const AnsiString& key, const char* name) { return key + name; }
 
-// Bounds for a tool window, inside the screen's work area. One that did not stand at the top edge
-// is kept off it when it must move up: there it would fold away as soon as the pointer left it.
+// Bounds for a tool window, inside the screen's work area with the frame the window manager
+// draws, where that is larger than the frame the bounds count. One that did not stand at the top
+// edge is kept off it when it must move up: there it would fold away as soon as the pointer left it.
 TRect fit_tool_window(int left, int top, int width, int height) {
-  const TRect b = fit_into_work_area(left, top, width, height);
-  if (top <= 0 || b.Top > 0) return b;
-  return fit_into_work_area(b.Left, 1, b.Width(), std::max(b.Height() - 1, 1));
+  const SIZE counted = TCustomForm::frame_allowance(bsSizeToolWin), drawn = window_system_frame();
+  const int more_w = std::max(0, drawn.cx - counted.cx);
+  const int more_h = std::max(0, drawn.cy - counted.cy);
+  TRect b = fit_into_work_area(left, top, width + more_w, height + more_h);
+  if (top > 0 && b.Top <= 0) b = fit_into_work_area(b.Left, 1, b.Width(), std::max(b.Height() - 1, 1));
+  return TRect(b.Left, b.Top, b.Right - std::min(more_w, b.Width() - 1), b.Bottom - std::min(more_h, b.Height() - 1));
 }
 
 // The page-control keywords that exist only in note-book builds.

@@ -4,6 +4,7 @@
 #include <scriptarray.h>
 #include <scriptmath.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,10 +15,12 @@
 #include "platform/data_root.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
+#include "platform/gui/application.h"
 #include "platform/input_state.h"
 #include "platform/text_encoding.h"
 #include "platform/language.h"
 #include "platform/virtual_keys.h"
+#include "script/guarded_build.h"
 #include "script/script_menu.h"
 #include "script/script_string.h"
 #include "script/script_world.h"
@@ -38,11 +41,21 @@ constexpr uint32_t escape_poll_ms = 50;
 constexpr int max_script_stack_bytes = 4 << 20;
 constexpr int max_script_call_depth = 4000;
 
+AnsiString stopped_by_signal_line(int signo) {
+  const AnsiString name = end_signal_name(signo);
+  if (g_language_english) return "[error] The script was stopped by " + name + ".";
+  return "[エラー ] " + name + " でスクリプトを止めました。";
+}
+
+AnsiString cut_script_line(const AnsiString& name) {
+  const AnsiString kib = std::to_string(script_byte_limit >> 10);
+  if (g_language_english) return "[warning] " + name + " goes on past " + kib + " KiB: only its lines before that are read.";
+  return "[警告 ] " + name + " は " + kib + " KiB を超えるため、その手前までの行だけを読みました。";
+}
+
 }  // namespace
 
 AnsiString script_folder() { return get_exe_dir() + "/script/"; }
-
-AnsiString read_script_text(const AnsiString& path) { return script_text_of(read_whole_file(path)); }
 
 AnsiString script_text_of(std::string_view bytes) {
   c_string_list lines;
@@ -66,13 +79,18 @@ c_angel_script::c_angel_script() {
   // Each nested call grows the context's call-state list by copying it, so an endless recursion
   // costs time with the square of its depth: it stops at a depth no painting script needs.
   engine_->SetEngineProperty(asEP_MAX_CALL_STACK_SIZE, max_script_call_depth);
+  // A module's global variables are initialised in the program's context after its build (see
+  // initialise_globals), not in one of the engine's own, which nothing could stop.
+  engine_->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, false);
   engine_->SetMessageCallback(asFUNCTION(message_callback), this, asCALL_CDECL);
   register_script_string(engine_);
   RegisterScriptArray(engine_, true);
   RegisterScriptMath(engine_);
+  checker_ = std::make_unique<compile_checker>(engine_);
 }
 
 c_angel_script::~c_angel_script() {
+  checker_.reset();
   if (context_) context_->Release();
   context_ = nullptr;
   if (engine_) engine_->ShutDownAndRelease();
@@ -82,6 +100,8 @@ c_angel_script::~c_angel_script() {
 }
 
 void c_angel_script::create_context() {
+  int error = 0;
+  checker_->start(error);  // a refusal is told by the first build that needs the checker
   if (context_) return;
   context_ = engine_->CreateContext();
   if (context_) context_->SetLineCallback(asFUNCTION(line_callback), this, asCALL_CDECL);
@@ -100,8 +120,52 @@ c_angel_script::c_module* c_angel_script::lookup_module(const AnsiString& name, 
 
 void c_angel_script::add_section(c_module* module, const AnsiString& name, const AnsiString& text) {
   if (!module || !module->engine_module) return;
-  if (!module->find_section(name)) module->sections.push_back(std::make_unique<c_source>(c_source{name, text}));
+  const c_source* source = module->find_section(name);
+  if (!source) {
+    module->sections.push_back(std::make_unique<c_source>(c_source{name, text}));
+    source = module->sections.back().get();
+  } else if (source->text != text) {
+    module->resent.push_back(std::make_unique<c_source>(c_source{name, text}));
+    source = module->resent.back().get();
+  }
+  module->unbuilt.push_back(source);
   module->engine_module->AddScriptSection(name.c_str(), text.data(), text.size(), 0);
+}
+
+c_angel_script::build_result c_angel_script::build_module(c_module* module) {
+  if (!module || !module->engine_module) return build_result::refused;
+  std::vector<section_text> sections;
+  std::vector<std::string_view> names;
+  for (const c_source* s : module->unbuilt) {
+    sections.push_back({s->name, s->text});
+    if (std::find(names.begin(), names.end(), s->name) == names.end()) names.push_back(s->name);
+  }
+  // The console line names the script as the engine's messages do: by its sections.
+  AnsiString script = names.empty() ? module->name : AnsiString();
+  for (std::string_view name : names) script += AnsiString(script.empty() ? "" : ", ") + AnsiString(name);
+  // Esc and a request to end the program stop the wait, as they stop a running script.
+  const compile_verdict verdict =
+      checker_->check(module->name, sections, [this] { return escape_held() || pending_end_signal() != 0; });
+  if (verdict.what != compile_verdict::kind::passed) {
+    const int signo = pending_end_signal();
+    print(verdict.what == compile_verdict::kind::stopped && signo != 0 ? stopped_by_signal_line(signo)
+                                                                        : verdict_line(verdict, script, checker_->deadline));
+    return verdict.what == compile_verdict::kind::engine_failed ? build_result::refused : build_result::not_checked;
+  }
+  module->unbuilt.clear();
+  module->resent.clear();
+  if (module->engine_module->Build() >= 0) initialise_globals(module);
+  return build_result::built;
+}
+
+void c_angel_script::discard_module(const AnsiString& name) {
+  for (auto it = modules_.begin(); it != modules_.end(); ++it) {
+    if ((*it)->name != name) continue;
+    if ((*it)->engine_module) (*it)->engine_module->Discard();
+    modules_.erase(it);
+    checker_->discard(name);
+    return;
+  }
 }
 
 bool c_angel_script::busy() const {
@@ -120,24 +184,47 @@ c_angel_script::run_result c_angel_script::run(const AnsiString& module_name, co
   if (!module || !module->engine_module) return run_result::not_found;
   if (!module->built) {
     module->built = 1;
-    module->engine_module->Build();
+    // A check that could not be made now leaves the module to its next run.
+    if (build_module(module) == build_result::not_checked) module->built = 0;
   }
   asIScriptFunction* function = module->engine_module->GetFunctionByDecl(declaration.c_str());
   if (!function || !context_) return run_result::not_found;
   if (context_->Prepare(function) < 0) return run_result::failed;
   current_module_ = module_name;
-  lines_run_ = 0;
-  escape_asked_ = timeGetTime();
-  stop_by_escape_ = stop_by_budget_ = false;
-  clear_script_memory_refused();
+  begin_run();
   return finish_execution(context_->Execute());
+}
+
+void c_angel_script::begin_run() {
+  lines_run_ = 0;
+  reset_stops();
+}
+
+// What stopped the last stretch of a script is forgotten when the next one begins or resumes.
+void c_angel_script::reset_stops() {
+  escape_asked_ = timeGetTime();
+  stop_by_escape_ = stop_by_budget_ = stop_by_display_ = false;
+  stop_by_signal_ = 0;
+  clear_script_memory_refused();
+}
+
+void c_angel_script::initialise_globals(c_module* module) {
+  create_context();
+  if (!context_) return;
+  begin_run();
+  module->engine_module->ResetGlobalVars(context_);
+  // The engine has said which variable failed and why; what stopped it is said as for a run. An
+  // initialiser that waits for a click cannot be continued: it is given up.
+  const int status = context_->GetState();
+  if (status == asEXECUTION_UNINITIALIZED) return;  // no variable to initialise
+  if (status == asEXECUTION_SUSPENDED) context_->Abort();
+  finish_execution(context_->GetState());
 }
 
 c_angel_script::run_result c_angel_script::resume() {
   if (!context_ || context_->GetState() != asEXECUTION_SUSPENDED) return run_result::not_found;
   script_waiting_canvas = -1;
-  escape_asked_ = timeGetTime();
-  clear_script_memory_refused();
+  reset_stops();
   return finish_execution(context_->Execute());
 }
 
@@ -146,6 +233,9 @@ c_angel_script::run_result c_angel_script::finish_execution(int status) {
   // A line bracket never outlives the run's stretch: kept when the script finished or waits,
   // taken back when it failed or was stopped.
   end_script_paint(status != asEXECUTION_FINISHED && status != asEXECUTION_SUSPENDED);
+  // A request to end that came while the script held the loop is the loop's to answer now,
+  // however the script ended.
+  if (pending_end_signal() != 0) answer_end_request_later();
   if (status == asEXECUTION_SUSPENDED) return run_result::suspended;
   script_waiting_canvas = -1;
   run_result result = run_result::finished;
@@ -160,6 +250,11 @@ c_angel_script::run_result c_angel_script::finish_execution(int status) {
   } else if (status == asEXECUTION_ABORTED) {
     if (stop_by_escape_)
       print(tr("[error] The script was stopped by Esc.", "[エラー ] Esc でスクリプトを止めました。"));
+    else if (stop_by_signal_ != 0)
+      print(stopped_by_signal_line(stop_by_signal_));
+    else if (stop_by_display_)
+      print(tr("[error] The script was stopped: the display is gone.",
+               "[エラー ] 画面との接続が切れたため、スクリプトを止めました。"));
     else if (stop_by_budget_)
       print(tr("[error] The script was stopped: it ran too long.", "[エラー ] スクリプトが長すぎるため止めました。"));
     result = run_result::failed;
@@ -220,7 +315,7 @@ void c_angel_script::run_menu_script(int index) {
   c_module* module = find_module(module_name);
   if (!module || !module->find_section(entry.file)) {
     // Read before the module is made: a file that cannot be read adds nothing.
-    const AnsiString text = read_script_text(script_folder() + "menu/" + entry.file);
+    const AnsiString text = read_menu_script(script_folder() + "menu/" + entry.file, entry.file);
     module = get_module(module_name);
     add_section(module, entry.file, text);
     module->built = 0;
@@ -228,7 +323,31 @@ void c_angel_script::run_menu_script(int index) {
   run(module_name, "void " + entry.function + "()");
 }
 
+std::optional<std::string> c_angel_script::read_start_script(const AnsiString& path, const AnsiString& name) {
+  bool cut = false;
+  std::optional<std::string> bytes = read_start_file(
+      path, "the start-up script is skipped and the file is left as it is", script_byte_limit, &cut);
+  if (cut) print(cut_script_line(name));
+  return bytes;
+}
+
+AnsiString c_angel_script::read_menu_script(const AnsiString& path, const AnsiString& name) {
+  bool cut = false;
+  const std::string bytes = read_file_head(path, script_byte_limit, &cut);
+  if (cut) print(cut_script_line(name));
+  return script_text_of(bytes);
+}
+
 bool c_angel_script::escape_held() { return is_key_down_now(VK_ESCAPE); }
+
+bool c_angel_script::stop_for_end_request(int signo) {
+  if (!context_) return false;
+  switch (context_->GetState()) {
+    case asEXECUTION_ACTIVE: return true;
+    case asEXECUTION_SUSPENDED: end_waiting_script(stopped_by_signal_line(signo)); return false;
+    default: return false;
+  }
+}
 
 void c_angel_script::line_callback(asIScriptContext* ctx, void* param) {
   auto* self = static_cast<c_angel_script*>(param);
@@ -238,11 +357,20 @@ void c_angel_script::line_callback(asIScriptContext* ctx, void* param) {
     ctx->Abort();
     return;
   }
+  // The handler only noted the signal: this is the main thread's first chance to see it.
+  if (const int signo = pending_end_signal()) {
+    self->stop_by_signal_ = signo;
+    ctx->Abort();
+    return;
+  }
   const uint32_t now = timeGetTime();
   if (self->lines_run_ % escape_poll_lines != 0 && now - self->escape_asked_ < escape_poll_ms) return;
   self->escape_asked_ = now;
   if (self->escape_held()) {
     self->stop_by_escape_ = true;
+    ctx->Abort();
+  } else if (display_lost()) {
+    self->stop_by_display_ = true;
     ctx->Abort();
   }
 }

@@ -5,10 +5,15 @@
 //
 // Every file of the script menu and every console run gets a module of its own, built once: a
 // module is never rebuilt while it holds the function that runs or waits, and a file that fails to
-// build breaks only its own entries.
+// build breaks only its own entries. Every build goes through the compile checker
+// (guarded_build.h): a text on which the engine itself fails costs its script the run, with a
+// console line, and nothing else.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +30,13 @@ struct asSMessageInfo;
 namespace paint::vsk {
 
 class c_menu_script;
+class compile_checker;
+
+// Script files (the start-up script, the menu's files) are read up to their first this many
+// bytes; one that goes on past them is read to the end of its last whole line before them, and a
+// console line says so. The engine's build time grows faster than a text's length (thousands of
+// functions of one name take seconds), and a script a person writes is far shorter.
+constexpr size_t script_byte_limit = 64 << 10;
 
 class c_angel_script {
  public:
@@ -42,16 +54,27 @@ class c_angel_script {
     AnsiString name;
     AngelScript::asIScriptModule* engine_module = nullptr;
     unsigned char built = 0;
+    // The texts handed to the engine module since it was last built, in order: what its next
+    // build compiles, and so what the checker compiles first. A text handed again under a name
+    // the module holds is kept in `resent` until then.
+    std::vector<const c_source*> unbuilt;
+    std::vector<std::unique_ptr<c_source>> resent;
   };
 
   // The ways a run ends, as the caller sees them.
   enum class run_result { finished, suspended, not_found, refused, failed };
+  // The ways a build ends: built (with or without compile errors), refused for good (the engine
+  // failed on the text in the checker), or not checked now (Esc, the deadline, no checker
+  // process): a later build may try again.
+  enum class build_result { built, refused, not_checked };
 
   c_angel_script();
   virtual ~c_angel_script();
   c_angel_script(const c_angel_script&) = delete;
   c_angel_script& operator=(const c_angel_script&) = delete;
 
+  // Creates the single context, and forks the compile checker if none runs yet: the API is
+  // registered by now, and the program is smaller than it will be once pictures are open.
   void create_context();
   // The module of that exact name; with create, made (and appended) when missing.
   c_module* lookup_module(const AnsiString& name, bool create);
@@ -62,6 +85,13 @@ class c_angel_script {
   // Builds the module when it has not been built, then runs the function of that declaration.
   // A run while a script executes or waits for input is refused with a console line.
   run_result run(const AnsiString& module_name, const AnsiString& declaration);
+  // Builds the texts handed to the module since its last build, once the compile checker has
+  // compiled them without the engine failing; otherwise prints the console line that says why,
+  // naming the module's script, and builds nothing.
+  build_result build_module(c_module* module);
+  // Discards the module of that name: the engine's, its record and the checker's copy.
+  void discard_module(const AnsiString& name);
+  compile_checker& checker() { return *checker_; }
   // Continues the script that waits (for a click); nothing when none waits.
   run_result resume();
   // A script is running or waiting in the context.
@@ -81,6 +111,11 @@ class c_angel_script {
   // Runs menu entry index; an index outside the list throws "error", a file that cannot be read
   // throws the reading failure. A file is read the first time one of its entries runs.
   void run_menu_script(int index);
+  // The start of a script file, as script_byte_limit says, named in the console line by `name`.
+  // read_start_script: nothing when there is no file, or when it cannot be read (said once on
+  // stderr); read_menu_script throws the reading failure.
+  std::optional<std::string> read_start_script(const AnsiString& path, const AnsiString& name);
+  AnsiString read_menu_script(const AnsiString& path, const AnsiString& name);
 
   AngelScript::asIScriptEngine* engine() const { return engine_; }
   AngelScript::asIScriptContext* context() const { return context_; }
@@ -101,31 +136,44 @@ class c_angel_script {
   // One line for the user: the host prints it in the console, creating and showing it.
   virtual void print(const AnsiString& /*text*/) {}
   // Whether Escape is held at this moment; asked between a running script's statements, every
-  // 4096 statements and at least every 50 ms.
+  // 4096 statements and at least every 50 ms, as is whether the display is gone. A request to end
+  // the program (SIGTERM, SIGHUP) is looked at before every statement. Each stops the script with
+  // its console line; a request to end is then answered by the loop (see stop_for_end_request).
   virtual bool escape_held();
+  // The loop is about to answer a request to end (end_request_hook): a script waiting for a click
+  // is ended now, with its line; true while a script runs (the loop runs inside one of its calls):
+  // it stops at its next statement, and the loop answers once it has.
+  bool stop_for_end_request(int signo);
 
  protected:
   std::vector<std::unique_ptr<c_menu_script>> menu_;
 
  private:
+  // Readies the line count, the Escape clock and the stop flags for a run's first stretch.
+  void begin_run();
+  void reset_stops();
+  // Runs the global variables' initialisers of a module just built, in the context, as a run.
+  void initialise_globals(c_module* module);
   run_result finish_execution(int status);
   static void line_callback(AngelScript::asIScriptContext* ctx, void* param);
 
   AnsiString current_module_;
   AngelScript::asIScriptContext* context_ = nullptr;
   AngelScript::asIScriptEngine* engine_ = nullptr;
+  std::unique_ptr<compile_checker> checker_;
   std::vector<std::unique_ptr<c_module>> modules_;
   uint64_t lines_run_ = 0;
   uint32_t escape_asked_ = 0;  // the clock when Escape was last looked at
   bool stop_by_escape_ = false;
   bool stop_by_budget_ = false;
+  bool stop_by_display_ = false;
+  int stop_by_signal_ = 0;
 };
 
 // The data root's "script/" folder, with the separator.
 AnsiString script_folder();
-// A script file's text with CR LF line ends, in UTF-8 (files of the Windows version are CP932).
-AnsiString read_script_text(const AnsiString& path);
-// The same of the file's bytes.
+// A script file's bytes as text with CR LF line ends, in UTF-8 (files of the Windows version are
+// CP932).
 AnsiString script_text_of(std::string_view bytes);
 
 }  // namespace paint::vsk

@@ -1,5 +1,7 @@
 #include "script/script_form.h"
 
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <string>
 
 #include "platform/gui/stdctrls.h"
@@ -21,6 +23,7 @@ TScriptForm::TScriptForm(c_angel_script& host) : TForm(nullptr), host_(host) {
   output_memo->SetHeight(150);
   output_memo->SetAlign(alBottom);
   output_memo->SetReadOnly(true);
+  output_memo->SetMaxLines(console_line_limit);
   panel = new TPanel(this);
   panel->SetParent(this);
   panel->SetHeight(20);
@@ -50,22 +53,34 @@ void TScriptForm::RunClick() {
   const AnsiString module_name = "cosole" + std::to_string(run_counter);
   c_angel_script::c_module* module = host_.get_module(module_name);
   host_.add_section(module, "console.vsk", "void main() { " + script_memo->Text() + " }");
-  const int first = output_memo->Lines()->Count();
-  if (host_.run(module_name, "void main()") == c_angel_script::run_result::finished && earlier_errors_unmarked(first))
+  const long long before = lines_added_;
+  if (host_.run(module_name, "void main()") == c_angel_script::run_result::finished && unmarked_error_ != 0 &&
+      unmarked_error_ <= before)
     add_output(tr("[ok] This run ended without an error; the error lines above are from earlier runs.",
                   "[OK] 今回の実行はエラーなしで終わりました。上のエラーは前の実行のものです。"));
 }
 
-bool TScriptForm::earlier_errors_unmarked(int first) const {
-  TStrings* lines = output_memo->Lines();
-  for (int i = lines->Count() - 1; i >= 0; --i) {
-    const AnsiString line = lines->Strings(i);
-    if (is_clean_run_line(line)) return false;
-    if (is_error_line(line)) return i < first;
-  }
-  return false;
+void TScriptForm::add_output(const AnsiString& text) {
+  ++lines_added_;
+  if (is_clean_run_line(text)) unmarked_error_ = 0;
+  else if (is_error_line(text)) unmarked_error_ = lines_added_;
+  waiting_.push_back(text);
+  if (waiting_.size() > static_cast<size_t>(console_line_limit)) waiting_.pop_front();
+  if (flush_posted_) return;
+  flush_posted_ = true;
+  QTimer::singleShot(0, output_memo->editor(), [this] { flush_output(); });
 }
 
-void TScriptForm::add_output(const AnsiString& text) { output_memo->Lines()->Add(text); }
+void TScriptForm::flush_output() {
+  flush_posted_ = false;
+  if (waiting_.empty()) return;
+  AnsiString text;
+  for (size_t i = 0; i < waiting_.size(); ++i) {
+    if (i > 0) text += '\n';
+    text += waiting_[i];
+  }
+  waiting_.clear();
+  output_memo->Lines()->Add(text);
+}
 
 }  // namespace paint::vsk

@@ -1,8 +1,15 @@
 #pragma once
 // The script console: the text typed in its upper area runs as the body of a function when
 // "実行" is pressed; build messages, run-time errors and the scripts' puts lines appear below. The
-// output is never cleared: a run that ends without an error, while error lines of earlier runs
-// stand in it, says so below them, so that they are not taken for its own.
+// output is never cleared, only its oldest lines dropped past console_line_limit: a run that ends
+// without an error, while error lines of earlier runs stand in it, says so below them, so that
+// they are not taken for its own.
+//
+// Lines wait beside the output area until the event loop next turns (nothing can be drawn
+// before), and go in then together, appended: a build's thousands of messages or a script's
+// thousands of lines cost one placing of the area's last lines, not one each.
+
+#include <deque>
 
 #include "platform/gui/forms.h"
 
@@ -14,14 +21,19 @@ namespace paint::vsk {
 
 class c_angel_script;
 
+// The output keeps the last this many lines.
+constexpr int console_line_limit = 10000;
+
 class TScriptForm : public TForm {
  public:
   explicit TScriptForm(c_angel_script& host);
 
   // Runs the typed text in a module of its own ("cosole1", "cosole2", ...).
   void RunClick();
-  // One line below the earlier output.
+  // One line below the earlier output; costs the same however much output there is.
   void add_output(const AnsiString& text);
+  // Puts the lines that wait into the output area now (readers of output_memo call it first).
+  void flush_output();
 
   TMemo* script_memo = nullptr;
   TMemo* output_memo = nullptr;
@@ -30,11 +42,13 @@ class TScriptForm : public TForm {
   int run_counter = 0;
 
  private:
-  // Whether the output holds error lines that no such note follows, none of them at line `first`
-  // or below it.
-  bool earlier_errors_unmarked(int first) const;
-
   c_angel_script& host_;
+  // Lines added so far, and the number (in that count) of the last error line that no clean-run
+  // note follows: 0 when there is none.
+  long long lines_added_ = 0;
+  long long unmarked_error_ = 0;
+  std::deque<AnsiString> waiting_;
+  bool flush_posted_ = false;
 };
 
 }  // namespace paint::vsk

@@ -10,6 +10,7 @@
 #include "foundation/string_list.h"
 #include "platform/data_root.h"
 #include "platform/file_system.h"
+#include "platform/gui/application.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/text_encoding.h"
 #include "script/script_api.h"
@@ -25,7 +26,9 @@ q_angel_script* script_host = nullptr;
 
 namespace {
 
-std::unique_ptr<q_angel_script> g_host;
+// Not a static owner: a process that ends through exit() (Qt's answer to a display that went
+// away) must not delete windows after Qt is gone; the application deletes the host at its end.
+q_angel_script* g_host = nullptr;
 
 }  // namespace
 
@@ -37,10 +40,9 @@ q_angel_script::q_angel_script() {
     c_module* start = get_module("qv");
     const AnsiString start_file = script_folder() + "qv.vsk";
     // A start-up script that cannot be read is passed over: the menu and the console still work.
-    constexpr const char* skipped = "the start-up script is skipped and the file is left as it is";
-    if (const std::optional<std::string> bytes = read_start_file(start_file, skipped)) {
+    if (const std::optional<std::string> bytes = read_start_script(start_file, "qv.vsk")) {
       add_section(start, "test.vsk", script_text_of(*bytes));
-      start->engine_module->Build();
+      build_module(start);
     }
     create_context();
   } catch (...) {
@@ -48,9 +50,11 @@ q_angel_script::q_angel_script() {
     throw;
   }
   resume_script_hook.install([] { paint::vsk::resume_script(); });
+  end_request_hook.install([](int signo) { return script_host && script_host->stop_for_end_request(signo); });
 }
 
 q_angel_script::~q_angel_script() {
+  end_request_hook.reset();
   resume_script_hook.reset();
   console_.reset();
   script_host = nullptr;
@@ -64,14 +68,19 @@ TScriptForm* q_angel_script::console(bool create) {
 void q_angel_script::print(const AnsiString& text) {
   TScriptForm* form = console(true);
   form->add_output(text);
-  form->Show();
+  // Shown once: showing a shown window raises it, which is not asked for here, and a build's
+  // thousands of lines would raise it thousands of times.
+  if (!form->Visible()) form->Show();
 }
 
 void create_script_host() {
-  if (!g_host) g_host = std::make_unique<q_angel_script>();
+  if (!g_host) g_host = new q_angel_script();
 }
 
-void delete_script_host() { g_host.reset(); }
+void delete_script_host() {
+  delete g_host;
+  g_host = nullptr;
+}
 
 void resume_script() {
   if (script_host) script_host->resume();

@@ -2,16 +2,29 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QWidget>
 #include <algorithm>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/start_file_report.h"
+#include "platform/gui/application.h"
 #include "platform/gui/dialogs/message_box.h"
+#include "platform/gui/forms.h"
 #include "platform/clock.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/input_state.h"
@@ -67,6 +80,57 @@ void probe_echo(asIScriptGeneric* gen) {
 void suspend_script() {
   if (asIScriptContext* ctx = AngelScript::asGetActiveContext()) ctx->Suspend();
 }
+// A request to end the program, as the session or kill(1) sends it.
+void send_signal(int signo) { ::raise(signo); }
+// Handles events for up to two seconds (tries of 5 ms), until done says so.
+void handle_events_until(const std::function<bool()>& done, int tries = 400) {
+  for (int i = 0; i < tries && !done(); ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ::usleep(5000);
+  }
+}
+// What the main form's close query saw: how often it ran, and the console's last line then
+// (g_last_line tells it).
+int g_close_queries = 0;
+std::string g_line_at_close;
+std::function<std::string()> g_last_line;
+// A host call that opens a box of its own, as message_box_ok does: the signal comes while the
+// box's loop runs. Whether the close query ran inside it is kept.
+int g_queries_inside_box = -1;
+void box_meeting_a_signal(int signo) {
+  ::raise(signo);
+  handle_events_until([] { return false; }, 40);
+  g_queries_inside_box = g_close_queries;
+}
+
+// The main form the loop closes on a request to end; its close query counts, notes the console's
+// last line then, and keeps the form open.
+class watched_main_form {
+ public:
+  explicit watched_main_form(std::function<std::string()> last_line)
+      : before_(Application->MainForm()), form_(create_object<TForm>(Application)) {
+    g_last_line = std::move(last_line);
+    Application->set_main_form(form_);
+    g_close_queries = 0;
+    g_line_at_close.clear();
+    form_->OnCloseQuery = [](TObject*, bool& can) {
+      ++g_close_queries;
+      g_line_at_close = g_last_line ? g_last_line() : std::string();
+      can = false;
+    };
+  }
+  ~watched_main_form() {
+    Application->set_main_form(before_);
+    form_->Free();
+    g_last_line = nullptr;
+  }
+  watched_main_form(const watched_main_form&) = delete;
+  watched_main_form& operator=(const watched_main_form&) = delete;
+
+ private:
+  TCustomForm* before_;
+  TForm* form_;
+};
 
 class ScriptHost : public ::testing::Test {
  protected:
@@ -97,6 +161,8 @@ class ScriptHost : public ::testing::Test {
       script_host->register_function("void record_hsv(qv_hsv)", asFUNCTION(record_hsv));
       script_host->register_function("void count_call()", asFUNCTION(count_call));
       script_host->register_function("void suspend_script()", asFUNCTION(suspend_script));
+      script_host->register_function("void send_signal(int)", asFUNCTION(send_signal));
+      script_host->register_function("void box_meeting_a_signal(int)", asFUNCTION(box_meeting_a_signal));
     }
     return *script_host;
   }
@@ -109,8 +175,10 @@ class ScriptHost : public ::testing::Test {
   }
   std::vector<std::string> output() {
     std::vector<std::string> lines;
-    if (TScriptForm* form = host().console(false))
+    if (TScriptForm* form = host().console(false)) {
+      form->flush_output();
       for (int i = 0; i < form->output_memo->Lines()->Count(); ++i) lines.push_back(form->output_memo->Lines()->Strings(i));
+    }
     return lines;
   }
   static bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
@@ -121,6 +189,11 @@ class ScriptHost : public ::testing::Test {
     for (const std::string& line : output)
       if (!starts_with(line, "[INFO]")) lines.push_back(line);
     return lines;
+  }
+  // The last line that is not an information line, or nothing.
+  std::string last_message() {
+    const std::vector<std::string> out = messages();
+    return out.empty() ? std::string() : out.back();
   }
   // The last n lines.
   static std::vector<std::string> last(const std::vector<std::string>& lines, size_t n) {
@@ -257,19 +330,20 @@ void main() {
 }
 
 // The sanitizer builds check alignment in the program's own code: a misaligned read stops it.
-#if defined(__has_feature)
+// g++'s sanitizer build leaves that check off (CMakeLists.txt says why).
+#if defined(__clang__) && defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define QV_ASAN_BUILD 1
 #endif
 #endif
-[[gnu::noinline]] int read_int(const int* at) { return *at; }
+[[gnu::noinline, maybe_unused]] int read_int(const int* at) { return *at; }
 TEST(Sanitizers, AMisalignedReadStopsTheProgramInTheSanitizerBuild) {
 #if defined(QV_ASAN_BUILD)
   alignas(8) unsigned char bytes[16] = {};
   volatile int offset = 1;  // an offset the compiler cannot fold away
   EXPECT_DEATH(std::printf("%d\n", read_int(reinterpret_cast<const int*>(bytes + offset))), "misaligned address");
 #else
-  GTEST_SKIP() << "not a sanitizer build";
+  GTEST_SKIP() << "not clang's sanitizer build";
 #endif
 }
 
@@ -430,6 +504,92 @@ TEST_F(ScriptHost, EscapeHeldStopsAScriptThatNeverEnds) {
   EXPECT_FALSE(host().busy());
 }
 
+// SIGTERM, or SIGHUP that the session's end sends after it, stops a script at its next statement
+// with a line, as Esc does; then the loop answers the request as without a script: the main
+// form's close query, which asks about unsaved pictures.
+TEST_F(ScriptHost, ASignalToEndStopsARunningScriptThenTheProgramAsksToClose) {
+  qvtest::language_scope english(1);
+  watched_main_form main([this] { return last_message(); });
+  // Should the request go unseen, the script ends with the line budget's line instead.
+  host().line_budget = 20000000;
+  struct {
+    int signo;
+    const char* line;
+  } cases[] = {
+      {SIGTERM, "[error] The script was stopped by SIGTERM."},
+      {SIGHUP, "[error] The script was stopped by SIGHUP."},
+  };
+  for (const auto& c : cases) {
+    struct sigaction now {};
+    ::sigaction(c.signo, nullptr, &now);
+    // A program started to ignore SIGHUP (nohup) goes on ignoring it.
+    if (c.signo == SIGHUP && now.sa_handler == SIG_IGN) continue;
+    g_close_queries = 0;
+    const std::vector<std::string> out = console_run("send_signal(" + std::to_string(c.signo) + "); while (true) {}");
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), c.line);
+    EXPECT_FALSE(host().busy());
+    EXPECT_EQ(g_close_queries, 0) << "the loop answers once the script is off the stack";
+    handle_events_until([] { return g_close_queries > 0; });
+    EXPECT_EQ(g_close_queries, 1);
+    EXPECT_EQ(g_line_at_close, c.line);
+    EXPECT_EQ(pending_end_signal(), 0);
+    EXPECT_EQ(last(console_run("puts(\"next\");"), 2), (std::vector<std::string>{"next", clean_en}));
+  }
+}
+
+// A script waiting for a click is ended with the line before the close question comes.
+TEST_F(ScriptHost, ASignalWhileAScriptWaitsForAClickEndsItBeforeTheProgramAsks) {
+  qvtest::language_scope english(1);
+  watched_main_form main([this] { return last_message(); });
+  write("menu/w.vsk", "void w() { record(1); suspend_script(); record(2); }");
+  write("menu/list.txt", "w.vsk w\n");
+  host().run_menu_script(0);
+  ASSERT_TRUE(host().busy());
+  ::raise(SIGTERM);
+  handle_events_until([] { return g_close_queries > 0; });
+  EXPECT_EQ(g_close_queries, 1);
+  EXPECT_EQ(g_line_at_close, "[error] The script was stopped by SIGTERM.");
+  EXPECT_FALSE(host().busy());
+  paint::resume_script_hook();
+  EXPECT_EQ(g_numbers, (std::vector<double>{1}));
+  EXPECT_EQ(pending_end_signal(), 0);
+}
+
+// A signal that comes while a script's own box runs its loop is answered once the script has
+// stopped, not inside the box under the script; also when the script ends with the box.
+TEST_F(ScriptHost, ASignalInsideABoxAScriptOpenedWaitsForTheScriptToStop) {
+  qvtest::language_scope english(1);
+  watched_main_form main([this] { return last_message(); });
+  host().line_budget = 20000000;
+  const std::string box = "box_meeting_a_signal(" + std::to_string(SIGTERM) + ");";
+  for (const std::string& body : {box + " while (true) {}", box}) {
+    g_close_queries = 0;
+    g_queries_inside_box = -1;
+    const std::vector<std::string> out = console_run(body);
+    EXPECT_EQ(g_queries_inside_box, 0) << body;
+    EXPECT_FALSE(host().busy()) << body;
+    if (body != box) {
+      ASSERT_FALSE(out.empty());
+      EXPECT_EQ(out.back(), "[error] The script was stopped by SIGTERM.");
+    }
+    handle_events_until([] { return g_close_queries > 0; });
+    EXPECT_EQ(g_close_queries, 1) << body;
+    EXPECT_EQ(pending_end_signal(), 0) << body;
+  }
+}
+
+// The display closed under a running script: it stops, so that the loop can end the program.
+TEST_F(ScriptHost, AScriptStopsWhenTheDisplayIsGone) {
+  qvtest::language_scope english(1);
+  host().line_budget = 20000000;
+  hook_scope<decltype(display_lost_hook)> gone(display_lost_hook, [] { return true; });
+  const std::vector<std::string> out = console_run("while (true) {}");
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out.back(), "[error] The script was stopped: the display is gone.");
+  EXPECT_FALSE(host().busy());
+}
+
 TEST_F(ScriptHost, EscapeIsAskedEveryFiftyMillisecondsOfSlowStatements) {
   // Each statement takes 20 ms of the clock: 100 of them are far fewer than the 4096 statements
   // between two counted questions, and Escape is held throughout.
@@ -512,6 +672,85 @@ TEST_F(ScriptHost, AFaultyStartUpScriptPrintsItsErrorsAndTheHostStarts) {
   ASSERT_FALSE(out.empty());
   EXPECT_TRUE(starts_with(out[0], "[エラー ] test.vsk(2, ")) << out[0];
   EXPECT_EQ(last(console_run("puts(\"ok\");"), 2), (std::vector<std::string>{"ok", clean_en}));
+}
+
+// The console's lines are appended: its first line stays the block it was, and the console,
+// once shown, is not raised again for each line; past 10,000 lines the oldest go.
+TEST_F(ScriptHost, TheConsoleAppendsItsLinesKeepsTheLast10000AndIsNotRaisedForEach) {
+  host();
+  show_script_window();
+  TScriptForm* form = host().console(false);
+  ASSERT_NE(form, nullptr);
+  console_run("puts(\"first\");");
+  QTextDocument* d = form->output_memo->editor()->document();
+  d->firstBlock().setUserState(7);
+  struct raise_count : QObject {
+    int raised = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::ZOrderChange) ++raised;
+      return false;
+    }
+  } raises;
+  form->window_widget()->installEventFilter(&raises);
+  std::vector<std::string> out = console_run("for (int i = 0; i < 3000; ++i) puts(\"line \" + to_s(i));");
+  ASSERT_EQ(out.size(), 3001u);
+  EXPECT_EQ(out[0], "first");
+  EXPECT_EQ(out[1], "line 0");
+  EXPECT_EQ(out.back(), "line 2999");
+  EXPECT_EQ(d->firstBlock().userState(), 7);
+  out = console_run("for (int i = 0; i < 10005; ++i) puts(to_s(i));");
+  ASSERT_EQ(out.size(), 10000u);
+  EXPECT_EQ(out.front(), "5");
+  EXPECT_EQ(out.back(), "10004");
+  // The output shows its end, the oldest lines dropped above it.
+  const QScrollBar* bar = form->output_memo->editor()->verticalScrollBar();
+  EXPECT_GT(bar->maximum(), 0);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  // A build's messages come through the host's print.
+  console_run("int a = ; int b = ; int c = ;");
+  EXPECT_EQ(raises.raised, 0);
+  form->window_widget()->removeEventFilter(&raises);
+}
+
+// However many errors a start-up script holds, each is a line and the host starts.
+TEST_F(ScriptHost, AStartUpScriptOfAThousandFunctionsOfOneNameGivesItsErrorsAndTheHostStarts) {
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += "void f(){}\n";
+  write("qv.vsk", text);
+  host();
+  std::vector<std::string> errors;
+  for (const std::string& line : messages())
+    if (starts_with(line, "[エラー ]")) errors.push_back(line);
+  ASSERT_EQ(errors.size(), 999u);
+  EXPECT_EQ(errors[0], "[エラー ] test.vsk(2, 1): A function with the same name and parameters already exists");
+  EXPECT_EQ(errors[998], "[エラー ] test.vsk(1000, 1): A function with the same name and parameters already exists");
+  EXPECT_EQ(last(console_run("puts(\"ok\");"), 2), (std::vector<std::string>{"ok", clean_en}));
+}
+
+// A start-up or menu script is read up to its first 64 KiB, to the end of its last whole line
+// there; the console says so, naming the file.
+TEST_F(ScriptHost, AScriptFileIsReadUpToItsFirst64KiB) {
+  qvtest::language_scope english(1);
+  // The start-up script builds before the test's own functions are there.
+  auto past_the_limit = [](const std::string& first, const std::string& last) {
+    std::string text = first + "\n";
+    while (text.size() < (70u << 10)) text += "// a comment line, one of many that take the file past its limit\n";
+    return text + last + "\n";
+  };
+  write("qv.vsk", past_the_limit("void early() {}", "void late() {}"));
+  write("menu/big.vsk", past_the_limit("void early() { record(1); }", "void late() { record(2); }"));
+  write("menu/list.txt", "big.vsk early\nbig.vsk late\n");
+  host();
+  EXPECT_EQ(messages(),
+            (std::vector<std::string>{"[warning] qv.vsk goes on past 64 KiB: only its lines before that are read."}));
+  AngelScript::asIScriptModule* start = host().find_module("qv")->engine_module;
+  EXPECT_NE(start->GetFunctionByDecl("void early()"), nullptr);
+  EXPECT_EQ(start->GetFunctionByDecl("void late()"), nullptr);
+  host().run_menu_script(0);
+  host().run_menu_script(1);
+  EXPECT_EQ(g_numbers, (std::vector<double>{1}));
+  EXPECT_EQ(last(messages(), 1),
+            (std::vector<std::string>{"[warning] big.vsk goes on past 64 KiB: only its lines before that are read."}));
 }
 
 TEST_F(ScriptHost, AStartUpScriptOrListThatCannotBeReadIsSaidOnceAndSkipped) {

@@ -165,17 +165,16 @@ void fill_or_select(CanvasView* view, const Pos2d (*items)[3], int count, int op
     fill.select(g_shape_opacity, 1, texture_choice(), 0);
 }
 
-// The script that waits on a view is ended from the view's destructor: the context only
-// leaves its suspension here, nothing of the view is touched.
-void end_waiting_script() {
+// Ends the script that waits, with that line. Also called from the destructor of the view it waits
+// on: the context only leaves its suspension here, nothing of the view is touched.
+void abort_waiting_script(const AnsiString& line) {
   script_waiting_canvas = -1;
   if (!script_host) return;
   asIScriptContext* ctx = script_host->context();
   if (!ctx || ctx->GetState() != asEXECUTION_SUSPENDED) return;
   ctx->Abort();
   ctx->Unprepare();
-  script_host->print(tr("[error] The view the script waited on was closed; the script was ended.",
-                        "[エラー ] スクリプトがクリックを待っていたビューが閉じられたため、スクリプトを終了しました。"));
+  script_host->print(line);
 }
 
 }  // namespace
@@ -248,7 +247,19 @@ void end_script_paint(bool take_back) {
 void script_view_closed(int32_t handle) {
   if (handle < 0) return;
   if (g_paint.canvas == handle) end_script_paint(false);
-  if (script_waiting_canvas == handle) end_waiting_script();
+  if (script_waiting_canvas == handle)
+    abort_waiting_script(tr("[error] The view the script waited on was closed; the script was ended.",
+                            "[エラー ] スクリプトがクリックを待っていたビューが閉じられたため、スクリプトを終了しました。"));
+}
+
+void end_waiting_script(const AnsiString& line) {
+  // The view stops waiting: its next click is the user's again.
+  if (CanvasView* view = script_canvas_of(script_waiting_canvas)) {
+    view->pick_pending = 0;
+    view->pick_text = AnsiString();
+    view->pick_result = 0;
+  }
+  abort_waiting_script(line);
 }
 
 namespace host_api {

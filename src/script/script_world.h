@@ -54,6 +54,9 @@ bool script_paint_open();
 extern int32_t script_waiting_canvas;
 // A view is being destroyed: a script waiting on it is ended with a console line.
 void script_view_closed(int32_t handle);
+// Ends the script that waits for a click, with that console line; the view it waited on takes
+// clicks as before.
+void end_waiting_script(const AnsiString& line);
 
 namespace host_api {
 

@@ -5,6 +5,7 @@
 #include <angelscript.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,9 +92,11 @@ class ScriptWorld : public ::testing::Test {
   // Runs the body as the console does; the console's output lines.
   std::vector<std::string> run(const std::string& body) {
     TScriptForm* form = script_host->console(true);
+    form->flush_output();
     form->output_memo->Lines()->Clear();
     form->script_memo->SetText(body);
     form->RunClick();
+    form->flush_output();
     std::vector<std::string> lines;
     for (int i = 0; i < form->output_memo->Lines()->Count(); ++i) {
       const std::string line = form->output_memo->Lines()->Strings(i);
@@ -368,6 +371,7 @@ TEST_F(ScriptWorld, AScriptWaitsForTheClickOrEscAndEndsWithItsView) {
   EXPECT_TRUE(g_noted.empty());
   TScriptForm* form = script_host->console(false);
   ASSERT_NE(form, nullptr);
+  form->flush_output();
   const int n = form->output_memo->Lines()->Count();
   ASSERT_GT(n, 0);
   EXPECT_EQ(std::string(form->output_memo->Lines()->Strings(n - 1)),
@@ -377,7 +381,8 @@ TEST_F(ScriptWorld, AScriptWaitsForTheClickOrEscAndEndsWithItsView) {
 }
 
 TEST_F(ScriptWorld, TheShippedShapeScriptFillsACircleAtTheClick) {
-  const AnsiString text = read_script_text(qvtest::test_data("../../resources/script/menu/shapes.vsk"));
+  const AnsiString text =
+      script_host->read_menu_script(qvtest::test_data("../../resources/script/menu/shapes.vsk"), "shapes.vsk");
   auto* module = script_host->get_module("shapes");
   script_host->add_section(module, "shapes.vsk", text);
   script_host->run("shapes", "void circle_at_click()");
@@ -411,6 +416,66 @@ TEST_F(ScriptWorld, TheOpenDialogAnswersANameAndOpensNothingAndTheTitleGoesToThe
   EXPECT_EQ(app->pictures.size(), pictures);
   ASSERT_NE(current_main_form(), nullptr);
   EXPECT_EQ(current_main_form()->Caption(), "scripted");
+}
+
+// A script on which the engine itself fails while compiling (the system's engine asserts on this
+// initialisation list) is one console line naming it, from the console and from a Script menu
+// file alike; none of it runs, the picture and its undo stay as they were, and the next script
+// compiles and runs.
+TEST_F(ScriptWorld, AScriptTheEngineFailsOnIsALineAndThePictureAndItsUndoStayAsTheyWere) {
+  qvtest::language_scope english(1);
+  const std::string menu = qvtest::data_root() + "/script/menu/";
+  std::filesystem::create_directories(menu);
+  qvtest::write_file(menu + "bad.vsk", "void bad() { note(1); array<int> a = {0=0}; }");
+  qvtest::write_file(menu + "good.vsk", "void good() { note(2); }");
+  script_host->add_menu_entry("bad.vsk", "bad", "bad");
+  script_host->add_menu_entry("good.vsk", "good", "good");
+  const int bad = static_cast<int>(script_host->menu_entries().size()) - 2;
+
+  // A changed picture: a line along row 10, one step more to undo.
+  const int fresh = steps();
+  run("draw_line(get_active_canvas(), 10, 10, 190, 10);");
+  ASSERT_EQ(steps(), fresh + 1);
+  EXPECT_NE(rgb(100, 10), white);
+  const std::string picture = composite_bytes();
+
+  // The console's text draws before the initialisation list: none of it runs.
+  EXPECT_EQ(run("draw_line(get_active_canvas(), 10, 100, 190, 100);\narray<int> a = {0=0};"),
+            std::vector<std::string>{"[error] console.vsk: the script engine failed while compiling this script "
+                                     "(SIGABRT); it was not run."});
+  EXPECT_EQ(rgb(100, 100), white);
+  EXPECT_TRUE(composite_bytes() == picture);
+  EXPECT_EQ(steps(), fresh + 1);
+  EXPECT_EQ(pic->redo_stack.size(), 0u);
+
+  // The Script menu's file: its line; the next entry runs.
+  TScriptForm* form = script_host->console(true);
+  TStrings* output = form->output_memo->Lines();
+  output->Clear();
+  script_host->run_menu_script(bad);
+  form->flush_output();
+  ASSERT_EQ(output->Count(), 1);
+  EXPECT_EQ(output->Strings(0), "[error] bad.vsk: the script engine failed while compiling this script (SIGABRT); it "
+                                "was not run.");
+  script_host->run_menu_script(bad + 1);
+  EXPECT_EQ(g_noted, std::vector<double>{2});
+  {
+    qvtest::language_scope japanese(0);
+    EXPECT_EQ(run("array<int> a = {0=0};"),
+              std::vector<std::string>{"[エラー ] console.vsk: スクリプト エンジンがこのスクリプトのコンパイル中に異常終了"
+                                       "しました (SIGABRT)。スクリプトは実行していません。"});
+  }
+
+  // The next console script compiles and runs: it takes the line back.
+  // (The console says the error lines before it are from earlier runs.)
+  EXPECT_EQ(run("note(3); qv_cmd(QV_UNDO);"),
+            std::vector<std::string>{"[ok] This run ended without an error; the error lines above are from earlier runs."});
+  EXPECT_EQ(g_noted, (std::vector<double>{2, 3}));
+  EXPECT_EQ(steps(), fresh);
+  settle();
+  EXPECT_EQ(rgb(100, 10), white);
+  std::filesystem::remove(menu + "bad.vsk");
+  std::filesystem::remove(menu + "good.vsk");
 }
 
 }  // namespace

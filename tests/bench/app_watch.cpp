@@ -1,7 +1,10 @@
 // qv_app_watch: times a program as a user meets it on an X display (scripts/app_bench.sh runs it
 // under Xvfb). It starts the program, looks at the display every few milliseconds and prints
 //   mapped_ms <launch to the first top-level window of the program being viewable>
-// and, when a title is given, also
+// and, when a line is given, also
+//   line_ms <launch to the program's first line of standard output that begins with that text>
+// (quorvalin says "quorvalin: started" when its start-up is over and the loop is free), and,
+// when a title is given, also
 //   frame_ms <launch to the first frame whose middle matches the settled one>
 //   settled_ms <launch to the last change of that middle>
 //   frame_user_ms, frame_sys_ms <the CPU time all threads of the program had taken, in user mode
@@ -12,10 +15,11 @@
 // their mapping on, so a window that shows the picture before its title names it is timed from
 // the pixels. The program is ended (SIGTERM, then SIGKILL) once the figures are known.
 //
-//   qv_app_watch [--title TEXT] [--settle MS] [--timeout S] [--shot FILE.ppm] -- program args...
+//   qv_app_watch [--title TEXT] [--settle MS] [--line TEXT] [--timeout S] [--shot FILE.ppm] -- program args...
 //
 // --shot writes the settled window whole as a binary PPM, for a look at what was timed.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -181,6 +185,28 @@ std::pair<double, double> cpu_of(pid_t pid) {
   return {static_cast<double>(utime) * tick_ms, static_cast<double>(stime) * tick_ms};
 }
 
+// The program's standard output, read as it comes without waiting, until a line begins with
+// the text asked for.
+struct output_watch {
+  int fd = -1;
+  std::string wanted, text;
+  bool seen = false;
+  // Reads what is there; true once the line has come.
+  bool poll() {
+    if (seen || fd < 0) return seen;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+    for (size_t at = 0; at < text.size();) {
+      if (text.compare(at, wanted.size(), wanted) == 0) return seen = true;
+      const size_t end = text.find('\n', at);
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+    return false;
+  }
+};
+
 void end_child(pid_t pid) {
   kill(pid, SIGTERM);
   for (int i = 0; i < 500; ++i) {
@@ -194,7 +220,7 @@ void end_child(pid_t pid) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string title, shot;
+  std::string title, shot, line;
   double settle_ms = 2000, timeout_s = 120;
   int i = 1;
   for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
@@ -206,9 +232,12 @@ int main(int argc, char** argv) {
       timeout_s = std::atof(argv[++i]);
     else if (!std::strcmp(argv[i], "--shot") && i + 1 < argc)
       shot = argv[++i];
+    else if (!std::strcmp(argv[i], "--line") && i + 1 < argc)
+      line = argv[++i];
   }
   if (i + 1 >= argc) {
-    std::fprintf(stderr, "usage: qv_app_watch [--title TEXT] [--settle MS] [--timeout S] [--shot F] -- program args\n");
+    std::fprintf(stderr,
+                 "usage: qv_app_watch [--title TEXT] [--settle MS] [--line TEXT] [--timeout S] [--shot F] -- program args\n");
     return 2;
   }
   // A loaded X server may refuse a connection for a moment: a few tries.
@@ -228,15 +257,26 @@ int main(int argc, char** argv) {
   const xcb_atom_t pid_atom = atom(c, "_NET_WM_PID"), name_atom = atom(c, "_NET_WM_NAME"),
                    utf8 = atom(c, "UTF8_STRING");
 
+  output_watch out;
+  out.wanted = line;
+  int pipe_fds[2] = {-1, -1};
+  if (!line.empty() && pipe2(pipe_fds, O_CLOEXEC) != 0) return 2;
   const auto t0 = clock_type::now();
   const pid_t pid = fork();
   if (pid == 0) {
-    std::freopen("/dev/null", "w", stdout);
+    if (pipe_fds[1] >= 0) dup2(pipe_fds[1], STDOUT_FILENO);
+    else std::freopen("/dev/null", "w", stdout);
     std::freopen("/dev/null", "w", stderr);
     execvp(argv[i + 1], argv + i + 1);
     _exit(127);
   }
   if (pid < 0) return 2;
+  if (pipe_fds[1] >= 0) {
+    close(pipe_fds[1]);
+    out.fd = pipe_fds[0];
+    fcntl(out.fd, F_SETFL, O_NONBLOCK);
+  }
+  double line_at = -1;
 
   double mapped = -1, changed = -1;
   uint64_t last = 0;
@@ -259,12 +299,11 @@ int main(int argc, char** argv) {
     }
     const found f = look(c, root, pid, title, pid_atom, name_atom, utf8);
     const double now = ms_since(t0);
-    if (f.any_viewable && mapped < 0) {
-      mapped = now;
-      if (title.empty()) {
-        ok = true;
-        break;
-      }
+    if (line_at < 0 && out.poll()) line_at = ms_since(t0);
+    if (f.any_viewable && mapped < 0) mapped = now;
+    if (mapped >= 0 && title.empty() && (line.empty() || line_at >= 0)) {
+      ok = true;
+      break;
     }
     std::vector<shown_window> hashed = f.large;
     if (f.titled != XCB_WINDOW_NONE && f.width >= 4 && f.height >= 4 && (f.width < 320 || f.height < 240))
@@ -293,12 +332,14 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   end_child(pid);
+  if (out.fd >= 0) close(out.fd);
   xcb_disconnect(c);
   if (!ok) {
     std::fprintf(stderr, "qv_app_watch: timed out\n");
     return 1;
   }
   std::printf("mapped_ms %.1f\n", mapped);
+  if (!line.empty()) std::printf("line_ms %.1f\n", line_at);
   if (!title.empty()) {
     const std::vector<frame>& seen = frames[watched];
     const frame* first = &seen.back();

@@ -5,7 +5,7 @@
 //   "item X Y"    the screen point of the shipped console entry, once the Script list is open;
 //   "memo X Y"    a point in the console's text area, once the console is shown;
 //   "run X Y"     the point of its 実行 button;
-//   "output TEXT" the console's last output line, once there is one or the wait is over.
+//   "output TEXT" each line of the console's output, as it comes (the first within three minutes).
 // It runs until SIGTERM.
 
 #include <cstdio>
@@ -27,6 +27,7 @@ QPoint centre_of(TWinControl* control) {
 
 struct c_run {
   int polls = 0;
+  int lines_said = 0;
   bool title_said = false, item_said = false, console_said = false, done = false;
   e2e::c_steady title;
 
@@ -57,13 +58,13 @@ struct c_run {
       e2e::say("memo", centre_of(console->script_memo));
       e2e::say("run", centre_of(console->run_button));
     }
-    if (console_said && console->output_memo->Lines()->Count() > 0) {
+    if (console_said) {
+      console->flush_output();
       TStrings* lines = console->output_memo->Lines();
-      std::printf("output %s\n", lines->Strings(lines->Count() - 1).c_str());
+      for (; lines_said < lines->Count(); ++lines_said) std::printf("output %s\n", lines->Strings(lines_said).c_str());
       std::fflush(stdout);
-      done = true;
     }
-    if (polls >= kMaxPolls) finish("no console output within three minutes");
+    if (lines_said == 0 && polls >= kMaxPolls) finish("no console output within three minutes");
   }
 
   void finish(const char* fault) {

@@ -179,6 +179,7 @@ struct c_run {
     if (console_said && console->run_counter > runs_said && !paint::vsk::script_host->busy()) {
       runs_said = console->run_counter;
       std::string last = "-";
+      console->flush_output();
       TStrings* lines = console->output_memo->Lines();
       for (int i = lines->Count() - 1; i >= 0; --i) {
         const std::string line = lines->Strings(i);

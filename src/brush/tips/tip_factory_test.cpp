@@ -6,6 +6,7 @@
 #include <random>
 #include <set>
 
+#include "brush/kernels/dab_simd.h"
 #include "brush/tips/tip_factory.h"
 #include "foundation/config_globals.h"
 
@@ -161,13 +162,19 @@ TEST_F(TipFactory, SmallTipsAlongAStrokeAreTheTipsMadeFresh) {
       }
     }
   }
-  EXPECT_GT(made_scaled, 2000);
+  // The kept rows are made in 512-bit registers only: without them every scaled tip is refused and
+  // the dab takes its tip from get_tip.
+  if (paint::dab_simd::best_dab_kernel_level() >= 3)
+    EXPECT_GT(made_scaled, 2000);
+  else
+    EXPECT_EQ(made_scaled, 0);
 }
 
 // A plain small dab's coverage keeps the source it took for its size only while the levels stay
 // as they are: a level made later between the size and the one it took (here 13 for 11 px, which
 // took 15), or a new source, gives the tips a fresh factory makes from them.
 TEST_F(TipFactory, ScaledSmallTipsFollowNewLevels) {
+  if (paint::dab_simd::best_dab_kernel_level() < 3) GTEST_SKIP() << "no AVX-512 on this processor";
   std::unique_ptr<BrushBitmap> first(make_tip(400, [](int x, int y) { return (x * 5 + y * 3) % 256; }));
   std::unique_ptr<BrushBitmap> second(make_tip(400, [](int x, int y) { return (x * y + 7) % 241; }));
   BrushBitmap_factory f;

@@ -4,14 +4,20 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <xcb/xcb.h>
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iterator>
 
 #include "platform/gui/desktop_services.h"
 #include "platform/gui/forms.h"
@@ -25,12 +31,28 @@ TApplication* Application = nullptr;
 namespace {
 
 int g_signal_pipe[2] = {-1, -1};
+// Set by the handler on whichever thread the signal meets: a lock-free atomic, safe there.
+std::atomic<int> g_end_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+constexpr int end_signals[] = {SIGTERM, SIGHUP};
 
-void on_sigterm(int) {
+void wake_loop() {
   const char b = 1;
-  // Nothing else is safe in a signal handler; the loop reads the byte.
   ssize_t n = ::write(g_signal_pipe[1], &b, 1);
   (void)n;
+}
+
+void on_end_signal(int signo) {
+  // Nothing else is safe in a signal handler; the loop reads the byte.
+  g_end_signal.store(signo);
+  wake_loop();
+}
+
+bool x11_display_lost() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  // Qt's reader thread meets the closed connection first; the error stays set on it.
+  return c && xcb_connection_has_error(c) != 0;
 }
 
 // Qt's application with the last guard: an exception that got past every other one.
@@ -65,6 +87,26 @@ AnsiString message_of_current_exception() {
 
 }  // namespace
 
+int pending_end_signal() { return g_end_signal.load(std::memory_order_relaxed); }
+
+hook<bool(int)> end_request_hook([](int) { return false; });
+
+void answer_end_request_later() {
+  if (g_signal_pipe[1] >= 0) wake_loop();
+}
+
+const char* end_signal_name(int signo) {
+  switch (signo) {
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    default: return "a signal";
+  }
+}
+
+hook<bool()> display_lost_hook(x11_display_lost);
+
+bool display_lost() { return display_lost_hook(); }
+
 int& dispatch_depth() {
   static int depth = 0;
   return depth;
@@ -86,8 +128,8 @@ struct TApplication::impl {
   std::unique_ptr<c_qt_application> qt;
   std::unique_ptr<c_desktop_services> services;
   std::unique_ptr<QSocketNotifier> term_notifier;
-  struct sigaction old_term {};
-  bool handler_installed = false;
+  struct sigaction old_actions[std::size(end_signals)] = {};
+  bool handler_installed[std::size(end_signals)] = {};
 };
 
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), d_(new impl) {
@@ -119,10 +161,15 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), d_(new
     QObject::connect(d_->term_notifier.get(), &QSocketNotifier::activated, d_->qt.get(),
                      [this] { on_terminate_signal(); });
     struct sigaction sa {};
-    sa.sa_handler = on_sigterm;
+    sa.sa_handler = on_end_signal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    d_->handler_installed = ::sigaction(SIGTERM, &sa, &d_->old_term) == 0;
+    for (size_t i = 0; i < std::size(end_signals); ++i) {
+      struct sigaction old {};
+      if (::sigaction(end_signals[i], nullptr, &old) != 0) continue;
+      if (end_signals[i] != SIGTERM && old.sa_handler == SIG_IGN) continue;
+      d_->handler_installed[i] = ::sigaction(end_signals[i], &sa, &d_->old_actions[i]) == 0;
+    }
   }
 }
 
@@ -139,7 +186,8 @@ TApplication::~TApplication() {
   // Widgets whose controls were freed inside an event go now, while Qt is still there.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   d_->services.reset();
-  if (d_->handler_installed) ::sigaction(SIGTERM, &d_->old_term, nullptr);
+  for (size_t i = 0; i < std::size(end_signals); ++i)
+    if (d_->handler_installed[i]) ::sigaction(end_signals[i], &d_->old_actions[i], nullptr);
   d_->term_notifier.reset();
   for (int& fd : g_signal_pipe) {
     if (fd >= 0) ::close(fd);
@@ -153,6 +201,12 @@ void TApplication::on_terminate_signal() {
   char buf[16];
   while (::read(g_signal_pipe[0], buf, sizeof buf) > 0) {
   }
+  const int signo = g_end_signal.load();
+  if (signo == 0) return;
+  bool wait = false;
+  guarded([&] { wait = end_request_hook(signo); });
+  if (wait) return;
+  g_end_signal.store(0);
   guarded([&] {
     if (main_form_) main_form_->Close();
     else Terminate();

@@ -12,12 +12,18 @@
 // Exceptions: Qt's notify, the controls' event routing, timers and the idle pass hand escaping
 // exceptions to HandleException, which shows the exception box (OnException replaces it).
 //
-// SIGTERM closes the main form the way its close command does (close query included).
+// Requests to end from outside: SIGTERM, and SIGHUP (the session's end sends it right after
+// SIGTERM; a terminal that closes sends it alone), each closing the main form the way its close
+// command does (close query included). The handler notes the signal and wakes the loop; until the
+// loop answers, the request is pending (pending_end_signal), and work that holds the main thread
+// without returning to the loop (a running script) looks at it between its steps and stops. A
+// signal the program was started to ignore (nohup) stays ignored.
 
 #include <memory>
 
 #include "platform/gui/component.h"
 #include "platform/gui/controls.h"
+#include "platform/hook.h"
 
 class TCustomForm;
 
@@ -102,3 +108,21 @@ class TApplication : public TComponent {
 };
 
 extern TApplication* Application;
+
+// The signal of a request to end that the loop has not answered yet; 0 when none.
+int pending_end_signal();
+// Asked by the loop before it answers a request: ends what waits for input (a script waiting for a
+// click) and answers true while work that the loop runs inside (a script that opened a box) must
+// stop first. The request then stays pending, and that work calls answer_end_request_later once
+// it has stopped. Default: nothing to stop.
+extern hook<bool(int signo)> end_request_hook;
+// The loop answers the pending request at its next turn.
+void answer_end_request_later();
+// "SIGTERM", "SIGHUP": the name a console line gives the signal.
+const char* end_signal_name(int signo);
+
+// Whether the connection to the display is gone (the X server ended or closed it): nothing can be
+// shown any more, and the loop ends the program as soon as it runs (Qt's way). Work that holds the
+// main thread asks now and then, to give the loop back. The default asks Qt's X11 connection.
+bool display_lost();
+extern hook<bool()> display_lost_hook;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
+#include <stdexcept>
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -13,6 +15,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabBar>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QWidget>
 
 #include "platform/gui/buttons.h"
@@ -260,6 +264,91 @@ TEST_F(Controls, MemoLinesAndText) {
   EXPECT_EQ(memo->Lines()->Strings(1), "b");
   memo->Lines()->Clear();
   EXPECT_EQ(memo->Lines()->Count(), 0);
+}
+
+// A line goes into or out of a memo where it stands: the document is edited at that line, never
+// set anew, so a line costs the same however many the memo holds.
+TEST_F(Controls, MemoLinesAreEditedWhereTheyStandNotRebuilt) {
+  auto* memo = new TMemo(form);
+  TStrings* lines = memo->Lines();
+  for (int i = 0; i < 1000; ++i) lines->Add("line " + std::to_string(i));
+  QTextDocument* d = memo->editor()->document();
+  // A mark on the first line's block: a text set anew would make new blocks without it.
+  d->firstBlock().setUserState(7);
+  struct change {
+    int at, removed, added;
+  };
+  std::vector<change> changes;
+  QObject::connect(d, &QTextDocument::contentsChange,
+                   [&](int at, int removed, int added) { changes.push_back({at, removed, added}); });
+  auto edits = [&] {
+    int at = -1, removed = 0, added = 0;
+    for (const change& c : changes) {
+      at = at < 0 ? c.at : std::min(at, c.at);
+      removed += c.removed;
+      added += c.added;
+    }
+    changes.clear();
+    return std::vector<int>{at, removed, added};
+  };
+  // "line 0" to "line 999" take 5000 + 2890 characters and 999 breaks: the end is at 8889.
+  lines->Add("added");
+  EXPECT_EQ(edits(), (std::vector<int>{8889, 0, 6}));
+  // Line 500 starts after 500 lines of 5 + their digits (1390) and their breaks.
+  lines->Insert(500, "z");
+  EXPECT_EQ(edits(), (std::vector<int>{4390, 0, 2}));
+  // "line 10" starts after ten lines of 6 characters and a break.
+  lines->Delete(10);
+  EXPECT_EQ(edits(), (std::vector<int>{70, 8, 0}));
+  EXPECT_EQ(lines->Count(), 1001);
+  EXPECT_EQ(lines->Strings(10), "line 11");
+  EXPECT_EQ(lines->Strings(499), "z");
+  EXPECT_EQ(lines->Strings(1000), "added");
+  EXPECT_EQ(d->firstBlock().userState(), 7);
+}
+
+// The lines of a memo's text as the platform's memo counts them: a final line break starts none,
+// and a line added after it goes where it would have started.
+TEST_F(Controls, MemoLinesAroundAFinalLineBreak) {
+  struct {
+    const char* text;
+    std::function<void(TStrings*)> edit;
+    const char* after;
+    int count;
+  } cases[] = {
+      {"", [](TStrings* l) { l->Add("c"); }, "c", 1},
+      {"a\r\nb", [](TStrings* l) { l->Add("c"); }, "a\r\nb\r\nc", 3},
+      {"a\r\nb\r\n", [](TStrings* l) { l->Add("c"); }, "a\r\nb\r\nc", 3},
+      {"a", [](TStrings* l) { l->Add("x\ny"); }, "a\r\nx\r\ny", 3},
+      {"a\r\nb", [](TStrings* l) { l->Insert(0, "z"); }, "z\r\na\r\nb", 3},
+      {"a\r\nb", [](TStrings* l) { l->Insert(1, "z"); }, "a\r\nz\r\nb", 3},
+      {"a", [](TStrings* l) { l->Insert(-3, "z"); }, "z\r\na", 2},
+      {"a", [](TStrings* l) { l->Insert(9, "z"); }, "a\r\nz", 2},
+      {"a\r\nb", [](TStrings* l) { l->Delete(0); }, "b", 1},
+      {"a\r\nb", [](TStrings* l) { l->Delete(1); }, "a\r\n", 1},
+      {"a\r\nb\r\n", [](TStrings* l) { l->Delete(1); }, "a\r\n", 1},
+      {"a", [](TStrings* l) { l->Delete(0); }, "", 0},
+      {"\r\n", [](TStrings* l) { l->Add("b"); }, "\r\nb", 2},
+  };
+  for (const auto& c : cases) {
+    auto* memo = new TMemo(form);
+    memo->SetText(c.text);
+    c.edit(memo->Lines());
+    EXPECT_EQ(memo->Text(), c.after) << "from \"" << c.text << "\"";
+    EXPECT_EQ(memo->Lines()->Count(), c.count) << "from \"" << c.text << "\"";
+  }
+  auto* memo = new TMemo(form);
+  memo->SetText("a");
+  EXPECT_THROW(memo->Lines()->Delete(1), std::out_of_range);
+  EXPECT_THROW(memo->Lines()->Strings(-1), std::out_of_range);
+}
+
+TEST_F(Controls, AMemoThatKeepsSoManyLinesDropsTheFirst) {
+  auto* memo = new TMemo(form);
+  memo->SetMaxLines(3);
+  for (const char* line : {"1", "2", "3", "4", "5"}) memo->Lines()->Add(line);
+  EXPECT_EQ(memo->Text(), "3\r\n4\r\n5");
+  EXPECT_EQ(memo->Lines()->Count(), 3);
 }
 
 TEST_F(Controls, SpeedButtonGroupsAndTheirDownState) {

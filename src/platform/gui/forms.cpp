@@ -567,7 +567,13 @@ bool TCustomForm::frame_event(QEvent* e) {
         break;
       case QEvent::Move:
       case QEvent::Resize: {
-        if (placing_ || parent_) break;
+        if (parent_) break;
+        if (frame_->isVisible()) {
+          const QRect outer = frame_->frameGeometry(), inner = frame_->geometry();
+          if (outer.size() != inner.size())
+            note_window_system_frame(SIZE{outer.width() - inner.width(), outer.height() - inner.height()});
+        }
+        if (placing_) break;
         const SIZE a = frame_allowance(border_style_);
         const QPoint p = frame_->pos();
         const int mh = menu_height();

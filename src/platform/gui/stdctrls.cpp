@@ -5,6 +5,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <algorithm>
 
 #include "platform/gui/control_widget.h"
@@ -152,15 +154,18 @@ void TEdit::SelectAll() { edit_->selectAll(); }
 
 namespace {
 
+// The memo's lines are the document's blocks, less the empty one after a final line break. Each
+// operation touches only its own line: the document is never rebuilt, so adding or counting a line
+// costs the same whatever the memo holds.
 class c_memo_lines : public TStrings {
  public:
   explicit c_memo_lines(QPlainTextEdit* e) : e_(e) {}
   int Count() const override {
     // An empty memo has no lines; a final line break does not start one.
-    const QString t = e_->toPlainText();
-    if (t.isEmpty()) return 0;
-    int n = e_->document()->blockCount();
-    if (t.endsWith('\n')) --n;
+    const QTextDocument* d = e_->document();
+    if (d->isEmpty()) return 0;
+    int n = d->blockCount();
+    if (n > 1 && d->lastBlock().length() == 1) --n;
     return n;
   }
   AnsiString Strings(int i) const override {
@@ -174,24 +179,51 @@ class c_memo_lines : public TStrings {
   }
   void Clear() override { e_->clear(); }
   void Delete(int i) override {
-    QStringList l = lines();
-    if (i < 0 || i >= l.size()) throw std::out_of_range("line index");
-    l.removeAt(i);
-    set(l);
+    if (i < 0 || i >= Count()) throw std::out_of_range("line index");
+    QTextDocument* d = e_->document();
+    const QTextBlock line = d->findBlockByNumber(i);
+    QTextCursor c(line);
+    // The line with the break after it; the last one keeps the break before it, which ends the
+    // line above.
+    if (line.next().isValid()) c.setPosition(line.next().position(), QTextCursor::KeepAnchor);
+    else c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
   }
   void Insert(int i, const AnsiString& s) override {
-    QStringList l = lines();
-    l.insert(std::clamp<qsizetype>(i, 0, l.size()), qstr(s));
-    set(l);
+    const int n = Count();
+    i = std::clamp(i, 0, n);
+    QTextDocument* d = e_->document();
+    if (i < n) {
+      QTextCursor c(d->findBlockByNumber(i));
+      c.insertText(qstr(s));
+      c.insertBlock();
+    } else if (n > 0 && d->lastBlock().length() == 1) {
+      // Into the empty block that a final line break left.
+      QTextCursor c(d->lastBlock());
+      c.insertText(qstr(s));
+    } else {
+      // A log's way in: the view follows the end while it shows the end.
+      e_->appendPlainText(qstr(s));
+    }
+    keep_last_lines();
   }
 
- private:
-  QStringList lines() const {
-    QStringList l;
-    for (int i = 0; i < Count(); ++i) l << e_->document()->findBlockByNumber(i).text();
-    return l;
+  // Drops the first lines past max_lines (0: none). Not the document's own block limit: that
+  // walks the cursor over each line it drops, laying every one of them out first.
+  void keep_last_lines() {
+    QTextDocument* d = e_->document();
+    if (max_lines <= 0 || d->blockCount() <= max_lines) return;
+    QTextCursor c(d);
+    // Inside an edit block the cursor places itself without laying its line out.
+    c.beginEditBlock();
+    c.setPosition(d->findBlockByNumber(d->blockCount() - max_lines).position(), QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    c.endEditBlock();
   }
-  void set(const QStringList& l) { e_->setPlainText(l.join('\n')); }
+
+  int max_lines = 0;
+
+ private:
   QPlainTextEdit* e_;
 };
 
@@ -242,6 +274,13 @@ bool TMemo::ReadOnly() const { return editor_->isReadOnly(); }
 void TMemo::SetReadOnly(bool v) { editor_->setReadOnly(v); }
 void TMemo::SetWordWrap(bool v) { editor_->setLineWrapMode(v ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap); }
 void TMemo::SetWantTabs(bool v) { editor_->setTabChangesFocus(!v); }
+void TMemo::SetMaxLines(int n) {
+  auto& lines = static_cast<c_memo_lines&>(*lines_);
+  lines.max_lines = std::max(n, 0);
+  // Dropped lines are not for undoing, and a document that undoes nothing frees their text.
+  if (n > 0) editor_->setUndoRedoEnabled(false);
+  lines.keep_last_lines();
+}
 
 // --- TComboBox ---------------------------------------------------------------------------------
 

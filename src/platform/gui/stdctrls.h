@@ -101,6 +101,9 @@ class TMemo : public TWinControl {
   void SetReadOnly(bool v);
   void SetWordWrap(bool v);
   void SetWantTabs(bool v);
+  // Keeps at most n lines (0: no limit): a line added past them drops the first one. A memo that
+  // keeps so many lines has no undo.
+  void SetMaxLines(int n);
   TNotifyEvent OnChange;
   QPlainTextEdit* editor() const { return editor_; }
 
