@@ -32,7 +32,8 @@
 # QV_APP_ROWS=start scripts/app_bench.sh build/gcc 20 runs only the start-up rows, over 20 rounds.
 #
 # big.psd is the shared make-big-psd.js picture (node and npm ag-psd, as the opening benchmarks
-# make it into <build dir>/bench-data); QV_BIG_PSD names another file.
+# make it into <build dir>/bench-data); QV_BIG_PSD names another file, such as the three-layer
+# picture of scripts/make_three_layer_psd.js.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?usage: app_bench.sh <build dir> [rounds] [idle seconds]}" && pwd)
@@ -256,14 +257,14 @@ for ((r = 1; r <= idle_rounds; r++)); do
   wait "$app" "$bare" "$floor" 2>/dev/null || true
 done
 
-python3 - "$results" "$rounds" "$idle_s" <<'EOF'
+python3 - "$results" "$rounds" "$idle_s" "$name" <<'EOF'
 import statistics, sys
 rows = {}
 for line in open(sys.argv[1]):
     kind, ours, ref = line.split()
     rows.setdefault(kind, []).append((float(ours), float(ref)))
 titles = {
-    "open": ("open big.psd: launch to the settled picture's first frame (ms)", "library load, fresh process"),
+    "open": ("open %s: launch to the settled picture's first frame (ms)" % sys.argv[4], "library load, fresh process"),
     "open_user": ("  the same, user CPU time until then (ms)", "library load's user CPU time"),
     "open_cpu": ("  the same, user + system CPU time until then (ms)", "library load's user + system CPU"),
     "open_floor": ("  the same frame (ms)", "floor: library load shown in one bare Qt window"),
@@ -281,7 +282,7 @@ titles = {
     "script_random": ("start-up to its end, qv.vsk of 64 MiB random bytes (ms)", "the shipped qv.vsk"),
     "script_errors_window": ("  the same runs, to the first window (ms)", "the shipped qv.vsk"),
     "script_random_window": ("  the same runs, to the first window (ms)", "the shipped qv.vsk"),
-    "idle": ("idle %s s with big.psd open (%% of a core)" % sys.argv[3], "minimal Qt window, 200 ms timer"),
+    "idle": ("idle %s s with %s open (%% of a core)" % (sys.argv[3], sys.argv[4]), "minimal Qt window, 200 ms timer"),
     "idle_floor": ("  the same rounds (% of a core)", "floor: that window reading the memory status each tick"),
 }
 print("== app_bench (%s rounds under Xvfb; idle %d rounds)" % (sys.argv[2], len(rows.get("idle", []))))

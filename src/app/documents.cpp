@@ -118,14 +118,6 @@ bool write_through_temp(Pic* pic, const AnsiString& path, AnsiString& error, Wri
   return false;
 }
 
-// Every tile is composed before a view exists, whichever reader made the picture, so that the
-// first paint shows the file's pixels: the raster readers leave their tiles never composed.
-void compose_whole(Pic* pic) {
-  for (int r = 0; r < pic->tiles_y; ++r)
-    for (int c = 0; c < pic->tiles_x; ++c) pic->GetTileInfo(c, r)->dirty |= 1;
-  pic->RecomposeAll(3);
-}
-
 bool opens_extension(const AnsiString& ext) {
   return ext == ".psd" || ext == ".apd" || ext == ".qv" || ext == ".bmp" || ext == ".jpg" || ext == ".jpeg" ||
          ext == ".png";
@@ -171,7 +163,10 @@ Pic* c_app0::open_file(const AnsiString& path) {
   else if (ext == ".bmp" || ext == ".jpg" || ext == ".jpeg" || ext == ".png")
     pic = import_image(path);
   if (!pic) return nullptr;
-  compose_whole(pic.get());
+  // Every tile waits for its compose, whichever reader made the picture (the raster readers leave
+  // theirs never composed): the new view composes what it shows first, the idle pass the rest once
+  // the first frame is up, after the layer list's rebuild of the tree has flagged it all again.
+  pic->defer_whole_compose();
   if (!pic->GetCurrentLayer() && pic->GetLayerCount() > 0) pic->SetCurrentLayer(pic->GetLayer(0));
   // The picture keeps where it came from as a full path, so that saving it later, or finding it
   // open, does not depend on the working folder.

@@ -140,6 +140,56 @@ TEST_F(ShownPictureTest, EveryReaderShowsThePicturesPixelsAtTheFirstPaint) {
   EXPECT_TRUE(boxes.empty());
 }
 
+// The open composes only what the window shows before the first frame; the rest of the picture
+// waits for the idle pass that finds that frame on the screen, which composes all of it. A 3000
+// x 80 picture (red, blue from x 1500 on) at 100 % in an 800 x 600 window: a tile three columns
+// beyond those shown is not composed until then.
+TEST_F(ShownPictureTest, ThePartsBeyondTheWindowAreComposedByTheIdlePassAfterTheFirstFrame) {
+  cx_image image(3000, 80, 24);
+  auto colour_at = [](int x) { return x < 1500 ? red : blue; };
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 3000; ++x) {
+      unsigned char* p = image.pixel_address(x, y);
+      const rgb& c = colour_at(x);
+      p[0] = static_cast<unsigned char>(c[2]);
+      p[1] = static_cast<unsigned char>(c[1]);
+      p[2] = static_cast<unsigned char>(c[0]);
+    }
+  ASSERT_TRUE(image.save(dir.file("wide.png")));
+  Pic* pic = app.open_document(dir.file("wide.png"));
+  ASSERT_NE(pic, nullptr);
+  ASSERT_EQ(canvas()->zoom, 1.0);
+  canvas()->Paint();
+  const CanvasView::tile_range shown = canvas()->visible_tiles();
+  ASSERT_LE(shown.c0, shown.c1);
+  const int far_col = shown.c1 + 3 < pic->tiles_x ? shown.c1 + 3 : shown.c0 - 3;
+  ASSERT_GE(far_col, 0);
+  const int far_x = far_col * 64 + 32, near_x = (shown.c0 + shown.c1) / 2 * 64 + 32;
+  expect_near(shown_at(near_x, 40), colour_at(near_x), 0, "shown");
+  auto composite_at = [&](int x, int y) {
+    const unsigned char* p = pic->composite->pixel_address(x + 1, y + 1);
+    return rgb{p[2], p[1], p[0]};
+  };
+  EXPECT_TRUE(pic->whole_compose_due());
+  EXPECT_EQ(pic->GetTileInfo(far_col, 0)->dirty & 1, 1);
+  EXPECT_EQ(composite_at(far_x, 40), white) << "nothing composed there yet";
+  bool on_screen = false;
+  hook_scope<decltype(idle_participants::view_awaiting_screen)> waiting(idle_hooks().view_awaiting_screen,
+                                                                      [&] { return !on_screen; });
+  bool done = true;
+  app.idle(done);
+  EXPECT_TRUE(pic->whole_compose_due()) << "the first frame is not on the screen yet";
+  on_screen = true;
+  app.idle(done);
+  EXPECT_FALSE(pic->whole_compose_due());
+  int stale = 0;
+  for (int r = 0; r < pic->tiles_y; ++r)
+    for (int c = 0; c < pic->tiles_x; ++c) stale += pic->GetTileInfo(c, r)->dirty & 1;
+  EXPECT_EQ(stale, 0);
+  EXPECT_EQ(composite_at(far_x, 40), colour_at(far_x));
+  EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(ShownPictureTest, EditsUndoAndRedoAreOnScreenAfterTheNextIdlePass) {
   write_halves(dir.file("halves.png"));
   struct row {

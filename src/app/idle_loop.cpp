@@ -109,6 +109,23 @@ void await_first_frame(c_view* view) {
   g_first_frame_since = timeGetTime();
 }
 
+namespace {
+
+// The whole composes that the opens of pictures left for after their first frame
+// (Pic::defer_whole_compose). Such a compose keeps every processor busy for a while: the window
+// system takes that frame in before it starts.
+void finish_opened_composes(ptrvector<CPicture>& pictures) {
+  bool due = false;
+  for (CPicture* opened : pictures)
+    if (Pic* pic = dynamic_cast<Pic*>(opened)) due = due || pic->whole_compose_due();
+  if (!due) return;
+  if (Application) Application->SyncWindowSystem();
+  for (CPicture* opened : pictures)
+    if (Pic* pic = dynamic_cast<Pic*>(opened)) pic->finish_whole_compose();
+}
+
+}  // namespace
+
 bool active_view_awaiting_screen() {
   if (!g_first_frame_view) return false;
   c_view* view = get_active_view();
@@ -220,6 +237,7 @@ void c_paint_app::idle(bool& done) {
   }
   if (c_temp_files* store = get_temp_files()) store->Idle(budget, done);
   if (parts.view_awaiting_screen()) return;
+  finish_opened_composes(pictures);
   // 16-18
   parts.sub_views(budget, done, deadline);
   if (budget > 0) parts.navigators(budget, done);

@@ -130,6 +130,7 @@ void Pic::CheckSizes(int w, int h) {
 int Pic::GetResolution() { return h_res >> 16; }
 
 void Pic::GetCompositeColor(int x, int y, unsigned char* rgb) {
+  finish_whole_compose();
   const unsigned char* p = composite->pixel_address(x + 1, y + 1);
   rgb[0] = p[2];
   rgb[1] = p[1];

@@ -482,6 +482,14 @@ class Pic : public CPicture {
   // threads and this one, the rows begun in the order given until go_on, asked after each row,
   // answers false; the number of rows done, always the first ones of the list.
   int RecomposeRows(const std::vector<int>& rows, int col0, int col1, int mask, const std::function<bool()>& go_on);
+  // A picture just read is composed after its first frame: defer_whole_compose flags every tile
+  // stale for display and notes the whole compose due; until finish_whole_compose composes every
+  // stale tile (the application's idle pass once that frame is on the screen, or a reader of the
+  // composite image that cannot wait: GetCompositeColor, the trace), a view composes the tiles it
+  // is about to draw and the navigator, which shows them all, waits (c_pic_view::RenderCells).
+  void defer_whole_compose();
+  bool whole_compose_due() const { return whole_compose_due_; }
+  void finish_whole_compose();
   void FlushPaperToLayer();
   void DiscardTree();
   // Layer-list edits of the picture (the layer operations object does the rest).
@@ -558,6 +566,7 @@ class Pic : public CPicture {
   void drop_boxes();
   void compose_box_to_dib(int col, int row, const uint8_t box[4]);
   bool box_flush_ = false;
+  bool whole_compose_due_ = false;
   std::vector<int> boxed_tiles_;
   template <typename F>
   void flush_painted_tiles(F store);

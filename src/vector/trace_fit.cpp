@@ -33,6 +33,8 @@ int mid(int a, int b) { return (a + b) / 2; }
 
 trace_image::trace_image(Pic* pic) : pic_(pic) {
   if (!pic_) return;
+  // The trace reads the composite image's greys.
+  pic_->finish_whole_compose();
   reference_ = pic_->GetReferenceLayer();
   if (!reference_ && !pic_->composite) return;
   width_ = pic_->width;

@@ -167,6 +167,25 @@ TEST_F(navigator, ResizingRefitsTheZoomAndKeepsTheCentre) {
   EXPECT_DOUBLE_EQ(navi->center_y, 800);
 }
 
+// The navigator shows the whole picture: while a picture just opened waits for its whole compose
+// (Pic::defer_whole_compose) it neither composes the picture nor draws it, and its redraw after
+// the compose draws it.
+TEST_F(navigator, DrawsAPictureJustOpenedOnlyOnceItsWholeComposeIsMade) {
+  int blits = 0;
+  hook_scope<decltype(paint::view_window_blit)> spy(
+      paint::view_window_blit,
+      [&](paint::c_pic_view* v, const c_dib24*, int, int, int, int, HDC) { blits += v == navi.get(); });
+  pic.defer_whole_compose();
+  navi->Redraw();
+  EXPECT_EQ(blits, 0);
+  EXPECT_TRUE(pic.whole_compose_due());
+  EXPECT_EQ(pic.GetTileInfo(0, 0)->dirty & 1, 1);
+  EXPECT_EQ(pic.GetTileInfo(62, 46)->dirty & 1, 1);
+  pic.finish_whole_compose();
+  navi->Redraw();
+  EXPECT_GT(blits, 0);
+}
+
 TEST_F(navigator, DetachedNavigatorDoesNothing) {
   navi->main_view = nullptr;
   navi->MouseDown(100, 62);

@@ -231,6 +231,8 @@ class c_pic_view : public PicView, public CCanvasUI {
     int c0 = 0, r0 = 0, c1 = -1, r1 = -1;
   };
   tile_range visible_tiles() const;
+  // The picture tiles under a client rectangle.
+  tile_range tiles_under(int x, int y, int w, int h) const;
   // Counts the idle redraws that passed their walk of the shown tiles over (wraps).
   uint32_t walks_passed_over = 0;
 

@@ -88,6 +88,14 @@ void c_pic_view::Paint() {
 void c_pic_view::PaintCells(int budget_ms) { RenderCells(0, 0, client_width, client_height, budget_ms); }
 
 void c_pic_view::RenderCells(int x, int y, int w, int h, int budget_ms) {
+  if (pic && !paper_mode && pic->whole_compose_due()) {
+    // A picture just opened (Pic::defer_whole_compose): the navigator, which shows all of it,
+    // waits for the whole compose of the idle pass; any other view composes what it is about to
+    // draw first, with the tiles around it that the filtered blits read.
+    if (IsNaviView()) return;
+    const tile_range t = tiles_under(x, y, w, h);
+    if (t.c0 <= t.c1 && t.r0 <= t.r1) pic->RecomposeTiles(t.c0 - 1, t.r0 - 1, t.c1 + 1, t.r1 + 1, 1);
+  }
   const uint32_t t0 = timeGetTime();
   const int c0 = std::max(0, x / cell_size), r0 = std::max(0, y / cell_size);
   const int c1 = static_cast<int>(std::min<int64_t>((int64_t{x} + w) / cell_size, cell_cols - 1));
@@ -240,14 +248,16 @@ void c_pic_view::flag_changed_tile(int col, int row) {
     }
 }
 
-c_pic_view::tile_range c_pic_view::visible_tiles() const {
-  const Pos2d corners[4] = {ScreenToPic(0, 0), ScreenToPic(client_width, 0), ScreenToPic(client_width, client_height),
-                            ScreenToPic(0, client_height)};
+c_pic_view::tile_range c_pic_view::visible_tiles() const { return tiles_under(0, 0, client_width, client_height); }
+
+c_pic_view::tile_range c_pic_view::tiles_under(int x, int y, int w, int h) const {
+  const double right = static_cast<double>(x) + w, bottom = static_cast<double>(y) + h;
+  const Pos2d corners[4] = {ScreenToPic(x, y), ScreenToPic(right, y), ScreenToPic(right, bottom), ScreenToPic(x, bottom)};
   int minx = trunc_to_int(corners[0].x), miny = trunc_to_int(corners[0].y), maxx = minx, maxy = miny;
   for (const Pos2d& p : corners) {
-    const int x = trunc_to_int(p.x), y = trunc_to_int(p.y);
-    minx = std::min(minx, x), maxx = std::max(maxx, x);
-    miny = std::min(miny, y), maxy = std::max(maxy, y);
+    const int px = trunc_to_int(p.x), py = trunc_to_int(p.y);
+    minx = std::min(minx, px), maxx = std::max(maxx, px);
+    miny = std::min(miny, py), maxy = std::max(maxy, py);
   }
   tile_range range;
   range.c0 = std::max(0, minx / tile_size);

@@ -182,6 +182,28 @@ TEST_F(view_render, ChangedTileRendersAndBlitsOnlyTheCellsOverIt) {
   EXPECT_EQ(window.blits, (std::vector<rect>{{0, 0, 640, 384}}));
 }
 
+// A picture just opened leaves its whole compose for after the first frame
+// (Pic::defer_whole_compose). A view that draws part of it composes first the tiles under the
+// cells it draws, with the ring of tiles around them that the filtered blits read, so the part
+// shows the layer's pixels at once; the tiles further off wait for the whole compose.
+TEST_F(view_render, AViewOfAPictureWaitingForItsComposeComposesWhatItDrawsFirst) {
+  paint::Layer* layer = pic->layers->new_layer(0);
+  for (int r = 0; r < pic->tiles_y; ++r)
+    for (int c = 0; c < pic->tiles_x; ++c) pictest::fill_grid_tile(*layer->image->image, c, r, 10, 200, 30, 255);
+  pic->RebuildTree();
+  view.Resize(128, 128);
+  view.SetView(64, 64, 1, 0);  // picture 0..127 x 0..127: tiles 0-1 x 0-1
+  pic->defer_whole_compose();
+  view.Redraw();
+  EXPECT_EQ(screen_rgb(100, 100), std::make_tuple(10, 200, 30));
+  EXPECT_EQ(screen_rgb(5, 120), std::make_tuple(10, 200, 30));
+  EXPECT_EQ(pic->GetTileInfo(1, 1)->dirty & 1, 0);
+  EXPECT_EQ(pic->GetTileInfo(0, 0)->dirty & 1, 0);
+  EXPECT_EQ(pic->GetTileInfo(9, 5)->dirty & 1, 1);
+  EXPECT_EQ(pic->GetTileInfo(6, 0)->dirty & 1, 1);
+  EXPECT_TRUE(pic->whole_compose_due());
+}
+
 TEST_F(view_render, ChangesAreDrawnOnlyByThePictureDrawingView) {
   c_pic_view other(nullptr, nullptr, pic.get());
   other.Resize(640, 384);

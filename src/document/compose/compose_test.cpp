@@ -624,6 +624,31 @@ TEST_F(compose, RecomposeAllTimedWritesTheCompositeAndReportsTheTime) {
   EXPECT_EQ(pic->GetTileInfo(0, 0)->dirty, 1) << "dirty flags stay";
 }
 
+// The open of a picture leaves its whole compose for after the first frame: every tile is flagged
+// stale for display and nothing is composed yet (the composite still holds its fresh white). A
+// read of a composite colour cannot wait: it composes every stale tile first, so it reads the
+// layer over white (the base colour at full alpha stays itself), and nothing is due or stale after.
+TEST_F(compose, AWholeComposeLeftForLaterIsMadeBeforeACompositeColourIsRead) {
+  make(200, 130);  // 4 x 3 tiles
+  layer(base);
+  pic->RebuildTree();
+  for (int r = 0; r < pic->tiles_y; ++r)
+    for (int c = 0; c < pic->tiles_x; ++c) pic->GetTileInfo(c, r)->dirty = 0;
+  pic->defer_whole_compose();
+  ASSERT_TRUE(pic->whole_compose_due());
+  int stale = 0;
+  for (int r = 0; r < pic->tiles_y; ++r)
+    for (int c = 0; c < pic->tiles_x; ++c) stale += pic->GetTileInfo(c, r)->dirty & 1;
+  EXPECT_EQ(stale, 12);
+  const unsigned char* unread = pic->composite->pixel_address(150 + 1, 100 + 1);
+  EXPECT_EQ((std::array<int, 3>{unread[0], unread[1], unread[2]}), (std::array<int, 3>{255, 255, 255}));
+  EXPECT_EQ(composite_at(150, 100), (bgra{50, 100, 200, 255}));
+  EXPECT_FALSE(pic->whole_compose_due());
+  for (int r = 0; r < pic->tiles_y; ++r)
+    for (int c = 0; c < pic->tiles_x; ++c) EXPECT_EQ(pic->GetTileInfo(c, r)->dirty, 0) << c << "," << r;
+  expect_composite(bgra{50, 100, 200, 255});
+}
+
 TEST_F(compose, ShowActiveLayerOnlyBlendsTheCurrentLayerAlone) {
   make(64, 64);
   layer(base);

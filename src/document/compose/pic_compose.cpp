@@ -284,6 +284,18 @@ int Pic::RecomposeRows(const std::vector<int>& rows, int col0, int col1, int mas
   return 1 + run_claimed(static_cast<int>(rows.size()) - 1, [&](int k) { return row(static_cast<size_t>(k) + 1); });
 }
 
+void Pic::defer_whole_compose() {
+  for (int r = 0; r < tiles_y; ++r)
+    for (int c = 0; c < tiles_x; ++c) tile_info->get(c, r).dirty |= 1;
+  whole_compose_due_ = true;
+}
+
+void Pic::finish_whole_compose() {
+  if (!whole_compose_due_) return;
+  RecomposeTiles(0, 0, tiles_x - 1, tiles_y - 1, 1);
+  whole_compose_due_ = false;
+}
+
 void Pic::RecomposeAll(int mask) {
   box_flush_ = true;
   try {

@@ -250,6 +250,8 @@ void TApplication::Terminate() {
 
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
+void TApplication::SyncWindowSystem() { QGuiApplication::sync(); }
+
 void TApplication::HandleException(TObject* sender) {
   const AnsiString message = message_of_current_exception();
   if (OnException) OnException(sender, message);

@@ -62,6 +62,9 @@ class TApplication : public TComponent {
   bool Running() const { return running_; }
   // Handles the events that are waiting, without an idle pass.
   void ProcessMessages();
+  // Waits until the window system has taken in everything the windows drew so far (one round
+  // trip): what they show is on the screen.
+  void SyncWindowSystem();
 
   // Call inside a catch block.
   void HandleException(TObject* sender);
