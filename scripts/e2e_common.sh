@@ -11,6 +11,7 @@
 #   e2e_start "$pics/canvas.psd"        # the program, up to the end of its start-up (sets pid)
 #   e2e_window 'canvas\.psd' "the picture"
 #   e2e_stroke "$x" "$y" 40
+#   e2e_to_menu_item title item         # a menu opened, the pointer on its item: tx ty, ix iy
 #   e2e_open_script_console             # the console from the Script menu: tx ty, mx my, rx ry
 #   e2e_save_box "no question"; e2e_answer_no  # the save question, answered No
 #   e2e_end_on_sigterm                  # status 0 and no sanitizer report
@@ -123,21 +124,28 @@ line_of() {
   fail "no '$1' line within a minute"
 }
 
+# e2e_to_menu_item <title line> <item line>: opens the menu whose title the driven program reports
+# in its <title line> and glides down its list to the item of its <item line> (reported once the
+# list is open), without choosing it; sets tx ty to the title and ix iy to the item.
+# shellcheck disable=SC2034  # for the scripts
+e2e_to_menu_item() {
+  line_of "$1"
+  read -r tx ty <<<"$value"
+  e2e_glide "$tx" "$ty" 12
+  xdotool click 1
+  line_of "$2"
+  read -r ix iy <<<"$value"
+  e2e_glide "$tx" "$iy" 12
+  e2e_glide "$ix" "$iy" 12
+}
+
 # e2e_open_script_console: opens the script console from window 0's Script menu at the points the
 # driven program reports ("title", then "item" once the list is open); sets tx ty to the menu's
 # title, mx my to the console's text area and rx ry to its 実行 button (from its "memo" and "run"
 # lines).
 # shellcheck disable=SC2034  # for the scripts
 e2e_open_script_console() {
-  local ix iy
-  line_of title
-  read -r tx ty <<<"$value"
-  e2e_glide "$tx" "$ty" 12
-  xdotool click 1
-  line_of item
-  read -r ix iy <<<"$value"
-  e2e_glide "$tx" "$iy" 12
-  e2e_glide "$ix" "$iy" 12
+  e2e_to_menu_item title item
   sleep 0.2
   xdotool click 1
   line_of memo

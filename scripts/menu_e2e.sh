@@ -19,16 +19,8 @@ e2e_launch qv_menu_e2e
 timeout 60 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null \
   || fail "no window of the program showed within a minute"
 
-line_of title
-read -r tx ty <<<"$value"
 xdotool mousemove 5 5
-e2e_glide "$tx" "$ty" 12
-xdotool click 1
-
-line_of item
-read -r ix iy <<<"$value"
-e2e_glide "$tx" "$iy" 12
-e2e_glide "$ix" "$iy" 12
+e2e_to_menu_item title item
 sleep 0.3
 import -window root "$keep/menu_open.png"
 xdotool click 1

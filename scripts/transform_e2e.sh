@@ -45,14 +45,7 @@ xdotool key ctrl+v
 sleep 0.5
 
 # Edit > 変形 拡大縮小回転 with the pointer.
-line_of edit
-read -r ex ey <<<"$value"
-e2e_glide "$ex" "$ey" 12
-xdotool click 1
-line_of item
-read -r ix iy <<<"$value"
-e2e_glide "$ex" "$iy" 12
-e2e_glide "$ix" "$iy" 12
+e2e_to_menu_item edit item
 sleep 0.2
 xdotool click 1
 
