@@ -252,11 +252,12 @@ bool await_worker(int worker_fd, int program_fd, char& reply, bool& program_gone
   }
 }
 
-// Forks a worker from the keeper; 0, or the errno of the refusal.
-int start_worker(asIScriptEngine* engine, pid_t& worker, int& worker_fd) {
+// Forks a process of the checker that runs loop over its end of a new socket pair; 0 with the
+// child's pid and this process's end of the pair, or the errno of the refusal.
+int fork_checker(asIScriptEngine* engine, void (*loop)(asIScriptEngine*, int), pid_t& child, int& fd) {
   int pair[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return errno;
-  const pid_t keeper = ::getpid();
+  const pid_t parent = ::getpid();
   const pid_t pid = checker_fork();
   if (pid < 0) {
     const int error = errno != 0 ? errno : EAGAIN;
@@ -266,12 +267,17 @@ int start_worker(asIScriptEngine* engine, pid_t& worker, int& worker_fd) {
   }
   if (pid == 0) {
     ::close(pair[0]);
-    worker_loop(engine, become_checker(engine, pair[1], keeper));
+    loop(engine, become_checker(engine, pair[1], parent));
   }
   ::close(pair[1]);
-  worker = pid;
-  worker_fd = pair[0];
+  child = pid;
+  fd = pair[0];
   return 0;
+}
+
+// Forks a worker from the keeper; 0, or the errno of the refusal.
+int start_worker(asIScriptEngine* engine, pid_t& worker, int& worker_fd) {
+  return fork_checker(engine, worker_loop, worker, worker_fd);
 }
 
 // The keeper: each module goes to the worker, which compiles it and keeps it, so the worker's
@@ -372,27 +378,12 @@ bool compile_checker::start(int& error) {
   const uint64_t signature = registration_signature(engine_);
   if (keeper_ > 0 && signature == signature_) return true;
   end_keeper();
-  int pair[2];
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-    error = errno;
-    return false;
-  }
-  const pid_t program = ::getpid();
-  const pid_t pid = checker_fork();
-  if (pid < 0) {
-    error = errno != 0 ? errno : EAGAIN;
-    ::close(pair[0]);
-    ::close(pair[1]);
-    return false;
-  }
-  if (pid == 0) {
-    ::close(pair[0]);
-    keeper_loop(engine_, become_checker(engine_, pair[1], program));
-  }
-  ::close(pair[1]);
-  ::fcntl(pair[0], F_SETFL, O_NONBLOCK);
-  keeper_ = pid;
-  socket_ = pair[0];
+  pid_t keeper = -1;
+  int fd = -1;
+  if ((error = fork_checker(engine_, keeper_loop, keeper, fd)) != 0) return false;
+  ::fcntl(fd, F_SETFL, O_NONBLOCK);
+  keeper_ = keeper;
+  socket_ = fd;
   signature_ = signature;
   return true;
 }
