@@ -91,6 +91,9 @@ int make_locked_temp(const AnsiString& target, const AnsiString& temp, const str
   const auto give_rights = [&](int fd) {
     if (rights) ::fchmod(fd, rights->st_mode & 07777);
   };
+  // Made with no more rights than the replaced file has: where the file is named from the start,
+  // nobody the picture keeps out may open it before give_rights makes its rights exact.
+  const mode_t made_rights = rights ? rights->st_mode & 0777 : 0644;
   // A lock that cannot be had is no lock: the save stops rather than write a file a sweep may take.
   const auto cannot_lock = [&](int error) {
     return EFOpenError(cannot_replace(target, AnsiString(tr("its temporary file cannot be locked (",
@@ -101,7 +104,7 @@ int make_locked_temp(const AnsiString& target, const AnsiString& temp, const str
   if (safe_save_can_use(save_feature::unnamed_files)) {
     AnsiString folder = extract_file_dir(native);
     if (folder.empty()) folder = ".";
-    fd_holder held(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644));
+    fd_holder held(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, made_rights));
     if (held.fd >= 0) {
       safe_save_step(save_step::temp_made);
       if (::flock(held.fd, LOCK_EX | LOCK_NB) != 0) throw cannot_lock(errno);
@@ -116,7 +119,7 @@ int make_locked_temp(const AnsiString& target, const AnsiString& temp, const str
     }
   }
 #endif
-  fd_holder held(::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  fd_holder held(::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, made_rights));
   if (held.fd < 0) {
     if (errno == EEXIST) return -1;
     throw EFOpenError(cannot_create(temp, errno));

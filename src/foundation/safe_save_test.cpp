@@ -338,6 +338,24 @@ TEST(SafeSave, EveryFileOfASaveHasThePicturesRightsAsSoonAsItHasAName) {
   }
 }
 
+// Where the disk has no unnamed files, the temporary file has its name from the moment it is
+// made, before its lock: even then nobody the picture keeps out can open it.
+TEST(SafeSave, ATemporaryFileNamedFromTheStartIsMadeWithThePicturesRights) {
+  qvtest::scratch_dir dir;
+  const AnsiString target = dir.file("private.psd");
+  qvtest::write_file(target, "old");
+  ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+  hook_scope disk(safe_save_can_use, [](save_feature f) { return f != save_feature::unnamed_files; });
+  std::vector<unsigned> made;
+  hook_scope steps(safe_save_step, [&](save_step step) {
+    struct stat st{};
+    if (step == save_step::temp_made && ::stat(temp_file_name(target).c_str(), &st) == 0) made.push_back(st.st_mode & 0777);
+  });
+  save(target, "new");
+  EXPECT_EQ(made, std::vector<unsigned>{0600});
+  EXPECT_EQ(qvtest::read_file(target), "new");
+}
+
 TEST(SafeSave, AStaleTemporaryFileGoesAndOneBeingWrittenStays) {
   qvtest::scratch_dir dir;
   const AnsiString target = dir.file("picture.psd");
