@@ -189,7 +189,11 @@ TEST_F(GuardedBuild, EscStopsAGlobalInitialiserThatNeverEnds) {
   create_script_host();
   script_host->register_function("void seen(double)", asFUNCTION(seen));
   {
-    hook_scope<decltype(async_key_state_hook)> escape(async_key_state_hook, [](int vk) { return vk == VK_ESCAPE; });
+    // Held while script code runs, not while the check is awaited: Esc there would stop the check
+    // instead, as soon as it took longer than the 50 ms between looks at the key.
+    hook_scope<decltype(async_key_state_hook)> escape(async_key_state_hook, [](int vk) {
+      return vk == VK_ESCAPE && script_host->context()->GetState() == asEXECUTION_ACTIVE;
+    });
     console_run("}\nint forever() { while (true) {} return 1; }\nint x = forever();\nvoid unused() {");
   }
   const std::vector<std::string> lines = console_lines();

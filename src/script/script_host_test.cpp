@@ -166,6 +166,10 @@ class ScriptHost : public ::testing::Test {
     }
     return *script_host;
   }
+  // Script code runs now: not a build's check, which a held Esc would stop instead.
+  static bool script_running() {
+    return script_host && script_host->context() && script_host->context()->GetState() == asEXECUTION_ACTIVE;
+  }
   // Runs a body as the console does and answers the console's output lines.
   std::vector<std::string> console_run(const std::string& body) {
     TScriptForm* form = host().console(true);
@@ -496,7 +500,8 @@ TEST_F(ScriptHost, PutsBeforeTheConsoleExistsPrintsNothing) {
 }
 
 TEST_F(ScriptHost, EscapeHeldStopsAScriptThatNeverEnds) {
-  hook_scope<decltype(async_key_state_hook)> esc(async_key_state_hook, [](int vk) { return vk == VK_ESCAPE; });
+  hook_scope<decltype(async_key_state_hook)> esc(async_key_state_hook,
+                                                 [](int vk) { return vk == VK_ESCAPE && script_running(); });
   console_run("while (true) {}");
   const std::vector<std::string> out = messages();
   ASSERT_EQ(out.size(), 1u);
@@ -596,8 +601,9 @@ TEST_F(ScriptHost, EscapeIsAskedEveryFiftyMillisecondsOfSlowStatements) {
   fake_clock clock(1000);
   int asked = 0;
   hook_scope<decltype(async_key_state_hook)> esc(async_key_state_hook, [&](int vk) {
-    if (vk == VK_ESCAPE) ++asked;
-    return vk == VK_ESCAPE;
+    if (vk != VK_ESCAPE || !script_running()) return false;
+    ++asked;
+    return true;
   });
   host().register_function("void slow()", asFUNCTION(slow_statement));
   script_clock = &clock;
