@@ -16,6 +16,12 @@
 # of a 105-key keyboard beside the left Shift) turns the view, the corner leaves; "/" turns it
 # back. Screenshot <build dir>/keys_e2e_<layout>_turned.png.
 #
+# Then Ctrl with the key that prints "@" on the Japanese layout and "`" on the US one (the key
+# file's Ctrl + @, the eyedropper on the current layer): X makes white the drawing colour, and a
+# white stroke over the one at row 130 shows it; the pointer rests on the dark stroke of row 70,
+# Ctrl+@ picks its colour, a stroke at row 250 and Ctrl+S. The file must hold no dark row 130 and
+# a dark row 250. Screenshot <build dir>/keys_e2e_<layout>_picked.png.
+#
 # It always starts a display of its own with the layout (never the desktop's, whose keymap it
 # would change). The X server here does not always
 # take a new keymap from setxkbmap (Debian 12's Xvfb keeps the one it started with), so for "jp"
@@ -151,10 +157,10 @@ sys.exit(0 if white[int(sys.argv[5]), int(sys.argv[4])] else 1)
 PY
 }
 # X key codes: the US \ | key (the yen key on the Japanese layout is 132), the US < > key of a
-# 105-key keyboard, the Japanese \ _ key.
+# 105-key keyboard, the Japanese \ _ key; the key the key file names "@" (US ` ~, Japanese @ `).
 case "$layout" in
-  us) other_backslash=51 turn_cw=94 ;;
-  jp) other_backslash=132 turn_cw=97 ;;
+  us) other_backslash=51 turn_cw=94 at_key=49 ;;
+  jp) other_backslash=132 turn_cw=97 at_key=34 ;;
 esac
 corner=$(corner_white "$build/keys_e2e_${layout}_turn.png") || fail "no white picture corner before any turn"
 echo "the picture's top left corner: $corner"
@@ -171,6 +177,34 @@ echo "the picture's top left corner: $corner"
   corner_white "$build/keys_e2e_${layout}_turn.png" $corner || fail "/ did not turn the view back"
 }
 echo "the view turned on the ＼ key (X key code $turn_cw) and back on /; key code $other_backslash turned nothing"
+
+press x 1
+stroke 130
+e2e_glide "$cx" "$((top + 70))" 10
+sleep 0.3
+press "ctrl+$at_key" 1
+sleep 0.3
+import -window root "$build/keys_e2e_${layout}_picked.png" || echo "note: no screenshot"
+stroke 250
+saved=$(md5sum <"$after")
+xdotool key ctrl+s
+e2e_poll 300 "the program ended while saving" eval '[ "$(md5sum <"$after")" != "$saved" ]' ||
+  fail "Ctrl+S after the eyedropper saved nothing"
+/usr/bin/python3 - "$after" <<'PY' || fail "Ctrl+@ (X key code $at_key) did not pick the stroke's colour"
+import sys
+import numpy as np
+from psd_tools import PSDImage
+
+rgb = np.asarray(list(PSDImage.open(sys.argv[1]))[0].topil().convert("RGB"), dtype=np.int32)
+dark = rgb.sum(axis=2) < 384
+def dark_rows(row):
+    return int(dark[row - 28:row + 28, 150:250].any(axis=1).sum())
+covered, picked = dark_rows(130), dark_rows(250)
+print(f"dark rows about row 130 after the white stroke: {covered}, about row 250 after Ctrl+@: {picked}")
+assert covered == 0, "X did not make the drawing colour white"
+assert picked > 0, "the stroke after Ctrl+@ is not dark"
+PY
+echo "Ctrl+@ (X key code $at_key) took the stroke's colour from the current layer"
 
 # The pictures are saved or unchanged: SIGTERM ends the program without a question.
 kill -TERM "$pid"

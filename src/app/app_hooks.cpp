@@ -32,7 +32,6 @@
 #include "platform/gui/application.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/keyboard.h"
-#include "platform/input_state.h"
 #include "view/canvas_view.h"
 #include "view/doc_view.h"
 #include "view/pic_view.h"
@@ -169,13 +168,15 @@ class app_command_services : public c_command_services {
   }
   void layer_eyedropper(bool background) override {
     auto* view = dynamic_cast<CanvasView*>(get_current_pic_view());
-    POINT cursor{};
-    if (!view || !view->control || !GetCursorPos(&cursor)) return;
-    const TPoint p = view->control->ScreenToClient(TPoint(cursor.x, cursor.y));
+    if (!view || !view->control) return;
+    // The layer is read at the picture point under the pointer, wherever the view has scrolled,
+    // zoomed or turned the picture within its control.
+    const Pos2d cursor = view->CursorClientPos();
+    const Pos2d p = view->ScreenToPic(cursor.x, cursor.y);
     if (background)
-      view->SpuitLayerBackColor(Pos2d(p.x, p.y));
+      view->SpuitLayerBackColor(p);
     else
-      view->SpuitLayerSelectColor(Pos2d(p.x, p.y));
+      view->SpuitLayerSelectColor(p);
   }
   void trim_canvas_to_selection(Pic* pic) override {
     if (c_paint_app* a = get_app()) a->trim_canvas_to_selection(pic);

@@ -16,10 +16,12 @@
 #include "app/key_cmd_lookup.h"
 #include "app/key_file_test_support.h"
 #include "commands/command_blocks.h"
+#include "commands/command_dispatch.h"
 #include "document/app_services.h"
 #include "document/edits/pic_layer_ops.h"
 #include "document/layer.h"
 #include "document/layer_list.h"
+#include "document/pic_test_fixture.h"
 #include "document/pic.h"
 #include "document/pic_view.h"
 #include "document/tiles/pool_scope.h"
@@ -39,6 +41,8 @@
 #include "test_support.h"
 #include "tools/rotation_centre.h"
 #include "tools/tool_data.h"
+#include "view/canvas_view.h"
+#include "view/doc_view.h"
 
 namespace paint {
 namespace {
@@ -370,6 +374,60 @@ TEST_F(KeyCommands, AFailedWriteIsReportedKeepsTheOldFileAndFreesTheTables) {
   EXPECT_NE(boxes[0].find("key2.dat"), std::string::npos) << boxes[0];
   EXPECT_EQ(qvtest::read_file(key_cmd_file_path()), old);
   EXPECT_TRUE(app.key_tables[0].empty());
+}
+
+// Ctrl with the key of code 0xC0 (the shortcut file's "@": the @ key of a Japanese keyboard, the `
+// key of a US one) takes the drawing colour from the current layer at the picture point under the
+// pointer. The canvas is 200 x 100 at zoom 2, centred on picture point (32, 32): client (56, 26)
+// shows picture point (32 + (56 - 100) / 2, 32 + (26 - 50) / 2) = (10, 20), and the layer's pixel
+// at (56, 26) is another colour, so a client point taken for a picture point picks that one.
+struct KeyOnAView : ::testing::Test {
+  ~KeyOnAView() override {
+    app.set_active_view(nullptr);
+    for (c_view* v : app.views) delete v;
+    app.views.clear();
+  }
+  tile_pools_scope pools;
+  c_paint_app app;
+  c_tool_data tools;
+  ColorMgr colors;
+  c_config config;
+};
+
+TEST_F(KeyOnAView, CtrlAndTheAtKeyPickTheCurrentLayersColourUnderThePointer) {
+  config.load();
+  Pic* pic = app.new_picture(64, 64, 72, "");
+  ASSERT_NE(pic, nullptr);
+  CanvasView* canvas = get_active_view() ? get_active_view()->canvas_view() : nullptr;
+  ASSERT_NE(canvas, nullptr);
+  ASSERT_NE(canvas->control, nullptr);
+  Layer* layer = pic->GetCurrentLayer();
+  pictest::put_pixel(*layer->image->image, 10, 20, 1, 2, 3, 255);
+  pictest::put_pixel(*layer->image->image, 56, 26, 9, 9, 9, 255);
+  canvas->Resize(200, 100);
+  canvas->SetView(32, 32, 2, 0);
+  const TPoint pointer = canvas->control->ClientToScreen(TPoint(56, 26));
+  hook_scope<decltype(cursor_pos_hook)> cursor{cursor_pos_hook, [&] { return POINT{pointer.x, pointer.y}; }};
+  const struct {
+    bool background;
+    uint32_t drawing, back;  // the colours afterwards, from white and black
+  } cases[] = {{false, 0x030201, 0x000000}, {true, 0xFFFFFF, 0x030201}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.background ? "background" : "drawing colour");
+    set_draw_color(0xFFFFFF);
+    set_back_color(0x000000);
+    if (c.background) {
+      exec_command(0x9019);  // the background twin has no default key
+    } else {
+      // As the window layer hands the keys on: Ctrl, then the key with Ctrl in the shift state.
+      app.key_down(VK_CONTROL, ssCtrl);
+      app.key_down(0xC0, ssCtrl);
+      app.key_up(0xC0, ssCtrl);
+      app.key_up(VK_CONTROL, 0);
+    }
+    EXPECT_EQ(get_draw_color(), c.drawing);
+    EXPECT_EQ(get_back_color(), c.back);
+  }
 }
 
 }  // namespace
