@@ -147,7 +147,8 @@ class CanvasView : public c_pic_view {
   // Feeds the queued tablet packets of a running freehand stroke to the brush engine.
   void FeedTabletPackets();
 
-  // The eyedropper at a client point (mode n10401) and its layer variants.
+  // The eyedropper at a client point (mode n10401), and the current layer's colour at a picture
+  // point into the drawing or the background colour.
   void Spuit(int x, int y);
   void SpuitLayerSelectColor(const Pos2d& p);
   void SpuitLayerBackColor(const Pos2d& p);
