@@ -2,6 +2,8 @@
 // reports on stdout, one line each, for scripts/tool_box_e2e.sh:
 //   "box X Y W H"  the tool box's client area on the screen, once it shows and holds still;
 //   "zoom X Y"     the centre of its zoom button;
+//   "brush X Y"    the centre of its brush button;
+//   "tip TEXT"     the text of the hint shown, each time one shows with another text;
 //   "main ID"      the X window of window 0, which the script gives the keyboard;
 //   "tool N"       the selected tool, each time it changes;
 //   "hidden"       the tool box went (after a Tab);
@@ -12,8 +14,10 @@
 // The script ends the program with SIGTERM. Menus read Japanese, as a person of the program's
 // first language clicks them.
 
+#include <QToolTip>
 #include <QWidget>
 #include <cstdio>
+#include <string>
 
 #include "app/tool_box.h"
 #include "commands/command_ids.h"
@@ -27,8 +31,17 @@ struct c_run {
   bool window_said = false, save_said = false, one_said = false, main_said = false;
   e2e::c_steady box_steady, title;
   int tool = -1;
+  std::string tip;
 
   void poll() {
+    const std::string shown = QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+    if (shown != tip) {
+      tip = shown;
+      if (!tip.empty()) {
+        std::printf("tip %s\n", tip.c_str());
+        std::fflush(stdout);
+      }
+    }
     if (c_tool_data_tool() != tool) {
       tool = c_tool_data_tool();
       std::printf("tool %d\n", tool);
@@ -56,6 +69,9 @@ struct c_run {
       const TPoint zoom =
           box->zoom_btn->ClientToScreen(TPoint(box->zoom_btn->Width() / 2, box->zoom_btn->Height() / 2));
       e2e::say("zoom", QPoint(zoom.x, zoom.y));
+      const TPoint brush =
+          box->brush_btn->ClientToScreen(TPoint(box->brush_btn->Width() / 2, box->brush_btn->Height() / 2));
+      e2e::say("brush", QPoint(brush.x, brush.y));
       return;
     }
     if (!hidden_said) {

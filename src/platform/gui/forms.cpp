@@ -103,6 +103,9 @@ TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
   create_widget();
   frame_ = new QWidget(nullptr);
   frame_->setAttribute(Qt::WA_DeleteOnClose, false);
+  // Hints show over every window of the program, as the platform shows them: Qt's default shows
+  // them only over the active window, and the tool box and the tool windows are seldom that.
+  frame_->setAttribute(Qt::WA_AlwaysShowToolTips);
   frame_filter_ = new c_frame_filter(this);
   frame_->installEventFilter(frame_filter_);
   widget_->setParent(frame_);

@@ -6,16 +6,21 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QToolTip>
+#include <QtTest/qtestspontaneevent.h>
 #include <QWidget>
 #include <QWindow>
 #include <vector>
 
 #include "platform/gui/application.h"
+#include "platform/gui/buttons.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/dialogs/message_box.h"
 #include "platform/gui/menus.h"
@@ -276,6 +281,56 @@ TEST_F(Forms, AModalWindowStandsAboveEveryWindowOfTheProgram) {
   EXPECT_TRUE(on_top(tool->window_widget()));
   tool->Free();
   main->Free();
+}
+
+// Hovering a control that has a hint shows the hint in every window of the program, whether that
+// window is the active one or not: window 0, a stay-on-top tool window such as the tool box (which
+// a window manager does not activate while window 0 has the keyboard) and another window such as
+// the key settings window. The pointer is still on a speed button, as a person leaves it.
+TEST_F(Forms, AHintShowsOnHoverWhetherItsWindowIsActiveOrNot) {
+  struct window {
+    TForm* form;
+    TSpeedButton* button;
+    const char* hint;
+  };
+  auto make = [](const char* hint, TFormBorderStyle border) {
+    TForm* form = create_object<TForm>(nullptr);
+    form->SetBorderStyle(border);
+    if (border == bsToolWindow) form->SetFormStyle(fsStayOnTop);
+    auto* panel = new TPanel(form);
+    panel->SetParent(form);
+    panel->SetBounds(0, 0, 100, 60);
+    auto* button = new TSpeedButton(panel);
+    button->SetParent(panel);
+    button->SetBounds(20, 10, 25, 25);
+    button->Hint = hint;
+    button->ShowHint = true;
+    form->Show();
+    return window{form, button, hint};
+  };
+  const window windows[] = {make("ブラシツール(B)", bsToolWindow), make("key settings", bsSizeable),
+                            make("window 0", bsSizeable)};
+  TForm* main = windows[2].form;
+  main->window_widget()->activateWindow();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(QGuiApplication::focusWindow(), main->window_widget()->windowHandle());
+  for (const window& w : windows) {
+    SCOPED_TRACE(w.hint);
+    QWidget* panel = w.button->Parent()->widget();
+    const QPoint at(w.button->Left() + 12, w.button->Top() + 12);
+    QMouseEvent move(QEvent::MouseMove, at, panel->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QSpontaneKeyEvent::setSpontaneous(&move);
+    qApp->notify(panel, &move);
+    QElapsedTimer waited;
+    waited.start();
+    while (!(QToolTip::isVisible() && QToolTip::text() == QString::fromUtf8(w.hint)) && waited.elapsed() < 10000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text().toStdString(), w.hint);
+    QToolTip::hideText();
+    QCoreApplication::processEvents();
+  }
+  for (const window& w : windows) w.form->Free();
 }
 
 TEST_F(Forms, ToolWindowsBelongToTheMainForm) {
