@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/app_view_test_support.h"
 #include "app/idle_loop.h"
 #include "brush/engine/engine_test_fixture.h"
 #include "brush/settings/brush_params.h"
@@ -243,27 +244,6 @@ TEST_F(AppViewHooks, ViewCommandsRunOnTheActiveCanvasView) {
   view->view->SetPic(nullptr);
   view.reset();
 }
-
-// A document view of a new 64 x 64 picture, made active, with a canvas of 64 x 64 client pixels;
-// the fixture takes it down again.
-struct AppWithAView : ::testing::Test {
-  AppWithAView() {
-    pic = app.new_picture(64, 64, 72, "");
-    view = get_active_view();
-    canvas = view ? view->canvas_view() : nullptr;
-    if (canvas) canvas->Resize(64, 64);
-  }
-  ~AppWithAView() override {
-    app.set_active_view(nullptr);
-    for (c_view* v : app.views) delete v;
-    app.views.clear();
-  }
-  tile_pools_scope pools;
-  c_paint_app app;
-  Pic* pic = nullptr;
-  c_view* view = nullptr;
-  CanvasView* canvas = nullptr;
-};
 
 TEST_F(AppWithAView, TheIdlePassRedrawsTheActiveView) {
   ASSERT_NE(canvas, nullptr);

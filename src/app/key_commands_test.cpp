@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/app_view_test_support.h"
 #include "app/color_mgr.h"
 #include "app/key_cmd.h"
 #include "app/brush_settings_text.h"
@@ -41,8 +42,6 @@
 #include "test_support.h"
 #include "tools/rotation_centre.h"
 #include "tools/tool_data.h"
-#include "view/canvas_view.h"
-#include "view/doc_view.h"
 
 namespace paint {
 namespace {
@@ -381,14 +380,7 @@ TEST_F(KeyCommands, AFailedWriteIsReportedKeepsTheOldFileAndFreesTheTables) {
 // pointer. The canvas is 200 x 100 at zoom 2, centred on picture point (32, 32): client (56, 26)
 // shows picture point (32 + (56 - 100) / 2, 32 + (26 - 50) / 2) = (10, 20), and the layer's pixel
 // at (56, 26) is another colour, so a client point taken for a picture point picks that one.
-struct KeyOnAView : ::testing::Test {
-  ~KeyOnAView() override {
-    app.set_active_view(nullptr);
-    for (c_view* v : app.views) delete v;
-    app.views.clear();
-  }
-  tile_pools_scope pools;
-  c_paint_app app;
+struct KeyOnAView : AppWithAView {
   c_tool_data tools;
   ColorMgr colors;
   c_config config;
@@ -396,9 +388,6 @@ struct KeyOnAView : ::testing::Test {
 
 TEST_F(KeyOnAView, CtrlAndTheAtKeyPickTheCurrentLayersColourUnderThePointer) {
   config.load();
-  Pic* pic = app.new_picture(64, 64, 72, "");
-  ASSERT_NE(pic, nullptr);
-  CanvasView* canvas = get_active_view() ? get_active_view()->canvas_view() : nullptr;
   ASSERT_NE(canvas, nullptr);
   ASSERT_NE(canvas->control, nullptr);
   Layer* layer = pic->GetCurrentLayer();
