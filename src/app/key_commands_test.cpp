@@ -1,4 +1,5 @@
-// Key handling with key-command records on a fake clock, and the key-command file.
+// Key handling with key-command records on a fake clock, the key-command file, and a shortcut
+// that reads the layer under the pointer.
 
 #include <gtest/gtest.h>
 
@@ -375,17 +376,18 @@ TEST_F(KeyCommands, AFailedWriteIsReportedKeepsTheOldFileAndFreesTheTables) {
   EXPECT_TRUE(app.key_tables[0].empty());
 }
 
-// Ctrl with the key of code 0xC0 (the shortcut file's "@": the @ key of a Japanese keyboard, the `
-// key of a US one) takes the drawing colour from the current layer at the picture point under the
-// pointer. The canvas is 200 x 100 at zoom 2, centred on picture point (32, 32): client (56, 26)
-// shows picture point (32 + (56 - 100) / 2, 32 + (26 - 50) / 2) = (10, 20), and the layer's pixel
-// at (56, 26) is another colour, so a client point taken for a picture point picks that one.
+// A document view with what the key handling needs: the tool data, the colours and the shortcuts.
 struct KeyOnAView : AppWithAView {
   c_tool_data tools;
   ColorMgr colors;
   c_config config;
 };
 
+// Ctrl with the key of code 0xC0 (the shortcut file's "@": the @ key of a Japanese keyboard, the `
+// key of a US one) takes the drawing colour from the current layer at the picture point under the
+// pointer. The canvas is 200 x 100 at zoom 2, centred on picture point (32, 32): client (56, 26)
+// shows picture point (32 + (56 - 100) / 2, 32 + (26 - 50) / 2) = (10, 20), and the layer's pixel
+// at (56, 26) is another colour, so a client point taken for a picture point picks that one.
 TEST_F(KeyOnAView, CtrlAndTheAtKeyPickTheCurrentLayersColourUnderThePointer) {
   config.load();
   ASSERT_NE(canvas, nullptr);

@@ -1,13 +1,13 @@
 // Forms: modal results, closing, bounds that come back as they were saved, placement on a
-// screen, create and destroy handlers, and SIGTERM closing the main form.
+// screen, create and destroy handlers, hints over every window, and SIGTERM closing the main form.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
