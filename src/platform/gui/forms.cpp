@@ -583,8 +583,8 @@ bool TCustomForm::frame_event(QEvent* e) {
         break;
       case QEvent::Move:
       case QEvent::Resize: {
-        // The program's own placing reports nothing new (and where the platform answers at once,
-        // its frame is not the window manager's).
+        // A report that echoes the program's own placing tells nothing new, and some platforms
+        // answer it at once with a frame of their own rather than the window manager's.
         if (parent_ || placing_) break;
         if (frame_->isVisible()) {
           const QRect outer = frame_->frameGeometry(), inner = frame_->geometry();
