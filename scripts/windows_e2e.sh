@@ -291,11 +291,13 @@ PY
   e2e_launch qv_windows_e2e
   e2e_wait_started e2e_started
   for name in Quorvalin 'brush set' brush color layer navigator; do await_window "^$name\$" "the $name window again"; done
-  sleep 1
+  # The windows may still be fitted to the frame once the window manager has drawn one: ten
+  # seconds at most for them to settle where they stood.
+  as_before() { check outer >"$home/after.txt" && cmp -s "$home/before.txt" "$home/after.txt"; }
+  e2e_poll 100 "the program ended after its restart" as_before || true
   echo "started again:"
   check inside || fail "after a restart a window lies off the screen"
   import -window root "$keep/restart_$screen.png"
-  check outer >"$home/after.txt"
   diff "$home/before.txt" "$home/after.txt" || fail "after a restart the windows stand elsewhere or at other sizes"
   kill -TERM "$pid"
   e2e_await_end "the program did not end on SIGTERM after the restart"
