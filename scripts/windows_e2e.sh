@@ -2,18 +2,22 @@
 # scripts/windows_e2e.sh <build dir> first_start|dialogs: the program's windows as a user sees
 # them, with a window manager (openbox) on Xvfb. Each screen gets an X server of its own.
 #
-# first_start: at 1024x768, 1366x768, 1600x1000 and 1920x1080, the program starts in a data root
-# holding the shipped first layouts and no layout.cfg. Every window of the program it maps must lie
-# wholly inside the screen (client rectangles from xwininfo, frames from _NET_FRAME_EXTENTS), and
-# most of window 0's canvas must show: the start page's grey pixels inside window 0, counted with
-# the other windows of the program on the screen, must be at least 90 % of those counted once
-# they are unmapped. Then F4, F5, F6, F7 and F8 open the brush-set, brush, colour, layer and
-# navigator windows: all on the screen again, no client area of a window wholly inside another
-# window (window 0 aside, which the tool windows stand over), and at least 85 % of the canvas still
-# showing. SIGTERM ends the program; the colour, navigator, layer, tool-option and brush groups
+# first_start: at 1024x768, 1280x1024, 1366x768, 1600x1000 and 1920x1080, the program (reporting
+# window 0's groups, bin/qv_windows_e2e) starts in a data root holding the shipped first layouts
+# and no layout.cfg. Every window of the program it maps must lie wholly inside the screen (client
+# rectangles from xwininfo, frames from _NET_FRAME_EXTENTS), and most of window 0's canvas must
+# show: the start page's grey pixels inside window 0, counted with the other windows of the
+# program on the screen, must be at least 90 % of those counted once they are unmapped. Then F4,
+# F5, F6, F7 and F8 open the brush-set, brush, colour, layer and navigator windows: all on the
+# screen again, no client area of a window wholly inside another window (window 0 aside, which the
+# tool windows may stand over), and at least 85 % of the canvas still showing; at 1600x1000 and
+# 1920x1080 every group (colour, navigator, layer, tool options, brush, brush set) shows at least
+# once, as an unfolded group of window 0's columns or as a tool window, 90 % of it under no other
+# window. SIGTERM ends the program; the colour, navigator, layer, tool-option and brush groups
 # showed once each before the keys, in window 0's panel columns (read from the layout file the
-# program wrote at its end) or as a tool window. Screenshots: <build dir>/windows_e2e/
-# start_<screen>.png and keys_<screen>.png.
+# program wrote at its end) or as a tool window. Started again, the program shows the same
+# windows, each at the place and outer size it had, wholly on the screen. Screenshots:
+# <build dir>/windows_e2e/start_<screen>.png, keys_<screen>.png and restart_<screen>.png.
 #
 # dialogs: at 1600x1000, with the colour, layer, navigator and tool-option windows open across the
 # middle of the screen, Ctrl+N, then Ctrl+K, each show a dialog that no other window of the
@@ -33,8 +37,8 @@ mkdir -p "$keep"
 if [ -z "${DISPLAY:-}" ]; then
   case $mode in
     first_start)
-      screens="1024x768 1366x768 1600x1000 1920x1080"
-      rm -f "$keep"/start_*.png "$keep"/keys_*.png "$keep"/failed_first_start_*.png
+      screens="1024x768 1280x1024 1366x768 1600x1000 1920x1080"
+      rm -f "$keep"/start_*.png "$keep"/keys_*.png "$keep"/restart_*.png "$keep"/failed_first_start_*.png
       ;;
     dialogs)
       screens="1600x1000"
@@ -89,10 +93,11 @@ def outer(w):
     l, r, t, b = w['frame']
     return (w['x'] - l, w['y'] - t, w['x'] + w['w'] + r, w['y'] + w['h'] + b)
 
-def shown_area(ws, target, sw, sh):
-    """The pixels of the target's client area on the screen and under no window above it."""
-    x0, y0, x1, y1 = max(target['x'], 0), max(target['y'], 0), min(target['x'] + target['w'], sw), \
-        min(target['y'] + target['h'], sh)
+def shown_area(ws, target, sw, sh, rect=None):
+    """The pixels of the target's client area (or of the rectangle x, y, w, h inside it) on the
+    screen and under no window above it."""
+    x, y, w, h = rect or (target['x'], target['y'], target['w'], target['h'])
+    x0, y0, x1, y1 = max(x, 0), max(y, 0), min(x + w, sw), min(y + h, sh)
     if x1 <= x0 or y1 <= y0:
         return 0
     shown = [[True] * (x1 - x0) for _ in range(y1 - y0)]
@@ -110,7 +115,7 @@ def shown_area(ws, target, sw, sh):
 cmd, pid, sw, sh = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
 ws = windows(pid)
 shown = [w for w in ws if w['viewable']]
-for w in shown:
+for w in shown if cmd != 'outer' else []:
     print('  %s %-20s client %d,%d %dx%d frame %s' % (w['id'], w['name'][:20], w['x'], w['y'], w['w'], w['h'], w['frame']))
 if cmd == 'inside':
     bad = [w['name'] for w in shown if outer(w)[0] < 0 or outer(w)[1] < 0 or outer(w)[2] > sw or outer(w)[3] > sh]
@@ -140,6 +145,32 @@ elif cmd == 'apart':
                 sys.exit('"%s" lies wholly inside "%s"' % (a['name'], o['name']))
 elif cmd == 'names':
     print('|'.join(w['name'] for w in shown))
+elif cmd == 'outer':
+    # Each window's name and outer rectangle, one a line, by name.
+    for w in sorted(shown, key=lambda w: w['name']):
+        print('%s|%d|%d|%d|%d' % ((w['name'],) + outer(w)))
+elif cmd == 'groups':
+    # Where each group shows: as an unfolded group of window 0's columns (from the driven
+    # program's "groups" line) or as its tool window, 90 % of it on the screen under no window
+    # above; with "all", a group that shows nowhere fails.
+    groups = {'colour': ({40, 41, 50}, 'color'), 'navigator': ({30}, 'navigator'), 'layer': ({20}, 'layer'),
+              'tool options': ({60}, 'tool option'), 'brush': ({0, 51}, 'brush'), 'brush set': ({8}, 'brush set')}
+    main = [w for w in shown if w['name'] == 'Quorvalin'][-1]
+    docked = [[int(v) for v in g.split(':')] for g in sys.argv[5].split()[1:]]
+    missing = []
+    for what, (ids, window) in groups.items():
+        where = []
+        for gid, fold, x, y, w, h in docked:
+            if gid in ids and not fold and shown_area(ws, main, sw, sh, (x, y, w, h)) * 10 >= w * h * 9:
+                where.append('window 0 group %d' % gid)
+        for w in shown:
+            if w['name'] == window and shown_area(ws, w, sw, sh) * 10 >= w['w'] * w['h'] * 9:
+                where.append('the window "%s"' % window)
+        print('  %s: %s' % (what, ', '.join(where) or 'nowhere'))
+        if not where:
+            missing.append(what)
+    if missing and sys.argv[6] == 'all':
+        sys.exit('shown nowhere: ' + ', '.join(missing))
 elif cmd == 'hidden':
     if any(w['name'] == sys.argv[5] for w in shown):
         sys.exit('"%s" still shows' % sys.argv[5])
@@ -170,7 +201,8 @@ await_window() {
 # dialogs' run starts from the first layout with four tool windows opened across the middle of the
 # screen, where the dialogs and the question show.
 mkdir -p "$home/config"
-cp "$e2e_root/resources/config/layout1024.cfg" "$e2e_root/resources/config/layout1280.cfg" "$home/config/"
+cp "$e2e_root"/resources/config/layout1024.cfg "$e2e_root"/resources/config/layout1280.cfg \
+  "$e2e_root"/resources/config/layout1600.cfg "$home/config/"
 if [ "$mode" = dialogs ]; then
   {
     tr -d '\r' <"$e2e_root/resources/config/layout1024.cfg"
@@ -180,7 +212,12 @@ if [ "$mode" = dialogs ]; then
     done
   } | sed 's/$/\r/' >"$home/config/layout.cfg"
 fi
-e2e_start
+if [ "$mode" = first_start ]; then
+  e2e_launch qv_windows_e2e
+  e2e_wait_started e2e_started
+else
+  e2e_start
+fi
 await_window '^Quorvalin$' "window 0"
 main=$win
 canvas="$x $y $w $h"
@@ -218,6 +255,11 @@ PY
   check apart Quorvalin || fail "after F4 to F8 a window hides another"
   import -window root "$keep/keys_$screen.png"
   with_keys=$(grey "$keep/keys_$screen.png")
+  echo "where the groups show:"
+  enforce=some
+  case $screen in 1600x1000 | 1920x1080) enforce=all ;; esac
+  check groups "$(grep '^groups' "$out" | tail -1)" "$enforce" || fail "after F4 to F8 a group shows nowhere"
+  check outer >"$home/before.txt"
   for other in $(check others '^Quorvalin$' | tail -1); do xdotool windowunmap "$other"; done
   sleep 0.5
   import -window root "$home/alone.png"
@@ -244,7 +286,23 @@ for what, ids in groups.items():
         sys.exit('the %s group shows %d times' % (what, len(where)))
 PY
   e2e_check_exit
-  echo "ok   windows: first start on $screen, F4 to F8"
+
+  # Started again from the layout it wrote: the same windows at the same places and outer sizes.
+  e2e_launch qv_windows_e2e
+  e2e_wait_started e2e_started
+  for name in Quorvalin 'brush set' brush color layer navigator; do await_window "^$name\$" "the $name window again"; done
+  # The windows may still be fitted to the frame once the window manager has drawn one: ten
+  # seconds at most for them to settle where they stood.
+  as_before() { check outer >"$home/after.txt" && cmp -s "$home/before.txt" "$home/after.txt"; }
+  e2e_poll 100 "the program ended after its restart" as_before || true
+  echo "started again:"
+  check inside || fail "after a restart a window lies off the screen"
+  import -window root "$keep/restart_$screen.png"
+  diff "$home/before.txt" "$home/after.txt" || fail "after a restart the windows stand elsewhere or at other sizes"
+  kill -TERM "$pid"
+  e2e_await_end "the program did not end on SIGTERM after the restart"
+  e2e_check_exit
+  echo "ok   windows: first start on $screen, F4 to F8, started again"
   exit 0
 fi
 

@@ -584,22 +584,60 @@ TEST_F(ToolWindows, AWindowFittedToTheScreenHasRoomForTheFrameTheWindowManagerDr
   TToolForm* layer = find_tool_form("layer_form");
   ASSERT_NE(layer, nullptr);
   struct reset {
-    ~reset() { note_window_system_frame(SIZE{0, 0}); }
+    ~reset() { TCustomForm::note_window_system_frame(bsSizeToolWin, SIZE{0, 0}); }
   } later;
   // Every window shown notes the frame it got (the offscreen platform's own is small): the frame
   // is noted again just before each fit.
-  note_window_system_frame(SIZE{2, 27});
+  TCustomForm::note_window_system_frame(bsSizeToolWin, SIZE{2, 27});
   layer->TakeClientHeight(2000);
   EXPECT_EQ(layer->Top(), 1) << "kept off the top edge";
   EXPECT_EQ(layer->ClientHeight(), 772) << "1 + 27 + 772 = 800: the frame ends at the screen's edge";
   layer->SetBounds(10, 600, 200, 100);
-  note_window_system_frame(SIZE{2, 27});
+  TCustomForm::note_window_system_frame(bsSizeToolWin, SIZE{2, 27});
   layer->TakeClientHeight(300);
   EXPECT_EQ(layer->Top(), 473) << "moved up: 473 + 27 + 300 = 800";
   EXPECT_EQ(layer->ClientHeight(), 300);
-  note_window_system_frame(SIZE{2, 21});
+  TCustomForm::note_window_system_frame(bsSizeToolWin, SIZE{2, 21});
   layer->TakeClientHeight(2000);
   EXPECT_EQ(layer->ClientHeight(), 776) << "a smaller frame than the counted 23 changes nothing";
+}
+
+// The windows of the last run come back before the window manager has framed any tool window:
+// they are fitted by the 23 pixels of frame their bounds count. Once the frame is known (25 tall,
+// as openbox draws it), every tool window is fitted again, shown or hidden, so that none reaches
+// 2 pixels past the bottom of the 800 x 800 screen, and a restart gives the same sizes.
+TEST_F(ToolWindows, WindowsPlacedBeforeTheFrameWasKnownAreFittedAgainByIt) {
+  struct reset {
+    ~reset() { TCustomForm::note_window_system_frame(bsSizeToolWin, SIZE{0, 0}); }
+  } later;
+  const std::vector<std::string> layout = {
+      // The brush window as tall as the screen (its panel asks for more), as a run under the
+      // window manager stored it: 1 + 797 + 2 more of frame = 800.
+      "brush_form.closed=0", "brush_form.form_left=100", "brush_form.form_top=1", "brush_form.form_width=158",
+      "brush_form.form_height=797",
+      // The brush-set window, hidden, ending at the screen's bottom by the counted frame.
+      "brush_set_form.closed=1", "brush_set_form.form_left=300", "brush_set_form.form_top=600",
+      "brush_set_form.form_width=200", "brush_set_form.form_height=200"};
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "the first run" : "the run after it");
+    TCustomForm::note_window_system_frame(bsSizeToolWin, SIZE{0, 0});
+    start(run == 0 ? layout : std::vector<std::string>{});
+    TToolForm* brush = find_tool_form("brush_form");
+    TToolForm* set = find_tool_form("brush_set_form");
+    ASSERT_NE(brush, nullptr);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(brush->ClientHeight(), 776) << "1 + 23 + 776 = 800 by the counted frame";
+    EXPECT_EQ(set->Top(), run == 0 ? 600 : 598) << "the first run ends where the frame was known";
+
+    TCustomForm::note_window_system_frame(bsSizeToolWin, SIZE{2, 25});
+    EXPECT_EQ(brush->Top(), 1);
+    EXPECT_EQ(brush->ClientHeight(), 774) << "1 + 25 + 774 = 800";
+    EXPECT_EQ(brush->Height(), 797);
+    EXPECT_EQ(set->BoundsRect(), TRect(300, 598, 500, 798)) << "moved up: 598 + 200 + 2 = 800";
+    EXPECT_FALSE(set->Visible());
+    quit();
+    EXPECT_EQ(read_config("layout.cfg")->get_int("brush_form.form_height", -1), 797);
+  }
 }
 
 }  // namespace

@@ -136,11 +136,15 @@ void c_config::load() {
   c_screen_size screen = screen_size_hook();
   bool ignored = false;
   if (!load_or_report(*layout_file_, config_path("layout.cfg"), layout_unreadable_)) {
-    bool loaded = false;
-    if (screen.width > 1279 && screen.height > 1023)
-      loaded = load_or_report(*layout_file_, config_path("layout1280.cfg"), ignored);
-    if (!loaded && screen.width > 1023 && screen.height > 767)
-      load_or_report(*layout_file_, config_path("layout1024.cfg"), ignored);
+    // The shipped first layouts, the largest screen first: the first that fits the screen and
+    // can be read.
+    static constexpr struct {
+      int width, height;
+      const char* name;
+    } first_layouts[] = {{1600, 1000, "layout1600.cfg"}, {1280, 1024, "layout1280.cfg"}, {1024, 768, "layout1024.cfg"}};
+    for (const auto& l : first_layouts)
+      if (screen.width >= l.width && screen.height >= l.height && load_or_report(*layout_file_, config_path(l.name), ignored))
+        break;
   }
 
   AnsiString bad_params = apply();

@@ -331,18 +331,23 @@ TEST_F(ConfigTest, MalformedValuesKeepTheDefaultAndOutOfRangeValuesAreClamped) {
 }
 
 TEST_F(ConfigTest, LayoutFallsBackBySizeOfScreenAndIsSavedAsLayoutCfg) {
+  // The first layouts of the screens at least 1600 x 1000, 1280 x 1024 and 1024 x 768; a missing
+  // one gives way to the next that fits.
   struct {
     int w, h;
-    bool main_layout;
+    bool main_layout, without_1600;
     const char* want;
   } cases[] = {
-      {1280, 1024, false, "1280"}, {1920, 1080, false, "1280"}, {1279, 1024, false, "1024"},
-      {1024, 768, false, "1024"},  {1024, 767, false, ""},      {0, 0, false, ""},
-      {1920, 1200, true, "own"},
+      {1280, 1024, false, false, "1280"}, {1920, 1080, false, false, "1600"}, {1600, 1000, false, false, "1600"},
+      {1599, 1080, false, false, "1280"}, {1600, 999, false, false, "1024"},   {1366, 768, false, false, "1024"},
+      {1279, 1024, false, false, "1024"}, {1024, 768, false, false, "1024"},   {1024, 767, false, false, ""},
+      {0, 0, false, false, ""},           {1920, 1200, true, false, "own"},    {1920, 1080, false, true, "1280"},
+      {1600, 1000, false, true, "1024"},
   };
   for (const auto& c : cases) {
     SetUp();
     screen_ = {c.w, c.h};
+    if (!c.without_1600) qvtest::write_file(file("layout1600.cfg"), "from=1600\r\n");
     qvtest::write_file(file("layout1280.cfg"), "from=1280\r\n");
     qvtest::write_file(file("layout1024.cfg"), "from=1024\r\n");
     if (c.main_layout) qvtest::write_file(file("layout.cfg"), "from=own\r\n");

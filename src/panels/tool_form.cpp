@@ -36,8 +36,8 @@ AnsiString k(const AnsiString& key, const char* name) { return key + name; }
 // Bounds for a tool window, inside the screen's work area with the frame the window manager
 // draws, where that is larger than the frame the bounds count. One that did not stand at the top
 // edge is kept off it when it must move up: there it would fold away as soon as the pointer left it.
-TRect fit_tool_window(int left, int top, int width, int height) {
-  const SIZE counted = TCustomForm::frame_allowance(bsSizeToolWin), drawn = window_system_frame();
+TRect fit_tool_window(TFormBorderStyle style, int left, int top, int width, int height) {
+  const SIZE counted = TCustomForm::frame_allowance(style), drawn = TCustomForm::window_system_frame(style);
   const int more_w = std::max(0, drawn.cx - counted.cx);
   const int more_h = std::max(0, drawn.cy - counted.cy);
   TRect b = fit_into_work_area(left, top, width + more_w, height + more_h);
@@ -115,11 +115,20 @@ void TToolForm::TakeClientHeight(int height) {
   const int frame = frame_allowance(BorderStyle()).cy;
   height = std::max(height, 1);
   if (!fold) {
-    const TRect b = fit_tool_window(Left(), Top(), Width(), height + frame);
+    const TRect b = fit_tool_window(BorderStyle(), Left(), Top(), Width(), height + frame);
     if (b != BoundsRect()) SetBounds(b.Left, b.Top, b.Width(), b.Height());
     return;
   }
   fold_bounds.height = fit_into_work_area(0, 0, 1, height + frame).Height();
+}
+
+void TToolForm::window_system_frame_changed(TFormBorderStyle style) {
+  if (style != BorderStyle() || key.IsEmpty()) return;
+  const TRect f = fit_tool_window(style, fold_bounds.left, fold_bounds.top, fold_bounds.width, fold_bounds.height);
+  fold_bounds = {f.Left, f.Top, f.Width(), f.Height()};
+  if (fold) return;
+  const TRect b = fit_tool_window(style, Left(), Top(), Width(), Height());
+  if (b != BoundsRect()) SetBounds(b.Left, b.Top, b.Width(), b.Height());
 }
 
 void TToolForm::SetFoldedBounds() {
@@ -173,9 +182,9 @@ void TToolForm::InitLayout(const AnsiString& window_key, int left, int top, int 
     if (left == kKeep) l = place.x;
     if (top == kKeep) t = place.y;
   }
-  const TRect b = fit_tool_window(l, t, w, h);
+  const TRect b = fit_tool_window(BorderStyle(), l, t, w, h);
   SetBounds(b.Left, b.Top, b.Width(), b.Height());
-  const TRect f = fit_tool_window(fold_bounds.left == kKeep ? Left() : fold_bounds.left,
+  const TRect f = fit_tool_window(BorderStyle(), fold_bounds.left == kKeep ? Left() : fold_bounds.left,
                                   fold_bounds.top == kKeep ? Top() : fold_bounds.top,
                                   fold_bounds.width == -1 ? Width() : fold_bounds.width,
                                   fold_bounds.height == -1 ? Height() : fold_bounds.height);
@@ -257,9 +266,9 @@ void TToolForm::LoadLayoutFrom(paint::c_config_file* file) {
   auto_fold = config_read_int(file, k(key, ".form_auto_fold"), auto_fold) != 0;
   closed = config_read_int(file, k(key, ".closed"), 1) != 0;
 
-  const TRect b = fit_tool_window(left, top, width, height);
+  const TRect b = fit_tool_window(BorderStyle(), left, top, width, height);
   SetBounds(b.Left, b.Top, b.Width(), b.Height());
-  const TRect f = fit_tool_window(fleft, ftop, fwidth, fheight);
+  const TRect f = fit_tool_window(BorderStyle(), fleft, ftop, fwidth, fheight);
   fold_bounds = {f.Left, f.Top, f.Width(), f.Height()};
   if (fold) SetFoldedBounds();
   SetVisible(!closed);

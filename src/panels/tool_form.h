@@ -116,6 +116,11 @@ class TToolForm : public TForm {
   // Adds a page with that caption to the page control and returns it.
   TTabSheet* add_page(const AnsiString& caption);
 
+ protected:
+  // Bounds fitted to the screen before the window manager's frame was known (every window shown
+  // at start-up) are fitted again by the frame it draws.
+  void window_system_frame_changed(TFormBorderStyle style) override;
+
  private:
   void select_page_named(const AnsiString& caption);
   void load_panel_keys(paint::c_config_file* file);

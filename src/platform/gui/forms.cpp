@@ -97,6 +97,22 @@ SIZE TCustomForm::frame_allowance(TFormBorderStyle s) {
   }
 }
 
+namespace {
+SIZE g_window_system_frames[bsSizeToolWin + 1] = {};
+}  // namespace
+
+SIZE TCustomForm::window_system_frame(TFormBorderStyle s) { return g_window_system_frames[s]; }
+
+void TCustomForm::note_window_system_frame(TFormBorderStyle s, SIZE frame) {
+  SIZE& noted = g_window_system_frames[s];
+  if (noted.cx == frame.cx && noted.cy == frame.cy) return;
+  noted = frame;
+  // A form may move or resize others as it hears: the list is copied first.
+  const std::vector<TCustomForm*> all = forms();
+  for (TCustomForm* f : all)
+    if (std::find(forms().begin(), forms().end(), f) != forms().end()) f->window_system_frame_changed(s);
+}
+
 TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
   visible_ = false;
   color_ = clBtnFace;
@@ -570,13 +586,15 @@ bool TCustomForm::frame_event(QEvent* e) {
         break;
       case QEvent::Move:
       case QEvent::Resize: {
-        if (parent_) break;
+        // A report that echoes the program's own placing tells nothing new, and some platforms
+        // answer it at once with a frame of their own rather than the window manager's.
+        if (parent_ || placing_) break;
         if (frame_->isVisible()) {
           const QRect outer = frame_->frameGeometry(), inner = frame_->geometry();
           if (outer.size() != inner.size())
-            note_window_system_frame(SIZE{outer.width() - inner.width(), outer.height() - inner.height()});
+            note_window_system_frame(border_style_,
+                                     SIZE{outer.width() - inner.width(), outer.height() - inner.height()});
         }
-        if (placing_) break;
         const SIZE a = frame_allowance(border_style_);
         const QPoint p = frame_->pos();
         const int mh = menu_height();

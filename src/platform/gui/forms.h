@@ -106,6 +106,14 @@ class TCustomForm : public TWinControl {
   // The frame allowance of a border style: the difference between Width and ClientWidth, and
   // between Height and ClientHeight (menu bar not counted).
   static SIZE frame_allowance(TFormBorderStyle s);
+  // The frame the window manager last drew around a window of that border style: how much wider
+  // and taller than its client area (menu bar included) the window shows; {0, 0} until one was
+  // framed. It can exceed the frame allowance, so bounds fitted to the work area by the allowance
+  // alone can reach past it. Window managers frame the border styles differently.
+  static SIZE window_system_frame(TFormBorderStyle s);
+  // Notes the frame a window of that border style got; when it differs from the one noted before,
+  // every form hears of it (window_system_frame_changed).
+  static void note_window_system_frame(TFormBorderStyle s, SIZE frame);
 
  protected:
   virtual void Paint();
@@ -117,6 +125,10 @@ class TCustomForm : public TWinControl {
   virtual void DoClose(TCloseAction& action);
   virtual void Activate();
   virtual void Deactivate();
+  // The window manager frames windows of that border style differently from before (the first
+  // time one shows, the frame becomes known): a form that fitted its bounds to the screen by that
+  // frame may fit them again. Nothing by default.
+  virtual void window_system_frame_changed(TFormBorderStyle) {}
   void apply_geometry() override;
 
  private:

@@ -80,13 +80,6 @@ TRect fit_into_work_area(int left, int top, int width, int height) {
   return TRect(l, t, l + w, t + h);
 }
 
-namespace {
-SIZE g_window_system_frame{0, 0};
-}  // namespace
-
-SIZE window_system_frame() { return g_window_system_frame; }
-void note_window_system_frame(SIZE frame) { g_window_system_frame = frame; }
-
 TPoint default_window_place(int width, int height) {
   static int placed = 0;
   const int step = 24 * (placed++ % 8);

@@ -44,13 +44,6 @@ bool lies_on_a_monitor(int left, int top, int width, int height);
 // that is gone) come back centred on the primary monitor's work area. Unchanged without a screen.
 TRect fit_into_work_area(int left, int top, int width, int height);
 
-// The frame the window manager last drew around one of the program's windows: how much wider
-// and taller than its client area (menu bar included) the window shows; {0, 0} until one was
-// framed. It can exceed the frame allowance that a form's bounds count (TCustomForm), so bounds
-// fitted to the work area by the allowance alone can reach past it.
-SIZE window_system_frame();
-void note_window_system_frame(SIZE frame);
-
 // Where the window system puts a new window that was given no place: a cascade from the top left
 // of the primary monitor's work area, each such window a step further, wholly inside that area.
 TPoint default_window_place(int width, int height);
