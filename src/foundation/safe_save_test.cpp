@@ -618,12 +618,13 @@ TEST(SafeSave, AFailureAtAnyCallLeavesThePictureAndItsBackupWhole) {
       EXPECT_EQ(message, expected) << what;
       EXPECT_EQ(qvtest::read_file(target), f.target) << what;
       EXPECT_EQ(qvtest::read_file(backup_file_name(target)), f.backup) << what;
-      std::vector<std::string> names = {"pic.psd", "pic.psd.bak"};
+      const std::vector<std::string> names =
+          f.unsaved ? std::vector<std::string>{"pic.psd", "pic.psd.bak", "pic.unsaved-1.psd"}
+                    : std::vector<std::string>{"pic.psd", "pic.psd.bak"};
+      EXPECT_EQ(names_in(dir.path()), names) << what;
       if (f.unsaved) {
-        names.push_back("pic.unsaved-1.psd");
         EXPECT_EQ(qvtest::read_file(dir.file("pic.unsaved-1.psd")), f.unsaved) << what;
       }
-      EXPECT_EQ(names_in(dir.path()), names) << what;
     }
   }
 }
