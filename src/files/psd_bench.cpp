@@ -5,9 +5,7 @@
 // the decoded size.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <malloc.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -27,6 +25,7 @@
 #include "files/psd_loader.h"
 #include "files/psd_saver.h"
 #include "foundation/safe_save.h"
+#include "foundation/write_rename_bench.h"
 #include "platform/debug_output.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
@@ -74,35 +73,15 @@ void BM_psd_save_4000x3000_10_layers(benchmark::State& state) {
   delete_file(backup_file_name(path));
 }
 
-// The floor of a save of the file's bytes: written in one go to a new file that is renamed over
-// the previous one; synced, the file goes to the disk before the rename and the folder after it.
-void write_and_rename(benchmark::State& state, bool synced) {
+void write_and_rename_saved_file(benchmark::State& state, bool synced) {
   const std::string bytes = read_whole_file(saved_file());
-  const std::string path = std::string(saved_file()) + ".plain", temp = path + ".new";
-  const std::string folder(extract_file_dir(saved_file()));
-  for (auto _ : state) {
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool whole = fd >= 0;
-    for (size_t done = 0; whole && done < bytes.size();) {
-      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      whole = n > 0;
-      done += whole ? static_cast<size_t>(n) : 0;
-    }
-    if (synced && whole) whole = ::fsync(fd) == 0;
-    if (fd >= 0) ::close(fd);
-    if (!whole || ::rename(temp.c_str(), path.c_str()) != 0) state.SkipWithError("write failed");
-    if (synced) {
-      const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (dir < 0 || ::fsync(dir) != 0) state.SkipWithError("folder sync failed");
-      if (dir >= 0) ::close(dir);
-    }
-  }
+  qvbench::write_and_rename(state, bytes, std::string(extract_file_dir(saved_file())), "qv_psd_bench.plain", synced);
   state.counters["file_MB"] = static_cast<double>(bytes.size()) / (1 << 20);
-  ::unlink(path.c_str());
 }
-
-void BM_psd_file_write_rename_4000x3000_10_layers(benchmark::State& state) { write_and_rename(state, false); }
-void BM_psd_file_write_sync_rename_4000x3000_10_layers(benchmark::State& state) { write_and_rename(state, true); }
+void BM_psd_file_write_rename_4000x3000_10_layers(benchmark::State& state) { write_and_rename_saved_file(state, false); }
+void BM_psd_file_write_sync_rename_4000x3000_10_layers(benchmark::State& state) {
+  write_and_rename_saved_file(state, true);
+}
 
 void BM_psd_load_4000x3000_10_layers(benchmark::State& state) {
   const AnsiString& path = saved_file();

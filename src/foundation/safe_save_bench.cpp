@@ -3,13 +3,12 @@
 // save syncs (the file before its rename, the folder after). The files are in $TMPDIR or /tmp.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "foundation/safe_save.h"
+#include "foundation/write_rename_bench.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -33,26 +32,12 @@ void BM_safe_save_4KiB(benchmark::State& state) {
   delete_file(backup_file_name(path));
 }
 
-void write_and_rename(benchmark::State& state, bool synced) {
-  const std::string bytes(file_bytes, 'w');
-  const std::string path = folder() + "/qv_safe_save_bench.plain", temp = path + ".new";
-  for (auto _ : state) {
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool whole = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    if (synced && whole) whole = ::fsync(fd) == 0;
-    if (fd >= 0) ::close(fd);
-    if (!whole || ::rename(temp.c_str(), path.c_str()) != 0) state.SkipWithError("write failed");
-    if (synced) {
-      const int dir = ::open(folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (dir < 0 || ::fsync(dir) != 0) state.SkipWithError("folder sync failed");
-      if (dir >= 0) ::close(dir);
-    }
-  }
-  ::unlink(path.c_str());
+void BM_write_rename_4KiB(benchmark::State& state) {
+  qvbench::write_and_rename(state, std::string(file_bytes, 'w'), folder(), "qv_safe_save_bench.plain", false);
 }
-
-void BM_write_rename_4KiB(benchmark::State& state) { write_and_rename(state, false); }
-void BM_write_sync_rename_4KiB(benchmark::State& state) { write_and_rename(state, true); }
+void BM_write_sync_rename_4KiB(benchmark::State& state) {
+  qvbench::write_and_rename(state, std::string(file_bytes, 'w'), folder(), "qv_safe_save_bench.plain", true);
+}
 
 }  // namespace
 
