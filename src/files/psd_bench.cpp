@@ -78,7 +78,9 @@ void write_and_rename_saved_file(benchmark::State& state, bool synced) {
   qvbench::write_and_rename(state, bytes, std::string(extract_file_dir(saved_file())), "qv_psd_bench.plain", synced);
   state.counters["file_MB"] = static_cast<double>(bytes.size()) / (1 << 20);
 }
-void BM_psd_file_write_rename_4000x3000_10_layers(benchmark::State& state) { write_and_rename_saved_file(state, false); }
+void BM_psd_file_write_rename_4000x3000_10_layers(benchmark::State& state) {
+  write_and_rename_saved_file(state, false);
+}
 void BM_psd_file_write_sync_rename_4000x3000_10_layers(benchmark::State& state) {
   write_and_rename_saved_file(state, true);
 }

@@ -324,11 +324,13 @@ bool remove_stale_temp_file(const AnsiString& target) {
   const AnsiString folder = extract_file_dir(file);
   const std::string temp = temp_file_name(extract_file_name(file));
   const std::string staged_backup = temp_file_name(backup_file_name(extract_file_name(file)));
-  // Named first, removed after: the folder is not changed under the walk.
+  // Named first, removed after: the folder is not changed under the walk. A folder that may be
+  // written but not read is asked for the first names only.
   std::vector<std::string> temps;
   std::error_code ec;
-  for (fs::directory_iterator it(std::string(folder.empty() ? AnsiString(".") : to_native_path(folder)), ec), end;
-       !ec && it != end; it.increment(ec)) {
+  fs::directory_iterator it(std::string(folder.empty() ? AnsiString(".") : to_native_path(folder)), ec);
+  if (ec) temps = {temp, staged_backup};
+  for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename();
     const std::string_view stem = std::string_view(name).substr(0, temp_stem(name));
     if (stem == temp || stem == staged_backup) temps.push_back(name);

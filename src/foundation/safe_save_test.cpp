@@ -514,8 +514,8 @@ TEST(SafeSave, EachFileIsSyncedBeforeItsRenameAndTheFolderAfter) {
       });
       save(target, "new");
       const std::vector<std::string> expected =
-          existing ? std::vector<std::string>{"sync pic.psd.qvtmp",   "sync pic.psd.bak.qvtmp", "rename pic.psd.bak.qvtmp",
-                                              "sync folder",          "rename pic.psd.qvtmp",   "sync folder"}
+          existing ? std::vector<std::string>{"sync pic.psd.qvtmp", "sync pic.psd.bak.qvtmp", "rename pic.psd.bak.qvtmp",
+                                              "sync folder", "rename pic.psd.qvtmp", "sync folder"}
                    : std::vector<std::string>{"sync pic.psd.qvtmp", "rename pic.psd.qvtmp", "sync folder"};
       EXPECT_EQ(calls, expected) << disk.name << (existing ? ", over an old file" : ", a new file");
     }
