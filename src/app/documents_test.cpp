@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -14,6 +15,7 @@
 #include "document/pic.h"
 #include "document/tiles/pool_scope.h"
 #include "files/psd_form.h"
+#include "foundation/safe_save.h"
 #include "platform/file_system.h"
 #include "platform/gui/dialogs/message_box.h"
 #include "platform/language.h"
@@ -265,11 +267,17 @@ TEST_F(DocumentsTest, AFailingSaveLeavesTheTargetAsItWas) {
   Pic* pic = app.new_picture(32, 32, 72, "");
   pic->NewLayer(1);
   qvtest::write_file(dir.file("keep.psd"), "the user's file");
-  // The temporary file cannot be made where a folder has its name.
-  std::filesystem::create_directory((dir.file("keep.psd") + ".qvtmp").c_str());
-  EXPECT_FALSE(app.save_file(pic, dir.file("keep.psd")));
+  {
+    // The new version cannot be put on the disk.
+    hook_scope failing(safe_save_fault, [](save_call call, int, const AnsiString&) {
+      return call == save_call::sync_file ? EIO : 0;
+    });
+    EXPECT_FALSE(app.save_file(pic, dir.file("keep.psd")));
+  }
+  EXPECT_EQ(app.save_error, "Cannot save " + dir.quoted("keep.psd") + ": the disk reported an error.");
   EXPECT_EQ(qvtest::read_file(dir.file("keep.psd")), "the user's file");
   EXPECT_FALSE(file_exists(dir.file("keep.psd.bak")));
+  EXPECT_FALSE(file_exists(dir.file("keep.psd.qvtmp")));
   EXPECT_FALSE(pic_is_saved(pic));
   EXPECT_TRUE(recent().empty());
   EXPECT_EQ(pic->current_command, 0);
@@ -341,6 +349,44 @@ TEST_F(DocumentsTest, OpeningAFileRemovesTheTemporaryFileAKilledSaveLeftBesideIt
   ASSERT_NE(pic, nullptr);
   EXPECT_FALSE(file_exists(dir.file("kept.psd.qvtmp")));
   EXPECT_TRUE(file_exists(dir.file("other.psd.qvtmp")));
+  EXPECT_TRUE(boxes.empty());
+}
+
+// A save whose new version cannot replace the picture says where that version stays; opening the
+// picture again, which sweeps what killed saves left beside it, keeps that file, and the program
+// opens it.
+TEST_F(DocumentsTest, TheNewVersionAFailedSaveNamesOutlivesTheNextOpenOfThePicture) {
+  qvtest::language_scope english(1);
+  Pic* pic = app.new_picture(40, 30, 72, "");
+  const AnsiString path = dir.file("pic.psd");
+  ASSERT_TRUE(app.save_file(pic, path));
+  const std::string one_layer = qvtest::read_file(path);
+  pic->NewLayer(1);
+  pic->folder = dir.path() + "/";
+  pic->file_name = "pic.psd";
+  {
+    hook_scope refused(safe_save_fault, [&](save_call call, int, const AnsiString& renamed) {
+      return call == save_call::rename && renamed == path + ".qvtmp" ? EPERM : 0;
+    });
+    EXPECT_FALSE(app.save_picture(pic));
+  }
+  EXPECT_EQ(boxes, std::vector<AnsiString>{"Cannot replace " + dir.quoted("pic.psd") + " (the new version stays as " +
+                                           dir.quoted("pic.unsaved-1.psd") + "): permission denied."});
+  EXPECT_FALSE(pic_is_saved(pic));
+  const std::string two_layers = qvtest::read_file(dir.file("pic.unsaved-1.psd"));
+  EXPECT_EQ(two_layers.substr(0, 4), "8BPS");
+
+  // The picture is then the file of no open picture, as once it is closed.
+  pic->folder.clear();
+  boxes.clear();
+  Pic* reopened = app.open_document(path);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->GetLayerCount(), 1);
+  EXPECT_EQ(qvtest::read_file(path), one_layer);
+  EXPECT_EQ(qvtest::read_file(dir.file("pic.unsaved-1.psd")), two_layers);
+  Pic* recovered = app.open_document(dir.file("pic.unsaved-1.psd"));
+  ASSERT_NE(recovered, nullptr);
+  EXPECT_EQ(recovered->GetLayerCount(), 2);
   EXPECT_TRUE(boxes.empty());
 }
 

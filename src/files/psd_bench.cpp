@@ -1,6 +1,8 @@
 // PSD save and load of a 4000 x 3000 picture with 10 layers that the benchmark paints itself
 // (files/psd_bench_picture.h), in this process and warm. Beside them a memcpy of the
-// layers' decoded bytes on one thread. The load's peak memory is reported beside the decoded size.
+// layers' decoded bytes on one thread, and the saved file's bytes written and renamed over the
+// last copy, plainly and synced as a safe save syncs. The load's peak memory is reported beside
+// the decoded size.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -23,7 +25,9 @@
 #include "files/psd_loader.h"
 #include "files/psd_saver.h"
 #include "foundation/safe_save.h"
+#include "foundation/write_rename_bench.h"
 #include "platform/debug_output.h"
+#include "platform/file_stream.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -67,6 +71,18 @@ void BM_psd_save_4000x3000_10_layers(benchmark::State& state) {
   state.counters["decoded_MB"] = static_cast<double>(decoded_bytes(*pic)) / (1 << 20);
   delete_file(path);
   delete_file(backup_file_name(path));
+}
+
+void write_and_rename_saved_file(benchmark::State& state, bool synced) {
+  const std::string bytes = read_whole_file(saved_file());
+  qvbench::write_and_rename(state, bytes, std::string(extract_file_dir(saved_file())), "qv_psd_bench.plain", synced);
+  state.counters["file_MB"] = static_cast<double>(bytes.size()) / (1 << 20);
+}
+void BM_psd_file_write_rename_4000x3000_10_layers(benchmark::State& state) {
+  write_and_rename_saved_file(state, false);
+}
+void BM_psd_file_write_sync_rename_4000x3000_10_layers(benchmark::State& state) {
+  write_and_rename_saved_file(state, true);
 }
 
 void BM_psd_load_4000x3000_10_layers(benchmark::State& state) {
@@ -153,6 +169,8 @@ void BM_memcpy_decoded_bytes(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_psd_save_4000x3000_10_layers)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_psd_file_write_rename_4000x3000_10_layers)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_psd_file_write_sync_rename_4000x3000_10_layers)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_psd_load_4000x3000_10_layers)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_psd_load_peak_memory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_psd_save_peak_memory)->Unit(benchmark::kMillisecond)->Iterations(1);

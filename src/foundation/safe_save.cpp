@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,12 +20,18 @@ namespace fs = std::filesystem;
 
 hook<void(save_step)> safe_save_step([](save_step) {});
 hook<bool(save_feature)> safe_save_can_use([](save_feature) { return true; });
+hook<int(save_call, int, const AnsiString&)> safe_save_fault([](save_call, int, const AnsiString&) { return 0; });
 
 AnsiString temp_file_name(const AnsiString& path) { return path + ".qvtmp"; }
 
 AnsiString backup_file_name(const AnsiString& path) { return path + ".bak"; }
 
 namespace {
+
+// "<file>.qvtmp", then "<file>.qvtmp-1" to "-99" where something no save holds is in the way.
+constexpr int temp_names = 100;
+// "<name>.unsaved-1<ext>" to "-99".
+constexpr int unsaved_names = 100;
 
 struct fd_holder {
   int fd;
@@ -35,6 +43,71 @@ struct fd_holder {
   }
   int release() { return std::exchange(fd, -1); }
 };
+
+// Whether a test makes the call fail; errno is then what it fails with.
+bool faulted(save_call call, int fd, const AnsiString& path) {
+  const int error = safe_save_fault(call, fd, path);
+  if (error != 0) errno = error;
+  return error != 0;
+}
+
+int lock_file(int fd, const AnsiString& path) {
+  return faulted(save_call::lock, fd, path) ? -1 : ::flock(fd, LOCK_EX | LOCK_NB);
+}
+
+// A failed lock that says the file system keeps no locks (NFS without its lock service, file
+// systems without any), not that another process holds one.
+bool no_locks_here(int error) { return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL; }
+
+bool rename_over(int fd, const AnsiString& from, const AnsiString& to) {
+  return !faulted(save_call::rename, fd, from) && rename_file(from, to);
+}
+
+// A file goes to the disk before it is renamed, so that after a crash its new name holds the
+// whole file or what it held before; answers the errno of a failure. A file system that cannot
+// sync files (EINVAL) is taken as it is.
+int sync_file(int fd, const AnsiString& path) {
+  if (faulted(save_call::sync_file, fd, path)) return errno;
+  return ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+}
+
+// The folder goes to the disk after a rename in it, so that the rename is there before whatever
+// follows it; answers the errno of a failure. A folder this process may write but not open, or a
+// file system that cannot sync folders (EINVAL, EBADF), keeps its own order.
+int sync_folder(const AnsiString& file) {
+  AnsiString folder = extract_file_dir(to_native_path(file));
+  if (folder.empty()) folder = ".";
+  fd_holder dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.fd < 0) return 0;
+  if (faulted(save_call::sync_folder, dir.fd, folder)) return errno;
+  return ::fsync(dir.fd) == 0 || errno == EINVAL || errno == EBADF ? 0 : errno;
+}
+
+AnsiString in_folder(const AnsiString& folder, const std::string& name) {
+  return folder.empty() ? AnsiString(name) : folder + "/" + name;
+}
+
+// The length of "<file>.qvtmp" in name when name is one a save gives its temporary file
+// ("<file>.qvtmp" or "<file>.qvtmp-<n>"); 0 when it is not.
+size_t temp_stem(std::string_view name) {
+  constexpr std::string_view ext = ".qvtmp";
+  const size_t at = name.rfind(ext);
+  if (at == std::string_view::npos || at == 0) return 0;
+  const std::string_view number = name.substr(at + ext.size());
+  if (!number.empty() && (number.size() < 2 || number[0] != '-' ||
+                          number.find_first_not_of("0123456789", 1) != std::string_view::npos))
+    return 0;
+  return at + ext.size();
+}
+
+// Where the new version goes when it cannot take the file's name: before the extension, so that
+// the program opens it as what it is, and under no name the sweep takes.
+AnsiString unsaved_file_name(const AnsiString& path, int n) {
+  const size_t name = path.size() - extract_file_name(path).size();
+  const size_t dot = path.rfind('.');
+  const size_t at = dot == std::string::npos || dot <= name ? path.size() : dot;
+  return path.substr(0, at) + ".unsaved-" + std::to_string(n) + path.substr(at);
+}
 
 AnsiString cannot_create(const AnsiString& target, int reason) {
   return AnsiString(tr("Cannot create file \"", "ファイル \"")) + target + tr("\": ", "\" を作成できません: ") +
@@ -52,14 +125,18 @@ bool names_file(const AnsiString& path, int fd) {
          named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
-// A descriptor to take a file's lock through: any access will do, so a file only its writer may
-// touch is opened for writing, which changes nothing in it. Never through a link, never blocking
-// on a pipe.
+// A descriptor to take a file's lock through: for writing where this process may, since some
+// file systems lock only for writers (NFS makes flock a lock of the whole file), which changes
+// nothing in the file; else for reading, or for writing alone. Never through a link, never
+// blocking on a pipe.
 int open_to_lock(const AnsiString& path) {
   const AnsiString native = to_native_path(path);
-  const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd >= 0 || errno != EACCES) return fd;
-  return ::open(native.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  int fd = -1;
+  for (const int access : {O_RDWR, O_RDONLY, O_WRONLY}) {
+    fd = ::open(native.c_str(), access | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd >= 0 || errno == ENOENT) break;
+  }
+  return fd;
 }
 
 enum class temp_state { none, removed, in_use, left };
@@ -71,30 +148,41 @@ temp_state remove_unlocked(const AnsiString& temp) {
   if (held.fd < 0) return errno == ENOENT ? temp_state::none : temp_state::left;
   struct stat st{};
   if (::fstat(held.fd, &st) != 0 || !S_ISREG(st.st_mode)) return temp_state::left;
-  if (::flock(held.fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? temp_state::in_use : temp_state::left;
+  if (lock_file(held.fd, temp) != 0) return errno == EWOULDBLOCK ? temp_state::in_use : temp_state::left;
   // Between the open and the lock another sweep may have removed the file, and a save may have
   // put its own under the name.
   if (!names_file(temp, held.fd)) return file_exists(temp) || directory_exists(temp) ? temp_state::in_use : temp_state::none;
   return ::unlink(to_native_path(temp).c_str()) == 0 ? temp_state::removed : temp_state::left;
 }
 
+// The new file takes the owner, group and access rights of the file it replaces before anyone
+// sees it under its name. Only the superuser may give a file away; another user gives the group
+// alone where it is one of the user's, and the file stays the user's.
+void give_rights(int fd, const AnsiString& path, const struct stat& rights) {
+  if (!faulted(save_call::give_owner, fd, path) && ::fchown(fd, rights.st_uid, rights.st_gid) != 0)
+    ::fchown(fd, static_cast<uid_t>(-1), rights.st_gid);
+  // After the owner, whose change takes the set-user and set-group bits away.
+  ::fchmod(fd, rights.st_mode & 07777);
+}
+
 // Makes the temporary file temp of a save of target, locked before any other process can see it:
 // unnamed (O_TMPFILE), locked, then linked under its name. Where the file system has no unnamed
 // files (or /proc is missing) it is made under its name and locked at once; a sweep that opened
 // it in between may take it away, which the name then shows, and the caller makes it again.
-// The file gets the access rights of rights (the replaced file's, when given) before it is seen
-// under its name, so a copy of a private picture is never readable by others. Answers
-// the locked descriptor, or -1 when something else has the name (made meanwhile) or the file was
-// taken; throws EFOpenError when the file cannot be made or locked.
+// Where the file system keeps no locks the file goes without: no sweep there removes what it
+// cannot lock. The file gets the owner and rights of rights (the replaced file's, when given)
+// before it is seen under its name, so a copy of a private picture is never readable by others.
+// Answers the descriptor, or -1 when something else has the name (made meanwhile) or the file
+// was taken; throws EFOpenError when the file cannot be made or locked.
 int make_locked_temp(const AnsiString& target, const AnsiString& temp, const struct stat* rights) {
   const AnsiString native = to_native_path(temp);
-  const auto give_rights = [&](int fd) {
-    if (rights) ::fchmod(fd, rights->st_mode & 07777);
+  const auto give_rights_of = [&](int fd) {
+    if (rights) give_rights(fd, temp, *rights);
   };
   // Made with no more rights than the replaced file has: where the file is named from the start,
-  // nobody the picture keeps out may open it before give_rights makes its rights exact.
+  // nobody the picture keeps out may open it before its rights are made exact.
   const mode_t made_rights = rights ? rights->st_mode & 0777 : 0644;
-  // A lock that cannot be had is no lock: the save stops rather than write a file a sweep may take.
+  // A lock refused for another reason is no lock: the save stops rather than write a file a sweep may take.
   const auto cannot_lock = [&](int error) {
     return EFOpenError(cannot_replace(target, AnsiString(tr("its temporary file cannot be locked (",
                                                             "一時ファイルをロックできません（")) +
@@ -107,9 +195,9 @@ int make_locked_temp(const AnsiString& target, const AnsiString& temp, const str
     fd_holder held(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, made_rights));
     if (held.fd >= 0) {
       safe_save_step(save_step::temp_made);
-      if (::flock(held.fd, LOCK_EX | LOCK_NB) != 0) throw cannot_lock(errno);
+      if (lock_file(held.fd, temp) != 0 && !no_locks_here(errno)) throw cannot_lock(errno);
       safe_save_step(save_step::temp_locked);
-      give_rights(held.fd);
+      give_rights_of(held.fd);
       const std::string proc = "/proc/self/fd/" + std::to_string(held.fd);
       if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, native.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         safe_save_step(save_step::temp_named);
@@ -126,8 +214,9 @@ int make_locked_temp(const AnsiString& target, const AnsiString& temp, const str
   }
   safe_save_step(save_step::temp_made);
   // A sweep holds the lock of a file it found only while it removes it.
-  for (int tries = 0; ::flock(held.fd, LOCK_EX | LOCK_NB) != 0; ++tries) {
+  for (int tries = 0; lock_file(held.fd, temp) != 0; ++tries) {
     const int error = errno;
+    if (no_locks_here(error)) break;
     if (error != EWOULDBLOCK || tries == 200) {
       // Where nobody can lock it, nobody else removes it; one that is held is left to its holder.
       if (error != EWOULDBLOCK && names_file(temp, held.fd)) ::unlink(native.c_str());
@@ -137,29 +226,62 @@ int make_locked_temp(const AnsiString& target, const AnsiString& temp, const str
   }
   safe_save_step(save_step::temp_locked);
   if (!names_file(temp, held.fd)) return -1;
-  give_rights(held.fd);
+  give_rights_of(held.fd);
   safe_save_step(save_step::temp_named);
   return held.release();
 }
 
-// The temporary file temp of a save of target, made and locked as make_locked_temp does; answers
-// its locked descriptor. One a save killed midway left (possibly read-only: it takes the
-// target's rights) goes first; another save still writing it, or a name that cannot be looked
-// into, stops this one. Each turn after the first follows a file made under the name meanwhile,
-// or taken before it was locked.
-int make_temp(const AnsiString& target, const AnsiString& temp, const struct stat* rights) {
-  for (int turn = 0; turn < 10; ++turn) {
-    switch (remove_unlocked(temp)) {
-      case temp_state::in_use:
-        throw EFOpenError(cannot_replace(target, tr("another save of this file is running", "このファイルの別の保存が実行中です")));
-      case temp_state::left:
-        throw EFOpenError(cannot_create(temp, directory_exists(temp) ? EISDIR : EEXIST));
-      default:
-        break;
+// The name a temporary file takes: base, or, where something that no save can be seen to hold is
+// in its way and cannot be cleared (what cannot be locked, which on a disk without locks is
+// anything), the first free "<base>-<n>". What no save holds is cleared first. make(name) makes
+// the file and answers 0, EEXIST when something else took the name first (it is looked at
+// again), or the errno of a failure (no further name is tried).
+struct claimed {
+  AnsiString name;      // "" when none was made
+  bool in_use = false;  // another save holds one of the names
+  int error = 0;        // else why none was made
+};
+
+template <typename Make>
+claimed claim_temp_name(const AnsiString& base, Make make) {
+  for (int n = 0; n < temp_names; ++n) {
+    const AnsiString name = n == 0 ? base : AnsiString(base + "-" + std::to_string(n));
+    for (int turn = 0; turn < 10; ++turn) {
+      const temp_state there = remove_unlocked(name);
+      if (there == temp_state::in_use) return {AnsiString(), true, 0};
+      if (there == temp_state::left) break;
+      if (const int error = make(name); error != EEXIST) return {error == 0 ? name : AnsiString(), false, error};
     }
-    if (const int fd = make_locked_temp(target, temp, rights); fd >= 0) return fd;
   }
-  throw EFOpenError(cannot_create(temp, EEXIST));
+  return {AnsiString(), false, EEXIST};
+}
+
+// The temporary file of a save of target beside base, made and locked as make_locked_temp does;
+// answers its descriptor and sets made to its name. One a save killed midway left (possibly
+// read-only: it takes the target's rights) goes first; another save still writing one stops this
+// one.
+int make_temp(const AnsiString& target, AnsiString base, const struct stat* rights, AnsiString& made) {
+  int fd = -1;
+  const claimed name = claim_temp_name(base, [&](const AnsiString& temp) {
+    fd = make_locked_temp(target, temp, rights);
+    return fd >= 0 ? 0 : EEXIST;
+  });
+  if (name.in_use)
+    throw EFOpenError(cannot_replace(target, tr("another save of this file is running", "このファイルの別の保存が実行中です")));
+  if (name.name.empty()) throw EFOpenError(cannot_create(base, name.error));
+  made = name.name;
+  return fd;
+}
+
+// Whether this process may rename and remove a second name of file in its folder: not another
+// user's file in a folder where only owners may (the sticky bit, as /tmp has it).
+bool may_move_a_second_name(const AnsiString& path, const struct stat& file) {
+  const uid_t me = ::geteuid();
+  if (me == 0 || file.st_uid == me) return true;
+  AnsiString folder = extract_file_dir(to_native_path(path));
+  if (folder.empty()) folder = ".";
+  struct stat st{};
+  return ::stat(folder.c_str(), &st) != 0 || !(st.st_mode & S_ISVTX) || st.st_uid == me;
 }
 
 // The file a save of target replaces: target itself, or where its chain of symbolic links ends
@@ -199,9 +321,23 @@ bool remove_stale_temp_file(const AnsiString& target) {
   } catch (const EFOpenError&) {
     return false;  // a chain of links that leads nowhere has no temporary file of its own
   }
-  const bool temp = remove_unlocked(temp_file_name(file)) == temp_state::removed;
-  const bool staged_backup = remove_unlocked(temp_file_name(backup_file_name(file))) == temp_state::removed;
-  return temp || staged_backup;
+  const AnsiString folder = extract_file_dir(file);
+  const std::string temp = temp_file_name(extract_file_name(file));
+  const std::string staged_backup = temp_file_name(backup_file_name(extract_file_name(file)));
+  // Named first, removed after: the folder is not changed under the walk. A folder that may be
+  // written but not read is asked for the first names only.
+  std::vector<std::string> temps;
+  std::error_code ec;
+  fs::directory_iterator it(std::string(folder.empty() ? AnsiString(".") : to_native_path(folder)), ec);
+  if (ec) temps = {temp, staged_backup};
+  for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename();
+    const std::string_view stem = std::string_view(name).substr(0, temp_stem(name));
+    if (stem == temp || stem == staged_backup) temps.push_back(name);
+  }
+  bool removed = false;
+  for (const std::string& name : temps) removed |= remove_unlocked(in_folder(folder, name)) == temp_state::removed;
+  return removed;
 }
 
 int remove_stale_temp_files(const AnsiString& folder) {
@@ -210,7 +346,7 @@ int remove_stale_temp_files(const AnsiString& folder) {
   std::error_code ec;
   for (fs::directory_iterator it(std::string(to_native_path(folder)), ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code kind;
-    if (it->path().extension() == ".qvtmp") temps.push_back(it->path());
+    if (temp_stem(std::string(it->path().filename())) != 0) temps.push_back(it->path());
     else if (it->is_symlink(kind)) links.push_back(it->path());
   }
   int removed = 0;
@@ -230,10 +366,10 @@ c_write_stream_temp::c_write_stream_temp(const AnsiString& target)
   if (!folder.empty() && !directory_exists(folder)) throw EFOpenError(cannot_replace(target_, file_error_reason(ENOENT)));
   if (!folder.empty() && ::access(to_native_path(folder).c_str(), W_OK | X_OK) != 0)
     throw EFOpenError(cannot_replace(target_, file_error_reason(errno)));
-  // The new version keeps the access rights the user gave the old one.
+  // The new version keeps the owner and the access rights the old one has.
   struct stat old{};
   const bool replacing = ::stat(to_native_path(replaced_).c_str(), &old) == 0;
-  lock_fd_ = make_temp(target_, temp_, replacing ? &old : nullptr);
+  lock_fd_ = make_temp(target_, temp_, replacing ? &old : nullptr, temp_);
   try {
     auto file = std::make_unique<TFileStream>(temp_, fmOpenWrite);
     file_ = file.get();
@@ -260,54 +396,92 @@ void c_write_stream_temp::discard_temp() {
 
 // The replaced version becomes "<file>.bak" in one rename, over the old backup, so that one of the
 // two is there at every instant. A backup that cannot be made does not stop the save: the old one
-// then stays.
-void c_write_stream_temp::renew_backup() {
+// then stays. Answers the errno of the folder's sync after that rename, which the save must not
+// pass: the picture's rename could otherwise reach the disk first.
+int c_write_stream_temp::renew_backup() {
   const AnsiString backup = backup_file_name(replaced_);
-  const AnsiString staged = temp_file_name(backup);
   // A save killed after the backup was renewed left the backup as a second name of the file it
   // replaces: it is the backup already (and a rename between two names of one file does nothing).
   struct stat now{}, kept{};
   const bool known = ::stat(to_native_path(replaced_).c_str(), &now) == 0;
   if (known && ::lstat(to_native_path(backup).c_str(), &kept) == 0 && now.st_dev == kept.st_dev &&
       now.st_ino == kept.st_ino)
-    return;
-  // What a save killed between the two steps left is only a second name of an old version; one
-  // that a running save holds (a save of "<file>.bak" itself) keeps the old backup as it is.
-  const temp_state before = remove_unlocked(staged);
-  if (before == temp_state::in_use || before == temp_state::left) return;
+    return 0;
   // Locked while it has its second name, so that a sweep leaves that name; without the lock
   // only the new backup is at risk, never the old one.
   fd_holder old(open_to_lock(replaced_));
-  if (old.fd >= 0) ::flock(old.fd, LOCK_EX | LOCK_NB);
+  if (old.fd >= 0) lock_file(old.fd, replaced_);
+  // What a save killed between the two steps left is only a second name of an old version; one
+  // that a running save holds (a save of "<file>.bak" itself) keeps the old backup as it is.
+  const AnsiString base = temp_file_name(backup);
+  AnsiString staged;
   fd_holder copy;  // the copy's lock, where there is no second name
-  if (!safe_save_can_use(save_feature::hard_links) ||
-      ::link(to_native_path(replaced_).c_str(), to_native_path(staged).c_str()) != 0) {
+  if (safe_save_can_use(save_feature::hard_links) && (!known || may_move_a_second_name(replaced_, now))) {
+    const AnsiString from = to_native_path(replaced_);
+    const claimed name = claim_temp_name(base, [&](const AnsiString& second) {
+      return ::link(from.c_str(), to_native_path(second).c_str()) == 0 ? 0 : errno;
+    });
+    if (name.in_use) return 0;
+    staged = name.name;
+  }
+  if (staged.empty()) {
     try {
-      copy.fd = make_temp(replaced_, staged, known ? &now : nullptr);
+      copy.fd = make_temp(replaced_, base, known ? &now : nullptr, staged);
     } catch (const EFOpenError&) {
-      return;
+      return 0;
     }
     std::error_code ec;
     fs::copy_file(std::string(to_native_path(replaced_)), std::string(to_native_path(staged)),
                   fs::copy_options::overwrite_existing, ec);
     if (ec) {
       delete_file(staged);
-      return;
+      return 0;
     }
   }
+  const int staged_fd = copy.fd >= 0 ? copy.fd : old.fd;
+  const auto give_up = [&] {
+    if (names_file(staged, staged_fd)) delete_file(staged);
+    return 0;
+  };
+  if (staged_fd >= 0 && sync_file(staged_fd, staged) != 0) return give_up();
   safe_save_step(save_step::backup_staged);
-  if (rename_file(staged, backup)) {
-    safe_save_step(save_step::backup_renewed);
-  } else if (names_file(staged, copy.fd >= 0 ? copy.fd : old.fd)) {
-    delete_file(staged);
+  if (!rename_over(staged_fd, staged, backup)) return give_up();
+  safe_save_step(save_step::backup_renewed);
+  return sync_folder(backup);
+}
+
+// Where the new version goes when it cannot take the target's name: a name of its own that no
+// sweep takes, never one that is there already. Answers that name, or "" when it cannot be moved
+// (it then stays under its temporary name).
+AnsiString c_write_stream_temp::keep_new_version() {
+  const AnsiString from = to_native_path(temp_);
+  for (int n = 1; n < unsaved_names; ++n) {
+    const AnsiString kept = unsaved_file_name(replaced_, n);
+    const AnsiString to = to_native_path(kept);
+    bool moved = false;
+    if (safe_save_can_use(save_feature::hard_links)) {
+      if (::link(from.c_str(), to.c_str()) == 0) {
+        moved = true;
+        if (names_file(temp_, lock_fd_)) ::unlink(from.c_str());
+      } else if (errno == EEXIST) {
+        continue;
+      }
+    }
+    // Without links: a rename that takes no name already there.
+    if (!moved && ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+      if (errno == EEXIST) continue;
+      return AnsiString();
+    }
+    sync_folder(kept);
+    return kept;
   }
+  return AnsiString();
 }
 
 bool c_write_stream_temp::commit() {
   if (!stream_) return false;
   try {
     stream_->flush();
-    file_->Sync();
     file_->Close();
   } catch (const EStreamError& e) {
     error_ = e.what();
@@ -316,17 +490,36 @@ bool c_write_stream_temp::commit() {
     return false;
   }
   stream_.reset();
+  // Stopped before the target is touched: the temporary file goes, the target stays as it was.
+  const auto stop = [&](int reason) {
+    error_ = cannot_replace(target_, file_error_reason(reason));
+    discard_temp();
+    return false;
+  };
+  if (const int error = sync_file(lock_fd_, temp_); error != 0) return stop(error);
   safe_save_step(save_step::written);
-  if (file_exists(replaced_)) renew_backup();
-  if (rename_file(temp_, replaced_)) {
+  if (file_exists(replaced_)) {
+    if (const int error = renew_backup(); error != 0) return stop(error);
+  }
+  if (rename_over(lock_fd_, temp_, replaced_)) {
     safe_save_step(save_step::replaced);
     ::close(std::exchange(lock_fd_, -1));
+    if (const int error = sync_folder(replaced_); error != 0) {
+      error_ = AnsiString(tr("Cannot save \"", "\"")) + target_ +
+               tr("\" safely: the new version is in place, but its folder cannot be synced to the disk (",
+                  "\" を安全に保存できません: 新しい版は置き換わりましたが、フォルダをディスクに同期できません（") +
+               file_error_reason(error) + tr(").", "）。");
+      return false;
+    }
     return true;
   }
   const int reason = errno;
   error_ = AnsiString(tr("Cannot replace \"", "\"")) + target_;
   if (names_file(temp_, lock_fd_)) {
-    error_ += AnsiString(tr("\" (the new version stays as \"", "\" を置き換えられません（新しい版は \"")) + temp_ +
+    // Under its temporary name it would go at the next sweep, as soon as this save lets it go.
+    AnsiString kept = keep_new_version();
+    if (kept.empty()) kept = temp_;
+    error_ += AnsiString(tr("\" (the new version stays as \"", "\" を置き換えられません（新しい版は \"")) + kept +
               tr("\"): ", "\" に残ります）: ") + file_error_reason(reason) + tr(".", "。");
   } else {
     // Something other than a save of this program took the temporary file away.

@@ -4,15 +4,21 @@
 // leaves the user's file half-written. The replaced version stays as "<target>.bak", which is
 // renewed in one step: the old version is linked (or, where the file system has no links, copied)
 // as "<target>.bak.qvtmp" and that name is renamed over "<target>.bak", so that at every instant
-// one of the two versions is there as the backup.
+// one of the two versions is there as the backup. Each file is synced before its rename and the
+// folder after it, so that after a crash too each name holds a whole version, and the backup's
+// rename reaches the disk before the target's. The new file takes the replaced one's owner and
+// group where this process may give them (the superuser), and its access rights.
 //
 // Locks: a save holds an exclusive flock on its temporary file from before the file has a name
 // (where the file system makes unnamed files; elsewhere from just after, and a save whose file
 // was taken in between makes it again) until the file is in place, and on the replaced file
-// while that has its second name. A ".qvtmp"
-// file is removed (by a save or by the sweep of stale ones) only by a process that holds its lock
-// and has seen, under that lock, that the name still names the file it locked; what cannot be
-// opened or locked is left where it is.
+// while that has its second name. A temporary file is removed (by a save or by the sweep of
+// stale ones) only by a process that holds its lock and has seen, under that lock, that the name
+// still names the file it locked; what cannot be opened or locked is left where it is. Where the
+// file system keeps no locks, saves go on without them, and the sweep removes nothing there.
+// A save whose "<target>.qvtmp" is taken by something it may not remove takes the first free
+// "<target>.qvtmp-<n>" instead (likewise for the backup's second name); one that another save
+// holds stops it.
 //
 // A target that is a symbolic link is saved through: the file it names (found by following the
 // whole chain of links, and possibly not there yet when the link dangles) is the one written,
@@ -33,10 +39,12 @@ AnsiString backup_file_name(const AnsiString& path);  // path + ".bak"
 AnsiString unwritable_reason(const AnsiString& path);
 // Removes the temporary files of a save of target that no running save holds (what a save that
 // was killed midway leaves beside the file: "<file>.qvtmp", and "<file>.bak.qvtmp", a second name
-// of an old version); true when one went. One that cannot be opened or locked stays.
+// of an old version, or the same with "-<n>" after them); true when one went. One that cannot be
+// opened or locked stays.
 bool remove_stale_temp_file(const AnsiString& target);
-// The same for every file saved into folder: each "<name>.qvtmp" there that no running save
-// holds, and those beside the files its symbolic links name. Answers how many went.
+// The same for every file saved into folder: each "<name>.qvtmp" (or "<name>.qvtmp-<n>") there
+// that no running save holds, and those beside the files its symbolic links name. Answers how
+// many went.
 int remove_stale_temp_files(const AnsiString& folder);
 
 // Test seams. safe_save_step is called as a save passes each step below, so that a test can stop
@@ -59,13 +67,26 @@ enum class save_feature {
 };
 extern hook<void(save_step)> safe_save_step;
 extern hook<bool(save_feature)> safe_save_can_use;
+// The system calls of a save and of the sweep that a test may make fail, or watch in their order.
+// safe_save_fault is asked before each: 0 lets the call run, an errno value makes it fail with
+// that value, unmade. fd is the file the call is about (for a rename, the file renamed, -1 when
+// none is open; for a folder's sync, the folder) and path its name (for a rename, the name
+// it leaves).
+enum class save_call {
+  lock,         // flock (LOCK_EX | LOCK_NB) of a temporary file, or of the replaced one while it has a second name
+  give_owner,   // fchown of a new file to the owner and group of the file it replaces
+  sync_file,    // fsync of a file before it is renamed
+  rename,       // a rename over the backup or the target
+  sync_folder,  // fsync of the folder after a rename
+};
+extern hook<int(save_call, int fd, const AnsiString& path)> safe_save_fault;
 
 // Owns the write stream over the temporary file until commit. Protocol: construct (creates the
-// temporary file, throwing the platform's EFOpenError when it cannot or cannot lock it, when the
-// target is a folder or read-only, when another save of it is running, or when something that
-// cannot be opened or locked has the temporary name), write the whole document
-// through stream(), then commit. Without a successful commit the temporary file is removed and
-// the target is never touched.
+// temporary file, throwing the platform's EFOpenError when it cannot or cannot lock it where the
+// file system keeps locks, when the target is a folder or read-only, or when another save of it
+// is running), write the whole document through stream(), then commit. Without a successful
+// commit the temporary file is removed and the target is never touched, but for the last step:
+// the new version in place, its folder's sync failed.
 class c_write_stream_temp {
  public:
   explicit c_write_stream_temp(const AnsiString& target);
@@ -75,10 +96,12 @@ class c_write_stream_temp {
 
   // Null after commit.
   c_write_stream* stream() const { return stream_.get(); }
-  // True when the new document is in place under the target name. On false the target is as it
-  // was, error() says why (naming the file and the reason), and the temporary file is kept only
-  // when it holds the complete document (the final move failed), so the user can still recover it;
-  // the message names it only when it is there.
+  // True when the new document is in place under the target name and on the disk. On false
+  // error() says why (naming the file and the reason) and the target is as it was, unless only the
+  // folder's sync after the final rename failed (the message says the new version is in place).
+  // When the final move fails, the complete new version is kept as "<name>.unsaved-<n><ext>"
+  // beside the file, a name no sweep takes (as "<file>.qvtmp" only where it cannot be moved), so
+  // the user can still recover it; the message names it only when it is there.
   bool commit();
   const AnsiString& error() const { return error_; }
 
@@ -95,9 +118,11 @@ class c_write_stream_temp {
   std::unique_ptr<c_write_stream> stream_;
   TFileStream* file_;  // owned by stream_
   // A descriptor of the temporary file holding its lock from before the file has its name until
-  // the file is in place or removed, so that a stale temporary file is told from one in use.
+  // the file is in place or removed, so that a stale temporary file is told from one in use;
+  // open for writing, without the lock where the file system keeps none.
   int lock_fd_ = -1;
 
   void discard_temp();
-  void renew_backup();
+  int renew_backup();
+  AnsiString keep_new_version();
 };

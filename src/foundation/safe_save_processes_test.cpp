@@ -15,27 +15,26 @@
 #include <csignal>
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/safe_save.h"
+#include "foundation/safe_save_test_support.h"
 #include "platform/file_system.h"
 #include "test_support.h"
 
 namespace {
 
+using savetest::disk_is;
+using savetest::disk_kind;
+using savetest::disks;
+using savetest::names_in;
+
 // The child's own step between the safe-save steps: half of the document written and flushed.
 constexpr int half_written = 100;
 
 enum class at_stop { pause, kill };
-
-struct disk_kind {
-  const char* name;
-  bool unnamed_files;
-  bool hard_links;
-};
-// Where the disk has unnamed files and links, and the paths taken on a disk with neither.
-constexpr disk_kind disks[] = {{"unnamed files and links", true, true}, {"named files and copies", false, false}};
 
 // A save of target with the given content, run in a child process. The child tells each step it
 // passes (one byte down a pipe); at the step numbered stop (counted from 0) it is killed on the
@@ -102,9 +101,7 @@ class save_in_child {
       if (::read(go, &go_byte, 1) != 1) ::_exit(5);
     };
     hook_scope steps_told(safe_save_step, [&](save_step s) { pass(static_cast<int>(s)); });
-    hook_scope features(safe_save_can_use, [&](save_feature f) {
-      return f == save_feature::unnamed_files ? disk.unnamed_files : disk.hard_links;
-    });
+    hook_scope features(safe_save_can_use, disk_is(disk));
     int code = 2;
     try {
       c_write_stream_temp out(target);
@@ -149,13 +146,6 @@ std::string new_document() {
   std::string doc(300000, '\0');
   for (size_t i = 0; i < doc.size(); ++i) doc[i] = static_cast<char>('a' + (i * 7 + i / 1000) % 26);
   return doc;
-}
-
-std::vector<std::string> names_in(const AnsiString& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(std::string(folder))) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 const std::vector<std::string> picture_and_backup = {"pic.psd", "pic.psd.bak"};
@@ -256,7 +246,8 @@ TEST(SafeSaveProcesses, AKillAtAnyStepLeavesTheFileWholeAndABackup) {
 // The sweep removes only what it has locked: a temporary name it cannot open (a link, a socket,
 // and for a user other than root a file without rights), one that is no plain file, or one whose
 // lock another process holds, stays; so does whatever a link among them names. A save whose
-// temporary name is taken that way is refused and leaves its target alone.
+// temporary name is taken that way by something no save holds makes its file under another name
+// and leaves the thing alone; one whose file another save holds is refused.
 TEST(SafeSaveProcesses, WhatTheSweepCannotOpenOrLockStays) {
   qvtest::scratch_dir dir;
   qvtest::write_file(dir.file("linked.psd"), "a file of the user's");
@@ -282,6 +273,12 @@ TEST(SafeSaveProcesses, WhatTheSweepCannotOpenOrLockStays) {
     if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(held[1], &byte, 1) != 1) ::_exit(1);
     for (;;) ::pause();  // until it is killed
   }
+  ASSERT_GT(holder, 0);
+  // Ended with the test, also with one that stops early.
+  const std::unique_ptr<const pid_t, void (*)(const pid_t*)> end_holder(&holder, [](const pid_t* pid) {
+    ::kill(*pid, SIGKILL);
+    ::waitpid(*pid, nullptr, 0);
+  });
   char byte = 0;
   ASSERT_EQ(::read(held[0], &byte, 1), 1);
   std::vector<std::string> kept = {"folder.psd.qvtmp", "held.psd.qvtmp", "link.psd.qvtmp", "linked.psd",
@@ -297,29 +294,116 @@ TEST(SafeSaveProcesses, WhatTheSweepCannotOpenOrLockStays) {
   EXPECT_EQ(names_in(dir.path()), kept);
   EXPECT_EQ(qvtest::read_file(dir.file("linked.psd")), "a file of the user's");
 
-  for (const char* name : {"link.psd", "pipe.psd", "socket.psd", "held.psd"}) {
+  std::vector<std::string> passed_over = {"link.psd", "pipe.psd", "socket.psd", "folder.psd"};
+  if (::geteuid() != 0) passed_over.push_back("closed.psd");
+  for (const std::string& name : passed_over) {
     const AnsiString target = dir.file(name);
     qvtest::write_file(target, "the picture");
-    std::string message;
-    try {
+    {
       c_write_stream_temp out(target);
-    } catch (const EFOpenError& e) {
-      message = e.what();
+      out.stream()->write(name.data(), name.size());
+      EXPECT_TRUE(out.commit()) << name << ": " << out.error();
     }
-    const std::string expected = std::string(name) == "held.psd"
-                                     ? "Cannot save \"" + target + "\": another save of this file is running."
-                                     : "Cannot create file \"" + temp_file_name(target) +
-                                           "\": something of that name is there already.";
-    EXPECT_EQ(message, expected) << name;
-    EXPECT_EQ(qvtest::read_file(target), "the picture") << name;
-    EXPECT_FALSE(file_exists(backup_file_name(target))) << name;
+    EXPECT_EQ(qvtest::read_file(target), name) << name;
+    EXPECT_EQ(qvtest::read_file(backup_file_name(target)), "the picture") << name;
+    kept.push_back(name);
+    kept.push_back(name + ".bak");
   }
+  const AnsiString held_target = dir.file("held.psd");
+  qvtest::write_file(held_target, "the picture");
+  std::string message;
+  try {
+    c_write_stream_temp out(held_target);
+  } catch (const EFOpenError& e) {
+    message = e.what();
+  }
+  EXPECT_EQ(message, "Cannot save \"" + held_target + "\": another save of this file is running.");
+  EXPECT_EQ(qvtest::read_file(held_target), "the picture");
+  kept.push_back("held.psd");
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(names_in(dir.path()), kept);
   EXPECT_EQ(qvtest::read_file(dir.file("linked.psd")), "a file of the user's");
   EXPECT_EQ(qvtest::read_file(dir.file("held.psd.qvtmp")), "being written");
 
-  ::kill(holder, SIGKILL);
-  EXPECT_EQ(::waitpid(holder, nullptr, 0), holder);
   ::close(held[1]);
   ::close(held[0]);
   ::close(socket_fd);
+}
+
+// Where a lock needs a descriptor open for writing (NFS takes flock as a lock of the whole file,
+// which it grants only to writers), the sweep still locks a stale temporary file and removes it,
+// and still finds the lock of a save paused while it writes, which then commits.
+TEST(SafeSaveProcesses, WhereLocksNeedAWriterTheSweepStillTellsAStaleFileFromOneBeingWritten) {
+  hook_scope writers_only(safe_save_fault, [](save_call call, int fd, const AnsiString&) {
+    return call == save_call::lock && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY ? EBADF : 0;
+  });
+  const std::string doc = new_document();
+  for (const disk_kind& disk : disks) {
+    old_picture pic;
+    qvtest::write_file(pic.dir.file("stale.psd.qvtmp"), "half a save");
+    save_in_child child(pic.target, doc, disk, 3, at_stop::pause);
+    int step = -1;
+    for (int i = 0; i <= 3; ++i) step = child.next_step();
+    ASSERT_EQ(step, half_written) << disk.name;
+    EXPECT_EQ(remove_stale_temp_files(pic.dir.path()), 1) << disk.name;
+    EXPECT_FALSE(remove_stale_temp_file(pic.target)) << disk.name;
+    EXPECT_EQ(names_in(pic.dir.path()), (std::vector<std::string>{"pic.psd", "pic.psd.bak", "pic.psd.qvtmp"}))
+        << disk.name;
+    child.go();
+    EXPECT_EQ(child.end(), 0) << disk.name;
+    EXPECT_TRUE(qvtest::read_file(pic.target) == doc) << disk.name;
+    EXPECT_EQ(names_in(pic.dir.path()), picture_and_backup) << disk.name;
+  }
+}
+
+// A user's save over another user's picture in a folder where only owners may replace files (as
+// /tmp): the system refuses the final rename, and the new version stays under the name the
+// message gives, which outlives the sweep of the next open.
+TEST(SafeSaveProcesses, ASaveRefusedOverAnotherUsersFileInAStickyFolderLeavesTheNewVersionBeside) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the test needs the superuser to save as one user over another's file";
+  qvtest::scratch_dir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0711), 0);
+  const AnsiString folder = dir.file("shared");
+  ASSERT_TRUE(force_directories(folder));
+  ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+  const AnsiString target = folder + "/pic.psd";
+  qvtest::write_file(target, "the other user's");
+  ASSERT_EQ(::chown(target.c_str(), 1234, 1234), 0);
+  ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+  int told[2];
+  ASSERT_EQ(::pipe(told), 0);
+  const pid_t saver = ::fork();
+  if (saver == 0) {
+    ::close(told[0]);
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) ::_exit(4);  // a folder above is closed to the user
+    int code = 2;
+    try {
+      c_write_stream_temp out(target);
+      out.stream()->write("new", 3);
+      code = out.commit() ? 0 : 1;
+      const std::string& error = out.error();
+      if (::write(told[1], error.data(), error.size()) < 0) code = 5;
+    } catch (...) {
+    }
+    ::_exit(code);
+  }
+  ::close(told[1]);
+  std::string message;
+  char buf[512];
+  for (ssize_t n; (n = ::read(told[0], buf, sizeof buf)) > 0;) message.append(buf, static_cast<size_t>(n));
+  ::close(told[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(saver, &status, 0), saver);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 4) GTEST_SKIP() << "the scratch folder's parents are closed to other users";
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(message, "Cannot replace \"" + target + "\" (the new version stays as \"" + folder +
+                         "/pic.unsaved-1.psd\"): permission denied.");
+  EXPECT_EQ(remove_stale_temp_files(folder), 0);
+  EXPECT_FALSE(remove_stale_temp_file(target));
+  EXPECT_EQ(names_in(folder), (std::vector<std::string>{"pic.psd", "pic.psd.bak", "pic.unsaved-1.psd"}));
+  EXPECT_EQ(qvtest::read_file(target), "the other user's");
+  EXPECT_EQ(qvtest::read_file(folder + "/pic.unsaved-1.psd"), "new");
+  EXPECT_EQ(qvtest::read_file(folder + "/pic.psd.bak"), "the other user's");
 }

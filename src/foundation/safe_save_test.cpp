@@ -3,16 +3,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "foundation/config_file.h"
 #include "foundation/safe_save.h"
+#include "foundation/safe_save_test_support.h"
 #include "platform/file_system.h"
 #include "test_support.h"
 
 namespace {
+
+using savetest::disk_is;
+using savetest::disk_kind;
+using savetest::disks;
+using savetest::names_in;
 
 void save(const AnsiString& target, const std::string& content) {
   c_write_stream_temp out(target);
@@ -135,9 +143,10 @@ TEST(SafeSave, FailedFinalMoveKeepsTheCompleteTemporaryFile) {
   // A folder put under the name while the document was being written cannot be replaced.
   ASSERT_TRUE(force_directories(target + "/inner"));
   EXPECT_FALSE(out.commit());
-  EXPECT_EQ(out.error(), "Cannot replace \"" + target + "\" (the new version stays as \"" + temp_file_name(target) +
-                             "\"): it is a folder.");
-  EXPECT_EQ(qvtest::read_file(temp_file_name(target)), std::string("\x2a\0\0\0", 4));
+  EXPECT_EQ(out.error(), "Cannot replace \"" + target + "\" (the new version stays as \"" + target +
+                             ".unsaved-1\"): it is a folder.");
+  EXPECT_EQ(qvtest::read_file(target + ".unsaved-1"), std::string("\x2a\0\0\0", 4));
+  EXPECT_FALSE(file_exists(temp_file_name(target)));
   EXPECT_TRUE(directory_exists(target + "/inner"));
 }
 
@@ -386,4 +395,236 @@ TEST(SafeSave, AStaleTemporaryFileGoesAndOneBeingWrittenStays) {
   save(target, "next");
   EXPECT_EQ(qvtest::read_file(target), "next");
   EXPECT_FALSE(file_exists(temp_file_name(target)));
+}
+
+// Where the disk has no locks (NFS without its lock service answers ENOLCK; other file systems
+// EOPNOTSUPP, ENOSYS or EINVAL), saves go on without them. The sweep cannot tell a stale
+// temporary file from one being written there and leaves every one; a save passes over the name
+// such a file holds and leaves it as it is.
+TEST(SafeSave, WhereTheDiskHasNoLocksSavesGoOnAndTheSweepLeavesWhatItCannotLock) {
+  for (const int error : {ENOLCK, EOPNOTSUPP, ENOSYS, EINVAL}) {
+    for (const disk_kind& disk : disks) {
+      const std::string what = std::string(disk.name) + ", errno " + std::to_string(error);
+      qvtest::scratch_dir dir;
+      const AnsiString target = dir.file("pic.psd");
+      hook_scope no_locks(safe_save_fault, [error](save_call call, int, const AnsiString&) {
+        return call == save_call::lock ? error : 0;
+      });
+      hook_scope features(safe_save_can_use, disk_is(disk));
+      save(target, "first");
+      save(target, "second");
+      EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"pic.psd", "pic.psd.bak"})) << what;
+      EXPECT_EQ(qvtest::read_file(backup_file_name(target)), "first") << what;
+
+      // What a save killed midway left, or another save still writes: there is no telling.
+      qvtest::write_file(temp_file_name(target), "stale or not");
+      qvtest::write_file(temp_file_name(backup_file_name(target)), "stale backup");
+      EXPECT_EQ(remove_stale_temp_files(dir.path()), 0) << what;
+      EXPECT_FALSE(remove_stale_temp_file(target)) << what;
+      save(target, "third");
+      EXPECT_EQ(names_in(dir.path()),
+                (std::vector<std::string>{"pic.psd", "pic.psd.bak", "pic.psd.bak.qvtmp", "pic.psd.qvtmp"}))
+          << what;
+      EXPECT_EQ(qvtest::read_file(target), "third") << what;
+      EXPECT_EQ(qvtest::read_file(backup_file_name(target)), "second") << what;
+      EXPECT_EQ(qvtest::read_file(temp_file_name(target)), "stale or not") << what;
+      EXPECT_EQ(qvtest::read_file(temp_file_name(backup_file_name(target))), "stale backup") << what;
+    }
+  }
+}
+
+// A save that had to pass over its first temporary name leaves its file under another; the sweep
+// of the picture and of its folder knows those names too, and no others.
+TEST(SafeSave, TheSweepKnowsEveryNameASaveGivesItsTemporaryFiles) {
+  qvtest::scratch_dir dir;
+  const AnsiString target = dir.file("pic.psd");
+  qvtest::write_file(target, "the picture");
+  for (const char* name : {"pic.psd.qvtmp-1", "pic.psd.qvtmp-37", "pic.psd.bak.qvtmp-2", "pic.psd.qvtmp-x",
+                           "pic.psd.qvtmp-", "pic.psd.qvtmp-1.psd", "other.psd.qvtmp-1", "pic.psd.unsaved-1"})
+    qvtest::write_file(dir.file(name), "left");
+  EXPECT_TRUE(remove_stale_temp_file(target));
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"other.psd.qvtmp-1", "pic.psd", "pic.psd.qvtmp-",
+                                                            "pic.psd.qvtmp-1.psd", "pic.psd.qvtmp-x",
+                                                            "pic.psd.unsaved-1"}));
+  EXPECT_EQ(remove_stale_temp_files(dir.path()), 1);
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"pic.psd", "pic.psd.qvtmp-", "pic.psd.qvtmp-1.psd",
+                                                            "pic.psd.qvtmp-x", "pic.psd.unsaved-1"}));
+}
+
+// When the new version cannot take the picture's name (as over another user's file in a folder
+// where only owners may replace files), it stays under a name of its own that the message gives
+// and that no sweep takes; the picture and its backup stay whole.
+TEST(SafeSave, AFailedFinalMoveLeavesTheNewVersionUnderANameNoSweepTakes) {
+  for (const disk_kind& disk : disks) {
+    qvtest::scratch_dir dir;
+    const AnsiString target = dir.file("pic.psd");
+    qvtest::write_file(target, "old");
+    qvtest::write_file(backup_file_name(target), "older");
+    hook_scope features(safe_save_can_use, disk_is(disk));
+    hook_scope refused(safe_save_fault, [&](save_call call, int, const AnsiString& path) {
+      return call == save_call::rename && path == temp_file_name(target) ? EPERM : 0;
+    });
+    const std::string expected[] = {
+        "Cannot replace \"" + target + "\" (the new version stays as \"" + dir.file("pic.unsaved-1.psd") +
+            "\"): permission denied.",
+        "\"" + target + "\" を置き換えられません（新しい版は \"" + dir.file("pic.unsaved-2.psd") +
+            "\" に残ります）: アクセスが許可されていません。",
+    };
+    for (const unsigned char english : {1, 0}) {
+      qvtest::language_scope language(english);
+      c_write_stream_temp out(target);
+      const std::string version = english ? "new 1" : "new 2";
+      out.stream()->write(version.data(), version.size());
+      EXPECT_FALSE(out.commit()) << disk.name;
+      EXPECT_EQ(out.error(), expected[english ? 0 : 1]) << disk.name;
+    }
+    EXPECT_EQ(remove_stale_temp_files(dir.path()), 0) << disk.name;
+    EXPECT_FALSE(remove_stale_temp_file(target)) << disk.name;
+    EXPECT_EQ(names_in(dir.path()),
+              (std::vector<std::string>{"pic.psd", "pic.psd.bak", "pic.unsaved-1.psd", "pic.unsaved-2.psd"}))
+        << disk.name;
+    EXPECT_EQ(qvtest::read_file(dir.file("pic.unsaved-1.psd")), "new 1") << disk.name;
+    EXPECT_EQ(qvtest::read_file(dir.file("pic.unsaved-2.psd")), "new 2") << disk.name;
+    EXPECT_EQ(qvtest::read_file(target), "old") << disk.name;
+    EXPECT_EQ(qvtest::read_file(backup_file_name(target)), "old") << disk.name;
+  }
+}
+
+// Each file is on the disk before it takes its new name, and the folder after, so that after a
+// crash each name holds what it held before or a whole new file: the new version before it
+// replaces the picture, the old one (a second name, or its copy) before it replaces the backup,
+// and the backup's new name before the picture's.
+TEST(SafeSave, EachFileIsSyncedBeforeItsRenameAndTheFolderAfter) {
+  for (const disk_kind& disk : disks) {
+    for (const bool existing : {true, false}) {
+      qvtest::scratch_dir dir;
+      const AnsiString target = dir.file("pic.psd");
+      if (existing) {
+        qvtest::write_file(target, "old");
+        qvtest::write_file(backup_file_name(target), "older");
+      }
+      hook_scope features(safe_save_can_use, disk_is(disk));
+      std::vector<std::string> calls;
+      hook_scope watch(safe_save_fault, [&](save_call call, int, const AnsiString& path) {
+        const std::string name = extract_file_name(path);
+        if (call == save_call::sync_file) calls.push_back("sync " + name);
+        if (call == save_call::rename) calls.push_back("rename " + name);
+        if (call == save_call::sync_folder) calls.push_back(path == dir.path() ? "sync folder" : "sync " + path);
+        return 0;
+      });
+      save(target, "new");
+      const std::vector<std::string> expected =
+          existing ? std::vector<std::string>{"sync pic.psd.qvtmp", "sync pic.psd.bak.qvtmp", "rename pic.psd.bak.qvtmp",
+                                              "sync folder", "rename pic.psd.qvtmp", "sync folder"}
+                   : std::vector<std::string>{"sync pic.psd.qvtmp", "rename pic.psd.qvtmp", "sync folder"};
+      EXPECT_EQ(calls, expected) << disk.name << (existing ? ", over an old file" : ", a new file");
+    }
+  }
+}
+
+// The superuser saving a user's picture leaves it the user's: the new version and the backup have
+// the old file's owner and group. Where the owner cannot be given, the save goes on.
+TEST(SafeSave, ASaveKeepsTheOwnerAndGroupOfTheFileItReplaces) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser may give a new file to another user";
+  struct owner {
+    unsigned uid, gid, rights;
+    bool operator==(const owner&) const = default;
+  };
+  const auto owner_of = [](const AnsiString& path) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) return owner{9999, 9999, 0};
+    return owner{st.st_uid, st.st_gid, st.st_mode & 07777};
+  };
+  for (const disk_kind& disk : disks) {
+    qvtest::scratch_dir dir;
+    const AnsiString target = dir.file("users.psd");
+    qvtest::write_file(target, "old");
+    ASSERT_EQ(::chown(target.c_str(), 1234, 5678), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    hook_scope features(safe_save_can_use, disk_is(disk));
+    save(target, "new");
+    save(target, "newer");  // the backup is now a file this process made
+    EXPECT_EQ(qvtest::read_file(target), "newer") << disk.name;
+    EXPECT_TRUE(owner_of(target) == (owner{1234, 5678, 0640})) << disk.name;
+    EXPECT_TRUE(owner_of(backup_file_name(target)) == (owner{1234, 5678, 0640})) << disk.name;
+
+    hook_scope cannot(safe_save_fault, [](save_call call, int, const AnsiString&) {
+      return call == save_call::give_owner ? EPERM : 0;
+    });
+    save(target, "newest");
+    EXPECT_EQ(qvtest::read_file(target), "newest") << disk.name;
+    EXPECT_TRUE(owner_of(target) == (owner{0, 0, 0640})) << disk.name;
+    EXPECT_EQ(qvtest::read_file(backup_file_name(target)), "newer") << disk.name;
+  }
+}
+
+// A failure of any call of a save leaves the picture and its backup whole: each holds the version
+// it held before the save or the one the save gives it, never a part, and what the save made
+// besides goes, except the new version when the message names it.
+TEST(SafeSave, AFailureAtAnyCallLeavesThePictureAndItsBackupWhole) {
+  struct failure {
+    save_call call;
+    int nth;    // the call's turn among the save's calls of its kind, from 1
+    int error;
+    bool saved;
+    const char* target;  // what the picture then holds
+    const char* backup;
+    const char* unsaved;  // what "pic.unsaved-1.psd" holds; nullptr: it is not there
+    const char* message;  // with %s for the picture's path, %u for the unsaved file's
+  };
+  const failure failures[] = {
+      {save_call::lock, 1, EIO, false, "old", "older", nullptr,
+       "Cannot save \"%s\": its temporary file cannot be locked (the disk reported an error)."},
+      {save_call::give_owner, 1, EPERM, true, "new", "old", nullptr, ""},
+      {save_call::sync_file, 1, EIO, false, "old", "older", nullptr, "Cannot save \"%s\": the disk reported an error."},
+      {save_call::sync_file, 2, EIO, true, "new", "older", nullptr, ""},
+      {save_call::rename, 1, EPERM, true, "new", "older", nullptr, ""},
+      {save_call::sync_folder, 1, EIO, false, "old", "old", nullptr, "Cannot save \"%s\": the disk reported an error."},
+      {save_call::rename, 2, EPERM, false, "old", "old", "new",
+       "Cannot replace \"%s\" (the new version stays as \"%u\"): permission denied."},
+      {save_call::sync_folder, 2, EIO, false, "new", "old", nullptr,
+       "Cannot save \"%s\" safely: the new version is in place, but its folder cannot be synced to the disk (the disk "
+       "reported an error)."},
+  };
+  const char* const call_names[] = {"lock", "give_owner", "sync_file", "rename", "sync_folder"};
+  for (const disk_kind& disk : disks) {
+    for (const failure& f : failures) {
+      const std::string what =
+          std::string(disk.name) + ": " + call_names[static_cast<int>(f.call)] + " " + std::to_string(f.nth);
+      qvtest::scratch_dir dir;
+      const AnsiString target = dir.file("pic.psd");
+      qvtest::write_file(target, "old");
+      qvtest::write_file(backup_file_name(target), "older");
+      hook_scope features(safe_save_can_use, disk_is(disk));
+      std::map<save_call, int> turns;
+      hook_scope fault(safe_save_fault, [&](save_call call, int, const AnsiString&) {
+        return call == f.call && ++turns[call] == f.nth ? f.error : 0;
+      });
+      bool saved = false;
+      std::string message;
+      try {
+        c_write_stream_temp out(target);
+        out.stream()->write("new", 3);
+        saved = out.commit();
+        message = out.error();
+      } catch (const EFOpenError& e) {
+        message = e.what();
+      }
+      std::string expected = f.message;
+      for (const auto& [mark, path] : {std::pair{"%s", target}, std::pair{"%u", dir.file("pic.unsaved-1.psd")}})
+        if (const size_t at = expected.find(mark); at != std::string::npos) expected.replace(at, 2, path);
+      EXPECT_GE(turns[f.call], f.nth) << what;  // the failure did happen
+      EXPECT_EQ(saved, f.saved) << what;
+      EXPECT_EQ(message, expected) << what;
+      EXPECT_EQ(qvtest::read_file(target), f.target) << what;
+      EXPECT_EQ(qvtest::read_file(backup_file_name(target)), f.backup) << what;
+      const std::vector<std::string> names =
+          f.unsaved ? std::vector<std::string>{"pic.psd", "pic.psd.bak", "pic.unsaved-1.psd"}
+                    : std::vector<std::string>{"pic.psd", "pic.psd.bak"};
+      EXPECT_EQ(names_in(dir.path()), names) << what;
+      if (f.unsaved) {
+        EXPECT_EQ(qvtest::read_file(dir.file("pic.unsaved-1.psd")), f.unsaved) << what;
+      }
+    }
+  }
 }

@@ -1,0 +1,33 @@
+#pragma once
+// What the safe-save tests share: the kinds of disk a save is run on, and a folder's names.
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/safe_save.h"
+
+namespace savetest {
+
+struct disk_kind {
+  const char* name;
+  bool unnamed_files;
+  bool hard_links;
+};
+// Where the disk has unnamed files and links, and the paths taken on a disk with neither.
+constexpr disk_kind disks[] = {{"unnamed files and links", true, true}, {"named files and copies", false, false}};
+
+// For safe_save_can_use: the features of that disk.
+inline auto disk_is(const disk_kind& disk) {
+  return [&disk](save_feature f) { return f == save_feature::unnamed_files ? disk.unnamed_files : disk.hard_links; };
+}
+
+inline std::vector<std::string> names_in(const AnsiString& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(std::string(folder))) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace savetest
