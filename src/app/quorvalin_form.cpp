@@ -339,7 +339,10 @@ void TQuorvalinForm::IdleRefresh() {
     title += "  " + brush_submode_caption(current->current_command) + " " +
              brush_submode_hint(current->current_command);
   CanvasView* canvas = view ? view->canvas_view() : nullptr;
-  if (canvas && !canvas->pick_text.empty()) title += " " + shown_text(canvas->pick_text, shown_name_bytes);
+  if (canvas && !canvas->pick_text.empty()) {
+    title += ' ';
+    title += shown_text(canvas->pick_text, shown_name_bytes);
+  }
   if (canvas && canvas->ui_mode) title = canvas->ui_mode->get_hint();
   if (title != Caption()) SetCaption(title);
 }
