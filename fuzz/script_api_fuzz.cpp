@@ -150,6 +150,7 @@ std::string script_from(const uint8_t* data, size_t size) {
       "double x = 0;\n";
   size_t at = 0;
   auto next = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
+  bool made_a_large_text = false;
   while (at < size) {
     const char* call = calls[next() % std::size(calls)];
     for (const char* p = call; *p; ++p) {
@@ -182,11 +183,16 @@ std::string script_from(const uint8_t* data, size_t size) {
           // The piece, then the doublings, then up to 255 more bytes of "y". Three bytes in four
           // double 0 to 15 times (up to 128 KiB, past the lengths at which texts are cut); the
           // rest 16 to 31 times, to megabytes and past what the budget lets a script hand on.
+          // One text of a run may pass 1 MiB: each costs a second or more of the run under the
+          // sanitizers, and a run of many would pass the fuzzer's time limit.
           text += "made(\"";
           text += pieces[next() % std::size(pieces)];
           text += "\", ";
-          const uint8_t d = next();
-          text += std::to_string(d < 192 ? d % 16 : 16 + d % 16);
+          const uint8_t byte = next();
+          int doublings = byte < 192 ? byte % 16 : 16 + byte % 16;
+          if (doublings > 18 && made_a_large_text) doublings = 18;
+          made_a_large_text = made_a_large_text || doublings > 18;
+          text += std::to_string(doublings);
           text += ", ";
           text += std::to_string(next());
           text += ")";

@@ -20,36 +20,13 @@ e2e_init "texts of 16 MiB from a script" "$1"
 shot=$build/script_texts_e2e.png
 e2e_own_display "$@"
 rm -f "$shot" "${shot%.png}_box.png"
-e2e_home
-cp -r "$build/bin/script" "$home/script"
-canvas=$pics/canvas.psd
-e2e_white_canvas "$canvas"
-e2e_shipped_layout
-
-e2e_before_fail() { import -window root "$shot"; }
-e2e_launch qv_script_world_e2e "$canvas"
-e2e_wait_started e2e_started
-e2e_window 'canvas\.psd' "the picture"
-main_win=$win
-
+e2e_script_world "$shot"
 e2e_open_script_console
 
-# type_script <text>: the text typed in place of the console's, then 実行 pressed.
-type_script() {
-  e2e_glide "$mx" "$my" 12
-  xdotool click 1
-  sleep 0.2
-  xdotool key ctrl+a
-  xdotool type --delay 30 "$1"
-  e2e_glide "$rx" "$ry" 12
-  xdotool click 1
-}
-
-type_script 'set_select_color(200, 0, 0); draw_line(get_active_canvas(), 20, 150, 380, 150);'
-line_of ran1
+e2e_console_run 1 'set_select_color(200, 0, 0); draw_line(get_active_canvas(), 20, 150, 380, 150);'
 [ "$value" = - ] || fail "the red line's script printed '$value'"
 
-type_script 'string s = "x"; for (int i = 0; i < 24; ++i) s += s; puts(s); set_window_title(s);'
+e2e_console_type 'string s = "x"; for (int i = 0; i < 24; ++i) s += s; puts(s); set_window_title(s);'
 pressed=$(date +%s%N)
 line_of ran2
 echo "the 16 MiB line was in the console $((($(date +%s%N) - pressed) / 1000000)) ms after 実行"
@@ -60,7 +37,7 @@ kill -0 "$pid" 2>/dev/null || fail "the program ended after the 16 MiB title"
 import -window root "$shot" || echo "note: no screenshot"
 
 # The next script, typed key by key into the console, runs: a box of 16 MiB, gone with Enter.
-type_script 'string s = "y"; for (int i = 0; i < 24; ++i) s += s; message_box_ok(s);'
+e2e_console_type 'string s = "y"; for (int i = 0; i < 24; ++i) s += s; message_box_ok(s);'
 e2e_save_box "the 16 MiB box did not show"
 sleep 0.5
 import -window root "${shot%.png}_box.png" || echo "note: no screenshot"
