@@ -451,7 +451,7 @@ AnsiString get_pic_name(CPicture* pic, bool with_folder) {
   if (pic->file_name.empty())
     return AnsiString(tr("(untitled ", "(名前はまだない。 ")) + std::to_string(pic->untitled_number) + ")";
   // Shown in titles, tabs and questions: a script may name a picture at any length.
-  return shown_text(with_folder ? pic->folder + pic->file_name : pic->file_name, shown_name_bytes);
+  return shown_text(with_folder ? pic->folder : AnsiString(), pic->file_name, shown_name_bytes);
 }
 
 AnsiString get_pic_title(CPicture* pic, bool with_folder) {

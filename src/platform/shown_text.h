@@ -24,3 +24,5 @@ constexpr size_t shown_name_bytes = 1024;
 // first bytes of a UTF-8 character the cut would split, followed by the mark
 // "… (cut: N bytes)" (in Japanese "…（以下 N バイト省略）"), N being the bytes left out.
 AnsiString shown_text(std::string_view text, size_t limit);
+// The same of head followed by tail, without making the whole text.
+AnsiString shown_text(std::string_view head, std::string_view tail, size_t limit);

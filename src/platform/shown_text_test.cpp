@@ -26,7 +26,12 @@ TEST(ShownText, CutAtTheLimitOnACharactersStartWithAMark) {
       // Bytes that are no character at all are cut at the limit.
       {std::string(12, '\x80'), std::string(8, '\x80') + "… (cut: 4 bytes)"},
   };
-  for (const row& r : rows) EXPECT_EQ(shown_text(r.text, 8), r.shown) << r.text;
+  for (const row& r : rows) {
+    EXPECT_EQ(shown_text(r.text, 8), r.shown) << r.text;
+    // In two parts, split anywhere: the same.
+    for (size_t at = 0; at <= r.text.size(); ++at)
+      EXPECT_EQ(shown_text(r.text.substr(0, at), r.text.substr(at), 8), r.shown) << r.text << " at " << at;
+  }
 
   qvtest::language_scope japanese(0);
   EXPECT_EQ(shown_text("1234567890", 8), "12345678…（以下 2 バイト省略）");

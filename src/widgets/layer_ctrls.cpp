@@ -66,7 +66,7 @@ TLayerTitle::TLayerTitle(TComponent* owner, TLayerCtrl* r) : sgui::TGraphicContr
 AnsiString TLayerTitle::TitleText() const {
   Layer* layer = row->GetLayer();
   if (!layer) return AnsiString();
-  AnsiString text = shown_text(CLayer::GetName(layer), shown_name_bytes);
+  AnsiString text = shown_text(layer->name, shown_name_bytes);
   if (paint::is_1bit_layer(layer)) text = "1: " + text;
   if (paint::is_8bit_layer(layer)) text = "8: " + text;
   if (layer->vector) text = "v: " + text;
