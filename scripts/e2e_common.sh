@@ -15,6 +15,7 @@
 #   e2e_open_script_console             # the console from the Script menu: tx ty, mx my, rx ry
 #   e2e_script_world "$shot"            # bin/qv_script_world_e2e on a white canvas (sets main_win)
 #   e2e_console_run 1 'puts("a");'      # a script typed into the console and run: value
+#   e2e_ctrl_s_saves                    # Ctrl+S saves the canvas (a .bak beside it)
 #   e2e_save_box "no question"; e2e_answer_no  # the save question, answered No
 #   e2e_end_on_sigterm                  # status 0 and no sanitizer report
 #
@@ -193,6 +194,16 @@ e2e_console_run() {
   e2e_console_type "$2"
   line_of "ran$1"
   echo "run $1: $value"
+}
+
+# e2e_ctrl_s_saves: Ctrl+S in the picture's window (main_win) saves canvas over its first version,
+# kept as canvas.bak.
+e2e_ctrl_s_saves() {
+  xdotool windowfocus "$main_win" 2>/dev/null || true
+  sleep 0.3
+  xdotool key ctrl+s
+  e2e_poll 300 "the program ended while saving" test -f "$canvas.bak" || fail "Ctrl+S left no $canvas.bak"
+  sleep 1
 }
 
 # e2e_poll <tries> <message> <command...>: runs the command every tenth of a second until it

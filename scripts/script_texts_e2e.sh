@@ -52,11 +52,7 @@ line_of ran3
 box_gone() { ! xdotool search --onlyvisible --pid "$pid" --name '^Quorvalin$' 2>/dev/null | grep -qx "$box"; }
 e2e_poll 100 "the program ended after the box" box_gone || fail "Enter did not close the box"
 
-xdotool windowfocus "$main_win" 2>/dev/null || true
-sleep 0.3
-xdotool key ctrl+s
-e2e_poll 300 "the program ended while saving" test -f "$canvas.bak" || fail "Ctrl+S left no $canvas.bak"
-sleep 1
+e2e_ctrl_s_saves
 e2e_end_on_sigterm
 
 /usr/bin/python3 - "$canvas" <<'PY' || fail "the saved picture does not hold the red line"
