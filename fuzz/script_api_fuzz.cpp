@@ -138,7 +138,9 @@ const char* const calls[] = {
     "i = open_image(%s, int(%n));",
     "i = new_image(%w, int(%n) % 100, 72);",
     "i = new_image(int(%n) % 100, %w, 72);",
-    "add_size(%i, %w, 0, 0, 0); add_size(%i, 0, %w, 0, 0);",
+    // One side at a time at its limit, and back: a picture of 30000 x 30000 takes gigabytes.
+    "{ qv_image h = %i; int m = %w; if (add_size(h, m, 0, 0, 0)) add_size(h, -m, 0, 0, 0); }",
+    "{ qv_image h = %i; int m = %w; if (add_size(h, 0, m, 0, 0)) add_size(h, 0, -m, 0, 0); }",
     "l = get_layer(%i, %k); set_opacity(l, 255); set_visible(l, false);",
 };
 
