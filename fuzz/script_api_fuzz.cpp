@@ -1,10 +1,14 @@
 // Scripts calling the API on a real picture and view with whatever arguments: handles that name
-// nothing or what is gone, NaN, +-1e308, huge sizes. Every call answers or does nothing: no
-// crash, no leak, and no paint or line bracket left open when the run is over.
+// nothing or what is gone, NaN, +-1e308, sizes and indexes at their limits, and texts of any
+// length up to the scripts' memory budget. Every call answers or does nothing: no crash, no leak,
+// and no paint or line bracket left open when the run is over.
 //
-// The bytes choose calls from a table and their arguments from a table of hostile values; the
-// program runs once per process with one picture and its view, started as the real program is
-// (offscreen).
+// The bytes choose calls from a table and their arguments from tables of hostile values; a text
+// is a short piece (ASCII, a character of two, three or four bytes, a stray byte, a line break)
+// doubled inside the script as often as a byte says, up to past the budget, then lengthened by a
+// few bytes, so that lengths fall on both sides of every power of two and of the lengths at which
+// the program cuts what it shows. The program runs once per process with one picture and its
+// view, started as the real program is (offscreen).
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +28,7 @@
 #include "platform/gui/forms.h"
 #include "platform/gui/menus.h"
 #include "script/angel_script.h"
+#include "platform/debug_output.h"
 #include "platform/gui/stdctrls.h"
 #include "script/script_form.h"
 #include "script/script_host.h"
@@ -42,6 +47,8 @@ struct world {
     file_dialog_hook.install([](file_dialog_request&) { return false; });
     modal_dialog_hook.install([](TCustomForm&) { return 2; });
     popup_menu_hook.install([](TPopupMenu&, int, int) -> TMenuItem* { return nullptr; });
+    // qv_dputs writes to standard error, which is the fuzzer's log.
+    debug_output_hook.install([](const char*) {});
     form = std::make_unique<TMainForm>(nullptr);
     pic = paint::get_app()->new_picture(64, 48, 72, "");
     doc = paint::get_active_view();
@@ -59,10 +66,21 @@ struct world {
 
 // Arguments: numbers first, then handle expressions.
 const char* const numbers[] = {"0", "1", "-1", "0.5", "2", "63", "64", "200", "-200", "30000", "2147483647",
-                               "-2147483648", "1e308", "-1e308", "(0.0/0.0)", "(1e308*10)", "1.5e-300", "256"};
+                               "-2147483648", "1e308", "-1e308", "(0.0/0.0)", "(1e308*10)", "1.5e-300", "256",
+                               "255", "29999", "30001", "65535", "4096", "1024"};
 const char* const handles[] = {"i", "c", "l", "old_i", "old_c", "old_l", "bad_i", "bad_c", "bad_l"};
+// Picture sides and margins at and around the limit of 1..30000.
+const char* const sides[] = {"0", "1", "2", "-1", "64", "29999", "30000", "30001", "(30000 - get_width(i))",
+                             "(30000 - get_height(i))", "(30001 - get_width(i))"};
+// Layer indexes at and around the picture's count.
+const char* const indexes[] = {"0", "-1", "get_layer_count(i)", "get_layer_count(i) - 1", "get_layer_count(i) + 1",
+                               "2147483647"};
+// The pieces texts are made of, as escapes of a script's string: one ASCII byte, a space, a
+// character of 2, 3 and 4 bytes, a byte that starts no character, a line break, an empty text.
+const char* const pieces[] = {"x", " ", "\\xC3\\xA9", "\\xE4\\xBF\\x9D", "\\xF0\\x9F\\x98\\x80", "\\xFF", "\\n", ""};
 
-// Calls: each %n is a number, each %i image, %c canvas, %l layer, %p a point.
+// Calls: each %n is a number, each %i image, %c canvas, %l layer, %p a point, %s a text, %w a
+// picture side, %k a layer index.
 const char* const calls[] = {
     "draw_line(%c, %n, %n, %n, %n);",
     "draw_line_prs(%c, %p, %n, %p, %n);",
@@ -107,6 +125,23 @@ const char* const calls[] = {
     "read_mouse_input(%c);",
     "x += get_mouse_point(%c).x + get_mouse_input_status(%c);",
     "int[] a; a[int(%n)] = 1;",
+    "set_name(%l, %s);",
+    "set_name(%i, %s);",
+    "x += get_name(%l).length() + get_name(%i).length();",
+    "puts(%s);",
+    "puts(%s, %n);",
+    "qv_dputs(%s);",
+    "message_box_ok(%s);",
+    "set_window_title(%s);",
+    "read_mouse_input(%c, %s);",
+    "i = open_image(%s);",
+    "i = open_image(%s, int(%n));",
+    "i = new_image(%w, int(%n) % 100, 72);",
+    "i = new_image(int(%n) % 100, %w, 72);",
+    // One side at a time at its limit, and back: a picture of 30000 x 30000 takes gigabytes.
+    "{ qv_image h = %i; int m = %w; if (add_size(h, m, 0, 0, 0)) add_size(h, -m, 0, 0, 0); }",
+    "{ qv_image h = %i; int m = %w; if (add_size(h, 0, m, 0, 0)) add_size(h, 0, -m, 0, 0); }",
+    "l = get_layer(%i, %k); set_opacity(l, 255); set_visible(l, false);",
 };
 
 std::string script_from(const uint8_t* data, size_t size) {
@@ -117,6 +152,7 @@ std::string script_from(const uint8_t* data, size_t size) {
       "double x = 0;\n";
   size_t at = 0;
   auto next = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
+  bool made_a_large_text = false;
   while (at < size) {
     const char* call = calls[next() % std::size(calls)];
     for (const char* p = call; *p; ++p) {
@@ -145,12 +181,41 @@ std::string script_from(const uint8_t* data, size_t size) {
           text += ")";
           break;
         }
+        case 's': {
+          // The piece, then the doublings, then up to 255 more bytes of "y". Three bytes in four
+          // double 0 to 15 times (up to 128 KiB, past the lengths at which texts are cut); the
+          // rest 16 to 31 times, to megabytes and past what the budget lets a script hand on.
+          // One text of a run may pass 1 MiB: each costs a second or more of the run under the
+          // sanitizers, and a run of many would pass the fuzzer's time limit.
+          text += "made(\"";
+          text += pieces[next() % std::size(pieces)];
+          text += "\", ";
+          const uint8_t byte = next();
+          int doublings = byte < 192 ? byte % 16 : 16 + byte % 16;
+          if (doublings > 18 && made_a_large_text) doublings = 18;
+          made_a_large_text = made_a_large_text || doublings > 18;
+          text += std::to_string(doublings);
+          text += ", ";
+          text += std::to_string(next());
+          text += ")";
+          break;
+        }
+        case 'w':
+          text += sides[next() % std::size(sides)];
+          break;
+        case 'k':
+          text += indexes[next() % std::size(indexes)];
+          break;
       }
     }
     text += '\n';
   }
-  return "qv_point pt(double x, double y) { qv_point p; p.x = x; p.y = y; return p; }\nvoid main() {\n" + text +
-         "}\n";
+  return "qv_point pt(double x, double y) { qv_point p; p.x = x; p.y = y; return p; }\n"
+         "string made(const string &in piece, int doublings, int more) {\n"
+         "  string s = piece; for (int k = 0; k < doublings; ++k) s += s;\n"
+         "  for (int k = 0; k < more; ++k) s += 'y'; return s; }\n"
+         "void main() {\n" +
+         text + "}\n";
 }
 
 paint::vsk::qv_image g_old_image{-1}, g_bad_image{1 << 30};
@@ -239,6 +304,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (!w.pic->undo_stack.empty() && w.pic->Undo() != 0) {
   }
   w.pic->ClearRedo();
+  // Names and the title a script gave are the picture's and the window's own: put back too.
+  w.pic->file_name.clear();
+  w.form->SetCaption("");
   if (paint::vsk::TScriptForm* console = host->console(false)) console->output_memo->Lines()->Clear();
   return 0;
 }

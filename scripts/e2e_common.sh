@@ -13,6 +13,9 @@
 #   e2e_stroke "$x" "$y" 40
 #   e2e_to_menu_item title item         # a menu opened, the pointer on its item: tx ty, ix iy
 #   e2e_open_script_console             # the console from the Script menu: tx ty, mx my, rx ry
+#   e2e_script_world "$shot"            # bin/qv_script_world_e2e on a white canvas (sets main_win)
+#   e2e_console_run 1 'puts("a");'      # a script typed into the console and run: value
+#   e2e_ctrl_s_saves                    # Ctrl+S saves the canvas (a .bak beside it)
 #   e2e_save_box "no question"; e2e_answer_no  # the save question, answered No
 #   e2e_end_on_sigterm                  # status 0 and no sanitizer report
 #
@@ -102,6 +105,7 @@ e2e_layout() {
 # e2e_shipped_layout [key=value ...]: the shipped first layout (config/layout1280.cfg) as the
 # data root's layout file, window 0 moved to the screen's corner (no window manager places it),
 # then the given keys, which win over the shipped ones. Its lines end with CR LF.
+# shellcheck disable=SC2120  # the keys are for the scripts that want some
 e2e_shipped_layout() {
   mkdir -p "$home/config"
   {
@@ -152,6 +156,54 @@ e2e_open_script_console() {
   read -r mx my <<<"$value"
   line_of run
   read -r rx ry <<<"$value"
+}
+
+# e2e_script_world <screenshot>: bin/qv_script_world_e2e (the program that also reports the
+# console's points and each console run's last line) started on a 400x300 white one-layer PSD,
+# canvas, in a new data root holding the shipped scripts and the shipped first layout; a failure
+# keeps a screenshot of the screen as <screenshot>. Sets main_win to the picture's window.
+# shellcheck disable=SC2034,SC2119  # main_win for the scripts; the shipped layout as it is
+e2e_script_world() {
+  e2e_home
+  cp -r "$build/bin/script" "$home/script"
+  canvas=$pics/canvas.psd
+  e2e_white_canvas "$canvas"
+  e2e_shipped_layout
+  e2e_failure_shot=$1
+  e2e_before_fail() { import -window root "$e2e_failure_shot"; }
+  e2e_launch qv_script_world_e2e "$canvas"
+  e2e_wait_started e2e_started
+  e2e_window 'canvas\.psd' "the picture"
+  main_win=$win
+}
+
+# e2e_console_type <text>: the text typed in place of what the console's text area holds, then
+# 実行 pressed (at the points e2e_open_script_console set).
+e2e_console_type() {
+  e2e_glide "$mx" "$my" 12
+  xdotool click 1
+  sleep 0.2
+  xdotool key ctrl+a
+  xdotool type --delay 30 "$1"
+  e2e_glide "$rx" "$ry" 12
+  xdotool click 1
+}
+
+# e2e_console_run <n> <text>: the same, then value is the n-th run's last line (its "ran<n>" line).
+e2e_console_run() {
+  e2e_console_type "$2"
+  line_of "ran$1"
+  echo "run $1: $value"
+}
+
+# e2e_ctrl_s_saves: Ctrl+S in the picture's window (main_win) saves canvas over its first version,
+# kept as canvas.bak.
+e2e_ctrl_s_saves() {
+  xdotool windowfocus "$main_win" 2>/dev/null || true
+  sleep 0.3
+  xdotool key ctrl+s
+  e2e_poll 300 "the program ended while saving" test -f "$canvas.bak" || fail "Ctrl+S left no $canvas.bak"
+  sleep 1
 }
 
 # e2e_poll <tries> <message> <command...>: runs the command every tenth of a second until it

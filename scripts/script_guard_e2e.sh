@@ -18,51 +18,23 @@ e2e_init "a script the engine fails on" "$1"
 shot=$build/script_guard_e2e.png
 e2e_own_display "$@"
 rm -f "$shot"
-e2e_home
-cp -r "$build/bin/script" "$home/script"
-canvas=$pics/canvas.psd
-e2e_white_canvas "$canvas"
-e2e_shipped_layout
-
-e2e_before_fail() { import -window root "$shot"; }
-e2e_launch qv_script_world_e2e "$canvas"
-e2e_wait_started e2e_started
-e2e_window 'canvas\.psd' "the picture"
-main_win=$win
-
+e2e_script_world "$shot"
 e2e_open_script_console
 
-# console_run <n> <text>: the text typed in place of the console's, run; value is the run's last line.
-console_run() {
-  e2e_glide "$mx" "$my" 12
-  xdotool click 1
-  sleep 0.2
-  xdotool key ctrl+a
-  xdotool type --delay 30 "$2"
-  e2e_glide "$rx" "$ry" 12
-  xdotool click 1
-  line_of "ran$1"
-  echo "run $1: $value"
-}
-
-console_run 1 'set_select_color(200, 0, 0); draw_line(get_active_canvas(), 20, 150, 380, 150);'
+e2e_console_run 1 'set_select_color(200, 0, 0); draw_line(get_active_canvas(), 20, 150, 380, 150);'
 [ "$value" = - ] || fail "the red line's script printed '$value'"
-console_run 2 'array<int> a = {0=0};'
+e2e_console_run 2 'array<int> a = {0=0};'
 [ "$value" = "[エラー ] console.vsk: スクリプト エンジンがこのスクリプトのコンパイル中に異常終了しました (SIGABRT)。スクリプトは実行していません。" ] ||
   fail "the console does not say that the engine failed on the script: '$value'"
 sleep 0.5
 import -window root "$shot" || echo "note: no screenshot"
-console_run 3 'set_select_color(0, 0, 200); draw_line(get_active_canvas(), 20, 100, 380, 100);'
+e2e_console_run 3 'set_select_color(0, 0, 200); draw_line(get_active_canvas(), 20, 100, 380, 100);'
 case "$value" in
   "[OK] "*) ;;
   *) fail "the blue line's script did not end cleanly after the failed one: '$value'" ;;
 esac
 
-xdotool windowfocus "$main_win" 2>/dev/null || true
-sleep 0.3
-xdotool key ctrl+s
-e2e_poll 300 "the program ended while saving" test -f "$canvas.bak" || fail "Ctrl+S left no $canvas.bak"
-sleep 1
+e2e_ctrl_s_saves
 e2e_end_on_sigterm
 
 /usr/bin/python3 - "$canvas" <<'PY' || fail "the saved picture is not what the scripts drew"

@@ -22,19 +22,7 @@ e2e_init "scripts on the picture" "$1"
 shot=$build/script_world_e2e.png
 e2e_own_display "$@"
 rm -f "$shot"
-e2e_home
-# The data root holds the shipped scripts, as the build's own does.
-cp -r "$build/bin/script" "$home/script"
-canvas=$pics/canvas.psd
-e2e_white_canvas "$canvas"
-mkdir -p "$home/config"
-e2e_shipped_layout
-
-e2e_before_fail() { import -window root "$shot"; }
-e2e_launch qv_script_world_e2e "$canvas"
-e2e_wait_started e2e_started
-e2e_window 'canvas\.psd' "the picture"
-main_win=$win
+e2e_script_world "$shot"
 
 # A new layer, its opacity dragged to the middle.
 line_of layercontrols

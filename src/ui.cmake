@@ -74,3 +74,8 @@ endif()
 if(QV_SANITIZE)
   set_source_files_properties(script/script_string.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=alignment)
 endif()
+
+# The script tests hold the scripting reference to what the host registers, and run its example.
+if(QV_TESTS AND TARGET q_script_test)
+  target_compile_definitions(q_script_test PRIVATE QV_SCRIPTING_DOC="${PROJECT_SOURCE_DIR}/docs/scripting.md")
+endif()

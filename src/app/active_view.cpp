@@ -23,6 +23,7 @@
 #include "platform/gui/dialogs/qv_file_dialogs.h"
 #include "platform/gui/menus.h"
 #include "platform/gui/stdctrls.h"
+#include "platform/shown_text.h"
 #include "tools/tool_data.h"
 #include "view/doc_view.h"
 #include "view/pic_view.h"
@@ -229,7 +230,7 @@ void c_layer_menu_popup::ShowLayerPopup(const ptrvector<Layer>& layers, int x, i
   pic_ = layers_.empty() ? nullptr : layers_.front()->GetPic();
   for (size_t i = 0; i < layers_.size(); ++i) {
     auto* item = new TMenuItem(menu_.get());
-    item->SetCaption(layers_[i]->name);
+    item->SetCaption(shown_text(layers_[i]->name, shown_name_bytes));
     item->Tag = static_cast<int>(i);
     item->OnClick = [this](TObject* sender) { LayerPopupClick(sender); };
     menu_->Items()->Add(item);

@@ -35,6 +35,7 @@
 #include "platform/gui/menus.h"
 #include "platform/gui/screen.h"
 #include "platform/gui/win_messages.h"
+#include "platform/shown_text.h"
 #include "view/canvas_view.h"
 #include "view/doc_view.h"
 
@@ -331,13 +332,17 @@ void TQuorvalinForm::IdleRefresh() {
   if (view) {
     Pic* pic = c_view::get_pic(view);
     Layer* layer = pic ? pic->GetCurrentLayer() : nullptr;
-    title = get_pic_title(pic, true) + "  (" + (layer ? layer->name : AnsiString()) + ") - Quorvalin";
+    title = get_pic_title(pic, true) + "  (" + (layer ? shown_text(layer->name, shown_name_bytes) : AnsiString()) +
+            ") - Quorvalin";
   }
   if (Pic* current = get_current_pic(); current && current->command_scope)
     title += "  " + brush_submode_caption(current->current_command) + " " +
              brush_submode_hint(current->current_command);
   CanvasView* canvas = view ? view->canvas_view() : nullptr;
-  if (canvas && !canvas->pick_text.empty()) title += " " + canvas->pick_text;
+  if (canvas && !canvas->pick_text.empty()) {
+    title += ' ';
+    title += shown_text(canvas->pick_text, shown_name_bytes);
+  }
   if (canvas && canvas->ui_mode) title = canvas->ui_mode->get_hint();
   if (title != Caption()) SetCaption(title);
 }

@@ -14,6 +14,7 @@
 #include "panels/start_page.h"
 #include "platform/gui/draw/dib_draw.h"
 #include "platform/language.h"
+#include "platform/shown_text.h"
 #include "view/doc_view.h"
 
 namespace paint {
@@ -449,7 +450,8 @@ AnsiString get_pic_name(CPicture* pic, bool with_folder) {
   if (!pic) return AnsiString();
   if (pic->file_name.empty())
     return AnsiString(tr("(untitled ", "(名前はまだない。 ")) + std::to_string(pic->untitled_number) + ")";
-  return with_folder ? pic->folder + pic->file_name : pic->file_name;
+  // Shown in titles, tabs and questions: a script may name a picture at any length.
+  return shown_text(with_folder ? pic->folder : AnsiString(), pic->file_name, shown_name_bytes);
 }
 
 AnsiString get_pic_title(CPicture* pic, bool with_folder) {

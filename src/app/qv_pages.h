@@ -137,7 +137,8 @@ AnsiString tab_title(const TQVTab* tab);
 AnsiString tab_caption(const TQVTab* tab);
 
 // The picture's name: "(untitled <n>)" / "(名前はまだない。 <n>)" for an unnamed picture, else its
-// file name (after its folder when with_folder is set). Empty without a picture.
+// file name (after its folder when with_folder is set), cut as shown names are (shown_text).
+// Empty without a picture.
 AnsiString get_pic_name(CPicture* pic, bool with_folder);
 // The picture's title: its name, then " w=<width> h=<height> <dpi>dpi". Empty without a picture.
 AnsiString get_pic_title(CPicture* pic, bool with_folder);

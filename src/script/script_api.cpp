@@ -72,7 +72,7 @@ void set_brush_size(double value) { set_brush_param(1, value); }
 void set_brush_dparam(int id, double value) { set_brush_param(id, value); }
 
 // Output and system.
-void puts_text(const script_string& text) { script_puts(ansi(text)); }
+void puts_text(const script_string& text) { script_puts(std::string_view(text.data(), text.size())); }
 void puts_number(double x) { script_puts(double_to_str(x)); }
 void puts_text_number(const script_string& text, double x) { script_puts(ansi(text) + double_to_str(x)); }
 void qv_dputs(const script_string& text) { dprint(ansi(text)); }

@@ -3,9 +3,11 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <string>
+#include <utility>
 
 #include "platform/gui/stdctrls.h"
 #include "platform/language.h"
+#include "platform/shown_text.h"
 #include "script/angel_script.h"
 
 namespace paint::vsk {
@@ -24,6 +26,7 @@ TScriptForm::TScriptForm(c_angel_script& host) : TForm(nullptr), host_(host) {
   output_memo->SetAlign(alBottom);
   output_memo->SetReadOnly(true);
   output_memo->SetMaxLines(console_line_limit);
+  output_memo->editor()->setWordWrapMode(QTextOption::WrapAnywhere);
   panel = new TPanel(this);
   panel->SetParent(this);
   panel->SetHeight(20);
@@ -60,11 +63,12 @@ void TScriptForm::RunClick() {
                   "[OK] 今回の実行はエラーなしで終わりました。上のエラーは前の実行のものです。"));
 }
 
-void TScriptForm::add_output(const AnsiString& text) {
+void TScriptForm::add_output(std::string_view text) {
+  AnsiString line = shown_text(text, shown_text_bytes);
   ++lines_added_;
-  if (is_clean_run_line(text)) unmarked_error_ = 0;
-  else if (is_error_line(text)) unmarked_error_ = lines_added_;
-  waiting_.push_back(text);
+  if (is_clean_run_line(line)) unmarked_error_ = 0;
+  else if (is_error_line(line)) unmarked_error_ = lines_added_;
+  waiting_.push_back(std::move(line));
   if (waiting_.size() > static_cast<size_t>(console_line_limit)) waiting_.pop_front();
   if (flush_posted_) return;
   flush_posted_ = true;

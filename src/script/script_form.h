@@ -7,9 +7,12 @@
 //
 // Lines wait beside the output area until the event loop next turns (nothing can be drawn
 // before), and go in then together, appended: a build's thousands of messages or a script's
-// thousands of lines cost one placing of the area's last lines, not one each.
+// thousands of lines cost one placing of the area's last lines, not one each. The output wraps its
+// lines at the edge wherever it falls, as a terminal does: wrapping at word boundaries lays a long
+// unbroken run out again for every row it fills, so such a line cost the square of its length.
 
 #include <deque>
+#include <string_view>
 
 #include "platform/gui/forms.h"
 
@@ -30,8 +33,10 @@ class TScriptForm : public TForm {
 
   // Runs the typed text in a module of its own ("cosole1", "cosole2", ...).
   void RunClick();
-  // One line below the earlier output; costs the same however much output there is.
-  void add_output(const AnsiString& text);
+  // One line below the earlier output; costs the same however much output there is. A line past
+  // shown_text_bytes is cut there, with a mark (shown_text), before it waits: the output keeps
+  // its 10,000 lines however long the lines a script prints.
+  void add_output(std::string_view text);
   // Puts the lines that wait into the output area now (readers of output_memo call it first).
   void flush_output();
 

@@ -6,11 +6,14 @@
 // whole text read back line by line, counting the lines each time, then set anew). Shown on the
 // offscreen platform; the lines held are put back between rounds with the clock stopped. The
 // figures are per round of 8 lines; per_line is the time of one line. Below, the whole way of a
-// script printing 1,000 lines.
+// script printing 1,000 lines; then a console line of 1 MiB beside 1,000 lines of 1 KiB, and what
+// a line costs a character as it grows, straight into the output area (no cut), with its wrapping
+// and with the wrapping at word boundaries it had before.
 
 #include <benchmark/benchmark.h>
 
 #include <QPlainTextEdit>
+#include <QTextOption>
 #include <QString>
 #include <QStringList>
 #include <QTextBlock>
@@ -156,5 +159,80 @@ void BM_ConsoleLine_74Chars_RebuiltTextAsBefore(benchmark::State& state) {
 // A line at 10,000 lines takes seconds this way: a few rounds say enough.
 BENCHMARK(BM_ConsoleLine_74Chars_RebuiltTextAsBefore)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ConsoleLine_74Chars_RebuiltTextAsBefore)->Arg(10000)->Iterations(2)->Unit(benchmark::kMicrosecond);
+
+// A shown console holding nothing; its output drawn after each round, as the window would be.
+struct shown_console {
+  shown_console() : form((bench_app(), host)) { form.Show(); }
+  void draw() { form.output_memo->editor()->viewport()->repaint(); }
+  void clear() {
+    form.output_memo->Lines()->Clear();
+    draw();
+  }
+  paint::vsk::c_angel_script host;
+  paint::vsk::TScriptForm form;
+};
+
+// The bytes a round puts through, as a rate.
+void say_bytes(benchmark::State& state, size_t bytes) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+// One line of 1 MiB printed to the shown console and put in at the loop's turn.
+void BM_ConsoleLineOf1MiB(benchmark::State& state) {
+  shown_console console;
+  const std::string line(1u << 20, 'x');
+  for (auto _ : state) {
+    console.form.add_output(line);
+    console.form.flush_output();
+    console.draw();
+    state.PauseTiming();
+    console.clear();
+    state.ResumeTiming();
+  }
+  say_bytes(state, line.size());
+}
+BENCHMARK(BM_ConsoleLineOf1MiB)->Unit(benchmark::kMillisecond);
+
+// The same mebibyte as 1,000 lines of 1 KiB (1,024 bytes each), put in together.
+void BM_Console1000LinesOf1KiB_Reference(benchmark::State& state) {
+  shown_console console;
+  const std::string line(1024, 'x');
+  for (auto _ : state) {
+    for (int i = 0; i < 1000; ++i) console.form.add_output(line);
+    console.form.flush_output();
+    console.draw();
+    state.PauseTiming();
+    console.clear();
+    state.ResumeTiming();
+  }
+  say_bytes(state, 1000 * line.size());
+}
+BENCHMARK(BM_Console1000LinesOf1KiB_Reference)->Unit(benchmark::kMillisecond);
+
+// One unbroken line of the given KiB straight into the shown output area, past the console's cut:
+// bytes per second that do not fall as the line grows are a flat cost per character.
+void unbroken_line(benchmark::State& state, QTextOption::WrapMode wrap) {
+  shown_console console;
+  console.form.output_memo->editor()->setWordWrapMode(wrap);
+  const std::string line(static_cast<size_t>(state.range(0)) << 10, 'x');
+  for (auto _ : state) {
+    console.form.output_memo->Lines()->Add(line);
+    console.draw();
+    state.PauseTiming();
+    console.clear();
+    state.ResumeTiming();
+  }
+  say_bytes(state, line.size());
+}
+
+void BM_ConsoleOutputUnbrokenLine(benchmark::State& state) { unbroken_line(state, QTextOption::WrapAnywhere); }
+BENCHMARK(BM_ConsoleOutputUnbrokenLine)->Arg(1)->Arg(4)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+// Qt's wrapping at word boundaries, or anywhere in a word too long for a row: what the output had.
+void BM_ConsoleOutputUnbrokenLine_WordWrapAsBefore(benchmark::State& state) {
+  unbroken_line(state, QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+// A line of 1 MiB takes minutes this way: up to 64 KiB says enough.
+BENCHMARK(BM_ConsoleOutputUnbrokenLine_WordWrapAsBefore)->Arg(1)->Arg(4)->Arg(64)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -107,7 +107,7 @@ void script_print(const AnsiString& text) {
   if (script_host) script_host->print(text);
 }
 
-void script_puts(const AnsiString& text) {
+void script_puts(std::string_view text) {
   if (!script_host) return;
   if (TScriptForm* form = script_host->console(false)) form->add_output(text);
 }

@@ -4,6 +4,7 @@
 // console window. The application makes it last at start-up and deletes it first at shutdown.
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "script/angel_script.h"
@@ -42,6 +43,6 @@ void show_script_window();
 // A line in the console's output, making and showing the console when needed.
 void script_print(const AnsiString& text);
 // A line in the console's output when there is a console; nothing otherwise.
-void script_puts(const AnsiString& text);
+void script_puts(std::string_view text);
 
 }  // namespace paint::vsk

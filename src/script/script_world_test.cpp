@@ -5,7 +5,12 @@
 #include <angelscript.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +18,7 @@
 #include "app/app.h"
 #include "app/color_mgr.h"
 #include "app/quorvalin_form.h"
+#include "app/qv_pages.h"
 #include "app/startup.h"
 #include "app/ui_mgr.h"
 #include "brush/engine/brush_engine.h"
@@ -46,6 +52,34 @@ void note_rgb(qv_rgb c) {
   g_noted.push_back(c.g);
   g_noted.push_back(c.b);
 }
+
+// Texts of megabytes compared without printing them: their lengths and ends when they differ.
+::testing::AssertionResult same_text(const std::string& got, const std::string& expected) {
+  if (got == expected) return ::testing::AssertionSuccess();
+  auto ends = [](const std::string& t) {
+    return std::to_string(t.size()) + " bytes \"" + t.substr(0, 40) + "\" ... \"" + t.substr(t.size() - std::min<size_t>(t.size(), 40)) + "\"";
+  };
+  return ::testing::AssertionFailure() << "got " << ends(got) << ", expected " << ends(expected);
+}
+
+// The first block of code in the scripting reference: the script it shows first.
+std::string reference_example() {
+  std::ifstream in(QV_SCRIPTING_DOC);
+  std::string line, code;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("```", 0) == 0) {
+      if (inside) break;
+      inside = true;
+    } else if (inside) {
+      code += line + "\n";
+    }
+  }
+  return code;
+}
+
+// A string of 16 MiB: "x" doubled 24 times, as the memory budget lets a script make it.
+const std::string sixteen_mib = "string s = 'x'; for (int i = 0; i < 24; ++i) s += s;\n";
 
 // Handles of objects that are gone, handed to scripts by the test.
 qv_image g_old_image{-1};
@@ -476,6 +510,86 @@ TEST_F(ScriptWorld, AScriptTheEngineFailsOnIsALineAndThePictureAndItsUndoStayAsT
   EXPECT_EQ(rgb(100, 10), white);
   std::filesystem::remove(menu + "bad.vsk");
   std::filesystem::remove(menu + "good.vsk");
+}
+
+TEST_F(ScriptWorld, TheReferencesFirstScriptDrawsACircleAsOneStep) {
+  const std::string example = reference_example();
+  ASSERT_EQ(example, "qv_canvas c = get_active_canvas();\ndraw_ellipse(c, 40, 40, 160, 160);\n");
+  const int before = steps();
+  EXPECT_EQ(run(example), std::vector<std::string>{});
+  settle();
+  EXPECT_EQ(steps(), before + 1);
+  // The outline through (100, 40), (40, 100), (100, 160) and (160, 100); the centre stays white.
+  for (auto [x, y] : {std::pair{100, 40}, {40, 100}, {100, 160}, {160, 100}}) EXPECT_LT(rgb(x, y)[0], 128) << x << "," << y;
+  EXPECT_EQ(rgb(100, 100), white);
+  EXPECT_EQ(rgb(45, 45), white);
+}
+
+// A script's texts of 16 MiB go to the window system cut at 4,096 bytes, with the mark of the bytes
+// left out: the window's title and the console's lines.
+TEST_F(ScriptWorld, ASixteenMebibyteTitleAndConsoleLineAreShownCut) {
+  qvtest::language_scope english(1);
+  script_host->console(true)->Show();
+  EXPECT_EQ(run(sixteen_mib + "set_window_title(s);"), std::vector<std::string>{});
+  ASSERT_NE(current_main_form(), nullptr);
+  EXPECT_TRUE(same_text(current_main_form()->window_widget()->windowTitle().toStdString(),
+                        std::string(4096, 'x') + "… (cut: 16773120 bytes)"));
+
+  // puts(s, 1.5) prints 16 MiB and "1.5": three bytes more left out.
+  const std::vector<std::string> lines = run(sixteen_mib + "puts(s); puts(s, 1.5); puts('after');");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(same_text(lines[0], std::string(4096, 'x') + "… (cut: 16773120 bytes)"));
+  EXPECT_TRUE(same_text(lines[1], std::string(4096, 'x') + "… (cut: 16773123 bytes)"));
+  EXPECT_EQ(lines[2], "after");
+  qvtest::language_scope japanese(0);
+  EXPECT_EQ(run("string s = '保'; for (int i = 0; i < 12; ++i) s += s; puts(s);"),
+            std::vector<std::string>{[] {
+              // 4,096 copies of the three bytes of 保: the cut at 4,096 bytes falls inside the
+              // 1,366th, which goes whole: 1,365 are shown, 8,193 bytes left out.
+              std::string t;
+              for (int i = 0; i < 1365; ++i) t += "保";
+              return t + "…（以下 8193 バイト省略）";
+            }()});
+}
+
+// The box a script opens is the real one, its text cut at 4,096 bytes.
+TEST_F(ScriptWorld, ASixteenMebibyteBoxTextIsShownCut) {
+  qvtest::language_scope english(1);
+  hook_scope<decltype(message_box_hook)> real_box(message_box_hook, nullptr);
+  std::string shown;
+  QTimer::singleShot(0, qApp, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    shown = box->text().toStdString();
+    box->buttons().front()->click();
+  });
+  EXPECT_EQ(run(sixteen_mib + "message_box_ok(s); puts('after');"), std::vector<std::string>{"after"});
+  EXPECT_TRUE(same_text(shown, std::string(4096, 'x') + "… (cut: 16773120 bytes)"));
+}
+
+// A layer's name, a picture's name and a prompt of 16 MiB are kept whole and shown cut at 1,024
+// bytes, each with its own mark: in the window's title and in the tab.
+TEST_F(ScriptWorld, NamesAndPromptsOfSixteenMebibytesAreKeptWholeAndShownCut) {
+  qvtest::language_scope english(1);
+  run(sixteen_mib + "qv_image i = get_active_image(); set_name(i, 'p.psd'); set_name(get_active_layer(i), s);"
+                    "read_mouse_input(get_active_canvas(), s);");
+  ASSERT_TRUE(script_host->busy());
+  EXPECT_EQ(pic->GetCurrentLayer()->name.size(), 16777216u);
+  EXPECT_EQ(view->pick_text.size(), 16777216u);
+  TQuorvalinForm* main = current_main_form();
+  ASSERT_NE(main, nullptr);
+  main->IdleRefresh();
+  const std::string cut_name = std::string(1024, 'x') + "… (cut: 16776192 bytes)";
+  EXPECT_TRUE(same_text(main->window_widget()->windowTitle().toStdString(),
+                        "p.psd w=200 h=200 72dpi  (" + cut_name + ") - Quorvalin " + cut_name));
+  view->KeyDown(27);
+  EXPECT_FALSE(script_host->busy());
+
+  run(sixteen_mib + "set_name(get_active_image(), s + '.psd');");
+  EXPECT_EQ(pic->file_name.size(), 16777220u);
+  ASSERT_NE(main->pages, nullptr);
+  EXPECT_TRUE(same_text(tab_title(main->pages->active_tab),
+                        std::string(1024, 'x') + "… (cut: 16776196 bytes) w=200 h=200 72dpi"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/gui/draw/canvas.h"
 #include "platform/gui/draw/dib_draw.h"
+#include "platform/shown_text.h"
 #include "view/canvas_view.h"
 #include "view/view_numbers.h"
 
@@ -36,7 +37,7 @@ Pos2d place_layer_popup(c_layer_popup* popup, Layer* layer, int x, int y) {
   const c_dib24* thumb = layer_thumbnail(layer);
   if (!popup || !popup->view || !thumb) return Pos2d();
   CanvasView* view = popup->view;
-  const int text_h = view->canvas ? view->canvas->TextHeight(layer->name) : 0;
+  const int text_h = view->canvas ? view->canvas->TextHeight(shown_text(layer->name, shown_name_bytes)) : 0;
   Pos2d at(x + 20, y + 10);
   if (view->client_width < x + thumb->width + 20) at.x = x - thumb->width - 10;
   if (view->client_height < thumb->height + text_h + y + 10) at.y = y - thumb->height - 10;
@@ -57,8 +58,9 @@ void show_layer_popup(c_layer_popup* popup, Layer* layer, int x, int y) {
 
   const int saved_size = canvas->Font->Size();
   canvas->Font->SetSize(popup_font_size);
-  const SIZE extent = canvas->TextExtent(layer->name);
-  const int pad = layer->name.empty() ? 0 : 4;
+  const AnsiString name = shown_text(layer->name, shown_name_bytes);
+  const SIZE extent = canvas->TextExtent(name);
+  const int pad = name.empty() ? 0 : 4;
   popup->text_x = px;
   popup->text_y = py;
   popup->text_w = extent.cx + pad;
@@ -67,7 +69,7 @@ void show_layer_popup(c_layer_popup* popup, Layer* layer, int x, int y) {
   const TColor saved_brush_colour = canvas->Brush->Color();
   canvas->Brush->SetColor(clWhite);
   canvas->FillRect(TRect(px, py, px + popup->text_w, py + popup->text_h));
-  canvas->TextOut(px + 2, py + 2, layer->name);
+  canvas->TextOut(px + 2, py + 2, name);
   canvas->Font->SetSize(saved_size);
 
   popup->thumb_x = px;

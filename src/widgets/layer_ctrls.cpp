@@ -16,6 +16,7 @@
 #include "foundation/config_file.h"
 #include "foundation/key_state.h"
 #include "platform/gui/draw/dib_draw.h"
+#include "platform/shown_text.h"
 #include "widgets/idle_registry.h"
 
 using paint::CLayer;
@@ -65,7 +66,7 @@ TLayerTitle::TLayerTitle(TComponent* owner, TLayerCtrl* r) : sgui::TGraphicContr
 AnsiString TLayerTitle::TitleText() const {
   Layer* layer = row->GetLayer();
   if (!layer) return AnsiString();
-  AnsiString text = CLayer::GetName(layer);
+  AnsiString text = shown_text(layer->name, shown_name_bytes);
   if (paint::is_1bit_layer(layer)) text = "1: " + text;
   if (paint::is_8bit_layer(layer)) text = "8: " + text;
   if (layer->vector) text = "v: " + text;

@@ -17,6 +17,7 @@
 #include "foundation/config_file.h"
 #include "foundation/key_state.h"
 #include "platform/gui/forms.h"
+#include "test_support.h"
 #include "widgets/layer_ctrls.h"
 
 using namespace paint;
@@ -212,6 +213,13 @@ TEST_F(LayerList, TitleTextAndColours) {
   EXPECT_EQ(row_of(l)->title->TitleText(), "v: 8: name [LM]");
   below->color_word = 1;
   EXPECT_EQ(row_of(below)->title->TitleText(), "1: L0");
+  // A name of 16 MiB (a script's) is shown cut at 1,024 bytes; the marks round it stay.
+  {
+    qvtest::language_scope english(1);
+    l->name = std::string(16u << 20, 'n');
+    EXPECT_EQ(row_of(l)->title->TitleText(), "v: 8: " + std::string(1024, 'n') + "… (cut: 16776192 bytes) [LM]");
+    l->name = "name";
+  }
 
   pic->SetCurrentLayer(l);
   TLayerCtrl* r = row_of(l);

@@ -20,6 +20,7 @@
 #include "platform/gui/qt_bridge.h"
 #include "platform/gui/screen.h"
 #include "platform/gui/stdctrls.h"
+#include "platform/shown_text.h"
 
 namespace {
 
@@ -369,7 +370,7 @@ void TCustomForm::SetBoundsOnScreen(int left, int top, int width, int height) {
 
 void TCustomForm::SetText(const AnsiString& s) {
   TWinControl::SetText(s);
-  if (frame_) frame_->setWindowTitle(qstr(s));
+  if (frame_) frame_->setWindowTitle(qstr(shown_text(s, shown_text_bytes)));
 }
 
 void TCustomForm::place_for_show() {

@@ -25,6 +25,7 @@
 #include "platform/gui/dialogs/message_box.h"
 #include "platform/gui/menus.h"
 #include "platform/gui/stdctrls.h"
+#include "test_support.h"
 
 namespace {
 
@@ -56,6 +57,17 @@ struct dialog {
 };
 
 void later(std::function<void()> f) { QTimer::singleShot(0, qApp, std::move(f)); }
+
+// A title is kept whole and shown cut at 4,096 bytes: X11 ends the connection over a title past
+// its request length (16 MiB).
+TEST_F(Forms, ALongTitleIsShownCut) {
+  qvtest::language_scope japanese(0);
+  TForm* form = create_object<TForm>(nullptr);
+  form->SetCaption(std::string(16u << 20, 't'));
+  EXPECT_EQ(form->Caption().size(), 16777216u);
+  EXPECT_TRUE(form->window_widget()->windowTitle().toStdString() == std::string(4096, 't') + "…（以下 16773120 バイト省略）");
+  form->Free();
+}
 
 TEST_F(Forms, ModalFormReturnsOneForOk) {
   dialog d;

@@ -11,6 +11,7 @@
 #include "platform/gui/forms.h"
 #include "platform/gui/guard.h"
 #include "platform/gui/qt_bridge.h"
+#include "platform/shown_text.h"
 
 TShortCut ShortCut(WORD key, TShiftState shift) {
   TShortCut sc = static_cast<TShortCut>(key & 0xFF);
@@ -65,7 +66,7 @@ TMenuItem::~TMenuItem() {
 
 void TMenuItem::refresh_text() {
   // A line's "-" is no text: a style that labels separators would print it.
-  QString text = IsLine() ? QString() : qstr(caption_);
+  QString text = IsLine() ? QString() : qstr(shown_text(caption_, shown_text_bytes));
   const AnsiString sc = ShortCutToText(shortcut_);
   if (!sc.IsEmpty()) text += "\t" + qstr(sc).replace("&", "&&");
   action_->setText(text);

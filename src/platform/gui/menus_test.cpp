@@ -16,6 +16,7 @@
 #include "platform/gui/controls.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/menus.h"
+#include "test_support.h"
 
 namespace {
 
@@ -45,6 +46,16 @@ TEST(Menus, TheShortcutIsTextBesideTheCaptionNeverAQtShortcut) {
   TMenuItem line(nullptr);
   line.SetCaption("-");
   EXPECT_TRUE(line.action()->isSeparator());
+}
+
+// An item's caption is kept whole and shown cut at 4,096 bytes: a script menu's caption or a
+// layer's name may be of any length.
+TEST(Menus, ALongCaptionIsShownCut) {
+  qvtest::language_scope english(1);
+  TMenuItem item(nullptr);
+  item.SetCaption(std::string(16u << 20, 'n'));
+  EXPECT_EQ(item.Caption().size(), 16777216u);
+  EXPECT_TRUE(item.action()->text().toStdString() == std::string(4096, 'n') + "… (cut: 16773120 bytes)");
 }
 
 TEST(Menus, AClickRunsAfterTheMenuHasClosed) {

@@ -147,6 +147,13 @@ TEST_F(QvDialogs, TheSaveDialogProposesTheNameWithoutItsExtension) {
     save.execute(given);
     EXPECT_EQ(requests.back().file_name, proposed) << given;
   }
+  // Up to 255 bytes, the longest name of a file; a script's name of 16 MiB is not proposed.
+  save.execute(std::string(251, 'n') + ".psd");
+  EXPECT_EQ(requests.back().file_name, std::string(251, 'n'));
+  save.execute(std::string(252, 'n') + ".psd");
+  EXPECT_EQ(requests.back().file_name, "");
+  save.execute(std::string(16u << 20, 'n') + ".psd");
+  EXPECT_TRUE(requests.back().file_name.empty());
   EXPECT_TRUE(requests.back().options & ofOverwritePrompt);
   EXPECT_TRUE(requests.back().options & ofHideReadOnly);
 }

@@ -9,6 +9,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/qt_bridge.h"
+#include "platform/shown_text.h"
 
 namespace {
 
@@ -42,7 +43,9 @@ bool can_show_box() {
          !QApplication::closingDown();
 }
 
-int show_qt_box(const AnsiString& text, const AnsiString& caption, UINT flags) {
+int show_qt_box(const AnsiString& whole_text, const AnsiString& whole_caption, UINT flags) {
+  const AnsiString text = shown_text(whole_text, shown_text_bytes);
+  const AnsiString caption = shown_text(whole_caption, shown_text_bytes);
   if (!can_show_box()) {
     std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
     return cancel_answer(flags);

@@ -15,6 +15,9 @@ c_modal_topmost::~c_modal_topmost() { app_topmost_hook(true); }
 
 namespace {
 
+// The longest name of a file the usual Linux file systems hold (NAME_MAX).
+constexpr size_t max_file_name_bytes = 255;
+
 AnsiString remembered_dir(const AnsiString& key) {
   return config_get_string(get_main_config(), key + ".dir", get_exe_dir());
 }
@@ -55,7 +58,11 @@ void c_qv_save_dialog::set_default_ext(const AnsiString& ext) { dialog_->Default
 bool c_qv_save_dialog::execute(const AnsiString& default_name) {
   c_modal_topmost scope;
   dialog_->InitialDir = remembered_dir(key_);
-  const bool forbidden = default_name.find_first_of("\\/:,;*?\"<>|") != AnsiString::npos;
+  // A name no folder can hold is not proposed: one with a character files may not have, or one
+  // longer than a file's name may be (a script may name a picture with megabytes, which the
+  // dialog's name field would take seconds to lay out).
+  const bool forbidden = default_name.size() > max_file_name_bytes ||
+                         default_name.find_first_of("\\/:,;*?\"<>|") != AnsiString::npos;
   dialog_->FileName = forbidden ? AnsiString() : strip_extension_sjis(default_name);
   dialog_->Options |= ofOverwritePrompt | ofHideReadOnly;
   if (!dialog_->Execute()) return false;

@@ -205,6 +205,20 @@ TEST_F(TextDrawing, OpaqueTextFillsItsCellWithTheBrush) {
   EXPECT_EQ(bm.Canvas()->PenPos(), TPoint(13, 1)) << "TextOut moves the pen to the text's end";
 }
 
+// A text past 4,096 bytes is drawn and measured as its first 4,096 and the mark: a text of 16 MiB
+// in a list or a tab costs what that does.
+TEST_F(TextDrawing, ALongTextIsDrawnAndMeasuredCut) {
+  qvtest::language_scope english(1);
+  draw(bsSolid);
+  TCanvas* c = bm.Canvas();
+  const std::string huge(16u << 20, 'A');
+  // The font's glyphs stand side by side: the widths of the two parts add up.
+  const int cut = c->TextWidth(std::string(4096, 'A')) + c->TextWidth("… (cut: 16773120 bytes)");
+  EXPECT_EQ(c->TextWidth(huge), cut);
+  c->TextOut(0, 0, huge);
+  EXPECT_EQ(c->PenPos(), TPoint(cut, 0));
+}
+
 TEST_F(TextDrawing, TransparentTextLeavesTheBackground) {
   draw(bsClear);
   EXPECT_EQ(picture(bm), rows({"..............", ".####..###....", ".#..#..#..#...", ".#..#..###....",

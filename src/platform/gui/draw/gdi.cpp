@@ -8,6 +8,7 @@
 
 #include "foundation/dib.h"
 #include "platform/gui/qt_bridge.h"
+#include "platform/shown_text.h"
 
 namespace {
 
@@ -142,9 +143,11 @@ c_shape_spans make_round_rect(int l, int t, int r, int b, int ew, int eh) {
 }
 c_shape_spans make_rect(int l, int t, int r, int b, int, int) { return raster::round_rect_spans(l, t, r, b, 0, 0); }
 
+// The text drawn or measured: lists and tabs show names a script or a file may make of any length.
 AnsiString text_of(const char* text, int len) {
   if (!text) return AnsiString();
-  return len < 0 ? AnsiString(text) : AnsiString(std::string(text, static_cast<size_t>(len)));
+  return shown_text(len < 0 ? std::string_view(text) : std::string_view(text, static_cast<size_t>(len)),
+                    shown_text_bytes);
 }
 
 }  // namespace
