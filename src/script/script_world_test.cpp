@@ -23,6 +23,7 @@
 #include "platform/gui/dialogs/message_box.h"
 #include "platform/gui/stdctrls.h"
 #include "script/script_form.h"
+#include "script/script_hold.h"
 #include "script/script_host.h"
 #include "script/script_world.h"
 #include "test_support.h"
@@ -416,6 +417,75 @@ TEST_F(ScriptWorld, TheOpenDialogAnswersANameAndOpensNothingAndTheTitleGoesToThe
   EXPECT_EQ(app->pictures.size(), pictures);
   ASSERT_NE(current_main_form(), nullptr);
   EXPECT_EQ(current_main_form()->Caption(), "scripted");
+}
+
+// The question before closing a changed picture, switched by a script: on, closing asks (the
+// box's answer here, neither Yes nor No, cancels the close); off, the picture closes unasked.
+TEST_F(ScriptWorld, ClosingAChangedPictureAsksUnlessAScriptSwitchedTheQuestionOff) {
+  qvtest::language_scope english(1);
+  const auto open = [this] {
+    for (int i = 0; i < app->pictures.size(); ++i)
+      if (app->pictures[i] == pic) return true;
+    return false;
+  };
+  run("draw_line(get_active_canvas(), 10, 10, 190, 10);");
+  ASSERT_FALSE(pic_is_saved(pic));
+  EXPECT_EQ(run("set_confirm_save_changes(get_active_image(), true); qv_cmd(QV_CLOSE);"), std::vector<std::string>{});
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind("Save changes to \"", 0), 0u) << boxes[0];
+  EXPECT_TRUE(open());
+  EXPECT_EQ(run("set_confirm_save_changes(get_active_image(), false); qv_cmd(QV_CLOSE);"), std::vector<std::string>{});
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_FALSE(open());
+}
+
+// A million live objects of a script's class, from a Script menu entry and from the console, with
+// the limit the program runs with: the script stops with a line, everything it made is freed, and
+// the changed picture, untouched, saves.
+TEST_F(ScriptWorld, AMillionLiveObjectsStopTheScriptWithALineAndTheChangedPictureSaves) {
+  qvtest::language_scope english(1);
+  const std::string menu = qvtest::data_root() + "/script/menu/";
+  std::filesystem::create_directories(menu);
+  qvtest::write_file(menu + "million.vsk", "class N { N@ next; }\n"
+                                           "void go() { N@ h; for (int i = 0; i < 1000001; i++) { N x; @x.next = h; @h = x; } }\n");
+  script_host->add_menu_entry("million.vsk", "go", "million");
+  const int entry = static_cast<int>(script_host->menu_entries().size()) - 1;
+  run("draw_line(get_active_canvas(), 10, 10, 190, 10);");
+  const int changed = steps();
+  const std::string picture = composite_bytes();
+  const size_t held = script_held();
+  const auto collected = [] {
+    asUINT objects = 0;
+    script_host->engine()->GetGCStatistics(&objects);
+    return objects;
+  };
+
+  TScriptForm* form = script_host->console(true);
+  form->output_memo->Lines()->Clear();
+  script_host->run_menu_script(entry);
+  form->flush_output();
+  ASSERT_EQ(form->output_memo->Lines()->Count(), 1);
+  EXPECT_EQ(form->output_memo->Lines()->Strings(0),
+            "[エラー ] million.vsk(1, 14): the script's objects and handles would pass 250000; it was stopped");
+  EXPECT_FALSE(script_host->busy());
+  EXPECT_EQ(script_held(), held);
+  EXPECT_EQ(collected(), 0u);
+
+  // The console's text wraps in a function: the class follows it.
+  EXPECT_EQ(run("N@ h; for (int i = 0; i < 1000001; i++) { N x; @x.next = h; @h = x; } }\n"
+                "class N { N@ next; } void unused() {"),
+            std::vector<std::string>{"[エラー ] console.vsk(2, 14): the script's objects and handles would pass 250000; "
+                                     "it was stopped"});
+  EXPECT_EQ(script_held(), held);
+  EXPECT_EQ(collected(), 0u);
+
+  EXPECT_EQ(steps(), changed);
+  EXPECT_TRUE(composite_bytes() == picture);
+  const std::string file = qvtest::data_root() + "/million.psd";
+  ASSERT_TRUE(app->save_file(pic, file));
+  EXPECT_EQ(qvtest::read_file(file).substr(0, 4), "8BPS");
+  std::filesystem::remove(file);
+  std::filesystem::remove(menu + "million.vsk");
 }
 
 // A script on which the engine itself fails while compiling (the system's engine asserts on this
