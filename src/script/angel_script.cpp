@@ -45,15 +45,16 @@ constexpr uint32_t escape_poll_ms = 50;
 // may have (see request_context), beside what the scripts hold (script_hold.h), stay well below.
 constexpr int max_script_stack_bytes = 1 << 20;
 constexpr int max_script_call_depth = 4000;
+// A nested call that finds the call stack full runs in a fresh context, with a call stack and a
+// stack of its own, and the array add-on's find and == make theirs without the line callback. A
+// script stops this many calls before the limit, where every nested call still fits, with the
+// line the engine gives a call past it.
+constexpr asUINT call_depth_margin = 10;
 
 AnsiString stopped_by_signal_line(int signo) {
   const AnsiString name = end_signal_name(signo);
   if (g_language_english) return "[error] The script was stopped by " + name + ".";
   return "[エラー ] " + name + " でスクリプトを止めました。";
-}
-
-AnsiString too_deep_text() {
-  return tr("the script's calls nest too deeply; it was stopped", "スクリプトの呼び出しが深すぎるため止めました");
 }
 
 AnsiString cut_script_line(const AnsiString& name) {
@@ -308,7 +309,7 @@ c_angel_script::run_result c_angel_script::finish_execution(int status) {
       print(tr("[error] The script was stopped: it ran too long.", "[エラー ] スクリプトが長すぎるため止めました。"));
     else if (stop_by_hold_ || stop_by_depth_)
       print(message_line("エラー ", stop_section_, stop_row_, stop_column_,
-                         stop_by_hold_ ? script_hold_message() : too_deep_text()));
+                         stop_by_hold_ ? script_hold_message() : AnsiString("Stack overflow")));
     result = run_result::failed;
   } else if (status != asEXECUTION_FINISHED) {
     result = run_result::failed;
@@ -424,6 +425,12 @@ void c_angel_script::line_callback(asIScriptContext* ctx, void* param) {
     ctx->Abort();
     return;
   }
+  if (ctx->GetCallstackSize() + call_depth_margin >= max_script_call_depth) {
+    self->note_stop_place(ctx);
+    self->stop_by_depth_ = true;
+    ctx->Abort();
+    return;
+  }
   // An object allocated past the limit cannot be refused where the engine allocates it.
   if (script_hold_passed()) {
     self->note_stop_place(ctx);
@@ -445,10 +452,10 @@ void c_angel_script::line_callback(asIScriptContext* ctx, void* param) {
 
 asIScriptContext* c_angel_script::request_context(asIScriptEngine* engine, void* param) {
   auto* self = static_cast<c_angel_script*>(param);
-  // The engine asks when the running context cannot take a nested call: its call stack is full
-  // while it runs (a stack overflow that a fresh context would hide behind a stack of its own), or
-  // it unwinds after an exception and a destructor must run, which gets one context, not a chain
-  // of them. Either way the context given stops at its first statement once the run is stopped.
+  // The engine asks when the running context cannot take a nested call: it unwinds after an
+  // exception and a destructor must run, which gets one context, not a chain of them (each would
+  // hold a stack of handles); or its call stack is full, which the line callback keeps from
+  // happening. Either way the context given stops at its first statement once the run is stopped.
   asIScriptContext* running = asGetActiveContext();
   if (running && !self->stopping() && (running->GetState() == asEXECUTION_ACTIVE || self->lent_contexts_ > 0)) {
     self->note_stop_place(running);

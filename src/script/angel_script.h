@@ -176,7 +176,7 @@ class c_angel_script {
   bool stop_by_budget_ = false;
   bool stop_by_display_ = false;
   bool stop_by_hold_ = false;   // the scripts hold too much (script_hold.h)
-  bool stop_by_depth_ = false;  // a nested call past the full call stack
+  bool stop_by_depth_ = false;  // calls nested too deep
   int stop_by_signal_ = 0;
   AnsiString stop_section_;
   int stop_row_ = 0;

@@ -703,21 +703,30 @@ TEST_F(ScriptHost, ADestructorRunWhileAFailedScriptUnwindsRunsAndEscStopsIt) {
   EXPECT_FALSE(host().busy());
 }
 
-// A nested call where the call stack is full: the engine would run it in a fresh context, with a
-// call stack and a stack of its own. It stops the script, as the stack overflow it is.
-TEST_F(ScriptHost, ANestedCallPastAFullCallStackStopsTheScript) {
-  qvtest::language_scope english(1);
+// A nested call where the call stack is full would run in a fresh context, with a call stack and
+// a stack of its own (and, for find, without the line callback): the script stops short of that
+// depth with the line of a stack overflow, and neither call is made there.
+TEST_F(ScriptHost, AScriptStopsShortOfTheDepthWhereNestedCallsTakeAFreshContext) {
   write("menu/deep.vsk",
-        "class R { R() { record(1); } }\n"
-        "int f(int d) { if (d > 0) return f(d - 1); array<R> r(1); return 0; }\n"
-        "void go() { for (int d = 3900; d < 4020; d++) { try { f(d); } catch {} } record(2); }\n");
-  write("menu/list.txt", "deep.vsk go\n");
-  host().run_menu_script(0);
-  const std::string line = last_message();
-  EXPECT_TRUE(starts_with(line, "[エラー ] deep.vsk(2, ")) << line;
-  EXPECT_NE(line.find("the script's calls nest too deeply; it was stopped"), std::string::npos) << line;
-  EXPECT_EQ(std::count(g_numbers.begin(), g_numbers.end(), 2.0), 0);
-  EXPECT_FALSE(host().busy());
+        "class R { int v; R() { record(1); } bool opEquals(const R &in o) const { record(1); return false; } }\n"
+        "array<R> list(1);\n"
+        "int make(int d) { if (d > 0) return make(d - 1); array<R> r(1); return 0; }\n"
+        "int find(int d) { if (d > 0) return find(d - 1); R k; return list.find(k); }\n"
+        "void go(bool making) {\n"
+        "  for (int d = 3900; d < 4020; d++) { try { if (making) make(d); else find(d); } catch {} }\n"
+        "  record(2);\n}\n"
+        "void making() { go(true); }\nvoid finding() { go(false); }\n");
+  write("menu/list.txt", "deep.vsk making\ndeep.vsk finding\n");
+  for (int entry : {0, 1}) {
+    g_numbers.clear();
+    host().run_menu_script(entry);
+    const std::string line = last_message();
+    // Where the nested call, a few calls deeper than its caller, first reaches that depth.
+    EXPECT_TRUE(starts_with(line, "[エラー ] deep.vsk(1, ")) << line;
+    EXPECT_TRUE(line.ends_with("): Stack overflow")) << line;
+    EXPECT_EQ(std::count(g_numbers.begin(), g_numbers.end(), 2.0), 0) << entry;
+    EXPECT_FALSE(host().busy()) << entry;
+  }
   EXPECT_EQ(last(console_run("puts(\"next\");"), 2), (std::vector<std::string>{"next", clean_en}));
 }
 
