@@ -229,12 +229,14 @@ void c_angel_script::reset_stops() {
   escape_asked_ = timeGetTime();
   stop_by_escape_ = stop_by_budget_ = stop_by_display_ = stop_by_hold_ = stop_by_depth_ = false;
   stop_by_signal_ = 0;
+  stop_by_host_.clear();
   clear_script_memory_refused();
   clear_script_hold_passed();
 }
 
 bool c_angel_script::stopping() const {
-  return stop_by_escape_ || stop_by_budget_ || stop_by_display_ || stop_by_hold_ || stop_by_depth_ || stop_by_signal_ != 0;
+  return stop_by_escape_ || stop_by_budget_ || stop_by_display_ || stop_by_hold_ || stop_by_depth_ ||
+         stop_by_signal_ != 0 || !stop_by_host_.empty();
 }
 
 void c_angel_script::note_stop_place(asIScriptContext* ctx) {
@@ -307,9 +309,11 @@ c_angel_script::run_result c_angel_script::finish_execution(int status) {
                "[エラー ] 画面との接続が切れたため、スクリプトを止めました。"));
     else if (stop_by_budget_)
       print(tr("[error] The script was stopped: it ran too long.", "[エラー ] スクリプトが長すぎるため止めました。"));
-    else if (stop_by_hold_ || stop_by_depth_)
+    else if (stop_by_hold_ || stop_by_depth_ || !stop_by_host_.empty())
       print(message_line("エラー ", stop_section_, stop_row_, stop_column_,
-                         stop_by_hold_ ? script_hold_message() : AnsiString("Stack overflow")));
+                         stop_by_hold_     ? script_hold_message()
+                         : stop_by_depth_ ? AnsiString("Stack overflow")
+                                          : stop_by_host_));
     result = run_result::failed;
   } else if (status != asEXECUTION_FINISHED) {
     result = run_result::failed;
@@ -394,6 +398,14 @@ AnsiString c_angel_script::read_menu_script(const AnsiString& path, const AnsiSt
 }
 
 bool c_angel_script::escape_held() { return is_key_down_now(VK_ESCAPE); }
+
+void c_angel_script::stop_running(const AnsiString& why) {
+  asIScriptContext* ctx = asGetActiveContext();
+  if (!ctx || stopping()) return;
+  note_stop_place(ctx);
+  stop_by_host_ = why;
+  ctx->Abort();
+}
 
 bool c_angel_script::stop_for_end_request(int signo) {
   if (!context_) return false;

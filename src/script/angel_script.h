@@ -145,6 +145,9 @@ class c_angel_script {
   // is ended now, with its line; true while a script runs (the loop runs inside one of its calls):
   // it stops at its next statement, and the loop answers once it has.
   bool stop_for_end_request(int signo);
+  // A host function that cannot do what the running script asks stops it at its next statement,
+  // in whatever nested call it is, with a console line naming the place and saying why.
+  void stop_running(const AnsiString& why);
 
  protected:
   std::vector<std::unique_ptr<c_menu_script>> menu_;
@@ -177,6 +180,7 @@ class c_angel_script {
   bool stop_by_display_ = false;
   bool stop_by_hold_ = false;   // the scripts hold too much (script_hold.h)
   bool stop_by_depth_ = false;  // calls nested too deep
+  AnsiString stop_by_host_;     // why a host function stopped it
   int stop_by_signal_ = 0;
   AnsiString stop_section_;
   int stop_row_ = 0;

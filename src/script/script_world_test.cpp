@@ -439,6 +439,43 @@ TEST_F(ScriptWorld, ClosingAChangedPictureAsksUnlessAScriptSwitchedTheQuestionOf
   EXPECT_FALSE(open());
 }
 
+// A script cannot wait for a click inside a call the engine makes: the engine would run the call on
+// regardless, and the array add-on's next comparison then failed an assertion that ended the
+// program. The script stops with a line; the view takes clicks as before.
+TEST_F(ScriptWorld, AWaitForAClickInsideACallTheEngineMakesStopsTheScriptWithALine) {
+  qvtest::language_scope english(1);
+  const std::string menu = qvtest::data_root() + "/script/menu/";
+  std::filesystem::create_directories(menu);
+  qvtest::write_file(menu + "wait.vsk",
+                     "class K { int v; int opCmp(const K &in o) const { read_mouse_input(get_active_canvas()); return 0; }\n"
+                     "  bool opEquals(const K &in o) const { read_mouse_input(get_active_canvas()); return false; } }\n"
+                     "class W { W() { read_mouse_input(get_active_canvas()); } }\n"
+                     "void sorting() { array<K> a(3); a.sortAsc(); note(1); }\n"
+                     "void finding() { array<K> a(3); K k; a.find(k); note(1); }\n"
+                     "void making() { array<W> a(2); note(1); }\n");
+  const char* const functions[] = {"sorting", "finding", "making"};
+  const char* const places[] = {"wait.vsk(1, ", "wait.vsk(2, ", "wait.vsk(3, "};
+  for (const char* f : functions) script_host->add_menu_entry("wait.vsk", f, f);
+  const int first = static_cast<int>(script_host->menu_entries().size()) - 3;
+  TScriptForm* form = script_host->console(true);
+  for (int i = 0; i < 3; ++i) {
+    form->output_memo->Lines()->Clear();
+    script_host->run_menu_script(first + i);
+    form->flush_output();
+    ASSERT_EQ(form->output_memo->Lines()->Count(), 1) << functions[i];
+    const std::string line = form->output_memo->Lines()->Strings(0);
+    EXPECT_EQ(line.rfind(std::string("[エラー ] ") + places[i], 0), 0u) << line;
+    EXPECT_NE(line.find("): read_mouse_input cannot wait for a click inside a call the engine makes (a sort's "
+                        "comparison, a search, a constructor); the script was stopped"),
+              std::string::npos)
+        << line;
+    EXPECT_FALSE(script_host->busy()) << functions[i];
+    EXPECT_EQ(view->pick_pending, 0) << functions[i];
+  }
+  EXPECT_TRUE(g_noted.empty());
+  std::filesystem::remove(menu + "wait.vsk");
+}
+
 // A million live objects of a script's class, from a Script menu entry and from the console, with
 // the limit the program runs with: the script stops with a line, everything it made is freed, and
 // the changed picture, untouched, saves.
