@@ -227,7 +227,7 @@ void c_angel_script::begin_run() {
 // What stopped the last stretch of a script is forgotten when the next one begins or resumes.
 void c_angel_script::reset_stops() {
   escape_asked_ = timeGetTime();
-  stop_by_escape_ = stop_by_budget_ = stop_by_display_ = stop_by_hold_ = stop_by_depth_ = false;
+  stop_by_escape_ = stop_by_budget_ = stop_by_display_ = stop_by_limit_ = stop_by_depth_ = false;
   stop_by_signal_ = 0;
   stop_by_host_.clear();
   clear_script_memory_refused();
@@ -235,7 +235,7 @@ void c_angel_script::reset_stops() {
 }
 
 bool c_angel_script::stopping() const {
-  return stop_by_escape_ || stop_by_budget_ || stop_by_display_ || stop_by_hold_ || stop_by_depth_ ||
+  return stop_by_escape_ || stop_by_budget_ || stop_by_display_ || stop_by_limit_ || stop_by_depth_ ||
          stop_by_signal_ != 0 || !stop_by_host_.empty();
 }
 
@@ -309,9 +309,9 @@ c_angel_script::run_result c_angel_script::finish_execution(int status) {
                "[エラー ] 画面との接続が切れたため、スクリプトを止めました。"));
     else if (stop_by_budget_)
       print(tr("[error] The script was stopped: it ran too long.", "[エラー ] スクリプトが長すぎるため止めました。"));
-    else if (stop_by_hold_ || stop_by_depth_ || !stop_by_host_.empty())
+    else if (stop_by_limit_ || stop_by_depth_ || !stop_by_host_.empty())
       print(message_line("エラー ", stop_section_, stop_row_, stop_column_,
-                         stop_by_hold_     ? script_hold_message()
+                         stop_by_limit_   ? (script_hold_passed() ? script_hold_message() : script_memory_message())
                          : stop_by_depth_ ? AnsiString("Stack overflow")
                                           : stop_by_host_));
     result = run_result::failed;
@@ -443,10 +443,11 @@ void c_angel_script::line_callback(asIScriptContext* ctx, void* param) {
     ctx->Abort();
     return;
   }
-  // An object allocated past the limit cannot be refused where the engine allocates it.
-  if (script_hold_passed()) {
+  // An object allocated past a limit cannot be refused where the engine allocates it, and a
+  // refusal in a nested call ends only that call.
+  if (script_hold_passed() || script_memory_refused()) {
     self->note_stop_place(ctx);
-    self->stop_by_hold_ = true;
+    self->stop_by_limit_ = true;
     ctx->Abort();
     return;
   }

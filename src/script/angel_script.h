@@ -178,7 +178,7 @@ class c_angel_script {
   bool stop_by_escape_ = false;
   bool stop_by_budget_ = false;
   bool stop_by_display_ = false;
-  bool stop_by_hold_ = false;   // the scripts hold too much (script_hold.h)
+  bool stop_by_limit_ = false;  // the scripts hold too much (script_hold.h, script_string.h)
   bool stop_by_depth_ = false;  // calls nested too deep
   AnsiString stop_by_host_;     // why a host function stopped it
   int stop_by_signal_ = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/language.h"
+#include "script/script_string.h"
 
 using namespace AngelScript;
 
@@ -25,10 +26,15 @@ bool g_passed = false;
 
 // What an object of a script class counts, by the size the engine allocates for it: the most of
 // the noted classes of that size. Another block of the same size allocated while a script runs
-// (a string member, say) counts as such an object: the count errs on the safe side.
+// (a string member, a block of the engine's own that it keeps, such as a larger stack) counts as
+// such an object: the count errs on the safe side, by little.
 std::unordered_map<size_t, size_t> g_class_weight;
-// The blocks counted, with what each counts.
-std::unordered_map<void*, size_t> g_counted;
+// The blocks counted, with what each counts; their bytes count in the memory budget too.
+struct counted_block {
+  size_t weight;
+  size_t size;
+};
+std::unordered_map<void*, counted_block> g_counted;
 bool g_in_hook = false;
 
 bool passes(size_t more) { return g_held + more > script_hold_limit; }
@@ -46,14 +52,17 @@ void* engine_alloc(size_t size) {
   // The engine does not expect this allocation to fail: the script stops at its next statement.
   if (passes(it->second)) g_passed = true;
   g_held += it->second;
-  g_counted.emplace(p, it->second);
+  detail::script_bytes += size;
+  if (detail::script_bytes > script_memory_budget) note_script_memory_passed();
+  g_counted.emplace(p, counted_block{it->second, size});
   return p;
 }
 
 void engine_free(void* p) {
   if (p && !g_counted.empty()) {
     if (auto it = g_counted.find(p); it != g_counted.end()) {
-      g_held -= it->second;
+      g_held -= it->second.weight;
+      detail::script_bytes -= it->second.size;
       g_counted.erase(it);
     }
   }
@@ -131,6 +140,7 @@ void count_engine_allocations() {
     return true;
   }();
   (void)installed;
+  g_class_weight.clear();
 }
 
 void note_script_classes(asIScriptModule* module) {

@@ -31,7 +31,8 @@ void clear_script_hold_passed();
 // The console's text for a script the limit stopped.
 AnsiString script_hold_message();
 
-// Counts the engine's allocations from now on; before the process makes its first engine.
+// Counts the engine's allocations from now on; before the process makes its first engine. The
+// classes of an engine made before are forgotten.
 void count_engine_allocations();
 // The objects of the module's classes are counted from now on, when a running script allocates
 // them.

@@ -619,7 +619,7 @@ TEST_F(ScriptHost, EscapeIsAskedEveryFiftyMillisecondsOfSlowStatements) {
   EXPECT_FALSE(host().busy());
 }
 
-TEST_F(ScriptHost, AScriptWhoseStringsOrArraysWouldPassTheMemoryBudgetEndsWithALine) {
+TEST_F(ScriptHost, AScriptWhoseStringsArraysOrObjectsWouldPassTheMemoryBudgetEndsWithALine) {
   qvtest::language_scope english(1);
   const size_t budget = script_memory_budget;
   script_memory_budget = size_t{1} << 20;
@@ -635,13 +635,17 @@ TEST_F(ScriptHost, AScriptWhoseStringsOrArraysWouldPassTheMemoryBudgetEndsWithAL
       {"a wide number", "string s = formatInt(1, '', 4000000000);", "(1, "},
       {"an array made with its elements' value", "array<int> a(1000000, 7);", "(1, "},
       {"an array of arrays made with theirs", "array<int> e(1000, 7);\narray<array<int>> a(1000, e);", "(2, "},
+      // the class follows the console's wrapper
+      {"objects", "array<B@> all;\nfor (int i = 0; i < 100000; i++) all.insertLast(B());\n}\nclass B { double a0, a1, a2, "
+       "a3, a4, a5, a6, a7, a8, a9, b0, b1, b2, b3, b4, b5, b6, b7, b8, b9; } void unused() {", "(2, "},
   };
   for (const auto& c : cases) {
     g_calls = 0;
     const std::vector<std::string> out = console_run(c.body);
     ASSERT_FALSE(out.empty()) << c.what;
     EXPECT_TRUE(starts_with(out.back(), std::string("[エラー ] console.vsk") + c.row)) << c.what << ": " << out.back();
-    EXPECT_NE(out.back().find("the script's strings and arrays would pass 1 MiB; it was stopped"), std::string::npos)
+    EXPECT_NE(out.back().find("the script's strings, arrays and objects would pass 1 MiB; it was stopped"),
+              std::string::npos)
         << c.what << ": " << out.back();
     EXPECT_LE(g_calls, 20) << c.what;
     EXPECT_FALSE(host().busy()) << c.what;

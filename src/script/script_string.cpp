@@ -383,12 +383,13 @@ void register_value_ops(asIScriptEngine* e, const char* type) {
 size_t script_memory_in_use() { return detail::script_bytes; }
 bool script_memory_refused() { return g_refused; }
 void clear_script_memory_refused() { g_refused = false; }
+void note_script_memory_passed() { g_refused = true; }
 
 AnsiString script_memory_message() {
   const std::string mib = std::to_string(script_memory_budget >> 20);
   return g_language_english
-             ? "the script's strings and arrays would pass " + mib + " MiB; it was stopped"
-             : "スクリプトの文字列と配列が " + mib + " MiB を超えるため止めました";
+             ? "the script's strings, arrays and objects would pass " + mib + " MiB; it was stopped"
+             : "スクリプトの文字列と配列とオブジェクトが " + mib + " MiB を超えるため止めました";
 }
 
 void register_script_string(asIScriptEngine* e) {
