@@ -171,6 +171,8 @@ class ScriptHost : public ::testing::Test {
   static bool script_running() {
     return script_host && script_host->context() && script_host->context()->GetState() == asEXECUTION_ACTIVE;
   }
+  // The script runs a call the engine or an add-on makes (a sort's comparison).
+  static bool host_context_nested() { return script_host && script_host->context()->IsNested(); }
   // Runs a body as the console does and answers the console's output lines.
   std::vector<std::string> console_run(const std::string& body) {
     TScriptForm* form = host().console(true);
@@ -660,28 +662,35 @@ TEST_F(ScriptHost, AScriptWhoseStringsArraysOrObjectsWouldPassTheMemoryBudgetEnd
   script_memory_budget = budget;
 }
 
-// Held Esc stops a script inside the nested calls of the array add-on: a stop used to end only the
-// nested call, and the sort or search around it went on, each comparison starting another.
+// Esc stops a script inside the nested calls of the array add-on: a stop used to end only the
+// nested call, and the sort or search around it went on, each comparison starting another. Not
+// one statement runs after the stop.
 TEST_F(ScriptHost, EscapeStopsAScriptInsideTheNestedCallsOfTheArrayAddOn) {
   qvtest::language_scope english(1);
   write("menu/sort.vsk",
-        "class K { int v; int opCmp(const K &in o) const { list.sortAsc(); return v - o.v; } }\n"
+        "class K { int v; int opCmp(const K &in o) const { count_call(); list.sortAsc(); return v - o.v; } }\n"
         "array<K> list(8);\n"
-        "void go() { count_call(); for (uint i = 0; i < list.length(); i++) list[i].v = 8 - i; list.sortAsc(); }\n");
+        "void go() { for (uint i = 0; i < list.length(); i++) list[i].v = 8 - i; list.sortAsc(); }\n");
   write("menu/find.vsk",
-        "class K { bool opEquals(const K &in o) const { return list.find(o) >= 0; } }\n"
+        "class K { bool opEquals(const K &in o) const { count_call(); return list.find(o) >= 0; } }\n"
         "array<K> list(8);\n"
-        "void go() { count_call(); K k; list.find(k); }\n");
+        "void go() { K k; list.find(k); }\n");
   write("menu/list.txt", "sort.vsk go\nfind.vsk go\n");
-  // Held once the entry's function runs, not while the file's globals are made.
-  hook_scope<decltype(async_key_state_hook)> esc(async_key_state_hook,
-                                                 [](int vk) { return vk == VK_ESCAPE && script_running() && g_calls > 0; });
-  // Should the stop go unseen, the scripts end with the line budget's line instead.
+  // Down at one look only, inside a nested call, and let go by the next.
+  static int looks = 0, calls_then = -1;
+  hook_scope<decltype(async_key_state_hook)> esc(async_key_state_hook, [](int vk) {
+    if (vk != VK_ESCAPE || !script_running() || !host_context_nested() || ++looks != 1) return false;
+    calls_then = g_calls;
+    return true;
+  });
+  // Should the stop go unseen, the scripts end with the line budget instead.
   host().line_budget = 2000000;
   for (int entry : {0, 1}) {
+    looks = 0;
     g_calls = 0;
     host().run_menu_script(entry);
     EXPECT_EQ(last_message(), "[error] The script was stopped by Esc.") << entry;
+    EXPECT_EQ(g_calls, calls_then) << entry;
     EXPECT_FALSE(host().busy()) << entry;
   }
 }
