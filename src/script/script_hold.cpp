@@ -29,44 +29,54 @@ bool g_passed = false;
 // (a string member, a block of the engine's own that it keeps, such as a larger stack) counts as
 // such an object: the count errs on the safe side, by little.
 std::unordered_map<size_t, size_t> g_class_weight;
-// The blocks counted, with what each counts; their bytes count in the memory budget too.
-struct counted_block {
+// Every block of the engine carries what it counts in a header: the memory functions are the
+// engine's from before the first engine is made, so no block comes without one. The bytes of the
+// objects counted count in the memory budget too.
+struct block_header {
   size_t weight;
   size_t size;
 };
-std::unordered_map<void*, counted_block> g_counted;
+constexpr size_t block_header_size = 16;  // keeps malloc's alignment
+static_assert(sizeof(block_header) <= block_header_size);
 bool g_in_hook = false;
 
 bool passes(size_t more) { return g_held + more > script_hold_limit; }
 
-void* engine_alloc(size_t size) {
-  void* p = std::malloc(size);
-  if (!p || g_in_hook || g_class_weight.empty()) return p;
+// What a block of this size counts when it is allocated now: an object of a noted class, while a
+// script runs.
+size_t weight_of_new_block(size_t size) {
+  if (g_in_hook || g_class_weight.empty()) return 0;
   auto it = g_class_weight.find(size);
-  if (it == g_class_weight.end()) return p;
+  if (it == g_class_weight.end()) return 0;
   // Asking for the context may make the engine allocate its thread's record: not counted.
   g_in_hook = true;
   const bool running = asGetActiveContext() != nullptr;
   g_in_hook = false;
-  if (!running) return p;
-  // The engine does not expect this allocation to fail: the script stops at its next statement.
-  if (passes(it->second)) g_passed = true;
-  g_held += it->second;
-  detail::script_bytes += size;
-  if (detail::script_bytes > script_memory_budget) note_script_memory_passed();
-  g_counted.emplace(p, counted_block{it->second, size});
-  return p;
+  return running ? it->second : 0;
+}
+
+void* engine_alloc(size_t size) {
+  const size_t weight = weight_of_new_block(size);
+  auto* block = static_cast<unsigned char*>(std::malloc(size + block_header_size));
+  if (!block) return nullptr;
+  *reinterpret_cast<block_header*>(block) = {weight, weight ? size : 0};
+  if (weight) {
+    // The engine does not expect this allocation to fail: the script stops at its next statement.
+    if (passes(weight)) g_passed = true;
+    g_held += weight;
+    detail::script_bytes += size;
+    if (detail::script_bytes > script_memory_budget) note_script_memory_passed();
+  }
+  return block + block_header_size;
 }
 
 void engine_free(void* p) {
-  if (p && !g_counted.empty()) {
-    if (auto it = g_counted.find(p); it != g_counted.end()) {
-      g_held -= it->second.weight;
-      detail::script_bytes -= it->second.size;
-      g_counted.erase(it);
-    }
-  }
-  std::free(p);
+  if (!p) return;
+  unsigned char* block = static_cast<unsigned char*>(p) - block_header_size;
+  const block_header header = *reinterpret_cast<block_header*>(block);
+  g_held -= header.weight;
+  detail::script_bytes -= header.size;
+  std::free(block);
 }
 
 bool is_array(const asITypeInfo* type) {
