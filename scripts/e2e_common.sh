@@ -14,6 +14,7 @@
 #   e2e_to_menu_item title item         # a menu opened, the pointer on its item: tx ty, ix iy
 #   e2e_open_script_console             # the console from the Script menu: tx ty, mx my, rx ry
 #   e2e_save_box "no question"; e2e_answer_no  # the save question, answered No
+#   e2e_save_with_ctrl_s "$win" "$pics/canvas.psd"  # Ctrl+S in that window, the save done
 #   e2e_end_on_sigterm                  # status 0 and no sanitizer report
 #
 # A failure prints the program's stdout and the end of its stderr and ends the script with 1.
@@ -252,6 +253,16 @@ e2e_answer_no() {
   xdotool click 1
   sleep 0.3
   xdotool key n
+}
+
+# e2e_save_with_ctrl_s <window> <picture file>: Ctrl+S in the window, which saves the picture for
+# the first time: waits half a minute at most for the ".bak" the save leaves, failing without it.
+e2e_save_with_ctrl_s() {
+  xdotool windowfocus "$1" 2>/dev/null || true
+  sleep 0.3
+  xdotool key ctrl+s
+  e2e_poll 300 "the program ended while saving" test -f "$2.bak" || fail "Ctrl+S left no $2.bak"
+  sleep 1
 }
 
 # e2e_await_end <message>: waits a minute at most for the program to end, failing with the

@@ -58,11 +58,7 @@ case "$value" in
   *) fail "the blue line's script did not end cleanly after the failed one: '$value'" ;;
 esac
 
-xdotool windowfocus "$main_win" 2>/dev/null || true
-sleep 0.3
-xdotool key ctrl+s
-e2e_poll 300 "the program ended while saving" test -f "$canvas.bak" || fail "Ctrl+S left no $canvas.bak"
-sleep 1
+e2e_save_with_ctrl_s "$main_win" "$canvas"
 e2e_end_on_sigterm
 
 /usr/bin/python3 - "$canvas" <<'PY' || fail "the saved picture is not what the scripts drew"

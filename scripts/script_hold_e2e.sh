@@ -57,11 +57,7 @@ xdotool windowmove "$value" "$((X + WIDTH + 10))" "$Y"
 sleep 0.5
 import -window root "$shot" || echo "note: no screenshot"
 
-xdotool windowfocus "$main_win" 2>/dev/null || true
-sleep 0.3
-xdotool key ctrl+s
-e2e_poll 300 "the program ended while saving" test -f "$canvas.bak" || fail "Ctrl+S left no $canvas.bak"
-sleep 1
+e2e_save_with_ctrl_s "$main_win" "$canvas"
 # The picture was just saved: SIGTERM has nothing to ask about and ends the program.
 e2e_end_on_sigterm
 

@@ -96,11 +96,6 @@ const asITypeInfo* running_array_type(asIScriptContext* ctx) {
   return is_array(type) ? type : nullptr;
 }
 
-// An array's storage is its two 32-bit counts followed by its elements: the add-on allocates 11
-// bytes more than the elements take. Its other blocks (the array, the type's cache) never have
-// that size for elements of pointer size.
-constexpr size_t array_storage_head = 11;
-
 // Script objects that only the collector refers to, each held by a reference of the caller: their
 // handles go back to what they name, and every object that then has only the collector left
 // besides is taken the same way, until none is; then the caller's references go.

@@ -37,6 +37,10 @@ void count_engine_allocations();
 // The objects of the module's classes are counted from now on, when a running script allocates
 // them.
 void note_script_classes(AngelScript::asIScriptModule* module);
+// An array's storage is its two 32-bit counts followed by its elements: the add-on allocates this
+// many bytes more than the elements take. Its other blocks (the array, its type's cache) never
+// have such a size for elements of pointer size.
+constexpr size_t array_storage_head = 11;
 // An array's block of `size` bytes: what it counts, by the array whose function runs now; and
 // whether it still fits while a script runs (when not, the limit counts as passed).
 size_t array_block_weight(size_t size);

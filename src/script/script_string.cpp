@@ -65,8 +65,6 @@ static_assert(sizeof(array_header) <= array_header_size);
 // engine; the array's block and the storage of a method (resize, insertLast) are refused by
 // answering null, as the add-on expects. The array made and waiting for its storage, if any:
 void* g_unfinished = nullptr;
-// An array's storage: its two 32-bit counts, then its elements.
-constexpr size_t array_storage_head = 11;
 struct array_refused {};
 
 bool in_array_factory(asIScriptContext* ctx) {
