@@ -174,6 +174,15 @@ size_t array_block_weight(size_t size) {
   return 1 + (size - array_storage_head) / sizeof(void*);
 }
 
+bool made_by_running_array_factory(const void* block) {
+  asIScriptContext* ctx = asGetActiveContext();
+  const asITypeInfo* made = static_cast<const CScriptArray*>(block)->GetArrayObjectType();
+  for (const asITypeInfo* type = ctx ? running_array_type(ctx) : nullptr; is_array(type);
+       type = type->GetSubType())
+    if (type == made) return true;
+  return false;
+}
+
 bool hold_room_for(size_t weight) {
   if (!passes(weight) || !asGetActiveContext()) return true;
   g_passed = true;

@@ -44,6 +44,9 @@ constexpr size_t array_storage_head = 11;
 // An array's block of `size` bytes: what it counts, by the array whose function runs now; and
 // whether it still fits while a script runs (when not, the limit counts as passed).
 size_t array_block_weight(size_t size);
+// Whether a block of an array's size, allocated while an array factory runs, holds an array that
+// factory makes: of its type or, nested, of its elements' type. Only the block's own words are read.
+bool made_by_running_array_factory(const void* block);
 bool hold_room_for(size_t weight);
 void hold_add(size_t weight);
 void hold_remove(size_t weight);

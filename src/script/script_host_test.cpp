@@ -637,6 +637,8 @@ TEST_F(ScriptHost, AScriptWhoseStringsArraysOrObjectsWouldPassTheMemoryBudgetEnd
       {"a wide number", "string s = formatInt(1, '', 4000000000);", "(1, "},
       {"an array made with its elements' value", "array<int> a(1000000, 7);", "(1, "},
       {"an array of arrays made with theirs", "array<int> e(1000, 7);\narray<array<int>> a(1000, e);", "(2, "},
+      // the storage of 29 bytes has the size of an array's own block
+      {"an array of byte arrays made with theirs", "array<uint8> e(29, 7);\narray<array<uint8>> a(100000, e);", "(2, "},
       // the class follows the console's wrapper
       {"objects", "array<B@> all;\nfor (int i = 0; i < 100000; i++) all.insertLast(B());\n}\nclass B { double a0, a1, a2, "
        "a3, a4, a5, a6, a7, a8, a9, b0, b1, b2, b3, b4, b5, b6, b7, b8, b9; } void unused() {", "(2, "},

@@ -63,7 +63,8 @@ static_assert(sizeof(array_header) <= array_header_size);
 // a cache, then its storage. Its constructors go on with storage they do not check, so storage
 // is refused there by undoing the array and throwing, which fails the factory's call in the
 // engine; the array's block and the storage of a method (resize, insertLast) are refused by
-// answering null, as the add-on expects. The array made and waiting for its storage, if any:
+// answering null, as the add-on expects. The array made and waiting for its storage, if any,
+// known by its block's size (the newest such block) and checked before it is taken for one:
 void* g_unfinished = nullptr;
 struct array_refused {};
 
@@ -94,13 +95,13 @@ void array_free(void* p);
 void* array_alloc(size_t size) {
   asIScriptContext* ctx = asGetActiveContext();
   const bool factory = in_array_factory(ctx);
-  if (!factory) g_unfinished = nullptr;
+  if (!factory || (g_unfinished && !made_by_running_array_factory(g_unfinished))) g_unfinished = nullptr;
   // A type's cache lives as long as the type: it is not the script's, and counts nothing.
-  const bool cache = factory && g_unfinished && is_array_cache(size);
+  const bool cache = g_unfinished && is_array_cache(size);
   const size_t weight = cache ? 0 : array_block_weight(size);
   const bool over = passes_a_limit(size, weight);
   void* storage_of = nullptr;
-  if (factory && g_unfinished && !cache) storage_of = std::exchange(g_unfinished, nullptr);
+  if (g_unfinished && !cache) storage_of = std::exchange(g_unfinished, nullptr);
   if (over) {
     // An empty array's storage (the add-on makes the elements of an array of arrays so) is let
     // through: it is no more than the array.
@@ -119,7 +120,7 @@ void* array_alloc(size_t size) {
   detail::script_bytes += counted;
   hold_add(weight);
   void* p = block + array_header_size;
-  if (factory && !storage_of && !g_unfinished && size == sizeof(CScriptArray)) g_unfinished = p;
+  if (factory && !storage_of && !cache && size == sizeof(CScriptArray)) g_unfinished = p;
   return p;
 }
 
