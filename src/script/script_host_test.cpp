@@ -640,8 +640,11 @@ TEST_F(ScriptHost, AScriptWhoseStringsArraysOrObjectsWouldPassTheMemoryBudgetEnd
       // the storage of 29 bytes has the size of an array's own block
       {"an array of byte arrays made with theirs", "array<uint8> e(29, 7);\narray<array<uint8>> a(100000, e);", "(2, "},
       // the class follows the console's wrapper
-      {"objects", "array<B@> all;\nfor (int i = 0; i < 100000; i++) all.insertLast(B());\n}\nclass B { double a0, a1, a2, "
-       "a3, a4, a5, a6, a7, a8, a9, b0, b1, b2, b3, b4, b5, b6, b7, b8, b9; } void unused() {", "(2, "},
+      {"objects",
+       "array<B@> all;\nfor (int i = 0; i < 100000; i++) all.insertLast(B());\n}\n"
+       "class B { double a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, b0, b1, b2, b3, b4, b5, b6, b7, b8, b9; }\n"
+       "void unused() {",
+       "(2, "},
   };
   for (const auto& c : cases) {
     g_calls = 0;

@@ -77,7 +77,8 @@ bool in_array_factory(asIScriptContext* ctx) {
 // objects have one, and their storage has a size the cache has not.
 bool is_array_cache(size_t size) {
   const int element = static_cast<CScriptArray*>(g_unfinished)->GetElementTypeId();
-  return (element & ~asTYPEID_MASK_SEQNBR) && (size < array_storage_head || (size - array_storage_head) % sizeof(void*) != 0);
+  return (element & ~asTYPEID_MASK_SEQNBR) &&
+         (size < array_storage_head || (size - array_storage_head) % sizeof(void*) != 0);
 }
 
 // Whether a running script would pass a limit with this block; the limit passed is noted.

@@ -447,14 +447,15 @@ TEST_F(ScriptWorld, AWaitForAClickInsideACallTheEngineMakesStopsTheScriptWithALi
   const std::string menu = qvtest::data_root() + "/script/menu/";
   std::filesystem::create_directories(menu);
   qvtest::write_file(menu + "wait.vsk",
-                     "class K { int v; int opCmp(const K &in o) const { read_mouse_input(get_active_canvas()); return 0; }\n"
+                     "class K { int v;\n"
+                     "  int opCmp(const K &in o) const { read_mouse_input(get_active_canvas()); return 0; }\n"
                      "  bool opEquals(const K &in o) const { read_mouse_input(get_active_canvas()); return false; } }\n"
                      "class W { W() { read_mouse_input(get_active_canvas()); } }\n"
                      "void sorting() { array<K> a(3); a.sortAsc(); note(1); }\n"
                      "void finding() { array<K> a(3); K k; a.find(k); note(1); }\n"
                      "void making() { array<W> a(2); note(1); }\n");
   const char* const functions[] = {"sorting", "finding", "making"};
-  const char* const places[] = {"wait.vsk(1, ", "wait.vsk(2, ", "wait.vsk(3, "};
+  const char* const places[] = {"wait.vsk(2, ", "wait.vsk(3, ", "wait.vsk(4, "};
   for (const char* f : functions) script_host->add_menu_entry("wait.vsk", f, f);
   const int first = static_cast<int>(script_host->menu_entries().size()) - 3;
   TScriptForm* form = script_host->console(true);
@@ -483,8 +484,9 @@ TEST_F(ScriptWorld, AMillionLiveObjectsStopTheScriptWithALineAndTheChangedPictur
   qvtest::language_scope english(1);
   const std::string menu = qvtest::data_root() + "/script/menu/";
   std::filesystem::create_directories(menu);
-  qvtest::write_file(menu + "million.vsk", "class N { N@ next; }\n"
-                                           "void go() { N@ h; for (int i = 0; i < 1000001; i++) { N x; @x.next = h; @h = x; } }\n");
+  qvtest::write_file(menu + "million.vsk",
+                     "class N { N@ next; }\n"
+                     "void go() { N@ h; for (int i = 0; i < 1000001; i++) { N x; @x.next = h; @h = x; } }\n");
   script_host->add_menu_entry("million.vsk", "go", "million");
   const int entry = static_cast<int>(script_host->menu_entries().size()) - 1;
   run("draw_line(get_active_canvas(), 10, 10, 190, 10);");
