@@ -464,8 +464,12 @@ bool g_save_prompts_done = false;
 bool save_prompts_done() { return g_save_prompts_done; }
 void reset_save_prompts_done() { g_save_prompts_done = false; }
 
+// Whether closing the picture asks to save it: it has changes and a script has not switched the
+// question off for it.
+bool asks_to_save(Pic* pic) { return pic && pic->prompt_on_close && !pic_is_saved(pic); }
+
 void confirm_save(Pic* pic, bool& ok) {
-  if (!pic || pic_is_saved(pic)) return;
+  if (!asks_to_save(pic)) return;
   // The question names the file (the window's caption adds the size, which is no part of a name).
   const AnsiString name = get_pic_name(pic, true);
   const AnsiString text = g_language_english ? "Save changes to \"" + name + "\" before closing?"
@@ -505,7 +509,7 @@ void confirm_save_main_form(TQuorvalinForm* form, bool& ok) {
   }
   for (Pic* pic : pics) {
     if (!ok) return;
-    if (!pic_is_saved(pic))
+    if (asks_to_save(pic))
       if (TQVTab* tab = form->FindTabOfPic(pic)) form->pages->ActivateTab(tab, false);
     confirm_save(pic, ok);
   }
@@ -521,7 +525,7 @@ void confirm_save_all(bool& ok) {
     TQVTab* tab = nullptr;
     for (TQuorvalinForm* f : windows().forms)
       if (!tab) tab = f->FindTabOfPic(pic);
-    if (tab && !pic_is_saved(pic)) tab->pages->ActivateTab(tab, false);
+    if (tab && asks_to_save(pic)) tab->pages->ActivateTab(tab, false);
     confirm_save(pic, ok);
   }
   if (ok) g_save_prompts_done = true;

@@ -21,6 +21,7 @@
 #include "platform/language.h"
 #include "platform/virtual_keys.h"
 #include "script/guarded_build.h"
+#include "script/script_hold.h"
 #include "script/script_menu.h"
 #include "script/script_string.h"
 #include "script/script_world.h"
@@ -38,8 +39,17 @@ constexpr int console_wrapper_length = 14;
 // while the lines are slow.
 constexpr uint64_t escape_poll_lines = 4096;
 constexpr uint32_t escape_poll_ms = 50;
-constexpr int max_script_stack_bytes = 4 << 20;
+// The engine grows a context's stack in blocks, each twice the last, until they pass this size: a
+// stack can reach twice it, 2 MiB. Each handle on it is a reference, and the engine aborts the
+// program at a million references to one thing: 262,144 handles on each of the two stacks a run
+// may have (see request_context), beside what the scripts hold (script_hold.h), stay well below.
+constexpr int max_script_stack_bytes = 1 << 20;
 constexpr int max_script_call_depth = 4000;
+// A nested call that finds the call stack full runs in a fresh context, with a call stack and a
+// stack of its own, and the array add-on's find and == make theirs without the line callback. A
+// script stops this many calls before the limit, where every nested call still fits, with the
+// line the engine gives a call past it.
+constexpr asUINT call_depth_margin = 10;
 
 AnsiString stopped_by_signal_line(int signo) {
   const AnsiString name = end_signal_name(signo);
@@ -70,6 +80,7 @@ c_angel_script::c_source* c_angel_script::c_module::find_section(const AnsiStrin
 }
 
 c_angel_script::c_angel_script() {
+  count_engine_allocations();
   engine_ = asCreateScriptEngine(ANGELSCRIPT_VERSION);
   if (!engine_) throw std::runtime_error("error");
   // Script text is read byte by byte: string literals reach the host unchanged.
@@ -83,6 +94,9 @@ c_angel_script::c_angel_script() {
   // initialise_globals), not in one of the engine's own, which nothing could stop.
   engine_->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, false);
   engine_->SetMessageCallback(asFUNCTION(message_callback), this, asCALL_CDECL);
+  // Every context the engine runs a nested call in has the line callback: Esc, the signals and
+  // the limits stop the script there too.
+  engine_->SetContextCallbacks(request_context, return_context, this);
   register_script_string(engine_);
   RegisterScriptArray(engine_, true);
   RegisterScriptMath(engine_);
@@ -93,8 +107,16 @@ c_angel_script::~c_angel_script() {
   checker_.reset();
   if (context_) context_->Release();
   context_ = nullptr;
-  if (engine_) engine_->ShutDownAndRelease();
+  if (engine_) {
+    // The modules' objects are freed here, where long chains of them cost their length: the
+    // engine's own shutdown would take time with its square (script_hold.h).
+    while (engine_->GetModuleCount() > 0) engine_->GetModuleByIndex(0)->Discard();
+    collect_script_garbage(engine_);
+    engine_->ShutDownAndRelease();
+  }
   engine_ = nullptr;
+  for (asIScriptContext* spare : spare_contexts_) spare->Release();
+  spare_contexts_.clear();
   modules_.clear();
   menu_.clear();
 }
@@ -198,14 +220,33 @@ c_angel_script::run_result c_angel_script::run(const AnsiString& module_name, co
 void c_angel_script::begin_run() {
   lines_run_ = 0;
   reset_stops();
+  // The objects of every class a running script can make are counted (script_hold.h).
+  for (asUINT i = 0; i < engine_->GetModuleCount(); ++i) note_script_classes(engine_->GetModuleByIndex(i));
 }
 
 // What stopped the last stretch of a script is forgotten when the next one begins or resumes.
 void c_angel_script::reset_stops() {
   escape_asked_ = timeGetTime();
-  stop_by_escape_ = stop_by_budget_ = stop_by_display_ = false;
+  stop_by_escape_ = stop_by_budget_ = stop_by_display_ = stop_by_limit_ = stop_by_depth_ = false;
   stop_by_signal_ = 0;
+  stop_by_host_.clear();
   clear_script_memory_refused();
+  clear_script_hold_passed();
+}
+
+bool c_angel_script::stopping() const {
+  return stop_by_escape_ || stop_by_budget_ || stop_by_display_ || stop_by_limit_ || stop_by_depth_ ||
+         stop_by_signal_ != 0 || !stop_by_host_.empty();
+}
+
+void c_angel_script::note_stop_place(asIScriptContext* ctx) {
+  // The innermost of the script's own functions: the engine's stubs (an array's factory) have no
+  // lines.
+  const char* section = nullptr;
+  stop_row_ = stop_column_ = 0;
+  for (asUINT level = 0; level < ctx->GetCallstackSize() && stop_row_ <= 0; ++level)
+    stop_row_ = ctx->GetLineNumber(level, &stop_column_, &section);
+  stop_section_ = section ? section : "";
 }
 
 void c_angel_script::initialise_globals(c_module* module) {
@@ -242,9 +283,20 @@ c_angel_script::run_result c_angel_script::finish_execution(int status) {
   if (status == asEXECUTION_EXCEPTION) {
     int column = 0;
     const char* section = nullptr;
-    const int row = context_->GetExceptionLineNumber(&column, &section);
-    // An array the budget refused says only "Out of memory": the line names the budget.
-    const AnsiString what = script_memory_refused() ? script_memory_message() : AnsiString(context_->GetExceptionString());
+    int row = context_->GetExceptionLineNumber(&column, &section);
+    // An exception in one of the engine's stubs (an array's factory failing) has no line: the
+    // line is the script's that called it.
+    if (row <= 0) {
+      note_stop_place(context_);
+      row = stop_row_;
+      column = stop_column_;
+      section = stop_section_.c_str();
+    }
+    // An array a limit refused says only "Out of memory", and one refused in a nested call that
+    // the call's failure: the line names the limit.
+    const AnsiString what = script_hold_passed()      ? script_hold_message()
+                            : script_memory_refused() ? script_memory_message()
+                                                      : AnsiString(context_->GetExceptionString());
     print(message_line("エラー ", section ? section : "", row, column, what));
     result = run_result::failed;
   } else if (status == asEXECUTION_ABORTED) {
@@ -257,11 +309,18 @@ c_angel_script::run_result c_angel_script::finish_execution(int status) {
                "[エラー ] 画面との接続が切れたため、スクリプトを止めました。"));
     else if (stop_by_budget_)
       print(tr("[error] The script was stopped: it ran too long.", "[エラー ] スクリプトが長すぎるため止めました。"));
+    else if (stop_by_limit_ || stop_by_depth_ || !stop_by_host_.empty())
+      print(message_line("エラー ", stop_section_, stop_row_, stop_column_,
+                         stop_by_limit_   ? (script_hold_passed() ? script_hold_message() : script_memory_message())
+                         : stop_by_depth_ ? AnsiString("Stack overflow")
+                                          : stop_by_host_));
     result = run_result::failed;
   } else if (status != asEXECUTION_FINISHED) {
     result = run_result::failed;
   }
   context_->Unprepare();
+  // What the script made and dropped goes now, not when a later script happens to allocate.
+  collect_script_garbage(engine_);
   return result;
 }
 
@@ -340,6 +399,14 @@ AnsiString c_angel_script::read_menu_script(const AnsiString& path, const AnsiSt
 
 bool c_angel_script::escape_held() { return is_key_down_now(VK_ESCAPE); }
 
+void c_angel_script::stop_running(const AnsiString& why) {
+  asIScriptContext* ctx = asGetActiveContext();
+  if (!ctx || stopping()) return;
+  note_stop_place(ctx);
+  stop_by_host_ = why;
+  ctx->Abort();
+}
+
 bool c_angel_script::stop_for_end_request(int signo) {
   if (!context_) return false;
   switch (context_->GetState()) {
@@ -351,6 +418,13 @@ bool c_angel_script::stop_for_end_request(int signo) {
 
 void c_angel_script::line_callback(asIScriptContext* ctx, void* param) {
   auto* self = static_cast<c_angel_script*>(param);
+  // A stopped script stops again in every stretch it reaches: a nested call (a sort's comparator,
+  // find's opEquals, a constructor the array add-on calls) ends only its own stretch, and the
+  // loop around it would go on.
+  if (self->stopping()) {
+    ctx->Abort();
+    return;
+  }
   ++self->lines_run_;
   if (self->line_budget != 0 && self->lines_run_ > self->line_budget) {
     self->stop_by_budget_ = true;
@@ -360,6 +434,20 @@ void c_angel_script::line_callback(asIScriptContext* ctx, void* param) {
   // The handler only noted the signal: this is the main thread's first chance to see it.
   if (const int signo = pending_end_signal()) {
     self->stop_by_signal_ = signo;
+    ctx->Abort();
+    return;
+  }
+  if (ctx->GetCallstackSize() + call_depth_margin >= max_script_call_depth) {
+    self->note_stop_place(ctx);
+    self->stop_by_depth_ = true;
+    ctx->Abort();
+    return;
+  }
+  // An object allocated past a limit cannot be refused where the engine allocates it, and a
+  // refusal in a nested call ends only that call.
+  if (script_hold_passed() || script_memory_refused()) {
+    self->note_stop_place(ctx);
+    self->stop_by_limit_ = true;
     ctx->Abort();
     return;
   }
@@ -373,6 +461,35 @@ void c_angel_script::line_callback(asIScriptContext* ctx, void* param) {
     self->stop_by_display_ = true;
     ctx->Abort();
   }
+}
+
+asIScriptContext* c_angel_script::request_context(asIScriptEngine* engine, void* param) {
+  auto* self = static_cast<c_angel_script*>(param);
+  // The engine asks when the running context cannot take a nested call: it unwinds after an
+  // exception and a destructor must run, which gets one context, not a chain of them (each would
+  // hold a stack of handles); or its call stack is full, which the line callback keeps from
+  // happening. Either way the context given stops at its first statement once the run is stopped.
+  asIScriptContext* running = asGetActiveContext();
+  if (running && !self->stopping() && (running->GetState() == asEXECUTION_ACTIVE || self->lent_contexts_ > 0)) {
+    self->note_stop_place(running);
+    self->stop_by_depth_ = true;
+  }
+  asIScriptContext* ctx = nullptr;
+  if (!self->spare_contexts_.empty()) {
+    ctx = self->spare_contexts_.back();
+    self->spare_contexts_.pop_back();
+  } else if ((ctx = engine->CreateContext())) {
+    ctx->SetLineCallback(asFUNCTION(line_callback), self, asCALL_CDECL);
+  }
+  if (ctx) ++self->lent_contexts_;
+  return ctx;
+}
+
+void c_angel_script::return_context(asIScriptEngine*, asIScriptContext* ctx, void* param) {
+  auto* self = static_cast<c_angel_script*>(param);
+  --self->lent_contexts_;
+  ctx->Unprepare();
+  self->spare_contexts_.push_back(ctx);
 }
 
 AnsiString c_angel_script::message_line(const char* kind, const AnsiString& section, int row, int column,

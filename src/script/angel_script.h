@@ -138,12 +138,16 @@ class c_angel_script {
   // Whether Escape is held at this moment; asked between a running script's statements, every
   // 4096 statements and at least every 50 ms, as is whether the display is gone. A request to end
   // the program (SIGTERM, SIGHUP) is looked at before every statement. Each stops the script with
-  // its console line; a request to end is then answered by the loop (see stop_for_end_request).
+  // its console line, also inside the nested calls of the engine and its add-ons; a request to end
+  // is then answered by the loop (see stop_for_end_request).
   virtual bool escape_held();
   // The loop is about to answer a request to end (end_request_hook): a script waiting for a click
   // is ended now, with its line; true while a script runs (the loop runs inside one of its calls):
   // it stops at its next statement, and the loop answers once it has.
   bool stop_for_end_request(int signo);
+  // A host function that cannot do what the running script asks stops it at its next statement,
+  // in whatever nested call it is, with a console line naming the place and saying why.
+  void stop_running(const AnsiString& why);
 
  protected:
   std::vector<std::unique_ptr<c_menu_script>> menu_;
@@ -152,10 +156,17 @@ class c_angel_script {
   // Readies the line count, the Escape clock and the stop flags for a run's first stretch.
   void begin_run();
   void reset_stops();
+  // Something has stopped the run: every statement it reaches stops it again.
+  bool stopping() const;
+  // Where the run stopped, for the console line of a limit.
+  void note_stop_place(AngelScript::asIScriptContext* ctx);
   // Runs the global variables' initialisers of a module just built, in the context, as a run.
   void initialise_globals(c_module* module);
   run_result finish_execution(int status);
   static void line_callback(AngelScript::asIScriptContext* ctx, void* param);
+  // The contexts the engine runs nested calls in when the running one cannot take them.
+  static AngelScript::asIScriptContext* request_context(AngelScript::asIScriptEngine* engine, void* param);
+  static void return_context(AngelScript::asIScriptEngine* engine, AngelScript::asIScriptContext* ctx, void* param);
 
   AnsiString current_module_;
   AngelScript::asIScriptContext* context_ = nullptr;
@@ -167,7 +178,15 @@ class c_angel_script {
   bool stop_by_escape_ = false;
   bool stop_by_budget_ = false;
   bool stop_by_display_ = false;
+  bool stop_by_limit_ = false;  // the scripts hold too much (script_hold.h, script_string.h)
+  bool stop_by_depth_ = false;  // calls nested too deep
+  AnsiString stop_by_host_;     // why a host function stopped it
   int stop_by_signal_ = 0;
+  AnsiString stop_section_;
+  int stop_row_ = 0;
+  int stop_column_ = 0;
+  std::vector<AngelScript::asIScriptContext*> spare_contexts_;
+  int lent_contexts_ = 0;
 };
 
 // The data root's "script/" folder, with the separator.

@@ -32,6 +32,7 @@
 #include "platform/virtual_keys.h"
 #include "script/script_api.h"
 #include "script/script_form.h"
+#include "script/script_hold.h"
 #include "script/script_host.h"
 #include "script/script_menu.h"
 #include "script/script_string.h"
@@ -170,6 +171,8 @@ class ScriptHost : public ::testing::Test {
   static bool script_running() {
     return script_host && script_host->context() && script_host->context()->GetState() == asEXECUTION_ACTIVE;
   }
+  // The script runs a call the engine or an add-on makes (a sort's comparison).
+  static bool host_context_nested() { return script_host && script_host->context()->IsNested(); }
   // Runs a body as the console does and answers the console's output lines.
   std::vector<std::string> console_run(const std::string& body) {
     TScriptForm* form = host().console(true);
@@ -618,7 +621,7 @@ TEST_F(ScriptHost, EscapeIsAskedEveryFiftyMillisecondsOfSlowStatements) {
   EXPECT_FALSE(host().busy());
 }
 
-TEST_F(ScriptHost, AScriptWhoseStringsOrArraysWouldPassTheMemoryBudgetEndsWithALine) {
+TEST_F(ScriptHost, AScriptWhoseStringsArraysOrObjectsWouldPassTheMemoryBudgetEndsWithALine) {
   qvtest::language_scope english(1);
   const size_t budget = script_memory_budget;
   script_memory_budget = size_t{1} << 20;
@@ -632,13 +635,24 @@ TEST_F(ScriptHost, AScriptWhoseStringsOrArraysWouldPassTheMemoryBudgetEndsWithAL
       {"an array grown", "array<int> a = {1};\nwhile (true) { a.resize(a.length() * 2); count_call(); }", "(2, "},
       {"one resize", "string s;\ns.resize(4000000000);", "(2, "},
       {"a wide number", "string s = formatInt(1, '', 4000000000);", "(1, "},
+      {"an array made with its elements' value", "array<int> a(1000000, 7);", "(1, "},
+      {"an array of arrays made with theirs", "array<int> e(1000, 7);\narray<array<int>> a(1000, e);", "(2, "},
+      // the storage of 29 bytes has the size of an array's own block
+      {"an array of byte arrays made with theirs", "array<uint8> e(29, 7);\narray<array<uint8>> a(100000, e);", "(2, "},
+      // the class follows the console's wrapper
+      {"objects",
+       "array<B@> all;\nfor (int i = 0; i < 100000; i++) all.insertLast(B());\n}\n"
+       "class B { double a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, b0, b1, b2, b3, b4, b5, b6, b7, b8, b9; }\n"
+       "void unused() {",
+       "(2, "},
   };
   for (const auto& c : cases) {
     g_calls = 0;
     const std::vector<std::string> out = console_run(c.body);
     ASSERT_FALSE(out.empty()) << c.what;
     EXPECT_TRUE(starts_with(out.back(), std::string("[エラー ] console.vsk") + c.row)) << c.what << ": " << out.back();
-    EXPECT_NE(out.back().find("the script's strings and arrays would pass 1 MiB; it was stopped"), std::string::npos)
+    EXPECT_NE(out.back().find("the script's strings, arrays and objects would pass 1 MiB; it was stopped"),
+              std::string::npos)
         << c.what << ": " << out.back();
     EXPECT_LE(g_calls, 20) << c.what;
     EXPECT_FALSE(host().busy()) << c.what;
@@ -651,6 +665,156 @@ TEST_F(ScriptHost, AScriptWhoseStringsOrArraysWouldPassTheMemoryBudgetEndsWithAL
   EXPECT_EQ(next[next.size() - 2], "ok");
   EXPECT_EQ(next.back(), "[ok] This run ended without an error; the error lines above are from earlier runs.");
   script_memory_budget = budget;
+}
+
+// Esc stops a script inside the nested calls of the array add-on: a stop used to end only the
+// nested call, and the sort or search around it went on, each comparison starting another. Not
+// one statement runs after the stop.
+TEST_F(ScriptHost, EscapeStopsAScriptInsideTheNestedCallsOfTheArrayAddOn) {
+  qvtest::language_scope english(1);
+  write("menu/sort.vsk",
+        "class K { int v; int opCmp(const K &in o) const { count_call(); list.sortAsc(); return v - o.v; } }\n"
+        "array<K> list(8);\n"
+        "void go() { for (uint i = 0; i < list.length(); i++) list[i].v = 8 - i; list.sortAsc(); }\n");
+  write("menu/find.vsk",
+        "class K { bool opEquals(const K &in o) const { count_call(); return list.find(o) >= 0; } }\n"
+        "array<K> list(8);\n"
+        "void go() { K k; list.find(k); }\n");
+  write("menu/list.txt", "sort.vsk go\nfind.vsk go\n");
+  // Down at one look only, inside a nested call, and let go by the next.
+  static int looks = 0, calls_then = -1;
+  hook_scope<decltype(async_key_state_hook)> esc(async_key_state_hook, [](int vk) {
+    if (vk != VK_ESCAPE || !script_running() || !host_context_nested() || ++looks != 1) return false;
+    calls_then = g_calls;
+    return true;
+  });
+  // Should the stop go unseen, the scripts end with the line budget instead.
+  host().line_budget = 2000000;
+  for (int entry : {0, 1}) {
+    looks = 0;
+    g_calls = 0;
+    host().run_menu_script(entry);
+    EXPECT_EQ(last_message(), "[error] The script was stopped by Esc.") << entry;
+    EXPECT_EQ(g_calls, calls_then) << entry;
+    EXPECT_FALSE(host().busy()) << entry;
+  }
+}
+
+// A destructor that runs while a failed script unwinds runs in a context of the engine's asking:
+// it runs, and Esc stops it there as anywhere.
+TEST_F(ScriptHost, ADestructorRunWhileAFailedScriptUnwindsRunsAndEscStopsIt) {
+  write("menu/d.vsk",
+        "class D { int n; ~D() { record(n); for (int i = 0; i < n; i++) count_call(); } }\n"
+        "void go(int n) { D d; d.n = n; array<int> a; a[1] = 0; }\n"
+        "void few() { go(3); }\nvoid many() { go(1000000); }\n");
+  write("menu/list.txt", "d.vsk few\nd.vsk many\n");
+  host().run_menu_script(0);
+  EXPECT_EQ(g_numbers, std::vector<double>{3});
+  EXPECT_EQ(g_calls, 3);
+  EXPECT_NE(last_message().find("Index out of bounds"), std::string::npos) << last_message();
+  // The failed script no longer runs: Esc reads as held from the destructor's first call on.
+  hook_scope<decltype(async_key_state_hook)> esc(async_key_state_hook,
+                                                 [](int vk) { return vk == VK_ESCAPE && g_calls > 3; });
+  host().run_menu_script(1);
+  EXPECT_GT(g_calls, 3);
+  EXPECT_LT(g_calls, 10000);
+  EXPECT_FALSE(host().busy());
+}
+
+// A nested call where the call stack is full would run in a fresh context, with a call stack and
+// a stack of its own (and, for find, without the line callback): the script stops short of that
+// depth with the line of a stack overflow, and neither call is made there.
+TEST_F(ScriptHost, AScriptStopsShortOfTheDepthWhereNestedCallsTakeAFreshContext) {
+  write("menu/deep.vsk",
+        "class R { int v; R() { record(1); } bool opEquals(const R &in o) const { record(1); return false; } }\n"
+        "array<R> list(1);\n"
+        "int make(int d) { if (d > 0) return make(d - 1); array<R> r(1); return 0; }\n"
+        "int find(int d) { if (d > 0) return find(d - 1); R k; return list.find(k); }\n"
+        "void go(bool making) {\n"
+        "  for (int d = 3900; d < 4020; d++) { try { if (making) make(d); else find(d); } catch {} }\n"
+        "  record(2);\n}\n"
+        "void making() { go(true); }\nvoid finding() { go(false); }\n");
+  write("menu/list.txt", "deep.vsk making\ndeep.vsk finding\n");
+  for (int entry : {0, 1}) {
+    g_numbers.clear();
+    host().run_menu_script(entry);
+    const std::string line = last_message();
+    // Where the nested call, a few calls deeper than its caller, first reaches that depth.
+    EXPECT_TRUE(starts_with(line, "[エラー ] deep.vsk(1, ")) << line;
+    EXPECT_TRUE(line.ends_with("): Stack overflow")) << line;
+    EXPECT_EQ(std::count(g_numbers.begin(), g_numbers.end(), 2.0), 0) << entry;
+    EXPECT_FALSE(host().busy()) << entry;
+  }
+  EXPECT_EQ(last(console_run("puts(\"next\");"), 2), (std::vector<std::string>{"next", clean_en}));
+}
+
+// Handles on the stack refer as much as handles anywhere: a deep recursion holding hundreds of
+// handles to one object overflows the stack well before a million of them.
+TEST_F(ScriptHost, ADeepRecursionHoldingHandlesToOneObjectOverflowsTheStack) {
+  std::string handles;
+  for (int i = 0; i < 260; ++i) handles += (i ? ", a" : "a") + std::to_string(i) + " = x";
+  write("menu/s.vsk", "class N {}\nN x;\nint f(int d) { N@ " + handles +
+                          "; if (d > 0) return f(d - 1) + 1; return 0; }\nvoid go() { f(3990); }\n");
+  write("menu/list.txt", "s.vsk go\n");
+  host().run_menu_script(0);
+  EXPECT_NE(last_message().find("Stack overflow"), std::string::npos) << last_message();
+  EXPECT_FALSE(host().busy());
+}
+
+// The engine ends the program when anything has a million references: a type (one from each of
+// its objects), an object or a function (one from each handle). What the scripts hold is bounded
+// well below that: the script stops with a line and gives back all it held. A lower limit here;
+// ScriptWorld runs the production one.
+TEST_F(ScriptHost, WhatAScriptHoldsIsBoundedWithALineAndGivenBack) {
+  qvtest::language_scope english(1);
+  struct {
+    const char* text;
+    const char* place;  // where the line says the script stopped
+  } cases[] = {
+      // objects of a class, each referring to it: stopped as the next one is made, in its
+      // members' initialisation
+      {"class N { N@ next; }\n"
+       "void go() { N@ h; for (int i = 0; i < 1000001; i++) { N x; @x.next = h; @h = x; } }",
+       "h0.vsk(1, 14): "},
+      // handles to one object
+      {"class N {}\nvoid go() { N x; array<N@> a(1000001, x); }", "h1.vsk(2, "},
+      // handles to one function
+      {"funcdef void F();\nvoid g() {}\nvoid go() { array<F@> a(1000001, @g); }", "h2.vsk(3, "},
+      // delegates of one method, each referring to it
+      {"funcdef void F();\nclass C { void m() {} }\n"
+       "void go() { C c; array<F@> a; for (int i = 0; i < 1000001; i++) a.insertLast(F(c.m)); }",
+       "h3.vsk(3, "},
+      // arrays of one type, each referring to it
+      {"void go() { array<array<int>> a(1000001); }", "h4.vsk(1, "},
+      {"void go() { array<array<int>@> a; for (int i = 0; i < 1000001; i++) a.insertLast(array<int>()); }",
+       "h5.vsk(1, "},
+      // handles in objects, copied with them
+      {"class N {}\nclass C { N@ a; N@ b; N@ c; N@ d; }\n"
+       "void go() { N x; C c; @c.a = x; @c.b = x; @c.c = x; @c.d = x; array<C@> all;\n"
+       "  for (int i = 0; i < 1000001; i++) { C k = c; all.insertLast(k); } }",
+       "h6.vsk(4, "},
+  };
+  std::string list;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    write("menu/h" + std::to_string(i) + ".vsk", cases[i].text);
+    list += "h" + std::to_string(i) + ".vsk go\n";
+  }
+  write("menu/list.txt", list);
+  const size_t limit = script_hold_limit;
+  script_hold_limit = 1000;
+  host();
+  const size_t before = script_held();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    host().run_menu_script(static_cast<int>(i));
+    const std::string line = last_message();
+    EXPECT_TRUE(starts_with(line, std::string("[エラー ] ") + cases[i].place)) << i << ": " << line;
+    EXPECT_NE(line.find("the script's objects and handles would pass 1000; it was stopped"), std::string::npos)
+        << i << ": " << line;
+    EXPECT_FALSE(host().busy()) << i;
+    EXPECT_EQ(script_held(), before) << i << ": what the script held is given back";
+  }
+  EXPECT_EQ(last(console_run("puts(\"next\");"), 2), (std::vector<std::string>{"next", clean_en}));
+  script_hold_limit = limit;
 }
 
 TEST_F(ScriptHost, ARunWhileAScriptWaitsIsRefusedAndTheWaitingScriptResumesLater) {

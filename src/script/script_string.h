@@ -1,6 +1,6 @@
 #pragma once
-// The scripts' memory: their strings and their arrays' storage are counted, and while a script
-// runs an operation that would take them past the budget is refused. The script then ends with a
+// The scripts' memory: their strings, their arrays' storage and their objects are counted, and
+// while a script runs an operation that would take them past the budget is refused. The script then ends with a
 // script exception (and the host's console line); the program and its pictures are left as they
 // were. Without a budget a loop such as s += s takes the whole memory within a second, long before
 // a held Escape is looked at.
@@ -23,13 +23,16 @@ class asIScriptEngine;
 
 namespace paint::vsk {
 
-// Bytes the scripts' strings and arrays hold now.
+// Bytes the scripts' strings, arrays and objects hold now (objects: script_hold.h).
 size_t script_memory_in_use();
 // The most they may hold while a script runs (256 MiB unless set; tests set less).
 extern size_t script_memory_budget;
 // Whether the budget refused something since the flag was last cleared (at the start of a run).
 bool script_memory_refused();
 void clear_script_memory_refused();
+// An object the engine allocated for a running script took the bytes past the budget; the engine
+// cannot be refused the block, so the script stops at its next statement instead.
+void note_script_memory_passed();
 // The console's text for a script the budget ended.
 AnsiString script_memory_message();
 

@@ -523,6 +523,17 @@ void read_mouse_input_prompt(qv_canvas c, const script_string& prompt) {
   CanvasView* view = script_canvas_of(c.handle);
   asIScriptContext* ctx = asGetActiveContext();
   if (!view || !ctx) return;
+  // Only the script's own run can wait: a nested call (a sort's comparison, find's opEquals, a
+  // constructor the array add-on calls) that suspended would be run on regardless, and the
+  // add-on's next comparison fails an assertion that ends the program.
+  if (!script_host || ctx != script_host->context() || ctx->IsNested()) {
+    if (script_host)
+      script_host->stop_running(tr("read_mouse_input cannot wait for a click inside a call the engine makes (a sort's "
+                                   "comparison, a search, a constructor); the script was stopped",
+                                   "read_mouse_input はエンジンが呼ぶ関数 (並べ替えの比較、検索、コンストラクタ) の中では"
+                                   "クリックを待てないため、スクリプトを止めました"));
+    return;
+  }
   view->pick_pending = 1;
   view->pick_text = ansi(prompt);
   script_waiting_canvas = c.handle;

@@ -29,6 +29,7 @@
 #include "platform/gui/dialogs/message_box.h"
 #include "platform/gui/stdctrls.h"
 #include "script/script_form.h"
+#include "script/script_hold.h"
 #include "script/script_host.h"
 #include "script/script_world.h"
 #include "test_support.h"
@@ -450,6 +451,114 @@ TEST_F(ScriptWorld, TheOpenDialogAnswersANameAndOpensNothingAndTheTitleGoesToThe
   EXPECT_EQ(app->pictures.size(), pictures);
   ASSERT_NE(current_main_form(), nullptr);
   EXPECT_EQ(current_main_form()->Caption(), "scripted");
+}
+
+// The question before closing a changed picture, switched by a script: on, closing asks (the
+// box's answer here, neither Yes nor No, cancels the close); off, the picture closes unasked.
+TEST_F(ScriptWorld, ClosingAChangedPictureAsksUnlessAScriptSwitchedTheQuestionOff) {
+  qvtest::language_scope english(1);
+  const auto open = [this] {
+    for (int i = 0; i < app->pictures.size(); ++i)
+      if (app->pictures[i] == pic) return true;
+    return false;
+  };
+  run("draw_line(get_active_canvas(), 10, 10, 190, 10);");
+  ASSERT_FALSE(pic_is_saved(pic));
+  EXPECT_EQ(run("set_confirm_save_changes(get_active_image(), true); qv_cmd(QV_CLOSE);"), std::vector<std::string>{});
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind("Save changes to \"", 0), 0u) << boxes[0];
+  EXPECT_TRUE(open());
+  EXPECT_EQ(run("set_confirm_save_changes(get_active_image(), false); qv_cmd(QV_CLOSE);"), std::vector<std::string>{});
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_FALSE(open());
+}
+
+// A script cannot wait for a click inside a call the engine makes: the engine would run the call on
+// regardless, and the array add-on's next comparison then failed an assertion that ended the
+// program. The script stops with a line; the view takes clicks as before.
+TEST_F(ScriptWorld, AWaitForAClickInsideACallTheEngineMakesStopsTheScriptWithALine) {
+  qvtest::language_scope english(1);
+  const std::string menu = qvtest::data_root() + "/script/menu/";
+  std::filesystem::create_directories(menu);
+  qvtest::write_file(menu + "wait.vsk",
+                     "class K { int v;\n"
+                     "  int opCmp(const K &in o) const { read_mouse_input(get_active_canvas()); return 0; }\n"
+                     "  bool opEquals(const K &in o) const { read_mouse_input(get_active_canvas()); return false; } }\n"
+                     "class W { W() { read_mouse_input(get_active_canvas()); } }\n"
+                     "void sorting() { array<K> a(3); a.sortAsc(); note(1); }\n"
+                     "void finding() { array<K> a(3); K k; a.find(k); note(1); }\n"
+                     "void making() { array<W> a(2); note(1); }\n");
+  const char* const functions[] = {"sorting", "finding", "making"};
+  const char* const places[] = {"wait.vsk(2, ", "wait.vsk(3, ", "wait.vsk(4, "};
+  for (const char* f : functions) script_host->add_menu_entry("wait.vsk", f, f);
+  const int first = static_cast<int>(script_host->menu_entries().size()) - 3;
+  TScriptForm* form = script_host->console(true);
+  for (int i = 0; i < 3; ++i) {
+    form->output_memo->Lines()->Clear();
+    script_host->run_menu_script(first + i);
+    form->flush_output();
+    ASSERT_EQ(form->output_memo->Lines()->Count(), 1) << functions[i];
+    const std::string line = form->output_memo->Lines()->Strings(0);
+    EXPECT_EQ(line.rfind(std::string("[エラー ] ") + places[i], 0), 0u) << line;
+    EXPECT_NE(line.find("): read_mouse_input cannot wait for a click inside a call the engine makes (a sort's "
+                        "comparison, a search, a constructor); the script was stopped"),
+              std::string::npos)
+        << line;
+    EXPECT_FALSE(script_host->busy()) << functions[i];
+    EXPECT_EQ(view->pick_pending, 0) << functions[i];
+  }
+  EXPECT_TRUE(g_noted.empty());
+  std::filesystem::remove(menu + "wait.vsk");
+}
+
+// A million live objects of a script's class, from a Script menu entry and from the console, with
+// the limit the program runs with: the script stops with a line, everything it made is freed, and
+// the changed picture, untouched, saves.
+TEST_F(ScriptWorld, AMillionLiveObjectsStopTheScriptWithALineAndTheChangedPictureSaves) {
+  qvtest::language_scope english(1);
+  const std::string menu = qvtest::data_root() + "/script/menu/";
+  std::filesystem::create_directories(menu);
+  qvtest::write_file(menu + "million.vsk",
+                     "class N { N@ next; }\n"
+                     "void go() { N@ h; for (int i = 0; i < 1000001; i++) { N x; @x.next = h; @h = x; } }\n");
+  script_host->add_menu_entry("million.vsk", "go", "million");
+  const int entry = static_cast<int>(script_host->menu_entries().size()) - 1;
+  run("draw_line(get_active_canvas(), 10, 10, 190, 10);");
+  const int changed = steps();
+  const std::string picture = composite_bytes();
+  const size_t held = script_held();
+  const auto collected = [] {
+    asUINT objects = 0;
+    script_host->engine()->GetGCStatistics(&objects);
+    return objects;
+  };
+
+  TScriptForm* form = script_host->console(true);
+  form->output_memo->Lines()->Clear();
+  script_host->run_menu_script(entry);
+  form->flush_output();
+  ASSERT_EQ(form->output_memo->Lines()->Count(), 1);
+  EXPECT_EQ(form->output_memo->Lines()->Strings(0),
+            "[エラー ] million.vsk(1, 14): the script's objects and handles would pass 250000; it was stopped");
+  EXPECT_FALSE(script_host->busy());
+  EXPECT_EQ(script_held(), held);
+  EXPECT_EQ(collected(), 0u);
+
+  // The console's text wraps in a function: the class follows it.
+  EXPECT_EQ(run("N@ h; for (int i = 0; i < 1000001; i++) { N x; @x.next = h; @h = x; } }\n"
+                "class N { N@ next; } void unused() {"),
+            std::vector<std::string>{"[エラー ] console.vsk(2, 14): the script's objects and handles would pass 250000; "
+                                     "it was stopped"});
+  EXPECT_EQ(script_held(), held);
+  EXPECT_EQ(collected(), 0u);
+
+  EXPECT_EQ(steps(), changed);
+  EXPECT_TRUE(composite_bytes() == picture);
+  const std::string file = qvtest::data_root() + "/million.psd";
+  ASSERT_TRUE(app->save_file(pic, file));
+  EXPECT_EQ(qvtest::read_file(file).substr(0, 4), "8BPS");
+  std::filesystem::remove(file);
+  std::filesystem::remove(menu + "million.vsk");
 }
 
 // A script on which the engine itself fails while compiling (the system's engine asserts on this

@@ -1,0 +1,218 @@
+#include "script/script_hold.h"
+
+#include <angelscript.h>
+#include <scriptarray.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/language.h"
+#include "script/script_string.h"
+
+using namespace AngelScript;
+
+namespace paint::vsk {
+
+size_t script_hold_limit = 250000;
+
+namespace {
+
+size_t g_held = 0;
+bool g_passed = false;
+
+// What an object of a script class counts, by the size the engine allocates for it: the most of
+// the noted classes of that size. Another block of the same size allocated while a script runs
+// (a string member, a block of the engine's own that it keeps, such as a larger stack) counts as
+// such an object: the count errs on the safe side, by little.
+std::unordered_map<size_t, size_t> g_class_weight;
+// Every block of the engine carries what it counts in a header: the memory functions are the
+// engine's from before the first engine is made, so no block comes without one. The bytes of the
+// objects counted count in the memory budget too.
+struct block_header {
+  size_t weight;
+  size_t size;
+};
+constexpr size_t block_header_size = 16;  // keeps malloc's alignment
+static_assert(sizeof(block_header) <= block_header_size);
+bool g_in_hook = false;
+
+bool passes(size_t more) { return g_held + more > script_hold_limit; }
+
+// What a block of this size counts when it is allocated now: an object of a noted class, while a
+// script runs.
+size_t weight_of_new_block(size_t size) {
+  if (g_in_hook || g_class_weight.empty()) return 0;
+  auto it = g_class_weight.find(size);
+  if (it == g_class_weight.end()) return 0;
+  // Asking for the context may make the engine allocate its thread's record: not counted.
+  g_in_hook = true;
+  const bool running = asGetActiveContext() != nullptr;
+  g_in_hook = false;
+  return running ? it->second : 0;
+}
+
+void* engine_alloc(size_t size) {
+  const size_t weight = weight_of_new_block(size);
+  auto* block = static_cast<unsigned char*>(std::malloc(size + block_header_size));
+  if (!block) return nullptr;
+  *reinterpret_cast<block_header*>(block) = {weight, weight ? size : 0};
+  if (weight) {
+    // The engine does not expect this allocation to fail: the script stops at its next statement.
+    if (passes(weight)) g_passed = true;
+    g_held += weight;
+    detail::script_bytes += size;
+    if (detail::script_bytes > script_memory_budget) note_script_memory_passed();
+  }
+  return block + block_header_size;
+}
+
+void engine_free(void* p) {
+  if (!p) return;
+  unsigned char* block = static_cast<unsigned char*>(p) - block_header_size;
+  const block_header header = *reinterpret_cast<block_header*>(block);
+  g_held -= header.weight;
+  detail::script_bytes -= header.size;
+  std::free(block);
+}
+
+bool is_array(const asITypeInfo* type) {
+  return type && (type->GetFlags() & asOBJ_TEMPLATE) && type->GetSubTypeCount() == 1 &&
+         std::strcmp(type->GetName(), "array") == 0;
+}
+
+// The array type whose function runs now: one of its methods or factories, or the script stub
+// of its list factory. Null when it cannot be told (an array copied as a member of a script
+// object).
+const asITypeInfo* running_array_type(asIScriptContext* ctx) {
+  asIScriptFunction* system = ctx->GetSystemFunction();
+  if (system && system->GetObjectType()) return is_array(system->GetObjectType()) ? system->GetObjectType() : nullptr;
+  asIScriptFunction* current = ctx->GetFunction(0);
+  if (!current) return nullptr;
+  const asITypeInfo* type = ctx->GetEngine()->GetTypeInfoById(current->GetReturnTypeId());
+  return is_array(type) ? type : nullptr;
+}
+
+// Script objects that only the collector refers to, each held by a reference of the caller: their
+// handles go back to what they name, and every object that then has only the collector left
+// besides is taken the same way, until none is; then the caller's references go.
+void take_handles_out(asIScriptEngine* engine, std::vector<asIScriptObject*>& taken) {
+  while (!taken.empty()) {
+    asIScriptObject* object = taken.back();
+    taken.pop_back();
+    for (asUINT i = 0; i < object->GetPropertyCount(); ++i) {
+      const int type_id = object->GetPropertyTypeId(i);
+      if (!(type_id & asTYPEID_OBJHANDLE)) continue;
+      void** slot = static_cast<void**>(object->GetAddressOfProperty(i));
+      void* named = *slot;
+      if (!named) continue;
+      *slot = nullptr;  // its reference is the caller's now
+      const asITypeInfo* type = engine->GetTypeInfoById(type_id);
+      if ((type->GetFlags() & asOBJ_SCRIPT_OBJECT) && (type->GetFlags() & asOBJ_GC)) {
+        auto* next = static_cast<asIScriptObject*>(named);
+        // The collector's reference, the one just taken and this probe's.
+        const int refs = next->AddRef();
+        next->Release();
+        if (refs == 3) {
+          taken.push_back(next);
+          continue;
+        }
+      }
+      engine->ReleaseScriptObject(named, type);
+    }
+    object->Release();
+  }
+}
+
+}  // namespace
+
+size_t script_held() { return g_held; }
+bool script_hold_passed() { return g_passed; }
+void clear_script_hold_passed() { g_passed = false; }
+
+AnsiString script_hold_message() {
+  const std::string limit = std::to_string(script_hold_limit);
+  return g_language_english ? "the script's objects and handles would pass " + limit + "; it was stopped"
+                            : "スクリプトのオブジェクトとハンドルが " + limit + " を超えるため止めました";
+}
+
+void count_engine_allocations() {
+  static const bool installed = [] {
+    asSetGlobalMemoryFunctions(engine_alloc, engine_free);
+    return true;
+  }();
+  (void)installed;
+  g_class_weight.clear();
+}
+
+void note_script_classes(asIScriptModule* module) {
+  if (!module) return;
+  for (asUINT i = 0; i < module->GetObjectTypeCount(); ++i) {
+    const asITypeInfo* type = module->GetObjectTypeByIndex(i);
+    if (!type || !(type->GetFlags() & asOBJ_SCRIPT_OBJECT)) continue;
+    size_t weight = 1;
+    for (asUINT p = 0; p < type->GetPropertyCount(); ++p) {
+      int type_id = 0;
+      type->GetProperty(p, nullptr, &type_id);
+      if (type_id & (asTYPEID_OBJHANDLE | asTYPEID_MASK_OBJECT)) ++weight;
+    }
+    // The engine allocates whole 32-bit words.
+    const size_t size = (type->GetSize() + 3) & ~size_t{3};
+    size_t& known = g_class_weight[size];
+    if (weight > known) known = weight;
+  }
+}
+
+size_t array_block_weight(size_t size) {
+  asIScriptContext* ctx = asGetActiveContext();
+  const asITypeInfo* type = ctx ? running_array_type(ctx) : nullptr;
+  const bool pointers = !type || (type->GetSubTypeId() & (asTYPEID_OBJHANDLE | asTYPEID_MASK_OBJECT));
+  if (!pointers || size < array_storage_head || (size - array_storage_head) % sizeof(void*) != 0) return 1;
+  return 1 + (size - array_storage_head) / sizeof(void*);
+}
+
+bool made_by_running_array_factory(const void* block) {
+  asIScriptContext* ctx = asGetActiveContext();
+  const asITypeInfo* made = static_cast<const CScriptArray*>(block)->GetArrayObjectType();
+  for (const asITypeInfo* type = ctx ? running_array_type(ctx) : nullptr; is_array(type);
+       type = type->GetSubType())
+    if (type == made) return true;
+  return false;
+}
+
+bool hold_room_for(size_t weight) {
+  if (!passes(weight) || !asGetActiveContext()) return true;
+  g_passed = true;
+  return false;
+}
+
+void hold_add(size_t weight) { g_held += weight; }
+void hold_remove(size_t weight) { g_held -= weight; }
+
+void collect_script_garbage(asIScriptEngine* engine) {
+  asUINT in_collector = 0;
+  engine->GetGCStatistics(&in_collector);
+  if (in_collector == 0) return;
+  // A detection the collector left half done holds references of its own: finished first, so
+  // that an object the collector alone refers to has one reference.
+  engine->GarbageCollect(asGC_FULL_CYCLE | asGC_DETECT_GARBAGE);
+  engine->GetGCStatistics(&in_collector);
+  // All taken before any is changed: a release may run a destructor that adds to the list.
+  std::vector<asIScriptObject*> taken;
+  for (asUINT i = 0; i < in_collector; ++i) {
+    void* object = nullptr;
+    asITypeInfo* type = nullptr;
+    if (engine->GetObjectInGC(i, nullptr, &object, &type) < 0 || !type || !(type->GetFlags() & asOBJ_SCRIPT_OBJECT))
+      continue;
+    auto* script_object = static_cast<asIScriptObject*>(object);
+    if (script_object->AddRef() == 2) taken.push_back(script_object);
+    else script_object->Release();
+  }
+  take_handles_out(engine, taken);
+  engine->GarbageCollect(asGC_FULL_CYCLE | asGC_DESTROY_GARBAGE);
+}
+
+}  // namespace paint::vsk

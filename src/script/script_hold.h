@@ -1,0 +1,59 @@
+#pragma once
+// What the scripts hold of the engine: the objects of their classes and their arrays, and the
+// handles in them, counted where they are allocated; while a script runs, passing the limit stops
+// it with the host's console line. The engine aborts the program once anything has a million
+// references (each live object refers to its type, each handle to what it names), and the memory
+// budget (script_string.h) lets a script make ten million of them. Main thread only.
+//
+// What counts: each object of a script class one, and one more for each member that is a handle
+// or an object; each array one for itself and one for its storage, and one more for each element
+// of an array of handles or objects. Handles on the context's stack are bounded by its size (see
+// angel_script.cpp), so everything that refers to one thing stays far below a million.
+
+#include <cstddef>
+
+#include "platform/ansi_string.h"
+
+namespace AngelScript {
+class asIScriptEngine;
+class asIScriptModule;
+}  // namespace AngelScript
+
+namespace paint::vsk {
+
+// The most the scripts may hold while one runs (250,000 unless set; tests set less).
+extern size_t script_hold_limit;
+// What the scripts hold now, counted as above.
+size_t script_held();
+// Whether the limit was passed since the flag was last cleared (at the start of a run).
+bool script_hold_passed();
+void clear_script_hold_passed();
+// The console's text for a script the limit stopped.
+AnsiString script_hold_message();
+
+// Counts the engine's allocations from now on; before the process makes its first engine. The
+// classes of an engine made before are forgotten.
+void count_engine_allocations();
+// The objects of the module's classes are counted from now on, when a running script allocates
+// them.
+void note_script_classes(AngelScript::asIScriptModule* module);
+// An array's storage is its two 32-bit counts followed by its elements: the add-on allocates this
+// many bytes more than the elements take. Its other blocks (the array, its type's cache) never
+// have such a size for elements of pointer size.
+constexpr size_t array_storage_head = 11;
+// An array's block of `size` bytes: what it counts, by the array whose function runs now; and
+// whether it still fits while a script runs (when not, the limit counts as passed).
+size_t array_block_weight(size_t size);
+// Whether a block of an array's size, allocated while an array factory runs, holds an array that
+// factory makes: of its type or, nested, of its elements' type. Only the block's own words are read.
+bool made_by_running_array_factory(const void* block);
+bool hold_room_for(size_t weight);
+void hold_add(size_t weight);
+void hold_remove(size_t weight);
+
+// Destroys the garbage the scripts left with the engine's collector. Long chains of objects (a
+// list made in a loop) would cost the collector time with the square of their length: their
+// handles are taken out first, so that each object is destroyed in one pass.
+void collect_script_garbage(AngelScript::asIScriptEngine* engine);
+
+}  // namespace paint::vsk
