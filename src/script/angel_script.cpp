@@ -144,10 +144,11 @@ c_angel_script::build_result c_angel_script::build_module(c_module* module) {
   bool compiled = false;
   build_result result;
   {
-    struct unmark {
+    struct marked {
       bool& building;
-      ~unmark() { building = false; }
-    } unmark_building{building_ = true};
+      ~marked() { building = false; }
+    } while_building{building_};
+    building_ = true;
     result = check_and_build(module, compiled);
   }
   // A request to end that came meanwhile waited for the build: the loop answers it now.
