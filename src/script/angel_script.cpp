@@ -187,7 +187,8 @@ c_angel_script::build_result c_angel_script::check_and_build(c_module* module, b
   for (const AnsiString& line : messages) print(line);
   if (error != 0) {
     print(tr("[error] ", "[エラー ] ") + script +
-          tr(": no thread could be started to compile this script (", ": このスクリプトをコンパイルするスレッドを起動できませんでした (") +
+          tr(": no thread could be started to compile this script (",
+             ": このスクリプトをコンパイルするスレッドを起動できませんでした (") +
           std::strerror(error) + tr("); it was not compiled.", ")。スクリプトはコンパイルしていません。"));
     return build_result::not_checked;
   }
@@ -440,7 +441,8 @@ AnsiString c_angel_script::message_line(const char* kind, const AnsiString& sect
 void c_angel_script::message_callback(const asSMessageInfo* msg, void* param) {
   auto* self = static_cast<c_angel_script*>(param);
   const char* kind = msg->type == asMSGTYPE_WARNING ? "警告 " : msg->type == asMSGTYPE_INFORMATION ? "INFO" : "エラー ";
-  AnsiString line = message_line(kind, msg->section ? msg->section : "", msg->row, msg->col, msg->message ? msg->message : "");
+  AnsiString line =
+      message_line(kind, msg->section ? msg->section : "", msg->row, msg->col, msg->message ? msg->message : "");
   if (self->build_messages_) self->build_messages_->push_back(std::move(line));
   else self->print(line);
 }

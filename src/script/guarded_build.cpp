@@ -41,8 +41,8 @@ constexpr size_t compile_stack_guard = size_t{64} << 10;
 class build_stack {
  public:
   explicit build_stack(size_t size) : size_((size + page() - 1) / page() * page()) {
-    void* at = ::mmap(nullptr, compile_stack_guard + size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK,
-                      -1, 0);
+    void* at = ::mmap(nullptr, compile_stack_guard + size_, PROT_NONE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
     if (at == MAP_FAILED) return;
     base_ = static_cast<char*>(at);
     if (::mprotect(base_ + compile_stack_guard, size_, PROT_READ | PROT_WRITE) != 0) {
@@ -483,7 +483,9 @@ void note_discard(std::vector<request>& since_fork, asIScriptEngine* engine, req
         case worker_end::built: answered = write_exact(fd, &built_answer, 1); break;
         case worker_end::empty: answered = write_exact(fd, &built_answer, 1); break;
         case worker_end::no_thread: answered = answer(fd, refused_answer, value); break;
-        case worker_end::died_compiling: answered = answer(fd, failed_answer, drop_worker(std::chrono::seconds(2))); break;
+        case worker_end::died_compiling:
+          answered = answer(fd, failed_answer, drop_worker(std::chrono::seconds(2)));
+          break;
         default: answered = answer(fd, lost_answer, drop_worker(std::chrono::seconds(2))); break;
       }
       if (!answered) break;

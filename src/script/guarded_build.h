@@ -52,8 +52,8 @@ namespace paint::vsk {
 constexpr size_t program_compile_stack = size_t{8} << 20;
 // How much less stack the checker's compile has. The two builds run the same function from the
 // start of a fresh thread on a stack mapped to the byte, in forks of one program whose engines
-// hold the same modules: the same text takes the same stack in both (30,000 nested blocks: 7,239,048
-// bytes in each, also with compile errors). What the program has and the checker has not is the
+// hold the same modules: the same text takes the same stack in both (30,000 nested blocks:
+// 7,239,048 bytes in each, also with compile errors). What the program has and the checker has not is the
 // engine's message callback, which formats a line and keeps it: a few hundred bytes of frames, a
 // few KiB under AddressSanitizer. 64 KiB covers that many times over and costs a script some 270
 // levels of nested blocks, or 23 of parentheses.
@@ -64,11 +64,11 @@ constexpr size_t program_stack_for(size_t asked) { return asked > (size_t{128} <
 constexpr size_t checker_stack_for(size_t asked) { return program_stack_for(asked) - checker_stack_margin; }
 
 // Builds the module (AngelScript's Build) on a new thread whose stack has stack_bytes (rounded up
-// to whole pages), with a guard below it larger than any frame of the engine, and the asynchronous signals blocked there
-// (they are the main thread's to take). before runs on that thread first. wait, when given, is
-// called with a descriptor that becomes readable once the build is done, again until it is; the
-// caller blocks otherwise. Build's result, or asERROR with the errno in `error` when the system
-// refused the thread.
+// to whole pages), with a guard below it larger than any frame of the engine, and the signals
+// that come from outside blocked there (they are the main thread's to take). before runs on that
+// thread first. wait, when given, is called with a descriptor that becomes readable once the
+// build is done, again until it is; the caller blocks otherwise. Build's result, or asERROR with
+// the errno in `error` when the system refused the thread.
 int build_on_stack(AngelScript::asIScriptModule* module, size_t stack_bytes, int& error,
                    const std::function<void()>& before = {}, const std::function<void(int ready_fd)>& wait = {});
 
