@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-multimedia-dev libgl-dev fonts-noto-cjk
   angelscript-dev libangelscript-addon2.35.1
-  xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils libxcb1-dev openbox
+  xvfb xauth xdotool xclip imagemagick x11-utils x11-xkb-utils libxcb1-dev openbox
   libpixman-1-dev libmypaint-dev python3-psd-tools pngcheck
 )
 packages+=("$@")

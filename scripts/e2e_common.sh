@@ -178,14 +178,18 @@ e2e_script_world() {
 }
 
 # e2e_console_type <text>: the text typed in place of what the console's text area holds, then
-# 実行 pressed (at the points e2e_open_script_console set).
+# 実行 pressed (at the points e2e_open_script_console set). With --paste in place of the text, the
+# clipboard is pasted there instead, the pointer gliding in fewer moves (for scripts that run many).
 e2e_console_type() {
-  e2e_glide "$mx" "$my" 12
+  local moves=12
+  [ "$1" != --paste ] || moves=3
+  e2e_glide "$mx" "$my" "$moves"
   xdotool click 1
   sleep 0.2
   xdotool key ctrl+a
-  xdotool type --delay 30 "$1"
-  e2e_glide "$rx" "$ry" 12
+  if [ "$1" = --paste ]; then xdotool key ctrl+v; else xdotool type --delay 30 "$1"; fi
+  sleep 0.3
+  e2e_glide "$rx" "$ry" "$moves"
   xdotool click 1
 }
 

@@ -4,7 +4,10 @@
 #include <scriptarray.h>
 #include <scriptmath.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +38,8 @@ namespace {
 // A console run's text is "void main() { " + what was typed + " }" (see TScriptForm::RunClick).
 constexpr const char* console_section = "console.vsk";
 constexpr int console_wrapper_length = 14;
+// While the program's own build runs, the windows are served in turns of at most this long.
+constexpr auto build_serve_turn = std::chrono::milliseconds(50);
 // Escape is asked of the window system once per this many script lines, and at least this often
 // while the lines are slow.
 constexpr uint64_t escape_poll_lines = 4096;
@@ -79,7 +84,7 @@ c_angel_script::c_source* c_angel_script::c_module::find_section(const AnsiStrin
   return nullptr;
 }
 
-c_angel_script::c_angel_script() {
+c_angel_script::c_angel_script() : compile_stack(program_compile_stack) {
   count_engine_allocations();
   engine_ = asCreateScriptEngine(ANGELSCRIPT_VERSION);
   if (!engine_) throw std::runtime_error("error");
@@ -101,6 +106,7 @@ c_angel_script::c_angel_script() {
   RegisterScriptArray(engine_, true);
   RegisterScriptMath(engine_);
   checker_ = std::make_unique<compile_checker>(engine_);
+  checker_->wait_for_socket = serve_windows_until_ready;
 }
 
 c_angel_script::~c_angel_script() {
@@ -156,6 +162,24 @@ void c_angel_script::add_section(c_module* module, const AnsiString& name, const
 
 c_angel_script::build_result c_angel_script::build_module(c_module* module) {
   if (!module || !module->engine_module) return build_result::refused;
+  if (building_) return build_result::not_checked;
+  bool compiled = false;
+  build_result result;
+  {
+    struct marked {
+      bool& building;
+      ~marked() { building = false; }
+    } while_building{building_};
+    building_ = true;
+    result = check_and_build(module, compiled);
+  }
+  // A request to end that came meanwhile waited for the build: the loop answers it now.
+  if (pending_end_signal() != 0) answer_end_request_later();
+  if (compiled) initialise_globals(module);
+  return result;
+}
+
+c_angel_script::build_result c_angel_script::check_and_build(c_module* module, bool& compiled) {
   std::vector<section_text> sections;
   std::vector<std::string_view> names;
   for (const c_source* s : module->unbuilt) {
@@ -166,17 +190,33 @@ c_angel_script::build_result c_angel_script::build_module(c_module* module) {
   AnsiString script = names.empty() ? module->name : AnsiString();
   for (std::string_view name : names) script += AnsiString(script.empty() ? "" : ", ") + AnsiString(name);
   // Esc and a request to end the program stop the wait, as they stop a running script.
-  const compile_verdict verdict =
-      checker_->check(module->name, sections, [this] { return escape_held() || pending_end_signal() != 0; });
+  const compile_verdict verdict = checker_->check(module->name, sections, compile_stack,
+                                                  [this] { return escape_held() || pending_end_signal() != 0; });
   if (verdict.what != compile_verdict::kind::passed) {
     const int signo = pending_end_signal();
     print(verdict.what == compile_verdict::kind::stopped && signo != 0 ? stopped_by_signal_line(signo)
                                                                         : verdict_line(verdict, script, checker_->deadline));
     return verdict.what == compile_verdict::kind::engine_failed ? build_result::refused : build_result::not_checked;
   }
+  // The engine's messages come on the build's thread: they are kept and printed here.
+  std::vector<AnsiString> messages;
+  build_messages_ = &messages;
+  int error = 0;
+  const int built = build_on_stack(
+      module->engine_module, program_stack_for(compile_stack), error, [name = module->name] { program_compiles(name); },
+      [](int ready_fd) { serve_windows_until_ready(ready_fd, POLLIN, build_serve_turn); });
+  build_messages_ = nullptr;
+  for (const AnsiString& line : messages) print(line);
+  if (error != 0) {
+    print(tr("[error] ", "[エラー ] ") + script +
+          tr(": no thread could be started to compile this script (",
+             ": このスクリプトをコンパイルするスレッドを起動できませんでした (") +
+          std::strerror(error) + tr("); it was not compiled.", ")。スクリプトはコンパイルしていません。"));
+    return build_result::not_checked;
+  }
   module->unbuilt.clear();
   module->resent.clear();
-  if (module->engine_module->Build() >= 0) initialise_globals(module);
+  compiled = built >= 0;
   return build_result::built;
 }
 
@@ -197,6 +237,11 @@ bool c_angel_script::busy() const {
 }
 
 c_angel_script::run_result c_angel_script::run(const AnsiString& module_name, const AnsiString& declaration) {
+  if (building_) {
+    print(tr("[error] A script is still being compiled; this one was not started.",
+             "[エラー ] コンパイル中のスクリプトがあるため、実行しませんでした。"));
+    return run_result::refused;
+  }
   if (busy()) {
     print(tr("[error] A script is still running or waiting for a click; this one was not started.",
              "[エラー ] 実行中またはクリック待ちのスクリプトがあるため、実行しませんでした。"));
@@ -408,6 +453,8 @@ void c_angel_script::stop_running(const AnsiString& why) {
 }
 
 bool c_angel_script::stop_for_end_request(int signo) {
+  // A check stops at its next look at the request; a build cannot stop, but ends.
+  if (building_) return true;
   if (!context_) return false;
   switch (context_->GetState()) {
     case asEXECUTION_ACTIVE: return true;
@@ -511,7 +558,10 @@ AnsiString c_angel_script::message_line(const char* kind, const AnsiString& sect
 void c_angel_script::message_callback(const asSMessageInfo* msg, void* param) {
   auto* self = static_cast<c_angel_script*>(param);
   const char* kind = msg->type == asMSGTYPE_WARNING ? "警告 " : msg->type == asMSGTYPE_INFORMATION ? "INFO" : "エラー ";
-  self->print(message_line(kind, msg->section ? msg->section : "", msg->row, msg->col, msg->message ? msg->message : ""));
+  AnsiString line =
+      message_line(kind, msg->section ? msg->section : "", msg->row, msg->col, msg->message ? msg->message : "");
+  if (self->build_messages_) self->build_messages_->push_back(std::move(line));
+  else self->print(line);
 }
 
 }  // namespace paint::vsk

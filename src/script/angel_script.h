@@ -7,7 +7,9 @@
 // module is never rebuilt while it holds the function that runs or waits, and a file that fails to
 // build breaks only its own entries. Every build goes through the compile checker
 // (guarded_build.h): a text on which the engine itself fails costs its script the run, with a
-// console line, and nothing else.
+// console line, and nothing else. The engine builds on a thread of its own, with a stack of a
+// fixed size that the checker's is smaller than; while the check and the build take their time the
+// windows keep drawing, no other script starts, and Esc stops the check.
 
 #include <cstddef>
 #include <cstdint>
@@ -83,7 +85,8 @@ class c_angel_script {
   // Hands the text to the engine module as a section; the first text of a name is kept.
   void add_section(c_module* module, const AnsiString& name, const AnsiString& text);
   // Builds the module when it has not been built, then runs the function of that declaration.
-  // A run while a script executes or waits for input is refused with a console line.
+  // A run while a script executes or waits for input, or while a module builds, is refused with a
+  // console line.
   run_result run(const AnsiString& module_name, const AnsiString& declaration);
   // Builds the texts handed to the module since its last build, once the compile checker has
   // compiled them without the engine failing; otherwise prints the console line that says why,
@@ -96,6 +99,8 @@ class c_angel_script {
   run_result resume();
   // A script is running or waiting in the context.
   bool busy() const;
+  // A module is being checked or built.
+  bool building() const { return building_; }
 
   // Registers one global script function with the C calling convention; a declaration the
   // engine refuses throws "error".
@@ -132,6 +137,8 @@ class c_angel_script {
 
   // Script lines a run may execute before it is stopped (0: no limit). The fuzz targets set one.
   uint64_t line_budget = 0;
+  // The stack a module is built on (see program_compile_stack); tests set a smaller one.
+  size_t compile_stack;
 
   // One line for the user: the host prints it in the console, creating and showing it.
   virtual void print(const AnsiString& /*text*/) {}
@@ -160,6 +167,8 @@ class c_angel_script {
   bool stopping() const;
   // Where the run stopped, for the console line of a limit.
   void note_stop_place(AngelScript::asIScriptContext* ctx);
+  // build_module while it is marked as building; `compiled` when the engine built the module.
+  build_result check_and_build(c_module* module, bool& compiled);
   // Runs the global variables' initialisers of a module just built, in the context, as a run.
   void initialise_globals(c_module* module);
   run_result finish_execution(int status);
@@ -169,6 +178,9 @@ class c_angel_script {
   static void return_context(AngelScript::asIScriptEngine* engine, AngelScript::asIScriptContext* ctx, void* param);
 
   AnsiString current_module_;
+  bool building_ = false;
+  // While the engine builds on its own thread: its messages, printed once it is done.
+  std::vector<AnsiString>* build_messages_ = nullptr;
   AngelScript::asIScriptContext* context_ = nullptr;
   AngelScript::asIScriptEngine* engine_ = nullptr;
   std::unique_ptr<compile_checker> checker_;

@@ -3,7 +3,10 @@
 #include <angelscript.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -24,23 +27,125 @@ namespace paint::vsk {
 
 hook<pid_t()> checker_fork([] { return ::fork(); });
 hook<void(std::string_view)> checker_compiles([](std::string_view) {});
+hook<void(std::string_view)> program_compiles([](std::string_view) {});
+
+namespace {
+
+// Below the stack of a build: a frame that reaches past the stack's end lands in it (no frame of
+// the engine is that large), and the build ends there instead of writing over what lies below.
+constexpr size_t compile_stack_guard = size_t{64} << 10;
+
+// The stack of a build, mapped here: a stack the thread library made could be one it kept from an
+// earlier thread, larger than asked for, and the same text would then go deeper in one process
+// than in the other.
+class build_stack {
+ public:
+  explicit build_stack(size_t size) : size_((size + page() - 1) / page() * page()) {
+    void* at = ::mmap(nullptr, compile_stack_guard + size_, PROT_NONE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+    if (at == MAP_FAILED) return;
+    base_ = static_cast<char*>(at);
+    if (::mprotect(base_ + compile_stack_guard, size_, PROT_READ | PROT_WRITE) != 0) {
+      ::munmap(base_, compile_stack_guard + size_);
+      base_ = nullptr;
+    }
+  }
+  ~build_stack() {
+    if (base_) ::munmap(base_, compile_stack_guard + size_);
+  }
+  build_stack(const build_stack&) = delete;
+  build_stack& operator=(const build_stack&) = delete;
+  // The lowest address of the stack itself, above the guard; null when it could not be mapped.
+  void* low() const { return base_ ? base_ + compile_stack_guard : nullptr; }
+  size_t size() const { return size_; }
+
+ private:
+  static size_t page() { return static_cast<size_t>(::sysconf(_SC_PAGESIZE)); }
+  size_t size_;
+  char* base_ = nullptr;
+};
+
+struct stack_build {
+  asIScriptModule* module;
+  const std::function<void()>* before;
+  int done_fd;
+  int result = asERROR;
+};
+
+void* run_stack_build(void* arg) {
+  auto* build = static_cast<stack_build*>(arg);
+  if (*build->before) (*build->before)();
+  build->result = build->module->Build();
+  // The engine keeps data of its own for each thread that used it until the thread says it is done.
+  asThreadCleanup();
+  const uint64_t one = 1;
+  while (::write(build->done_fd, &one, sizeof one) < 0 && errno == EINTR) {
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int build_on_stack(asIScriptModule* module, size_t stack_bytes, int& error, const std::function<void()>& before,
+                   const std::function<void(int)>& wait) {
+  error = 0;
+  const build_stack stack(stack_bytes);
+  if (!stack.low()) {
+    error = errno;
+    return asERROR;
+  }
+  stack_build build{module, &before, ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
+  if (build.done_fd < 0) {
+    error = errno;
+    return asERROR;
+  }
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstack(&attr, stack.low(), stack.size());
+  // The thread takes no signal that comes from outside: the program's handlers expect the main
+  // thread. A fault of its own it still takes.
+  sigset_t outside, old;
+  sigfillset(&outside);
+  for (int s : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS}) sigdelset(&outside, s);
+  pthread_sigmask(SIG_BLOCK, &outside, &old);
+  pthread_t thread;
+  const int refused = pthread_create(&thread, &attr, run_stack_build, &build);
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  pthread_attr_destroy(&attr);
+  if (refused != 0) {
+    ::close(build.done_fd);
+    error = refused;
+    return asERROR;
+  }
+  if (wait) {
+    for (pollfd p{build.done_fd, POLLIN, 0}; ::poll(&p, 1, 0) <= 0; p.revents = 0) wait(build.done_fd);
+  }
+  pthread_join(thread, nullptr);
+  ::close(build.done_fd);
+  return build.result;
+}
 
 namespace {
 
 // The messages, over stream sockets from the program to the keeper and from the keeper to the
 // worker:
-//   build:   'B', u32 name size, name, u32 section count, then per section u32 name size, name,
-//            u64 text size, text;
+//   build:   'B', u32 name size, name, u64 stack size of the build, u32 section count, then per
+//            section u32 name size, name, u64 text size, text;
 //   discard: 'D', u32 name size, name.
 // A build is answered with 'K' (compiled), 'F' and an i32 wait status (the engine ended the
-// worker) or 'U' and an i32 errno (no worker could be forked); a discard is not answered. Between
-// the worker and the keeper, 'E' stands for 'K' when the module did not compile (it is empty).
+// worker while it compiled the text), 'U' and an i32 errno (no worker could be forked, or no
+// thread started for the build) or 'L' and an i32 wait status (the worker ended twice before it
+// took the text); a discard is not answered. The worker first answers 'R' once it holds the whole
+// request, then 'K', 'U' or 'E', which stands for 'K' when the module did not compile (it is
+// empty).
 constexpr char build_request = 'B';
 constexpr char discard_request = 'D';
 constexpr char built_answer = 'K';
 constexpr char empty_answer = 'E';
 constexpr char failed_answer = 'F';
 constexpr char refused_answer = 'U';
+constexpr char lost_answer = 'L';
+constexpr char received_answer = 'R';
 // The program asks whether the user wants to stop the wait this often.
 constexpr auto stop_poll = std::chrono::milliseconds(50);
 
@@ -48,11 +153,12 @@ constexpr auto stop_poll = std::chrono::milliseconds(50);
 // themselves, which are not copied.
 class message {
  public:
-  message(char kind, std::string_view module, const std::vector<section_text>* sections) {
+  message(char kind, std::string_view module, const std::vector<section_text>* sections, uint64_t stack = 0) {
     heads_.reserve(2 + (sections ? sections->size() : 0));
     std::string head(1, kind);
     put_name(head, module);
     if (sections) {
+      put(head, stack);
       put(head, static_cast<uint32_t>(sections->size()));
       end_head(std::move(head));
       for (const section_text& s : *sections) {
@@ -90,6 +196,7 @@ class message {
 struct request {
   char kind = 0;
   std::string module;
+  uint64_t stack = 0;
   std::vector<std::pair<std::string, std::string>> sections;
 };
 
@@ -139,7 +246,7 @@ bool read_request(int fd, request& r) {
   r.sections.clear();
   if (r.kind != build_request) return r.kind == discard_request;
   uint32_t count = 0;
-  if (!read_number(fd, count)) return false;
+  if (!read_number(fd, r.stack) || !read_number(fd, count)) return false;
   r.sections.resize(count);
   for (auto& [name, text] : r.sections) {
     uint64_t text_size = 0;
@@ -153,7 +260,7 @@ bool read_request(int fd, request& r) {
 bool forward(int fd, const request& r) {
   std::vector<section_text> sections;
   for (const auto& [name, text] : r.sections) sections.push_back({name, text});
-  return write_message(fd, message(r.kind, r.module, r.kind == build_request ? &sections : nullptr));
+  return write_message(fd, message(r.kind, r.module, r.kind == build_request ? &sections : nullptr, r.stack));
 }
 
 bool answer(int fd, char kind, int32_t value) {
@@ -162,12 +269,14 @@ bool answer(int fd, char kind, int32_t value) {
   return write_exact(fd, bytes, sizeof bytes);
 }
 
-// The request done in this process's engine: the module compiled (its global variables are not
-// initialised: no script runs in a checker), or discarded; false when the module did not compile.
-// A build replaces the module as the program's build replaces its contents; a new module also
-// drops the texts the program had handed its module when it forked the keeper, which come again
-// with the request.
-bool apply(asIScriptEngine* engine, const request& r) {
+// The request done in this process's engine: the module compiled on the stack the request names
+// (its global variables are not initialised: no script runs in a checker), or discarded; false
+// when the module did not compile, with the errno in `error` when no thread could be started for
+// the build. A build replaces the module as the program's build replaces its contents; a new
+// module also drops the texts the program had handed its module when it forked the keeper, which
+// come again with the request.
+bool apply(asIScriptEngine* engine, const request& r, int& error) {
+  error = 0;
   if (r.kind == discard_request) {
     if (asIScriptModule* m = engine->GetModule(r.module.c_str(), asGM_ONLY_IF_EXISTS)) m->Discard();
     return true;
@@ -175,7 +284,7 @@ bool apply(asIScriptEngine* engine, const request& r) {
   asIScriptModule* m = engine->GetModule(r.module.c_str(), asGM_ALWAYS_CREATE);
   if (!m) return false;
   for (const auto& [name, text] : r.sections) m->AddScriptSection(name.c_str(), text.data(), text.size(), 0);
-  return m->Build() >= 0;
+  return build_on_stack(m, r.stack, error) >= 0;
 }
 
 // What a fork of the program (or of the keeper) does first: it ends with its parent, goes by a
@@ -211,9 +320,16 @@ int become_checker(asIScriptEngine* engine, int fd, pid_t parent) {
 [[noreturn]] void worker_loop(asIScriptEngine* engine, int fd) {
   request r;
   while (read_request(fd, r)) {
-    if (r.kind == build_request) checker_compiles(r.module);
-    const bool built = apply(engine, r);
-    if (r.kind == build_request && !write_exact(fd, built ? &built_answer : &empty_answer, 1)) break;
+    const bool build = r.kind == build_request;
+    if (build) {
+      if (!write_exact(fd, &received_answer, 1)) break;
+      checker_compiles(r.module);
+    }
+    int error = 0;
+    const bool built = apply(engine, r, error);
+    if (!build) continue;
+    if (error != 0 ? !answer(fd, refused_answer, error) : !write_exact(fd, built ? &built_answer : &empty_answer, 1))
+      break;
   }
   ::_exit(0);
 }
@@ -280,6 +396,30 @@ int start_worker(asIScriptEngine* engine, pid_t& worker, int& worker_fd) {
   return fork_checker(engine, worker_loop, worker, worker_fd);
 }
 
+// How a build request put to the worker ended.
+enum class worker_end {
+  built,           // compiled
+  empty,           // did not compile: the module is empty there
+  no_thread,       // the worker could not start the build's thread (the errno in `value`)
+  died_compiling,  // the worker ended after it took the text: the text's doing
+  lost_before,     // the worker was gone, or went, before it took the text
+  program_gone,    // the program closed its socket meanwhile
+};
+
+worker_end ask_worker(int worker_fd, int program_fd, const request& r, int32_t& value) {
+  char reply = 0;
+  bool program_gone = false;
+  if (!forward(worker_fd, r)) return worker_end::lost_before;
+  if (!await_worker(worker_fd, program_fd, reply, program_gone) || reply != received_answer)
+    return program_gone ? worker_end::program_gone : worker_end::lost_before;
+  if (!await_worker(worker_fd, program_fd, reply, program_gone))
+    return program_gone ? worker_end::program_gone : worker_end::died_compiling;
+  if (reply == built_answer) return worker_end::built;
+  if (reply == empty_answer) return worker_end::empty;
+  if (reply == refused_answer && read_number(worker_fd, value)) return worker_end::no_thread;
+  return worker_end::died_compiling;
+}
+
 // The keeper: each module goes to the worker, which compiles it and keeps it, so the worker's
 // engine holds what the program's holds. The keeper holds what the program held when the worker
 // was forked, and a list of what the worker built and discarded since; a worker the engine ended
@@ -319,27 +459,42 @@ void note_discard(std::vector<request>& since_fork, asIScriptEngine* engine, req
       note_discard(since_fork, engine, std::move(r));
       continue;
     }
-    if (worker < 0) {
-      for (const request& e : since_fork) apply(engine, e);
-      since_fork.clear();
-      if (const int error = start_worker(engine, worker, worker_fd)) {
-        if (!answer(fd, refused_answer, error)) break;
+    // A worker that was gone before it took the text (ended from outside while it waited) says
+    // nothing of the text: the next one is given it, once.
+    bool answered = false;
+    for (int attempt = 0; !answered; ++attempt) {
+      if (worker < 0) {
+        int ignored = 0;
+        for (const request& e : since_fork) apply(engine, e, ignored);
+        since_fork.clear();
+        if (const int error = start_worker(engine, worker, worker_fd)) {
+          answered = answer(fd, refused_answer, error);
+          break;
+        }
+      }
+      int32_t value = 0;
+      const worker_end end = ask_worker(worker_fd, fd, r, value);
+      if (end == worker_end::program_gone) break;
+      if (end == worker_end::lost_before && attempt == 0) {
+        drop_worker(std::chrono::seconds(2));
         continue;
       }
-    }
-    char reply = 0;
-    bool program_gone = false;
-    if (forward(worker_fd, r) && await_worker(worker_fd, fd, reply, program_gone) &&
-        (reply == built_answer || reply == empty_answer)) {
-      if (!write_exact(fd, &built_answer, 1)) break;
-      if (reply == built_answer)
+      switch (end) {
+        case worker_end::built: answered = write_exact(fd, &built_answer, 1); break;
+        case worker_end::empty: answered = write_exact(fd, &built_answer, 1); break;
+        case worker_end::no_thread: answered = answer(fd, refused_answer, value); break;
+        case worker_end::died_compiling:
+          answered = answer(fd, failed_answer, drop_worker(std::chrono::seconds(2)));
+          break;
+        default: answered = answer(fd, lost_answer, drop_worker(std::chrono::seconds(2))); break;
+      }
+      if (!answered) break;
+      if (end == worker_end::built)
         since_fork.push_back(std::move(r));
-      else
+      else if (end == worker_end::empty || end == worker_end::no_thread)
         note_discard(since_fork, engine, std::move(r));
-      continue;
     }
-    if (program_gone) break;
-    if (!answer(fd, failed_answer, drop_worker(std::chrono::seconds(2)))) break;
+    if (!answered) break;
   }
   // The program is gone or done with the checker: the worker goes first, so that no process of
   // the checker outlives it unreaped.
@@ -402,24 +557,38 @@ int compile_checker::reap_keeper() {
 }
 
 compile_verdict compile_checker::check(std::string_view module, const std::vector<section_text>& sections,
-                                       const std::function<bool()>& stop_asked) {
-  using clock = std::chrono::steady_clock;
+                                       size_t program_stack, const std::function<bool()>& stop_asked) {
+  const message m(build_request, module, &sections, checker_stack_for(program_stack));
+  const auto until = std::chrono::steady_clock::now() + deadline;
   compile_verdict verdict;
-  if (!start(verdict.error)) {
-    verdict.what = compile_verdict::kind::no_checker;
-    return verdict;
+  // A keeper that is gone (ended from outside, before or during the check) says nothing of the
+  // text: a new one is forked and asked again, once.
+  for (int attempt = 0;; ++attempt) {
+    verdict = compile_verdict();
+    if (!start(verdict.error)) {
+      verdict.what = compile_verdict::kind::no_checker;
+      return verdict;
+    }
+    int lost_status = 0;
+    if (exchange(m.chunks(), until, stop_asked, verdict, lost_status)) return verdict;
+    if (attempt == 1) {
+      verdict.what = compile_verdict::kind::checker_lost;
+      verdict.wait_status = lost_status;
+      return verdict;
+    }
   }
-  const message m(build_request, module, &sections);
-  const std::vector<std::string_view>& chunks = m.chunks();
+}
+
+bool compile_checker::exchange(const std::vector<std::string_view>& chunks, std::chrono::steady_clock::time_point until,
+                               const std::function<bool()>& stop_asked, compile_verdict& verdict, int& lost_status) {
+  using clock = std::chrono::steady_clock;
   size_t chunk = 0, offset = 0;
   char reply[5] = {};
   size_t got = 0;
-  const clock::time_point begun = clock::now(), until = begun + deadline;
-  clock::time_point next_ask = begun + stop_poll;
-  auto broken = [&] {
-    verdict.what = compile_verdict::kind::engine_failed;
-    verdict.wait_status = reap_keeper();
-    return verdict;
+  clock::time_point next_ask = clock::now() + stop_poll;
+  auto lost = [&] {
+    lost_status = reap_keeper();
+    return false;
   };
   for (;;) {
     while (chunk < chunks.size()) {
@@ -437,7 +606,7 @@ compile_verdict compile_checker::check(std::string_view module, const std::vecto
       } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
         break;
       } else {
-        return broken();
+        return lost();
       }
     }
     const bool sent = chunk == chunks.size();
@@ -446,41 +615,47 @@ compile_verdict compile_checker::check(std::string_view module, const std::vecto
       const ssize_t n = ::recv(socket_, reply + got, wanted - got, MSG_DONTWAIT);
       if (n > 0) {
         got += static_cast<size_t>(n);
-        if (reply[0] == built_answer) return verdict;
-        if (reply[0] != failed_answer && reply[0] != refused_answer) return broken();
+        if (reply[0] == built_answer) return true;
+        if (reply[0] != failed_answer && reply[0] != refused_answer && reply[0] != lost_answer) return lost();
         if (got == sizeof reply) {
           int32_t value = 0;
           std::memcpy(&value, reply + 1, sizeof value);
-          if (reply[0] == failed_answer) {
-            verdict.what = compile_verdict::kind::engine_failed;
-            verdict.wait_status = value;
-          } else {
+          if (reply[0] == refused_answer) {
             verdict.what = compile_verdict::kind::no_checker;
             verdict.error = value;
+          } else {
+            verdict.what = reply[0] == failed_answer ? compile_verdict::kind::engine_failed
+                                                     : compile_verdict::kind::checker_lost;
+            verdict.wait_status = value;
           }
-          return verdict;
+          return true;
         }
         continue;
       }
-      if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return broken();
+      if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return lost();
     }
     const clock::time_point now = clock::now();
     if (now >= until) {
       reap_keeper();
       verdict.what = compile_verdict::kind::too_slow;
-      return verdict;
+      return true;
     }
     if (now >= next_ask) {
       next_ask = now + stop_poll;
       if (stop_asked && stop_asked()) {
         reap_keeper();
         verdict.what = compile_verdict::kind::stopped;
-        return verdict;
+        return true;
       }
     }
-    const auto wait = std::min(until, next_ask) - now;
-    pollfd p{socket_, static_cast<short>(sent ? POLLIN : POLLOUT), 0};
-    ::poll(&p, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::min(until, next_ask) - now);
+    const short events = sent ? POLLIN : POLLOUT;
+    if (wait_for_socket) {
+      wait_for_socket(socket_, events, wait);
+    } else {
+      pollfd p{socket_, events, 0};
+      ::poll(&p, 1, static_cast<int>(wait.count()));
+    }
   }
 }
 
@@ -499,29 +674,38 @@ void compile_checker::discard(std::string_view module) {
   if (sent != total) end_keeper();
 }
 
+namespace {
+
+// How a process of the checker ended, as a console line says it.
+AnsiString how_it_ended(int status) {
+  if (status != -1 && WIFSIGNALED(status)) {
+    const char* name = ::sigabbrev_np(WTERMSIG(status));
+    return name ? AnsiString("SIG") + name : tr("signal ", "シグナル ") + std::to_string(WTERMSIG(status));
+  }
+  if (status != -1 && WIFEXITED(status)) return tr("exit status ", "終了コード ") + std::to_string(WEXITSTATUS(status));
+  return tr("it ended", "終了");
+}
+
+}  // namespace
+
 AnsiString verdict_line(const compile_verdict& verdict, const AnsiString& script, std::chrono::milliseconds deadline) {
   AnsiString line = tr("[error] ", "[エラー ] ");
   line += script;
   switch (verdict.what) {
     case compile_verdict::kind::passed:
       return "";
-    case compile_verdict::kind::engine_failed: {
-      AnsiString how;
-      const int status = verdict.wait_status;
-      if (status != -1 && WIFSIGNALED(status)) {
-        const char* name = ::sigabbrev_np(WTERMSIG(status));
-        how = name ? AnsiString("SIG") + name : tr("signal ", "シグナル ") + std::to_string(WTERMSIG(status));
-      } else if (status != -1 && WIFEXITED(status)) {
-        how = tr("exit status ", "終了コード ") + std::to_string(WEXITSTATUS(status));
-      } else {
-        how = tr("it ended", "終了");
-      }
+    case compile_verdict::kind::engine_failed:
       line += tr(": the script engine failed while compiling this script (",
                  ": スクリプト エンジンがこのスクリプトのコンパイル中に異常終了しました (");
-      line += how;
+      line += how_it_ended(verdict.wait_status);
       line += tr("); it was not run.", ")。スクリプトは実行していません。");
       return line;
-    }
+    case compile_verdict::kind::checker_lost:
+      line += tr(": the process that checks a script before it is compiled ended twice before it had checked it (",
+                 ": コンパイル前にスクリプトを確かめるプロセスが、確かめ終わる前に二度終了しました (");
+      line += how_it_ended(verdict.wait_status);
+      line += tr("); the script was not compiled.", ")。スクリプトはコンパイルしていません。");
+      return line;
     case compile_verdict::kind::too_slow:
       line += tr(": compiling this script took longer than ", ": このスクリプトのコンパイルが ");
       line += double_to_str(deadline.count() / 1000.0);

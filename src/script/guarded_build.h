@@ -15,10 +15,22 @@
 // compile, with its pictures, costs far more than a compile, and so would forking it again. The
 // program forks a new keeper only when its registered API changed, or when a keeper failed to
 // answer.
+//
+// Only a worker that ends while it compiles a text blames that text. A keeper that is gone (the
+// out-of-memory killer, a user ending processes) is forked again and the text checked anew, and a
+// worker that ended before it took the text is replaced and given it again, each once; a second
+// loss is told as a check that could not be made.
+//
+// How deep the engine's parser and compiler can go is set by the stack they run on, and no text
+// may pass the check that would then overflow the program's stack. So neither compiles on the
+// stack of whoever asked: every build, in the program and in the checker, runs on a thread of its
+// own whose stack has a fixed size, the checker's smaller than the program's by
+// checker_stack_margin (build_on_stack).
 
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -29,9 +41,36 @@
 
 namespace AngelScript {
 class asIScriptEngine;
-}
+class asIScriptModule;
+}  // namespace AngelScript
 
 namespace paint::vsk {
+
+// The stack the program builds a module on. A text that fits here fits wherever the program
+// compiles it, since the depth of the code that asks no longer counts: at about 240 bytes of stack
+// per level of nested blocks and 2.7 KiB per level of parentheses, some 34,500 and 3,000 levels.
+constexpr size_t program_compile_stack = size_t{8} << 20;
+// How much less stack the checker's compile has. The two builds run the same function from the
+// start of a fresh thread on a stack mapped to the byte, in forks of one program whose engines
+// hold the same modules: the same text takes the same stack in both (30,000 nested blocks:
+// 7,239,048 bytes in each, also with compile errors). What the program has and the checker has not is the
+// engine's message callback, which formats a line and keeps it: a few hundred bytes of frames, a
+// few KiB under AddressSanitizer. 64 KiB covers that many times over and costs a script some 270
+// levels of nested blocks, or 23 of parentheses.
+constexpr size_t checker_stack_margin = size_t{64} << 10;
+// The stacks of a build in the program and in the checker when the program's is asked to be that
+// large: never below 128 KiB in the program.
+constexpr size_t program_stack_for(size_t asked) { return asked > (size_t{128} << 10) ? asked : size_t{128} << 10; }
+constexpr size_t checker_stack_for(size_t asked) { return program_stack_for(asked) - checker_stack_margin; }
+
+// Builds the module (AngelScript's Build) on a new thread whose stack has stack_bytes (rounded up
+// to whole pages), with a guard below it larger than any frame of the engine, and the signals
+// that come from outside blocked there (they are the main thread's to take). before runs on that
+// thread first. wait, when given, is called with a descriptor that becomes readable once the
+// build is done, again until it is; the caller blocks otherwise. Build's result, or asERROR with
+// the errno in `error` when the system refused the thread.
+int build_on_stack(AngelScript::asIScriptModule* module, size_t stack_bytes, int& error,
+                   const std::function<void()>& before = {}, const std::function<void(int ready_fd)>& wait = {});
 
 // What came of a module's check.
 struct compile_verdict {
@@ -40,11 +79,13 @@ struct compile_verdict {
     engine_failed,  // the engine ended the checker while compiling it
     too_slow,       // no answer within the deadline
     stopped,        // the user stopped the wait (Esc)
-    no_checker,     // no checker could be started (the system refused a process or a socket)
+    no_checker,     // no checker could be started (the system refused a process, a socket, a thread)
+    checker_lost,   // the checker ended again, of something other than the text, before it answered
   };
   kind what = kind::passed;
-  int wait_status = 0;  // engine_failed: how the process ended (as waitpid tells it); -1 unknown
-  int error = 0;        // no_checker: the errno of the refusal
+  // engine_failed, checker_lost: how the process ended (as waitpid tells it); -1 unknown
+  int wait_status = 0;
+  int error = 0;  // no_checker: the errno of the refusal
 };
 
 // One script section as the engine got it.
@@ -63,9 +104,10 @@ class compile_checker {
   // Forks the checker now unless one runs for the engine's API as it is registered; false (with
   // the refusal's errno in `error`) when the system refuses.
   bool start(int& error);
-  // Compiles the sections as the module of that name in the checker. stop_asked is asked every
-  // 50 ms of the wait; true ends it.
-  compile_verdict check(std::string_view module, const std::vector<section_text>& sections,
+  // Compiles the sections as the module of that name in the checker, on the checker's stack for
+  // the program's stack given (checker_stack_for). stop_asked is asked every 50 ms of the
+  // wait; true ends it.
+  compile_verdict check(std::string_view module, const std::vector<section_text>& sections, size_t program_stack,
                         const std::function<bool()>& stop_asked);
   // The module is gone from the program's engine: from the checker's too.
   void discard(std::string_view module);
@@ -74,8 +116,15 @@ class compile_checker {
 
   // How long a check may take before it is given up.
   std::chrono::milliseconds deadline{10000};
+  // How the check waits, at most that long, for its socket to be ready for `events` (POLLIN or
+  // POLLOUT): by default it only waits; the program serves its windows meanwhile.
+  std::function<void(int fd, short events, std::chrono::milliseconds at_most)> wait_for_socket;
 
  private:
+  // One exchange of the build request with the keeper; false when the keeper is gone, with how it
+  // ended in `lost_status`.
+  bool exchange(const std::vector<std::string_view>& chunks, std::chrono::steady_clock::time_point until,
+                const std::function<bool()>& stop_asked, compile_verdict& verdict, int& lost_status);
   void end_keeper();
   // Ends the keeper (its worker ends with it); how it ended.
   int reap_keeper();
@@ -96,7 +145,10 @@ uint64_t registration_signature(AngelScript::asIScriptEngine* engine);
 
 // The fork of the checker's processes; tests make it fail.
 extern hook<pid_t()> checker_fork;
-// Called in the worker just before it compiles a module; tests make the worker fail there.
+// Called in the worker just before it compiles a module (once it has taken the text); tests make
+// the worker fail there.
 extern hook<void(std::string_view module)> checker_compiles;
+// Called on the program's compile thread just before it builds a module; tests make it slow.
+extern hook<void(std::string_view module)> program_compiles;
 
 }  // namespace paint::vsk

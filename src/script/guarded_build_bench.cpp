@@ -2,8 +2,8 @@
 // filled layers open: a run through the host (checked in the checker's worker, then compiled and
 // run here), beside the same run without the check (the engine's calls the host makes, straight),
 // and beside the way the checker is not built: a fork of the whole program per compile, the
-// child compiling and ending, then the compile and run here. Then the check alone and a compile
-// alone.
+// child compiling and ending, then the compile and run here. Then the check alone, and a compile
+// alone, straight and as the program makes it, on a thread of its own.
 //
 // The script is a console text of 30 lines (a function, loops, an array and a string) that paints
 // nothing; each run is a new module, discarded after it, as the console's runs are kept.
@@ -165,7 +165,7 @@ void BM_CheckAlone(benchmark::State& state) {
   const std::vector<paint::vsk::section_text> sections{{"console.vsk", console_text}};
   for (auto _ : state) {
     const std::string name = next_name();
-    checker.check(name, sections, nullptr);
+    checker.check(name, sections, paint::vsk::program_compile_stack, nullptr);
     checker.discard(name);
   }
 }
@@ -182,5 +182,19 @@ void BM_CompileAlone(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CompileAlone)->Unit(benchmark::kMillisecond);
+
+// The same compile as the program makes it: on a thread of its own with the program's stack.
+void BM_CompileAloneOnItsOwnStack(benchmark::State& state) {
+  the_program();
+  asIScriptEngine* engine = paint::vsk::script_host->engine();
+  for (auto _ : state) {
+    asIScriptModule* module = engine->GetModule(next_name().c_str(), asGM_ALWAYS_CREATE);
+    module->AddScriptSection("console.vsk", console_text);
+    int error = 0;
+    paint::vsk::build_on_stack(module, paint::vsk::program_compile_stack, error);
+    module->Discard();
+  }
+}
+BENCHMARK(BM_CompileAloneOnItsOwnStack)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,11 +5,19 @@
 
 #include <angelscript.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <QEventLoop>
+#include <QTimer>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -204,6 +212,300 @@ TEST_F(GuardedBuild, EscStopsAGlobalInitialiserThatNeverEnds) {
   EXPECT_FALSE(script_host->busy());
   console_run("seen(1);");
   EXPECT_EQ(g_seen, std::vector<double>{1});
+}
+
+// --- a checker ended from outside ------------------------------------------------------------------
+
+// The state letter of a process ('Z' once it has ended and waits to be reaped), 0 when it is gone,
+// and its parent.
+char process_state(pid_t pid, pid_t* parent = nullptr) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return 0;
+  const size_t end = stat.rfind(')');  // the name may hold anything
+  if (end == std::string::npos || end + 4 >= stat.size()) return 0;
+  if (parent) *parent = static_cast<pid_t>(std::atol(stat.c_str() + end + 4));
+  return stat[end + 2];
+}
+
+// The one child of that process that is alive, -1 when there is none or more.
+pid_t only_child_of(pid_t parent) {
+  pid_t found = -1;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    pid_t p = 0;
+    const char state = process_state(static_cast<pid_t>(std::stol(name)), &p);
+    if (p != parent || state == 0 || state == 'Z') continue;
+    if (found != -1) return -1;
+    found = static_cast<pid_t>(std::stol(name));
+  }
+  return found;
+}
+
+// Ends the process with SIGKILL and waits until it has ended.
+void kill_and_wait(pid_t pid) {
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  for (int i = 0; i < 5000; ++i) {
+    const char state = process_state(pid);
+    if (state == 0 || state == 'Z') return;
+    ::usleep(1000);
+  }
+  FAIL() << "process " << pid << " did not end";
+}
+
+// A keeper or a worker ended from outside (the out-of-memory killer, a user ending processes) says
+// nothing of the next text: the checker is started again and the text checked anew, and it runs,
+// from the console and from the Script menu.
+TEST_F(GuardedBuild, ACheckerEndedFromOutsideIsStartedAgainAndTheNextScriptRuns) {
+  write("menu/good.vsk", "void good() { seen(3); }");
+  create_script_host();
+  q_angel_script& host = *script_host;
+  host.register_function("void seen(double)", asFUNCTION(seen));
+  host.add_menu_entry("good.vsk", "good", "good");
+  const int entry = static_cast<int>(host.menu_entries().size()) - 1;
+  console_run("seen(1);");
+
+  const pid_t first_keeper = host.checker().keeper();
+  kill_and_wait(first_keeper);
+  console_run("seen(2);");
+  kill_and_wait(host.checker().keeper());
+  host.run_menu_script(entry);
+  EXPECT_EQ(g_seen, (std::vector<double>{1, 2, 3}));
+  EXPECT_NE(host.checker().keeper(), first_keeper);
+  EXPECT_EQ(console_lines(), std::vector<std::string>{});
+
+  // A worker ended while it waited: the keeper forks the next one and stays.
+  const pid_t keeper = host.checker().keeper();
+  kill_and_wait(only_child_of(keeper));
+  console_run("seen(4);");
+  EXPECT_EQ(g_seen.back(), 4);
+  EXPECT_EQ(host.checker().keeper(), keeper);
+  EXPECT_EQ(console_lines(), std::vector<std::string>{});
+}
+
+// A checker that ends again before it has checked the text is a line that says so; the script
+// was not refused for good: its Script menu entry is checked anew at its next run, and runs.
+TEST_F(GuardedBuild, ACheckerThatEndsTwiceIsALineAndTheEntryIsTriedAgainAtItsNextRun) {
+  qvtest::language_scope english(1);
+  write("menu/good.vsk", "void good() { seen(3); }");
+  // The checker's processes are forks: they see the faults below while this file is there.
+  const std::string lose = script_folder_of_test() + "lose";
+  const pid_t program = ::getpid();
+  struct row {
+    const char* what;
+    std::function<pid_t()> fork;                     // the checker's forks
+    std::function<void(std::string_view)> compiles;  // in the worker, once it took the text
+    const char* line;
+  };
+  const row rows[] = {
+      {"the worker kills its keeper", [] { return ::fork(); },
+       [&](std::string_view) {
+         if (std::filesystem::exists(lose)) ::kill(::getppid(), SIGKILL);
+       },
+       "[error] good.vsk: the process that checks a script before it is compiled ended twice before it had checked "
+       "it (SIGKILL); the script was not compiled."},
+      {"each worker ends before it reads",
+       [&] {
+         const pid_t pid = ::fork();
+         // A worker, forked by a keeper.
+         if (pid == 0 && ::getppid() != program && std::filesystem::exists(lose)) ::_exit(5);
+         return pid;
+       },
+       [](std::string_view) {},
+       "[error] good.vsk: the process that checks a script before it is compiled ended twice before it had checked "
+       "it (exit status 5); the script was not compiled."},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    g_seen.clear();
+    hook_scope<decltype(checker_fork)> fork_hook(checker_fork, r.fork);
+    hook_scope<decltype(checker_compiles)> compile_hook(checker_compiles, r.compiles);
+    create_script_host();
+    q_angel_script& host = *script_host;
+    host.register_function("void seen(double)", asFUNCTION(seen));
+    host.add_menu_entry("good.vsk", "good", "good");
+    const int entry = static_cast<int>(host.menu_entries().size()) - 1;
+    write("lose", "");
+    host.run_menu_script(entry);
+    std::filesystem::remove(lose);
+    EXPECT_EQ(console_lines(), std::vector<std::string>{r.line});
+    EXPECT_EQ(g_seen, std::vector<double>{});
+    host.run_menu_script(entry);
+    EXPECT_EQ(g_seen, std::vector<double>{3});
+    delete_script_host();
+  }
+}
+
+// --- the windows while a check waits ---------------------------------------------------------------
+
+// While a script's check and then the program's own compile wait, the loop serves the windows (a
+// timer here), no other script starts, and Esc stops a check that takes long.
+TEST_F(GuardedBuild, WhileACheckAndACompileWaitTheWindowsAreServedAndNoOtherScriptStarts) {
+  qvtest::language_scope english(1);
+  write("menu/good.vsk", "void good() { seen(5); }");
+  // The check of the first console run takes a second, its compile half a second; the check of
+  // the last never ends (the console's button, pressed meanwhile, made the second).
+  hook_scope<decltype(checker_compiles)> slow_check(checker_compiles, [](std::string_view module) {
+    if (module == "cosole1") ::usleep(1000 * 1000);
+    if (module == "cosole3")
+      for (;;) ::pause();
+  });
+  std::atomic<int> ticks{0};
+  std::atomic<int> ticks_when_compiling{-1};
+  std::atomic<int> ticks_while_compiling{-1};
+  hook_scope<decltype(program_compiles)> slow_compile(program_compiles, [&](std::string_view module) {
+    if (module != "cosole1") return;
+    ticks_when_compiling = ticks.load();
+    ::usleep(500 * 1000);
+    ticks_while_compiling = ticks.load() - ticks_when_compiling;
+  });
+  bool escape = false;
+  hook_scope<decltype(async_key_state_hook)> esc(async_key_state_hook, [&](int vk) { return vk == VK_ESCAPE && escape; });
+  create_script_host();
+  q_angel_script& host = *script_host;
+  host.register_function("void seen(double)", asFUNCTION(seen));
+  host.add_menu_entry("good.vsk", "good", "good");
+  const int entry = static_cast<int>(host.menu_entries().size()) - 1;
+
+  std::vector<std::string> during;
+  QTimer ticker;
+  ticker.setInterval(10);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    ++ticks;
+    // Another script asked for meanwhile: the menu's entry, the console's button.
+    if (ticks == 3) {
+      host.run_menu_script(entry);
+      host.console(true)->RunClick();
+      during = console_lines();
+    }
+  });
+  int ticks_before = -1;
+  QEventLoop loop;
+  QTimer::singleShot(0, [&] {
+    ticker.start();
+    ticks_before = ticks;
+    console_run("seen(1);");
+    // Served in the check's second and in the compile's half second.
+    EXPECT_GT(ticks_when_compiling.load(), ticks_before);
+    EXPECT_GE(ticks_while_compiling.load(), 1);
+    // The second: Esc, held once a few turns have passed, stops its check.
+    QTimer::singleShot(200, [&] { escape = true; });
+    console_run("seen(2);");
+    loop.quit();
+  });
+  loop.exec();
+  ticker.stop();
+  escape = false;
+
+  const std::string refused = "[error] A script is still being compiled; this one was not started.";
+  EXPECT_EQ(during, (std::vector<std::string>{refused, refused}));
+  EXPECT_EQ(last_line(), "[error] console.vsk: compiling this script was stopped by Esc; it was not run.");
+  EXPECT_EQ(g_seen, std::vector<double>{1});
+  host.run_menu_script(entry);
+  EXPECT_EQ(g_seen, (std::vector<double>{1, 5}));
+}
+
+// --- how deep a text may nest ---------------------------------------------------------------------
+
+// n blocks one inside the other, the innermost calling seen(1).
+std::string nested_blocks(int n) { return std::string(n, '{') + "seen(1);" + std::string(n, '}'); }
+// seen() of 1 inside n parentheses.
+std::string nested_parentheses(int n) { return "seen(" + std::string(n, '(') + "1" + std::string(n, ')') + ");"; }
+
+// The largest n whose text the check accepts, found through the console: n = 1 passes, and the
+// refusal, once met, is there for every larger n.
+int deepest_accepted(const std::function<std::string(int)>& text, const std::string& refusal) {
+  auto accepted = [&](int n) {
+    const std::vector<std::string> lines = console_run(text(n));
+    return lines.empty() || lines.back() != refusal;
+  };
+  int passed = 1, refused = 64;
+  while (accepted(refused)) {
+    passed = refused;
+    refused *= 2;
+  }
+  while (refused - passed > 1) {
+    const int mid = passed + (refused - passed) / 2;
+    (accepted(mid) ? passed : refused) = mid;
+  }
+  return passed;
+}
+
+// Runs fn with only about `left` bytes of the main thread's stack left below it, or not at all
+// (false) when that stack's end cannot be told.
+bool with_little_stack_left(size_t left, const std::function<void()>& fn) {
+  pthread_attr_t attr;
+  void* low = nullptr;
+  size_t size = 0;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return false;
+  const bool known = pthread_attr_getstack(&attr, &low, &size) == 0;
+  pthread_attr_destroy(&attr);
+  rlimit limit{};
+  if (!known || ::getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
+  struct deeper {
+    static void go(uintptr_t until, const std::function<void()>& fn) {
+      volatile char frame[16 << 10];
+      frame[0] = 1;
+      if (reinterpret_cast<uintptr_t>(&frame[0]) > until) go(until, fn);
+      else fn();
+      frame[1] = frame[0];
+    }
+  };
+  deeper::go(reinterpret_cast<uintptr_t>(low) + left, fn);
+  return true;
+}
+
+// A text as deep as the check lets through compiles wherever the program compiles it: from the
+// console and from the Script menu, also when whoever asked had used up nearly all of the main
+// thread's stack; one level deeper the check refuses it with its line. (The program's compile
+// stack is set small here, so that the search takes few steps; the margin is the program's.)
+TEST_F(GuardedBuild, TheDeepestTextTheCheckAcceptsCompilesOnEveryPathAndOneDeeperIsRefused) {
+  qvtest::language_scope english(1);
+  struct row {
+    const char* what;
+    std::string (*text)(int);
+  };
+  auto start_host = [] {
+    create_script_host();
+    script_host->register_function("void seen(double)", asFUNCTION(seen));
+    script_host->compile_stack = 512 << 10;
+  };
+  const std::string console_refusal =
+      "[error] console.vsk: the script engine failed while compiling this script (SIGSEGV); it was not run.";
+  for (const row& r : {row{"blocks", nested_blocks}, row{"parentheses", nested_parentheses}}) {
+    SCOPED_TRACE(r.what);
+    start_host();
+    const int n = deepest_accepted(r.text, console_refusal);
+    std::printf("[ deepest  ] %s: %d levels on a stack of %zu KiB\n", r.what, n, script_host->compile_stack >> 10);
+    EXPECT_GT(n, 50);
+    // A host of its own, whose console has no error lines of the search.
+    delete_script_host();
+    start_host();
+
+    write(std::string("menu/") + r.what + ".vsk", "void deep() { " + r.text(n) + " }");
+    write(std::string("menu/") + r.what + "_deeper.vsk", "void deep() { " + r.text(n + 1) + " }");
+    script_host->add_menu_entry(std::string(r.what) + ".vsk", "deep", "deep");
+    script_host->add_menu_entry(std::string(r.what) + "_deeper.vsk", "deep", "deeper");
+    const int entry = static_cast<int>(script_host->menu_entries().size()) - 2;
+    g_seen.clear();
+    EXPECT_EQ(console_run(r.text(n)), std::vector<std::string>{});
+    script_host->run_menu_script(entry);
+    // Where the main thread's stack has no limit, its end cannot be told: that run is left out.
+    const size_t runs = with_little_stack_left(256 << 10, [&] { console_run(r.text(n)); }) ? 3 : 2;
+    if (runs == 2) std::printf("[ note     ] the main thread's stack has no limit: no run from deep in it\n");
+    EXPECT_EQ(console_lines(), std::vector<std::string>{});
+    EXPECT_EQ(g_seen, std::vector<double>(runs, 1));
+
+    EXPECT_EQ(console_run(r.text(n + 1)), std::vector<std::string>{console_refusal});
+    script_host->run_menu_script(entry + 1);
+    EXPECT_EQ(last_line(), std::string("[error] ") + r.what +
+                               "_deeper.vsk: the script engine failed while compiling this script (SIGSEGV); it was "
+                               "not run.");
+    EXPECT_EQ(g_seen.size(), runs);
+    delete_script_host();
+  }
 }
 
 }  // namespace guarded_build_test

@@ -4,11 +4,13 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QObject>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <csignal>
@@ -30,6 +32,7 @@
 #include "platform/input_state.h"
 #include "platform/language.h"
 #include "platform/virtual_keys.h"
+#include "script/guarded_build.h"
 #include "script/script_api.h"
 #include "script/script_form.h"
 #include "script/script_hold.h"
@@ -544,6 +547,36 @@ TEST_F(ScriptHost, ASignalToEndStopsARunningScriptThenTheProgramAsksToClose) {
     EXPECT_EQ(pending_end_signal(), 0);
     EXPECT_EQ(last(console_run("puts(\"next\");"), 2), (std::vector<std::string>{"next", clean_en}));
   }
+}
+
+// A request to end that comes while a script's check waits, the loop serving the windows
+// meanwhile, stops the check with the same line; the loop answers it once the console's run is
+// over, not inside it.
+TEST_F(ScriptHost, ASignalWhileACheckWaitsStopsItThenTheProgramAsksToClose) {
+  qvtest::language_scope english(1);
+  watched_main_form main([this] { return last_message(); });
+  hook_scope<decltype(checker_compiles)> endless(checker_compiles, [](std::string_view) {
+    for (;;) ::pause();
+  });
+  // A function more: the next check forks a checker that has the hook.
+  host().register_function("void another_call()", asFUNCTION(count_call));
+  int queries_in_run = -1;
+  std::vector<std::string> out;
+  QEventLoop loop;
+  QTimer::singleShot(0, [&] {
+    QTimer::singleShot(100, [] { ::raise(SIGTERM); });
+    out = console_run("record(1);");
+    queries_in_run = g_close_queries;
+    loop.quit();
+  });
+  loop.exec();
+  EXPECT_EQ(out, std::vector<std::string>{"[error] The script was stopped by SIGTERM."});
+  EXPECT_EQ(queries_in_run, 0);
+  handle_events_until([] { return g_close_queries > 0; });
+  EXPECT_EQ(g_close_queries, 1);
+  EXPECT_EQ(g_line_at_close, "[error] The script was stopped by SIGTERM.");
+  EXPECT_EQ(pending_end_signal(), 0);
+  EXPECT_EQ(g_numbers, std::vector<double>{});
 }
 
 // A script waiting for a click is ended with the line before the close question comes.

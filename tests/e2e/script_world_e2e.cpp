@@ -176,7 +176,9 @@ struct c_run {
       e2e::say("run", centre_of(console->run_button));
       say_line("console " + std::to_string(console->window_widget()->winId()));
     }
-    if (console_said && console->run_counter > runs_said && !paint::vsk::script_host->busy()) {
+    // A run's check and build let the loop turn: its line waits until it has run.
+    if (console_said && console->run_counter > runs_said && !paint::vsk::script_host->building() &&
+        !paint::vsk::script_host->busy()) {
       runs_said = console->run_counter;
       std::string last = "-";
       console->flush_output();

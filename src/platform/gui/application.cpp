@@ -1,6 +1,7 @@
 #include "platform/gui/application.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -8,8 +9,11 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 #include <atomic>
@@ -106,6 +110,22 @@ const char* end_signal_name(int signo) {
 hook<bool()> display_lost_hook(x11_display_lost);
 
 bool display_lost() { return display_lost_hook(); }
+
+void serve_windows_until_ready(int fd, short events, std::chrono::milliseconds at_most) {
+  pollfd ready{fd, events, 0};
+  QCoreApplication* qt = QCoreApplication::instance();
+  QThread* thread = QThread::currentThread();
+  if (!qt || thread != qt->thread() || thread->loopLevel() == 0) {
+    ::poll(&ready, 1, static_cast<int>(at_most.count()));
+    return;
+  }
+  if (::poll(&ready, 1, 0) > 0) return;
+  QEventLoop loop;
+  QSocketNotifier notifier(fd, events & POLLOUT ? QSocketNotifier::Write : QSocketNotifier::Read);
+  QObject::connect(&notifier, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+  QTimer::singleShot(at_most, &loop, &QEventLoop::quit);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
 
 int& dispatch_depth() {
   static int depth = 0;

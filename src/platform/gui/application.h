@@ -19,6 +19,7 @@
 // without returning to the loop (a running script) looks at it between its steps and stops. A
 // signal the program was started to ignore (nohup) stays ignored.
 
+#include <chrono>
 #include <memory>
 
 #include "platform/gui/component.h"
@@ -126,3 +127,10 @@ const char* end_signal_name(int signo);
 // main thread asks now and then, to give the loop back. The default asks Qt's X11 connection.
 bool display_lost();
 extern hook<bool()> display_lost_hook;
+
+// Waits, at most that long, until the descriptor is ready for `events` (POLLIN or POLLOUT): for
+// work that holds the main thread while another thread or process does it. Inside a running event
+// loop the windows are served meanwhile (drawing, timers, the idle pass, a request to end), but
+// not the user's input (keys, clicks, closing a window), which waits for the loop's next turn;
+// outside one it only waits.
+void serve_windows_until_ready(int fd, short events, std::chrono::milliseconds at_most);

@@ -1,8 +1,11 @@
 // The idle pass runs when the event loop is about to wait: again at once while a pass says it
 // is not done, not again before the next event once it is; also inside modal loops and popup
-// menus, but never inside itself; and an idle program's passes wait for events.
+// menus, but never inside itself; and an idle program's passes wait for events. A wait for work
+// done elsewhere serves the timers and the idle pass, inside a running loop only.
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -163,6 +166,38 @@ TEST(Timer, RunsOnlyEnabledWithAnIntervalAndAHandler) {
   EXPECT_TRUE(t.running());
   t.SetEnabled(false);
   EXPECT_FALSE(t.running());
+}
+
+// Waiting for a descriptor while another process or thread does the work: inside a running loop
+// the timers and the idle pass are served until the descriptor is ready; outside one nothing is.
+TEST_F(Idle, ServingTheWindowsWhileWaitingHappensOnlyInsideALoop) {
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  bool timer_ran = false;
+  QTimer::singleShot(0, [&] { timer_ran = true; });
+  serve_windows_until_ready(pipe_fds[0], POLLIN, std::chrono::milliseconds(100));
+  EXPECT_FALSE(timer_ran) << "outside a loop nothing is served";
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(timer_ran);
+
+  int passes = 0;
+  Application->OnIdle = [&](TObject*, bool&) { ++passes; };
+  bool ready = false;
+  QEventLoop loop;
+  QTimer::singleShot(0, [&] {
+    // The "work" ends when a timer served during the wait says so.
+    QTimer::singleShot(50, [&] { ASSERT_EQ(::write(pipe_fds[1], "x", 1), 1); });
+    const int passes_before = passes;
+    serve_windows_until_ready(pipe_fds[0], POLLIN, std::chrono::seconds(60));
+    pollfd p{pipe_fds[0], POLLIN, 0};
+    ready = ::poll(&p, 1, 0) == 1;
+    EXPECT_GT(passes, passes_before) << "idle passes ran during the wait";
+    loop.quit();
+  });
+  loop.exec();
+  EXPECT_TRUE(ready) << "the wait ended when the descriptor was ready";
+  ::close(pipe_fds[0]);
+  ::close(pipe_fds[1]);
 }
 
 }  // namespace
