@@ -480,7 +480,7 @@ void note_discard(std::vector<request>& since_fork, asIScriptEngine* engine, req
         continue;
       }
       switch (end) {
-        case worker_end::built: answered = write_exact(fd, &built_answer, 1); break;
+        case worker_end::built:
         case worker_end::empty: answered = write_exact(fd, &built_answer, 1); break;
         case worker_end::no_thread: answered = answer(fd, refused_answer, value); break;
         case worker_end::died_compiling:

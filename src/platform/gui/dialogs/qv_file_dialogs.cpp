@@ -1,5 +1,7 @@
 #include "platform/gui/dialogs/qv_file_dialogs.h"
 
+#include <climits>
+
 #include "foundation/app_services.h"
 #include "foundation/config_file.h"
 #include "platform/data_root.h"
@@ -14,9 +16,6 @@ c_modal_topmost::c_modal_topmost() { app_topmost_hook(false); }
 c_modal_topmost::~c_modal_topmost() { app_topmost_hook(true); }
 
 namespace {
-
-// The longest name of a file the usual Linux file systems hold (NAME_MAX).
-constexpr size_t max_file_name_bytes = 255;
 
 AnsiString remembered_dir(const AnsiString& key) {
   return config_get_string(get_main_config(), key + ".dir", get_exe_dir());
@@ -59,9 +58,9 @@ bool c_qv_save_dialog::execute(const AnsiString& default_name) {
   c_modal_topmost scope;
   dialog_->InitialDir = remembered_dir(key_);
   // A name no folder can hold is not proposed: one with a character files may not have, or one
-  // longer than a file's name may be (a script may name a picture with megabytes, which the
-  // dialog's name field would take seconds to lay out).
-  const bool forbidden = default_name.size() > max_file_name_bytes ||
+  // longer than a file's name may be (NAME_MAX bytes; a script may name a picture with megabytes,
+  // which the dialog's name field would take seconds to lay out).
+  const bool forbidden = default_name.size() > size_t{NAME_MAX} ||
                          default_name.find_first_of("\\/:,;*?\"<>|") != AnsiString::npos;
   dialog_->FileName = forbidden ? AnsiString() : strip_extension_sjis(default_name);
   dialog_->Options |= ofOverwritePrompt | ofHideReadOnly;
