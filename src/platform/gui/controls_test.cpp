@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 #include <stdexcept>
+#include <string>
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -349,6 +351,31 @@ TEST_F(Controls, AMemoThatKeepsSoManyLinesDropsTheFirst) {
   for (const char* line : {"1", "2", "3", "4", "5"}) memo->Lines()->Add(line);
   EXPECT_EQ(memo->Text(), "3\r\n4\r\n5");
   EXPECT_EQ(memo->Lines()->Count(), 3);
+}
+
+// A log's view follows its end while it shows the end, also past a line taller than the view,
+// and stays where the reader scrolled it otherwise.
+TEST_F(Controls, AMemoShowingItsEndFollowsItPastALineTallerThanTheView) {
+  auto* memo = new TMemo(form);
+  memo->SetParent(form);
+  memo->SetBounds(0, 0, 680, 140);
+  form->SetBounds(0, 0, 700, 160);
+  form->Show();
+  QScrollBar* bar = memo->editor()->verticalScrollBar();
+  const auto add = [&](const std::string& line) {
+    memo->Lines()->Add(line);
+    QCoreApplication::processEvents();
+  };
+  add("line");
+  add(std::string(4096, 'z'));
+  ASSERT_GT(bar->maximum(), 20);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  add("after");
+  add("again");
+  EXPECT_EQ(bar->value(), bar->maximum());
+  bar->setValue(0);
+  add("unseen");
+  EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(Controls, SpeedButtonGroupsAndTheirDownState) {

@@ -4,9 +4,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <algorithm>
 
 #include "platform/gui/control_widget.h"
@@ -202,8 +204,14 @@ class c_memo_lines : public TStrings {
       QTextCursor c(d->lastBlock());
       c.insertText(qstr(s));
     } else {
-      // A log's way in: the view follows the end while it shows the end.
+      // A log's way in: the view follows the end while it shows the end. The editor follows by
+      // itself only while the last line fits in the view: after a line taller than the view, it
+      // stops a row short of the end and stays there. So the view is taken to the end here, once
+      // the lines are laid out (the end is known only then).
+      QScrollBar* bar = e_->verticalScrollBar();
+      const bool at_end = bar->value() >= bar->maximum();
       e_->appendPlainText(qstr(s));
+      if (at_end) QTimer::singleShot(0, e_, [bar] { bar->setValue(bar->maximum()); });
     }
     keep_last_lines();
   }
