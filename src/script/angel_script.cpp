@@ -28,6 +28,7 @@
 #include "script/script_menu.h"
 #include "script/script_string.h"
 #include "script/script_world.h"
+#include "script/unicode_escapes.h"
 
 using namespace AngelScript;
 
@@ -146,8 +147,13 @@ c_angel_script::c_module* c_angel_script::lookup_module(const AnsiString& name, 
   return modules_.back().get();
 }
 
-void c_angel_script::add_section(c_module* module, const AnsiString& name, const AnsiString& text) {
+void c_angel_script::add_section(c_module* module, const AnsiString& name, const AnsiString& typed) {
   if (!module || !module->engine_module) return;
+  // As the engine says it when it reads text as UTF-8.
+  std::vector<literal_place> invalid;
+  const AnsiString text = unicode_escapes_as_utf8(typed, invalid);
+  for (const literal_place& at : invalid)
+    print(message_line("警告 ", name, at.row, at.column, "Invalid unicode code point"));
   const c_source* source = module->find_section(name);
   if (!source) {
     module->sections.push_back(std::make_unique<c_source>(c_source{name, text}));

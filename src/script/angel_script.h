@@ -82,8 +82,9 @@ class c_angel_script {
   c_module* lookup_module(const AnsiString& name, bool create);
   c_module* find_module(const AnsiString& name) { return lookup_module(name, false); }
   c_module* get_module(const AnsiString& name) { return lookup_module(name, true); }
-  // Hands the text to the engine module as a section; the first text of a name is kept.
-  void add_section(c_module* module, const AnsiString& name, const AnsiString& text);
+  // Hands the text to the engine module as a section; the first text of a name is kept. Its
+  // string literals' \u and \U escapes are given as UTF-8 first (unicode_escapes.h).
+  void add_section(c_module* module, const AnsiString& name, const AnsiString& typed);
   // Builds the module when it has not been built, then runs the function of that declaration.
   // A run while a script executes or waits for input, or while a module builds, is refused with a
   // console line.

@@ -339,6 +339,28 @@ void main() {
   EXPECT_GT(g_misaligned, 0) << "every string lay where a std::string may: the engine's stack changed";
 }
 
+// A \u or \U escape in a string literal is the character's UTF-8 bytes, wherever the engine takes
+// a literal (its byte-by-byte reading made "\u540D" the byte 0x0D); what follows the literal keeps
+// its column in the engine's messages; an escape of no character is a warning and is left out,
+// as the engine's UTF-8 reading does it.
+TEST_F(ScriptHost, UnicodeEscapesInStringLiteralsAreTheCharactersUtf8Bytes) {
+  write("menu/escapes.vsk", "void main() { record_text('\\u00E9'); /* \"\\u540D\" */ record_text(\"\\U0001F600\"); }");
+  write("menu/list.txt", "escapes.vsk main\n");
+  host().run_menu_script(0);
+  console_run(R"(record_text("\u540D"); record(("\u540D").length()); record(("\u00E9").length());
+record_text("""\u540D"""); record_text("\\u540D" + "\u0041"); )");
+  EXPECT_EQ(messages(), std::vector<std::string>{});
+  EXPECT_EQ(g_texts, (std::vector<std::string>{"\xC3\xA9", "\xF0\x9F\x98\x80", "\xE5\x90\x8D", "\\u540D",
+                                                "\\u540DA"}));
+  EXPECT_EQ(g_numbers, (std::vector<double>{3, 2}));
+
+  console_run(R"(record_text("\u540D\uD800"); y = 1;)");
+  const std::vector<std::string> lines = messages();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "[警告 ] console.vsk(1, 13): Invalid unicode code point");
+  EXPECT_EQ(lines[1], "[エラー ] console.vsk(1, 30): No matching symbol 'y'");
+}
+
 // The sanitizer builds check alignment in the program's own code: a misaligned read stops it.
 // g++'s sanitizer build leaves that check off (CMakeLists.txt says why).
 #if defined(__clang__) && defined(__has_feature)

@@ -701,4 +701,17 @@ TEST_F(ScriptWorld, NamesAndPromptsOfSixteenMebibytesAreKeptWholeAndShownCut) {
                         std::string(1024, 'x') + "… (cut: 16776196 bytes) w=200 h=200 72dpi"));
 }
 
+// A layer named from a script with \u escapes shows the characters: in the picture and in the
+// window's title (the engine's byte-by-byte reading made "\u540D" the byte 0x0D, shown as a box).
+TEST_F(ScriptWorld, ALayerNamedWithUnicodeEscapesShowsTheCharacters) {
+  EXPECT_EQ(run("qv_image i = get_active_image(); set_name(i, 'p.psd');"
+                "set_name(get_active_layer(i), \"\\u540D\\u00E9\");"),
+            std::vector<std::string>{});
+  EXPECT_EQ(pic->GetCurrentLayer()->name, "\xE5\x90\x8D\xC3\xA9");  // 名é
+  TQuorvalinForm* main = current_main_form();
+  ASSERT_NE(main, nullptr);
+  main->IdleRefresh();
+  EXPECT_EQ(main->window_widget()->windowTitle().toStdString(), "p.psd w=200 h=200 72dpi  (名é) - Quorvalin");
+}
+
 }  // namespace
