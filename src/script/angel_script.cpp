@@ -257,8 +257,10 @@ c_angel_script::run_result c_angel_script::run(const AnsiString& module_name, co
   if (!module || !module->engine_module) return run_result::not_found;
   if (!module->built) {
     module->built = 1;
-    // A check that could not be made now leaves the module to its next run.
-    if (build_module(module) == build_result::not_checked) module->built = 0;
+    // A module that was not built (its check could not be made now, or the engine failed on its
+    // text in the checker) is checked again at its next run, which says so again if it fails:
+    // no run of it is ever refused without a line.
+    if (build_module(module) != build_result::built) module->built = 0;
   }
   asIScriptFunction* function = module->engine_module->GetFunctionByDecl(declaration.c_str());
   if (!function || !context_) return run_result::not_found;

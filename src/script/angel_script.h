@@ -7,9 +7,10 @@
 // module is never rebuilt while it holds the function that runs or waits, and a file that fails to
 // build breaks only its own entries. Every build goes through the compile checker
 // (guarded_build.h): a text on which the engine itself fails costs its script the run, with a
-// console line, and nothing else. The engine builds on a thread of its own, with a stack of a
-// fixed size that the checker's is smaller than; while the check and the build take their time the
-// windows keep drawing, no other script starts, and Esc stops the check.
+// console line, and nothing else; the module's next run checks it again. The engine builds on a
+// thread of its own, with a stack of a fixed size that the checker's is smaller than; while the
+// check and the build take their time the windows keep drawing, no other script starts, and Esc
+// stops the check.
 
 #include <cstddef>
 #include <cstdint>
@@ -65,9 +66,9 @@ class c_angel_script {
 
   // The ways a run ends, as the caller sees them.
   enum class run_result { finished, suspended, not_found, refused, failed };
-  // The ways a build ends: built (with or without compile errors), refused for good (the engine
-  // failed on the text in the checker), or not checked now (Esc, the deadline, no checker
-  // process): a later build may try again.
+  // The ways a build ends: built (with or without compile errors), refused (the engine failed on
+  // the text in the checker), or not checked now (Esc, the deadline, no checker process). Either
+  // of the last two leaves the texts to the module's next build, which checks them again.
   enum class build_result { built, refused, not_checked };
 
   c_angel_script();

@@ -8,12 +8,14 @@
 #include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -148,6 +150,15 @@ constexpr char lost_answer = 'L';
 constexpr char received_answer = 'R';
 // The program asks whether the user wants to stop the wait this often.
 constexpr auto stop_poll = std::chrono::milliseconds(50);
+// A worker has this long to take a request sent to it (a worker does nothing but wait for one):
+// one that takes none of it, or does not say it holds it, in that time is stopped or stuck, and is
+// replaced.
+constexpr auto worker_take_grace = std::chrono::seconds(2);
+// Beyond the address space the worker's fork gave it, it may take this much: a text that makes the
+// engine take memory without end fails an allocation there, and ends the worker of it, long
+// before the system's out-of-memory killer would end it (or the program) with a SIGKILL that
+// tells nothing of the text.
+constexpr uint64_t worker_memory_headroom = uint64_t{2} << 30;
 
 // A message as the chunks it is sent in: small heads of numbers and names, and the texts
 // themselves, which are not copied.
@@ -224,12 +235,6 @@ bool write_exact(int fd, const void* from, size_t size) {
   return whole(size, [&](size_t done, size_t left) { return ::send(fd, at + done, left, MSG_NOSIGNAL); });
 }
 
-bool write_message(int fd, const message& m) {
-  for (std::string_view chunk : m.chunks())
-    if (!write_exact(fd, chunk.data(), chunk.size())) return false;
-  return true;
-}
-
 template <typename T>
 bool read_number(int fd, T& value) {
   return read_exact(fd, &value, sizeof value);
@@ -257,10 +262,31 @@ bool read_request(int fd, request& r) {
   return true;
 }
 
-bool forward(int fd, const request& r) {
+// How a request to the worker went: taken, the worker gone, or the worker silent (it took nothing
+// for worker_take_grace: stopped, or stuck).
+enum class worker_took { all, gone, nothing };
+
+// Sends the request on to the worker.
+worker_took forward(int fd, const request& r) {
   std::vector<section_text> sections;
   for (const auto& [name, text] : r.sections) sections.push_back({name, text});
-  return write_message(fd, message(r.kind, r.module, r.kind == build_request ? &sections : nullptr, r.stack));
+  const message m(r.kind, r.module, r.kind == build_request ? &sections : nullptr, r.stack);
+  for (std::string_view chunk : m.chunks()) {
+    for (size_t done = 0; done < chunk.size();) {
+      const ssize_t n = ::send(fd, chunk.data() + done, chunk.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        pollfd p{fd, POLLOUT, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(worker_take_grace.count()));
+        if (ready == 0) return worker_took::nothing;
+        if (ready < 0 && errno != EINTR) return worker_took::gone;
+      } else if (n == 0 || errno != EINTR) {
+        return worker_took::gone;
+      }
+    }
+  }
+  return worker_took::all;
 }
 
 bool answer(int fd, char kind, int32_t value) {
@@ -317,7 +343,27 @@ int become_checker(asIScriptEngine* engine, int fd, pid_t parent) {
   return kept;
 }
 
+// The worker's memory limit: worker_memory_headroom beyond what it holds now, or a lower limit
+// it was given.
+void limit_worker_memory() {
+  char statm[64] = {};
+  const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  const ssize_t n = ::read(fd, statm, sizeof statm - 1);
+  ::close(fd);
+  if (n <= 0) return;
+  const uint64_t pages = std::strtoull(statm, nullptr, 10);
+  rlimit limit{};
+  if (pages == 0 || ::getrlimit(RLIMIT_AS, &limit) != 0) return;
+  const uint64_t wanted = pages * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE)) + worker_memory_headroom;
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur <= wanted) return;
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted) return;
+  limit.rlim_cur = wanted;
+  ::setrlimit(RLIMIT_AS, &limit);
+}
+
 [[noreturn]] void worker_loop(asIScriptEngine* engine, int fd) {
+  limit_worker_memory();
   request r;
   while (read_request(fd, r)) {
     const bool build = r.kind == build_request;
@@ -351,20 +397,27 @@ int end_process(pid_t pid, std::chrono::milliseconds grace) {
   return r == pid ? status : -1;
 }
 
-// Waits for the worker's answer; false when the worker broke off, or when the program closed its
-// socket meanwhile (it gave up the wait: nothing else comes from it while a check runs).
-bool await_worker(int worker_fd, int program_fd, char& reply, bool& program_gone) {
+// How a wait for the worker's next answer ended.
+enum class worker_said {
+  reply,         // its answer's first byte
+  broke_off,     // it closed its socket: it ended
+  silent,        // nothing within the time given
+  program_gone,  // the program closed its socket meanwhile (it gave up the wait: nothing else
+                 // comes from it while a check runs)
+};
+
+// Waits for the worker's answer, for at most `at_most` (forever when negative).
+worker_said await_worker(int worker_fd, int program_fd, std::chrono::milliseconds at_most, char& reply) {
   pollfd p[2] = {{worker_fd, POLLIN, 0}, {program_fd, POLLIN, 0}};
   for (;;) {
-    if (::poll(p, 2, -1) < 0) {
+    const int ready = ::poll(p, 2, at_most.count() < 0 ? -1 : static_cast<int>(at_most.count()));
+    if (ready < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return worker_said::broke_off;
     }
-    if (p[1].revents != 0) {
-      program_gone = true;
-      return false;
-    }
-    if (p[0].revents != 0) return read_exact(worker_fd, &reply, 1);
+    if (ready == 0) return worker_said::silent;
+    if (p[1].revents != 0) return worker_said::program_gone;
+    if (p[0].revents != 0) return read_exact(worker_fd, &reply, 1) ? worker_said::reply : worker_said::broke_off;
   }
 }
 
@@ -401,23 +454,60 @@ enum class worker_end {
   built,           // compiled
   empty,           // did not compile: the module is empty there
   no_thread,       // the worker could not start the build's thread (the errno in `value`)
-  died_compiling,  // the worker ended after it took the text: the text's doing
+  died_compiling,  // the worker ended after it took the text
   lost_before,     // the worker was gone, or went, before it took the text
+  took_nothing,    // the worker did not take the text in time (stopped, or stuck)
   program_gone,    // the program closed its socket meanwhile
 };
 
 worker_end ask_worker(int worker_fd, int program_fd, const request& r, int32_t& value) {
+  switch (forward(worker_fd, r)) {
+    case worker_took::all: break;
+    case worker_took::gone: return worker_end::lost_before;
+    case worker_took::nothing: return worker_end::took_nothing;
+  }
   char reply = 0;
-  bool program_gone = false;
-  if (!forward(worker_fd, r)) return worker_end::lost_before;
-  if (!await_worker(worker_fd, program_fd, reply, program_gone) || reply != received_answer)
-    return program_gone ? worker_end::program_gone : worker_end::lost_before;
-  if (!await_worker(worker_fd, program_fd, reply, program_gone))
-    return program_gone ? worker_end::program_gone : worker_end::died_compiling;
+  switch (await_worker(worker_fd, program_fd, worker_take_grace, reply)) {
+    case worker_said::reply: break;
+    case worker_said::silent: return worker_end::took_nothing;
+    case worker_said::program_gone: return worker_end::program_gone;
+    case worker_said::broke_off: return worker_end::lost_before;
+  }
+  if (reply != received_answer) return worker_end::lost_before;
+  // The compile itself may take as long as the program lets it.
+  switch (await_worker(worker_fd, program_fd, std::chrono::milliseconds(-1), reply)) {
+    case worker_said::reply: break;
+    case worker_said::program_gone: return worker_end::program_gone;
+    default: return worker_end::died_compiling;
+  }
   if (reply == built_answer) return worker_end::built;
   if (reply == empty_answer) return worker_end::empty;
   if (reply == refused_answer && read_number(worker_fd, value)) return worker_end::no_thread;
   return worker_end::died_compiling;
+}
+
+// Whether a worker that ended while it compiled a text, as waitpid tells it, ended of the text. The
+// worker does nothing else then, so a fault of its own (a crash, an assertion, a frame or an
+// allocation past its stack's guard or its memory limit) or a status it chose (a sanitizer's
+// report ends a process with one) is the engine's failing on the text. Every other signal comes
+// from outside: a user ending processes (SIGTERM, SIGKILL), a session that ends, the system's
+// out-of-memory killer (which the worker's own memory limit keeps the text from calling up), the
+// keeper's own SIGKILL (sent only to a worker that took no text, or that had ended already). A
+// fault signal sent from outside would be taken for the text's: no one ends a process with one.
+bool ended_of_the_text(int status) {
+  if (status == -1) return false;
+  if (WIFEXITED(status)) return WEXITSTATUS(status) != 0;
+  if (!WIFSIGNALED(status)) return false;
+  switch (WTERMSIG(status)) {
+    case SIGSEGV:
+    case SIGBUS:
+    case SIGILL:
+    case SIGFPE:
+    case SIGABRT:
+    case SIGTRAP:
+    case SIGSYS: return true;
+    default: return false;
+  }
 }
 
 // The keeper: each module goes to the worker, which compiles it and keeps it, so the worker's
@@ -455,12 +545,14 @@ void note_discard(std::vector<request>& since_fork, asIScriptEngine* engine, req
   request r;
   while (read_request(fd, r)) {
     if (r.kind == discard_request) {
-      if (worker > 0 && !forward(worker_fd, r)) drop_worker(std::chrono::milliseconds(0));
+      if (worker > 0 && forward(worker_fd, r) != worker_took::all) drop_worker(std::chrono::milliseconds(0));
       note_discard(since_fork, engine, std::move(r));
       continue;
     }
-    // A worker that was gone before it took the text (ended from outside while it waited) says
-    // nothing of the text: the next one is given it, once.
+    // A worker that was gone before it took the text (ended from outside while it waited), that
+    // does not take it (stopped), or that ends while it compiles it of something the text cannot
+    // do (ended from outside) says nothing of the text: it is replaced and the next one is given
+    // the text, once.
     bool answered = false;
     for (int attempt = 0; !answered; ++attempt) {
       if (worker < 0) {
@@ -475,18 +567,19 @@ void note_discard(std::vector<request>& since_fork, asIScriptEngine* engine, req
       int32_t value = 0;
       const worker_end end = ask_worker(worker_fd, fd, r, value);
       if (end == worker_end::program_gone) break;
-      if (end == worker_end::lost_before && attempt == 0) {
-        drop_worker(std::chrono::seconds(2));
-        continue;
-      }
-      switch (end) {
-        case worker_end::built:
-        case worker_end::empty: answered = write_exact(fd, &built_answer, 1); break;
-        case worker_end::no_thread: answered = answer(fd, refused_answer, value); break;
-        case worker_end::died_compiling:
-          answered = answer(fd, failed_answer, drop_worker(std::chrono::seconds(2)));
-          break;
-        default: answered = answer(fd, lost_answer, drop_worker(std::chrono::seconds(2))); break;
+      if (end == worker_end::built || end == worker_end::empty) {
+        answered = write_exact(fd, &built_answer, 1);
+      } else if (end == worker_end::no_thread) {
+        answered = answer(fd, refused_answer, value);
+      } else {
+        const bool took_nothing = end == worker_end::took_nothing;
+        const int status = drop_worker(took_nothing ? std::chrono::seconds(0) : std::chrono::seconds(2));
+        if (end == worker_end::died_compiling && ended_of_the_text(status))
+          answered = answer(fd, failed_answer, status);
+        else if (attempt == 0)
+          continue;
+        else
+          answered = answer(fd, lost_answer, took_nothing ? worker_took_no_text : status);
       }
       if (!answered) break;
       if (end == worker_end::built)
@@ -678,6 +771,7 @@ namespace {
 
 // How a process of the checker ended, as a console line says it.
 AnsiString how_it_ended(int status) {
+  if (status == worker_took_no_text) return tr("it took no script in time", "時間内にスクリプトを受け取りませんでした");
   if (status != -1 && WIFSIGNALED(status)) {
     const char* name = ::sigabbrev_np(WTERMSIG(status));
     return name ? AnsiString("SIG") + name : tr("signal ", "シグナル ") + std::to_string(WTERMSIG(status));

@@ -16,10 +16,13 @@
 // program forks a new keeper only when its registered API changed, or when a keeper failed to
 // answer.
 //
-// Only a worker that ends while it compiles a text blames that text. A keeper that is gone (the
-// out-of-memory killer, a user ending processes) is forked again and the text checked anew, and a
-// worker that ended before it took the text is replaced and given it again, each once; a second
-// loss is told as a check that could not be made.
+// Only a worker that ends while it compiles a text, of something only the text can make it do (a
+// fault of its own, an assertion, its stack's guard, its own memory limit: ended_of_the_text),
+// blames that text. A keeper that is gone (the out-of-memory killer, a user ending processes) is
+// forked again and the text checked anew; a worker that ended before it took the text, that does
+// not take it within a grace (stopped), or that is ended from outside while it compiles it
+// (SIGKILL, SIGTERM) is replaced and given the text again; each once. A second loss is told as a
+// check that could not be made, which the module's next run makes again.
 //
 // How deep the engine's parser and compiler can go is set by the stack they run on, and no text
 // may pass the check that would then overflow the program's stack. So neither compiles on the
@@ -72,6 +75,10 @@ constexpr size_t checker_stack_for(size_t asked) { return program_stack_for(aske
 int build_on_stack(AngelScript::asIScriptModule* module, size_t stack_bytes, int& error,
                    const std::function<void()>& before = {}, const std::function<void(int ready_fd)>& wait = {});
 
+// The wait status of a check's worker that was ended because it did not take the text in time
+// (stopped, or stuck): no status waitpid gives.
+constexpr int worker_took_no_text = -2;
+
 // What came of a module's check.
 struct compile_verdict {
   enum class kind {
@@ -83,7 +90,8 @@ struct compile_verdict {
     checker_lost,   // the checker ended again, of something other than the text, before it answered
   };
   kind what = kind::passed;
-  // engine_failed, checker_lost: how the process ended (as waitpid tells it); -1 unknown
+  // engine_failed, checker_lost: how the process ended (as waitpid tells it); -1 unknown,
+  // worker_took_no_text for a worker that was ended because it did not take the text
   int wait_status = 0;
   int error = 0;  // no_checker: the errno of the refusal
 };

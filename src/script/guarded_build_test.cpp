@@ -6,6 +6,7 @@
 #include <angelscript.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -42,6 +44,15 @@ void seen(double x) { g_seen.push_back(x); }
 
 // What the worker does before it compiles the module "m"; nothing when empty.
 std::function<void()> g_fault;
+
+// Whether 3 GiB of address space can be had (and given back at once).
+bool maps_three_gib() {
+  const size_t size = size_t{3} << 30;
+  void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (at == MAP_FAILED) return false;
+  ::munmap(at, size);
+  return true;
+}
 
 std::string script_folder_of_test() { return qvtest::data_root() + "/script/"; }
 
@@ -119,9 +130,9 @@ TEST_F(GuardedBuild, AFailureReplacesOnlyTheWorkerAndANewFunctionANewKeeper) {
   EXPECT_EQ(g_seen, (std::vector<double>{1, 2, 3}));
 }
 
-// Every way a check can fail is one line naming the script; nothing of it runs. A check that could
-// not be made (too slow, Esc, no process) is made again by the module's next run; one on which the
-// engine failed is not. Either way the next script compiles and runs.
+// Every way a check can fail is one line naming the script; nothing of it runs. The module's next
+// run checks it again, also one on which the engine failed (the text may have been sound, the
+// engine's failure one of the worker's), and the next script compiles and runs.
 TEST_F(GuardedBuild, EveryWayACheckFailsIsOneLineAndTheNextScriptRuns) {
   qvtest::language_scope english(1);
   struct row {
@@ -138,11 +149,15 @@ TEST_F(GuardedBuild, EveryWayACheckFailsIsOneLineAndTheNextScriptRuns) {
   };
   const row rows[] = {
       {"an assertion", [] { std::abort(); }, false, false, 10000,
-       "[error] m.vsk: the script engine failed while compiling this script (SIGABRT); it was not run.", false},
+       "[error] m.vsk: the script engine failed while compiling this script (SIGABRT); it was not run.", true},
       {"a crash", [] { std::raise(SIGSEGV); }, false, false, 10000,
-       "[error] m.vsk: the script engine failed while compiling this script (SIGSEGV); it was not run.", false},
+       "[error] m.vsk: the script engine failed while compiling this script (SIGSEGV); it was not run.", true},
       {"an exit", [] { ::_exit(3); }, false, false, 10000,
-       "[error] m.vsk: the script engine failed while compiling this script (exit status 3); it was not run.", false},
+       "[error] m.vsk: the script engine failed while compiling this script (exit status 3); it was not run.", true},
+      // A text that takes memory without end meets the worker's own limit, and the engine fails on
+      // it there, instead of the system's out-of-memory killer ending the worker, or the program.
+      {"memory past the worker's limit", [] { if (!maps_three_gib()) std::abort(); }, false, false, 10000,
+       "[error] m.vsk: the script engine failed while compiling this script (SIGABRT); it was not run.", true},
       {"a compile that never ends", endless, false, false, 200,
        "[error] m.vsk: compiling this script took longer than 0.2 s and was stopped; it was not run.", true},
       {"Esc held while it never ends", endless, false, true, 10000,
@@ -152,13 +167,16 @@ TEST_F(GuardedBuild, EveryWayACheckFailsIsOneLineAndTheNextScriptRuns) {
        "temporarily unavailable); the script was not compiled.",
        true},
   };
-  hook_scope<decltype(checker_compiles)> fault_hook(checker_compiles, [](std::string_view module) {
-    if (g_fault && module == "m") g_fault();
+  // The checker's processes are forks: they see the fault while the file "fault" is there.
+  const std::string fault_file = script_folder_of_test() + "fault";
+  hook_scope<decltype(checker_compiles)> fault_hook(checker_compiles, [&](std::string_view module) {
+    if (g_fault && module == "m" && std::filesystem::exists(fault_file)) g_fault();
   });
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     g_seen.clear();
     g_fault = r.fault;
+    write("fault", "");
     auto refuse = std::make_unique<hook_scope<decltype(checker_fork)>>(checker_fork, [] {
       errno = EAGAIN;
       return pid_t{-1};
@@ -177,6 +195,7 @@ TEST_F(GuardedBuild, EveryWayACheckFailsIsOneLineAndTheNextScriptRuns) {
     EXPECT_EQ(console_lines(), std::vector<std::string>{r.line});
     EXPECT_EQ(g_seen, std::vector<double>{});
 
+    std::filesystem::remove(fault_file);
     g_fault = nullptr;
     refuse.reset();
     escape.reset();
@@ -316,6 +335,21 @@ TEST_F(GuardedBuild, ACheckerThatEndsTwiceIsALineAndTheEntryIsTriedAgainAtItsNex
        [](std::string_view) {},
        "[error] good.vsk: the process that checks a script before it is compiled ended twice before it had checked "
        "it (exit status 5); the script was not compiled."},
+      {"each worker is killed while it compiles", [] { return ::fork(); },
+       [&](std::string_view) {
+         if (std::filesystem::exists(lose)) ::kill(::getpid(), SIGKILL);
+       },
+       "[error] good.vsk: the process that checks a script before it is compiled ended twice before it had checked "
+       "it (SIGKILL); the script was not compiled."},
+      {"each worker stops before it takes the text",
+       [&] {
+         const pid_t pid = ::fork();
+         if (pid == 0 && ::getppid() != program && std::filesystem::exists(lose)) ::raise(SIGSTOP);
+         return pid;
+       },
+       [](std::string_view) {},
+       "[error] good.vsk: the process that checks a script before it is compiled ended twice before it had checked "
+       "it (it took no script in time); the script was not compiled."},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -336,6 +370,83 @@ TEST_F(GuardedBuild, ACheckerThatEndsTwiceIsALineAndTheEntryIsTriedAgainAtItsNex
     EXPECT_EQ(g_seen, std::vector<double>{3});
     delete_script_host();
   }
+}
+
+// A worker ended from outside while it compiles a sound Script menu file (kill -KILL, or kill's
+// SIGTERM) blames nothing: a new worker checks the text anew, the entry runs, and so does the
+// file's other entry, without a line.
+TEST_F(GuardedBuild, AWorkerEndedFromOutsideWhileItCompilesIsReplacedAndBothEntriesOfTheFileRun) {
+  qvtest::language_scope english(1);
+  write("menu/two.vsk", "void first() { seen(1); }\nvoid second() { seen(2); }");
+  // While the file "hold" is there, the worker that takes the file's text writes its pid to the
+  // file "holding" and waits to be ended.
+  const std::string hold = script_folder_of_test() + "hold";
+  const std::string holding = script_folder_of_test() + "holding";
+  hook_scope<decltype(checker_compiles)> wait_hook(checker_compiles, [&](std::string_view module) {
+    if (module != "menu/two.vsk" || !std::filesystem::exists(hold)) return;
+    std::ofstream(holding + ".part") << ::getpid();
+    std::filesystem::rename(holding + ".part", holding);
+    for (;;) ::pause();
+  });
+  for (const int signo : {SIGKILL, SIGTERM}) {
+    SCOPED_TRACE(::sigabbrev_np(signo));
+    g_seen.clear();
+    create_script_host();
+    q_angel_script& host = *script_host;
+    host.register_function("void seen(double)", asFUNCTION(seen));
+    host.add_menu_entry("two.vsk", "first", "first");
+    host.add_menu_entry("two.vsk", "second", "second");
+    const int entry = static_cast<int>(host.menu_entries().size()) - 2;
+    write("hold", "");
+    // The windows are served while the check waits: a timer of the test ends the worker there.
+    pid_t ended = -1;
+    QTimer killer;
+    killer.setInterval(10);
+    QObject::connect(&killer, &QTimer::timeout, [&] {
+      std::ifstream in(holding);
+      pid_t worker = -1;
+      if (ended > 0 || !(in >> worker)) return;
+      std::filesystem::remove(hold);
+      ASSERT_EQ(::kill(worker, signo), 0);
+      ended = worker;
+    });
+    QEventLoop loop;
+    QTimer::singleShot(0, [&] {
+      killer.start();
+      host.run_menu_script(entry);
+      killer.stop();
+      loop.quit();
+    });
+    loop.exec();
+    std::filesystem::remove(holding);
+    EXPECT_GT(ended, 0);
+    host.run_menu_script(entry + 1);
+    EXPECT_EQ(g_seen, (std::vector<double>{1, 2}));
+    EXPECT_EQ(console_lines(), std::vector<std::string>{});
+    delete_script_host();
+  }
+}
+
+// A worker stopped while it waits (kill -STOP) is replaced once it takes no text: the next sound
+// text is checked by a new worker and runs, without a line; the keeper stays.
+TEST_F(GuardedBuild, AStoppedWorkerIsReplacedAndTheNextScriptRuns) {
+  qvtest::language_scope english(1);
+  create_script_host();
+  q_angel_script& host = *script_host;
+  host.register_function("void seen(double)", asFUNCTION(seen));
+  console_run("seen(1);");
+  const pid_t keeper = host.checker().keeper();
+  const pid_t worker = only_child_of(keeper);
+  ASSERT_GT(worker, 0);
+  ASSERT_EQ(::kill(worker, SIGSTOP), 0);
+  for (int i = 0; i < 5000 && process_state(worker) != 'T'; ++i) ::usleep(1000);
+  ASSERT_EQ(process_state(worker), 'T');
+  console_run("seen(2);");
+  EXPECT_EQ(g_seen, (std::vector<double>{1, 2}));
+  EXPECT_EQ(console_lines(), std::vector<std::string>{});
+  EXPECT_EQ(host.checker().keeper(), keeper);
+  EXPECT_EQ(process_state(worker), 0);  // ended, and reaped by the keeper
+  EXPECT_GT(only_child_of(keeper), 0);
 }
 
 // --- the windows while a check waits ---------------------------------------------------------------
