@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
-# scripts/script_console_e2e.sh <build dir> [display_lost]: opens the script console from the
-# Script menu of window 0 on Xvfb with the X test extension's pointer and keyboard (xdotool), types
-# a line of script into it, presses 実行 and checks the console's output; the points come from
-# bin/qv_script_console_e2e. A screenshot of the console showing the output is kept as
-# <build dir>/script_console_e2e.png. Then a script that draws on the picture and never ends:
-# SIGTERM must stop it with its console line, then ask to save the changed picture (a screenshot
-# of both is kept as <build dir>/script_console_e2e_sigterm.png); No ends the program with status 0.
+# scripts/script_console_e2e.sh <build dir> [display_lost|minimised]: opens the script console
+# from the Script menu of window 0 on Xvfb with the X test extension's pointer and keyboard
+# (xdotool), types a line of script into it, presses 実行 and checks the console's output; the
+# points come from bin/qv_script_console_e2e. A screenshot of the console showing the output is
+# kept as <build dir>/script_console_e2e.png. Then a script that draws on the picture and never
+# ends: SIGTERM must stop it with its console line, then ask to save the changed picture (a
+# screenshot of both is kept as <build dir>/script_console_e2e_sigterm.png); No ends the program
+# with status 0.
 #
 # With display_lost, on an X server of its own: a script that never ends runs, then the server
 # ends, as a session's display goes away. The program must end as Qt ends a program whose display
 # is gone (status 1), with no fault on the way out, instead of running on without a display.
+#
+# With minimised, under openbox: bin/qv_script_world_e2e (which also reports each console run's
+# last line and the console's X window) on a 400x300 white canvas; the console draws a red line
+# along row 150, is minimised (xdotool windowminimize), and Script > スクリプト コンソール is chosen
+# in window 0: the console must show again and take the keys without a click, Ctrl+A, Delete and a
+# script drawing a blue line along row 100 landing in its text area (as shortcuts in window 0 they
+# would erase the red line). A screenshot of the console back with that text is kept as
+# <build dir>/script_console_e2e_minimised.png. 実行 draws the blue line; Ctrl+S saves, and
+# psd-tools must read both lines on white.
 set -euo pipefail
 # shellcheck source=scripts/e2e_common.sh
 . "$(dirname "$0")/e2e_common.sh"
@@ -28,9 +38,74 @@ if [ "$mode" = display_lost ]; then
   trap 'kill "$xvfb" 2>/dev/null || true; e2e_cleanup' EXIT
   # Leaks are not asked about: a program ended by Qt's exit() on the way keeps what it holds.
   export ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0
+elif [ "$mode" = minimised ]; then
+  e2e_what="script console (minimised, openbox)"
+  e2e_own_display "$@"
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm_pid=$!
+  e2e_poll 100 "" xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null || fail "openbox did not start"
+  e2e_script_world "$build/script_console_e2e_minimised.png"
+  trap 'kill "$wm_pid" 2>/dev/null || true; e2e_cleanup' EXIT
 else
   e2e_own_display "$@"
   e2e_home
+fi
+
+if [ "$mode" = minimised ]; then
+  shot=$build/script_console_e2e_minimised.png
+  rm -f "$shot"
+  xdotool mousemove 5 5
+  e2e_open_script_console
+  e2e_console_run 1 'set_select_color(200, 0, 0); draw_line(get_active_canvas(), 20, 150, 380, 150);'
+  [ "$value" = - ] || fail "the red line's script printed '$value'"
+  line_of console
+  console_win=$value
+  # shown: the console's window is on the screen (mapped, and not hidden by the window manager).
+  # shellcheck disable=SC2317  # called through e2e_poll
+  shown() {
+    xwininfo -id "$console_win" | grep -q IsViewable && ! xprop -id "$console_win" _NET_WM_STATE | grep -q HIDDEN
+  }
+  xdotool windowminimize "$console_win"
+  e2e_poll 100 "the program ended when its console was minimised" eval '! shown' || fail "the console did not minimise"
+  xdotool windowactivate --sync "$main_win" || fail "window 0 could not be made the active window"
+  # Script > スクリプト コンソール, where the first opening found it.
+  e2e_glide "$tx" "$ty" 12
+  xdotool click 1
+  sleep 0.5
+  e2e_glide "$tx" "$iy" 12
+  e2e_glide "$ix" "$iy" 12
+  sleep 0.2
+  xdotool click 1
+  e2e_poll 100 "the program ended when the console's entry was chosen" shown ||
+    fail "the console's entry left it minimised"
+  sleep 0.5
+  # Keys, no click: they must go to the console's text area.
+  xdotool key ctrl+a Delete
+  xdotool type --delay 30 'set_select_color(0, 0, 200); draw_line(get_active_canvas(), 20, 100, 380, 100);'
+  sleep 0.5
+  import -window root "$shot" || echo "note: no screenshot"
+  e2e_glide "$rx" "$ry" 12
+  xdotool click 1
+  line_of ran2
+  [ "$value" = - ] || fail "the blue line's script, typed after the console came back, printed '$value'"
+  xdotool windowactivate --sync "$main_win" || true
+  e2e_ctrl_s_saves
+  e2e_end_on_sigterm
+  /usr/bin/python3 - "$canvas" <<'PY' || fail "the saved picture is not the red line and the typed blue one on white"
+import sys
+import numpy as np
+from psd_tools import PSDImage
+
+px = np.asarray(PSDImage.open(sys.argv[1]).composite().convert("RGB"), dtype=np.int32)
+red = (px[..., 0] >= 150) & (px[..., 1] <= 60) & (px[..., 2] <= 60)
+blue = (px[..., 2] >= 150) & (px[..., 0] <= 60) & (px[..., 1] <= 60)
+print(f"row 150: {int(red[150, 30:371].sum())} of 341 red; row 100: {int(blue[100, 30:371].sum())} of 341 blue")
+assert red[150, 30:371].all(), "the red line is not all along row 150"
+assert blue[100, 30:371].all(), "the blue line is not all along row 100"
+assert (px[200] == 255).all() and (px[50] == 255).all(), "rows 50 and 200 are not white"
+PY
+  echo "ok   $e2e_what (screenshot: $shot)"
+  exit 0
 fi
 
 shot=$build/script_console_e2e.png

@@ -2,6 +2,7 @@
 
 #include <angelscript.h>
 
+#include <QWidget>
 #include <optional>
 #include <string>
 
@@ -99,8 +100,14 @@ bool script_menu_captions(std::vector<AnsiString>& captions) {
 void show_script_window() {
   if (!script_host) return;
   TScriptForm* form = script_host->console(true);
+  // A minimised console comes back as it was; a shown one is raised. Either way it takes the
+  // keys, in its text area: left with the window that was active, they would act on a picture.
+  if (form->WindowState() == wsMinimized) form->SetWindowState(wsNormal);
   form->Show();
-  form->BringToFront();
+  QWidget* frame = form->window_widget();
+  frame->raise();
+  frame->activateWindow();
+  form->script_memo->SetFocus();
 }
 
 void script_print(const AnsiString& text) {

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QObject>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -12,6 +15,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <csignal>
 #include <cstddef>
@@ -1032,6 +1036,63 @@ TEST_F(ScriptHost, TheShippedStartUpScriptAndMenuBuildCleanly) {
   host().run_menu_script(2);
   EXPECT_FALSE(host().busy());
   EXPECT_TRUE(output().empty());
+}
+
+// The shipped console entry (which calls show_script_window) brings a minimised console back
+// and gives it the keys: what is typed lands in its text area, not in the window that was active
+// (window 0, where the keys would act on the picture). show_script_window does the same for a
+// console behind another window.
+TEST_F(ScriptHost, TheConsoleEntryRestoresAMinimisedConsoleAndItsTextAreaTakesTheKeys) {
+  const std::filesystem::path shipped = std::filesystem::path(qvtest::test_data("../../resources/script/menu"));
+  std::filesystem::copy(shipped / "console.vsk", folder() + "menu/console.vsk");
+  write("menu/list.txt", "console.vsk show_console\n");
+  QWidget other;
+  other.resize(200, 100);
+  other.show();
+  host().run_menu_script(0);
+  TScriptForm* form = host().console(false);
+  ASSERT_NE(form, nullptr);
+  QWidget* console = form->window_widget();
+  auto type = [](const std::string& text) {
+    // As the window system hands keys on: to the window that has the focus.
+    QWindow* to = QGuiApplication::focusWindow();
+    ASSERT_NE(to, nullptr);
+    for (const char c : text) {
+      const auto key = static_cast<Qt::Key>(QChar(c).toUpper().unicode());
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(QChar(c)));
+      QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(QChar(c)));
+      QCoreApplication::sendEvent(to, &press);
+      QCoreApplication::sendEvent(to, &release);
+    }
+  };
+  auto make_active = [](QWidget* window) {
+    window->activateWindow();
+    handle_events_until([window] { return QApplication::activeWindow() == window; });
+    ASSERT_EQ(QApplication::activeWindow(), window);
+  };
+  struct step {
+    const char* what;
+    bool minimise;
+    std::function<void()> show;
+  };
+  const step steps[] = {
+      {"minimised, then the menu entry", true, [this] { host().run_menu_script(0); }},
+      {"behind another window, then show_script_window", false, [] { show_script_window(); }},
+  };
+  for (const step& st : steps) {
+    SCOPED_TRACE(st.what);
+    form->script_memo->SetText("");
+    if (st.minimise) form->SetWindowState(wsMinimized);
+    make_active(&other);
+    ASSERT_EQ(form->WindowState(), st.minimise ? wsMinimized : wsNormal);
+    st.show();
+    handle_events_until([console] { return QApplication::activeWindow() == console; });
+    EXPECT_EQ(form->WindowState(), wsNormal);
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(QApplication::activeWindow(), console);
+    type("x=1;");
+    EXPECT_EQ(form->script_memo->Text(), "x=1;");
+  }
 }
 
 }  // namespace
