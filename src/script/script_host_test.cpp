@@ -850,6 +850,34 @@ TEST_F(ScriptHost, WhatAScriptHoldsIsBoundedWithALineAndGivenBack) {
   script_hold_limit = limit;
 }
 
+// A destructor finds its object's members as the script left them, however the objects went: the
+// give-back takes apart only objects of classes without a destructor, and none that an object with
+// one reaches. The engine alone gives these values (each child's destructor finds its parent).
+TEST_F(ScriptHost, ADestructorFindsItsObjectsMembersAsTheScriptLeftThem) {
+  write("menu/pc.vsk",
+        "class P { int live = 0; array<C@> kids; }\n"
+        "class C { P@ p; int id; C(P@ q, int i) { @p = q; id = i; q.live++; } "
+        "~C() { if (p is null) nulls++; else p.live--; } }\n"
+        "P g; int nulls = 0;\n"
+        "void make() { for (int i = 0; i < 100; i++) g.kids.insertLast(C(g, i)); g.kids.resize(1); puts(\"made\"); }\n"
+        "void check() { puts(\"live*1000+nulls = \", g.live * 1000 + nulls); }\n");
+  // An object its destructor keeps, and a list whose destructor counts its nodes.
+  write("menu/kept.vsk",
+        "class N { int v; N@ next; N(int x, N@ n) { v = x; @next = n; } }\n"
+        "class K { N@ a; array<N@> more; ~K() { @kept = this; } }\n"
+        "class L { N@ head; ~L() { int n = 0; for (N@ p = head; p !is null; @p = p.next) n++; counted = n; } }\n"
+        "class Plain { N@ head; }\n"
+        "K@ kept; int counted = -1;\n"
+        "void make() { K k; @k.a = N(7, N(9, null)); k.more.insertLast(N(8, N(10, null)));\n"
+        "  L l; Plain p; for (int i = 0; i < 1000; i++) { @l.head = N(i, l.head); @p.head = N(i, p.head); } }\n"
+        "void check() { puts(\"kept \" + kept.a.v + \" \" + kept.a.next.v + \" \" + kept.more[0].next.v +"
+        " \" counted \" + counted); }\n");
+  write("menu/list.txt", "pc.vsk make\npc.vsk check\nkept.vsk make\nkept.vsk check\n");
+  host().console(true);
+  for (int entry = 0; entry < 4; ++entry) host().run_menu_script(entry);
+  EXPECT_EQ(messages(), (std::vector<std::string>{"made", "live*1000+nulls = 1000", "kept 7 9 10 counted 1000"}));
+}
+
 TEST_F(ScriptHost, ARunWhileAScriptWaitsIsRefusedAndTheWaitingScriptResumesLater) {
   write("menu/w.vsk", "void w() { record(1); suspend_script(); record(2); }");
   write("menu/list.txt", "w.vsk w\nw.vsk w\n");
