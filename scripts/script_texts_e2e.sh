@@ -45,8 +45,10 @@ if [ "$mode" = globals ]; then
   e2e_console_run 2 '} array<int> big(50000000); void zz() {'
   [ "$value" = - ] || fail "the 200 MB global printed '$value'"
   # 130,001 for the array, then one for each object: stopped in the statement that makes them.
-  e2e_console_run 3 'all.resize(130000); for (uint i = 0; i < all.length(); i++) @all[i] = O(); } class O {} array<O@> all; void zz() {'
-  [ "$value" = "[エラー ] console.vsk(1, 61): スクリプトのオブジェクトとハンドルが 250000 を超えるため止めました" ] ||
+  fill='all.resize(130000); for (uint i = 0; i < all.length(); i++) @all[i] = O(); }'
+  e2e_console_run 3 "$fill class O {} array<O@> all; void zz() {"
+  held='スクリプトのオブジェクトとハンドルが 250000 を超えるため止めました'
+  [ "$value" = "[エラー ] console.vsk(1, 61): $held" ] ||
     fail "the objects up to the limit did not stop with its line: '$value'"
   e2e_console_run 4 'array<int> a(20000000);'
   [ "$value" = "$clean" ] || fail "80 MB after the 200 MB global did not end clean: '$value'"

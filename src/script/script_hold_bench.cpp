@@ -21,8 +21,9 @@ namespace {
 
 // A chain of n objects held by the global h, made by make() and dropped by drop().
 std::string chain_script(int64_t n, bool destructor) {
-  return std::string("class N { N@ next; ") + (destructor ? "~N() {} " : "") + "}\nN@ h;\nvoid make() { for (int i = 0; i < " +
-         std::to_string(n) + "; i++) { N x; @x.next = h; @h = x; } }\nvoid drop() { @h = null; }\n";
+  return std::string("class N { N@ next; ") + (destructor ? "~N() {} " : "") +
+         "}\nN@ h;\nvoid make() { for (int i = 0; i < " + std::to_string(n) +
+         "; i++) { N x; @x.next = h; @h = x; } }\nvoid drop() { @h = null; }\n";
 }
 
 // The limits on what scripts hold are lifted while it lives: a chain this long is far past them.

@@ -881,9 +881,9 @@ TEST_F(ScriptHost, WhatAConsoleRunsGlobalsHoldIsGivenBackWhenTheRunEnds) {
        {"60000", clean_en}},
   };
   for (const auto& r : runs) {
-    const size_t before = messages().size();
+    const auto before = static_cast<std::ptrdiff_t>(messages().size());
     const std::vector<std::string> out = messages(console_run(r.text));
-    EXPECT_EQ(std::vector<std::string>(out.begin() + static_cast<std::ptrdiff_t>(before), out.end()), r.lines) << r.what;
+    EXPECT_EQ(std::vector<std::string>(out.begin() + before, out.end()), r.lines) << r.what;
     EXPECT_EQ(script_memory_in_use(), memory) << r.what;
     EXPECT_EQ(script_held(), held) << r.what;
     EXPECT_EQ(host().modules().size(), modules) << r.what;
