@@ -242,7 +242,25 @@ bool c_angel_script::busy() const {
   return state == asEXECUTION_ACTIVE || state == asEXECUTION_SUSPENDED;
 }
 
+void c_angel_script::give_back_finished_runs() {
+  if (building_ || asGetActiveContext() || (context_ && context_->GetState() == asEXECUTION_ACTIVE)) return;
+  const bool waiting = busy();
+  std::vector<AnsiString> over;
+  for (const auto& m : modules_)
+    if (m->one_run && !(waiting && m->name == current_module_)) over.push_back(m->name);
+  if (over.empty()) return;
+  for (const AnsiString& name : over) discard_module(name);
+  // The engine has destroyed the globals; what they held that the collector keeps goes now.
+  collect_script_garbage(engine_);
+}
+
 c_angel_script::run_result c_angel_script::run(const AnsiString& module_name, const AnsiString& declaration) {
+  const run_result result = start_run(module_name, declaration);
+  give_back_finished_runs();
+  return result;
+}
+
+c_angel_script::run_result c_angel_script::start_run(const AnsiString& module_name, const AnsiString& declaration) {
   if (building_) {
     print(tr("[error] A script is still being compiled; this one was not started.",
              "[エラー ] コンパイル中のスクリプトがあるため、実行しませんでした。"));
@@ -319,7 +337,9 @@ c_angel_script::run_result c_angel_script::resume() {
   if (!context_ || context_->GetState() != asEXECUTION_SUSPENDED) return run_result::not_found;
   script_waiting_canvas = -1;
   reset_stops();
-  return finish_execution(context_->Execute());
+  const run_result result = finish_execution(context_->Execute());
+  give_back_finished_runs();
+  return result;
 }
 
 // Reports how a run ended and leaves the context ready for the next one, unless it waits.

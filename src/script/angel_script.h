@@ -5,7 +5,8 @@
 //
 // Every file of the script menu and every console run gets a module of its own, built once: a
 // module is never rebuilt while it holds the function that runs or waits, and a file that fails to
-// build breaks only its own entries. Every build goes through the compile checker
+// build breaks only its own entries. A console run's module is discarded once its run is over
+// (no later run can reach it), and with it all its globals held. Every build goes through the compile checker
 // (guarded_build.h): a text on which the engine itself fails costs its script the run, with a
 // console line, and nothing else; the module's next run checks it again. The engine builds on a
 // thread of its own, with a stack of a fixed size that the checker's is smaller than; while the
@@ -57,6 +58,8 @@ class c_angel_script {
     AnsiString name;
     AngelScript::asIScriptModule* engine_module = nullptr;
     unsigned char built = 0;
+    // Made for one run (a console run's): discarded once that run is over.
+    bool one_run = false;
     // The texts handed to the engine module since it was last built, in order: what its next
     // build compiles, and so what the checker compiles first. A text handed again under a name
     // the module holds is kept in `resent` until then.
@@ -96,6 +99,12 @@ class c_angel_script {
   build_result build_module(c_module* module);
   // Discards the module of that name: the engine's, its record and the checker's copy.
   void discard_module(const AnsiString& name);
+  // Discards the modules made for one run whose runs are over (all but the one a waiting script
+  // runs in), with what their globals held: the counts of script_hold.h and script_string.h go
+  // back to what they were before. Nothing while a script runs or a module builds: the run or
+  // build around it gives them back when it ends. Every run, resume and end of a waiting script
+  // does it.
+  void give_back_finished_runs();
   compile_checker& checker() { return *checker_; }
   // Continues the script that waits (for a click); nothing when none waits.
   run_result resume();
@@ -162,6 +171,7 @@ class c_angel_script {
   std::vector<std::unique_ptr<c_menu_script>> menu_;
 
  private:
+  run_result start_run(const AnsiString& module_name, const AnsiString& declaration);
   // Readies the line count, the Escape clock and the stop flags for a run's first stretch.
   void begin_run();
   void reset_stops();

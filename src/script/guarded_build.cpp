@@ -515,15 +515,15 @@ bool ended_of_the_text(int status) {
 // was forked, and a list of what the worker built and discarded since; a worker the engine ended
 // is told to the program, and before the next worker is forked the keeper catches up on that list
 // (every entry of it came through a worker, so it comes through here). A module that did not
-// compile is empty, as a discarded one is gone: it is listed as discarded, and a module built and
-// discarded in that time is dropped from the list.
+// compile is empty, as a discarded one is gone: its builds are dropped from the list, and it is
+// listed as discarded only when the keeper holds it (a console run's module, made after the
+// keeper, is not: the list does not grow with the console's runs).
 void note_discard(std::vector<request>& since_fork, asIScriptEngine* engine, request&& discard) {
   const auto built = std::remove_if(since_fork.begin(), since_fork.end(), [&](const request& e) {
     return e.kind == build_request && e.module == discard.module;
   });
-  const bool only_since = built != since_fork.end();
   since_fork.erase(built, since_fork.end());
-  if (!only_since || engine->GetModule(discard.module.c_str(), asGM_ONLY_IF_EXISTS)) {
+  if (engine->GetModule(discard.module.c_str(), asGM_ONLY_IF_EXISTS)) {
     discard.kind = discard_request;
     discard.sections.clear();
     since_fork.push_back(std::move(discard));

@@ -55,6 +55,7 @@ void TScriptForm::RunClick() {
   ++run_counter;
   const AnsiString module_name = "cosole" + std::to_string(run_counter);
   c_angel_script::c_module* module = host_.get_module(module_name);
+  module->one_run = true;
   host_.add_section(module, "console.vsk", "void main() { " + script_memo->Text() + " }");
   const long long before = lines_added_;
   if (host_.run(module_name, "void main()") == c_angel_script::run_result::finished && unmarked_error_ != 0 &&

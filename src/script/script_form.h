@@ -31,7 +31,8 @@ class TScriptForm : public TForm {
  public:
   explicit TScriptForm(c_angel_script& host);
 
-  // Runs the typed text in a module of its own ("cosole1", "cosole2", ...).
+  // Runs the typed text in a module of its own ("cosole1", "cosole2", ...), discarded with all it
+  // held once the run is over.
   void RunClick();
   // One line below the earlier output; costs the same however much output there is. A line past
   // shown_text_bytes is cut there, with a mark (shown_text), before it waits: the output keeps

@@ -96,22 +96,60 @@ const asITypeInfo* running_array_type(asIScriptContext* ctx) {
   return is_array(type) ? type : nullptr;
 }
 
+// Whether the objects of a script class run a destructor when they go: one of the class or of a
+// class it derives from. Asked once per class; most objects in a row are of one class.
+class destructor_classes {
+ public:
+  bool operator()(const asITypeInfo* type) {
+    if (type == last_) return last_answer_;
+    auto [it, added] = known_.try_emplace(type, false);
+    if (added)
+      for (const asITypeInfo* t = type; t && !it->second; t = t->GetBaseType())
+        for (asUINT i = 0; i < t->GetBehaviourCount() && !it->second; ++i) {
+          asEBehaviours behaviour = asBEHAVE_CONSTRUCT;
+          it->second = t->GetBehaviourByIndex(i, &behaviour) && behaviour == asBEHAVE_DESTRUCT;
+        }
+    last_ = type;
+    last_answer_ = it->second;
+    return last_answer_;
+  }
+
+ private:
+  std::unordered_map<const asITypeInfo*, bool> known_;
+  const asITypeInfo* last_ = nullptr;
+  bool last_answer_ = false;
+};
+
+bool is_script_class(const asITypeInfo* type) { return type && (type->GetFlags() & asOBJ_SCRIPT_OBJECT); }
+
+// Whether the object is one the collector keeps, of a script class without a destructor: its
+// handles may be taken out.
+bool plain_collected(const asITypeInfo* type, destructor_classes& with_destructor) {
+  return is_script_class(type) && (type->GetFlags() & asOBJ_GC) && !with_destructor(type);
+}
+
 // Script objects that only the collector refers to, each held by a reference of the caller: their
 // handles go back to what they name, and every object that then has only the collector left
-// besides is taken the same way, until none is; then the caller's references go.
-void take_handles_out(asIScriptEngine* engine, std::vector<asIScriptObject*>& taken) {
+// besides is taken the same way, until none is; then the caller's references go. An object of a
+// class with a destructor is only let go: its destructor finds it, and all it reaches, as the
+// script left them. What it reaches cannot be among the objects taken, which only objects taken
+// refer to.
+void take_handles_out(asIScriptEngine* engine, std::vector<asIScriptObject*>& taken,
+                      destructor_classes& with_destructor) {
   while (!taken.empty()) {
     asIScriptObject* object = taken.back();
     taken.pop_back();
     for (asUINT i = 0; i < object->GetPropertyCount(); ++i) {
       const int type_id = object->GetPropertyTypeId(i);
       if (!(type_id & asTYPEID_OBJHANDLE)) continue;
-      void** slot = static_cast<void**>(object->GetAddressOfProperty(i));
-      void* named = *slot;
+      // A handle after a 32-bit member lies on a 32-bit boundary only.
+      void* slot = object->GetAddressOfProperty(i);
+      void* named = nullptr;
+      std::memcpy(&named, slot, sizeof named);
       if (!named) continue;
-      *slot = nullptr;  // its reference is the caller's now
+      std::memset(slot, 0, sizeof named);  // its reference is the caller's now
       const asITypeInfo* type = engine->GetTypeInfoById(type_id);
-      if ((type->GetFlags() & asOBJ_SCRIPT_OBJECT) && (type->GetFlags() & asOBJ_GC)) {
+      if (plain_collected(type, with_destructor)) {
         auto* next = static_cast<asIScriptObject*>(named);
         // The collector's reference, the one just taken and this probe's.
         const int refs = next->AddRef();
@@ -125,6 +163,46 @@ void take_handles_out(asIScriptEngine* engine, std::vector<asIScriptObject*>& ta
     }
     object->Release();
   }
+}
+
+// Takes apart the dropped objects the collector holds that may be (see take_handles_out); whether
+// it holds objects of a class with a destructor.
+bool take_dropped_apart(asIScriptEngine* engine, destructor_classes& with_destructor) {
+  asUINT in_collector = 0;
+  engine->GetGCStatistics(&in_collector);
+  bool destructors = false;
+  // All taken before any is changed: a release may run a destructor that adds to the list.
+  std::vector<asIScriptObject*> taken;
+  for (asUINT i = 0; i < in_collector; ++i) {
+    void* object = nullptr;
+    asITypeInfo* type = nullptr;
+    if (engine->GetObjectInGC(i, nullptr, &object, &type) < 0 || !is_script_class(type)) continue;
+    if (with_destructor(type)) {
+      destructors = true;
+      continue;
+    }
+    auto* script_object = static_cast<asIScriptObject*>(object);
+    if (script_object->AddRef() == 2) taken.push_back(script_object);
+    else script_object->Release();
+  }
+  take_handles_out(engine, taken, with_destructor);
+  return destructors;
+}
+
+asUINT destroyed_so_far(asIScriptEngine* engine) {
+  asUINT destroyed = 0;
+  engine->GetGCStatistics(nullptr, &destroyed);
+  return destroyed;
+}
+
+// One sweep of the collector over all it holds (from wherever its last sweep stopped, then once
+// round): every object only it refers to goes, its destructor first. Whether any went.
+bool sweep_once(asIScriptEngine* engine) {
+  asUINT in_collector = 0;
+  engine->GetGCStatistics(&in_collector);
+  const asUINT before = destroyed_so_far(engine);
+  engine->GarbageCollect(asGC_ONE_STEP | asGC_DESTROY_GARBAGE, 2 * in_collector + 2);
+  return destroyed_so_far(engine) != before;
 }
 
 }  // namespace
@@ -196,23 +274,27 @@ void collect_script_garbage(asIScriptEngine* engine) {
   asUINT in_collector = 0;
   engine->GetGCStatistics(&in_collector);
   if (in_collector == 0) return;
-  // A detection the collector left half done holds references of its own: finished first, so
-  // that an object the collector alone refers to has one reference.
-  engine->GarbageCollect(asGC_FULL_CYCLE | asGC_DETECT_GARBAGE);
-  engine->GetGCStatistics(&in_collector);
-  // All taken before any is changed: a release may run a destructor that adds to the list.
-  std::vector<asIScriptObject*> taken;
-  for (asUINT i = 0; i < in_collector; ++i) {
-    void* object = nullptr;
-    asITypeInfo* type = nullptr;
-    if (engine->GetObjectInGC(i, nullptr, &object, &type) < 0 || !type || !(type->GetFlags() & asOBJ_SCRIPT_OBJECT))
-      continue;
-    auto* script_object = static_cast<asIScriptObject*>(object);
-    if (script_object->AddRef() == 2) taken.push_back(script_object);
-    else script_object->Release();
+  destructor_classes with_destructor;
+  for (;;) {
+    // Garbage in cycles: the collector runs its objects' destructors, then breaks the cycles. A
+    // detection it left half done holds references of its own: finished first, so that an object
+    // the collector alone refers to has one reference.
+    engine->GarbageCollect(asGC_FULL_CYCLE | asGC_DETECT_GARBAGE);
+    const asUINT before = destroyed_so_far(engine);
+    for (;;) {
+      // Without destructors what was taken apart goes in one sweep, and what it held besides
+      // (arrays) in the next ones.
+      if (!take_dropped_apart(engine, with_destructor)) {
+        engine->GarbageCollect(asGC_FULL_CYCLE | asGC_DESTROY_GARBAGE);
+        break;
+      }
+      // An object of a class with a destructor goes in a sweep; what it alone held is then taken
+      // apart in the next round.
+      if (!sweep_once(engine)) break;
+    }
+    // What went may have held cycles of garbage: looked for once more.
+    if (destroyed_so_far(engine) == before) return;
   }
-  take_handles_out(engine, taken);
-  engine->GarbageCollect(asGC_FULL_CYCLE | asGC_DESTROY_GARBAGE);
 }
 
 }  // namespace paint::vsk

@@ -53,7 +53,10 @@ void hold_remove(size_t weight);
 
 // Destroys the garbage the scripts left with the engine's collector. Long chains of objects (a
 // list made in a loop) would cost the collector time with the square of their length: their
-// handles are taken out first, so that each object is destroyed in one pass.
+// handles are taken out first, so that each object is destroyed in one pass. Objects of a class
+// with a destructor, and all they reach, are left as the script left them: the collector runs the
+// destructor, and what the object alone held is taken apart after it. (A long chain of such
+// objects costs the collector's own time.)
 void collect_script_garbage(AngelScript::asIScriptEngine* engine);
 
 }  // namespace paint::vsk

@@ -43,6 +43,7 @@
 #include "script/script_host.h"
 #include "script/script_menu.h"
 #include "script/script_string.h"
+#include "script/script_world.h"
 #include "test_support.h"
 #include "view/view_services.h"
 
@@ -478,8 +479,9 @@ TEST_F(ScriptHost, TheConsoleRunsEachTextInANewModuleAndShowsErrorsWithRowAndCol
   console_run("puts(\"a\"); puts(1.5); puts(\"x=\", 2);");
   out = messages();
   EXPECT_EQ(std::vector<std::string>(out.begin() + 2, out.end()), (std::vector<std::string>{"a", "1.5", "x=2", clean_en}));
-  EXPECT_NE(host().find_module("cosole1"), nullptr);
-  EXPECT_NE(host().find_module("cosole3"), nullptr);
+  // Each run's module is given back once the run is over.
+  EXPECT_EQ(host().find_module("cosole1"), nullptr);
+  EXPECT_EQ(host().find_module("cosole3"), nullptr);
 
   // A run-time failure names its place; the next run works.
   console_run("int[] a;\na[3] = 1;");
@@ -874,6 +876,128 @@ TEST_F(ScriptHost, WhatAScriptHoldsIsBoundedWithALineAndGivenBack) {
   }
   EXPECT_EQ(last(console_run("puts(\"next\");"), 2), (std::vector<std::string>{"next", clean_en}));
   script_hold_limit = limit;
+}
+
+// A console text can close the wrapper round it and declare globals: what they hold is given back
+// when the run ends, with its module, and the budget and the hold are as before it. Once a 200 MB
+// global or a global array of objects up to the limit stayed for good, and sound scripts were
+// refused with the budget's or the hold's line until a restart.
+TEST_F(ScriptHost, WhatAConsoleRunsGlobalsHoldIsGivenBackWhenTheRunEnds) {
+  qvtest::language_scope english(1);
+  host();
+  console_run("puts(\"warm\");");
+  const size_t memory = script_memory_in_use(), held = script_held();
+  const size_t modules = host().modules().size();
+  const asUINT engine_modules = host().engine()->GetModuleCount();
+  struct {
+    const char* what;
+    const char* text;
+    std::vector<std::string> lines;  // what the run adds to the console
+  } runs[] = {
+      {"a global of 200 MB", "} array<int> big(50000000); void zz() {", {}},
+      {"80 MB", "array<int> a(20000000);", {}},
+      // 130,001 for the array, then one for each object: stopped at the 119,999th, in "@all[i] = O();"
+      {"a global array filled with objects up to the limit",
+       "all.resize(130000); for (uint i = 0; i < all.length(); i++) @all[i] = O(); } class O {} array<O@> all; "
+       "void zz() {",
+       {"[エラー ] console.vsk(1, 61): the script's objects and handles would pass 250000; it was stopped"}},
+      {"60,000 objects",
+       "array<O@> a(60000); for (uint i = 0; i < a.length(); i++) @a[i] = O(); puts(a.length()); } class O {} "
+       "void zz() {",
+       {"60000", clean_en}},
+  };
+  for (const auto& r : runs) {
+    const auto before = static_cast<std::ptrdiff_t>(messages().size());
+    const std::vector<std::string> out = messages(console_run(r.text));
+    EXPECT_EQ(std::vector<std::string>(out.begin() + before, out.end()), r.lines) << r.what;
+    EXPECT_EQ(script_memory_in_use(), memory) << r.what;
+    EXPECT_EQ(script_held(), held) << r.what;
+    EXPECT_EQ(host().modules().size(), modules) << r.what;
+    EXPECT_EQ(host().engine()->GetModuleCount(), engine_modules) << r.what;
+  }
+}
+
+// Two hundred console runs, each leaving globals of every kind behind it and stopped in a
+// different way, keep the memory budget's count, the hold, the modules and the collector where
+// they were.
+TEST_F(ScriptHost, TwoHundredConsoleRunsKeepTheCountsTheModulesAndTheCollectorFlat) {
+  host();
+  console_run("puts(\"warm\");");
+  const size_t memory = script_memory_in_use(), held = script_held();
+  const size_t modules = host().modules().size();
+  const asUINT engine_modules = host().engine()->GetModuleCount();
+  const char* ends[] = {"", "int[] e; e[1] = 0;", "x = ;", "suspend_script();"};
+  for (int i = 0; i < 200; ++i) {
+    console_run(std::string("for (int i = 0; i < 50; i++) { N x; @x.n = h; @h = x; } s = \"t\" + i; ") + ends[i % 4] +
+                "} class N { N@ n; array<N@> all = {null}; } N@ h; string s; array<int> g(1000); void zz() {");
+    if (i % 4 == 3) paint::resume_script_hook();
+    ASSERT_FALSE(host().busy()) << i;
+    ASSERT_EQ(script_memory_in_use(), memory) << i;
+    ASSERT_EQ(script_held(), held) << i;
+    ASSERT_EQ(host().modules().size(), modules) << i;
+    ASSERT_EQ(host().engine()->GetModuleCount(), engine_modules) << i;
+    asUINT collected = 0;
+    host().engine()->GetGCStatistics(&collected);
+    ASSERT_EQ(collected, 0u) << i;
+  }
+}
+
+// A console run that waits for a click keeps its module and its globals until it ends; a run
+// refused meanwhile gives back its own at once.
+TEST_F(ScriptHost, AConsoleRunThatWaitsKeepsItsModuleUntilItEnds) {
+  qvtest::language_scope english(1);
+  host();
+  console_run("puts(\"warm\");");
+  const size_t memory = script_memory_in_use();
+  const size_t modules = host().modules().size();
+  console_run("puts(\"before\"); suspend_script(); puts(g.length()); } array<int> g(1000); void zz() {");
+  ASSERT_TRUE(host().busy());
+  const AnsiString waiting = "cosole" + std::to_string(host().console(false)->run_counter);
+  EXPECT_NE(host().find_module(waiting), nullptr);
+  EXPECT_GT(script_memory_in_use(), memory + 4000);
+  console_run("puts(\"refused\");");
+  EXPECT_EQ(host().modules().size(), modules + 1);
+  EXPECT_NE(host().find_module(waiting), nullptr);
+  paint::resume_script_hook();
+  EXPECT_EQ(last(output(), 1), std::vector<std::string>{"1000"});
+  EXPECT_EQ(host().find_module(waiting), nullptr);
+  EXPECT_EQ(host().modules().size(), modules);
+  EXPECT_EQ(script_memory_in_use(), memory);
+  // A waiting run that is ended gives its module back too.
+  console_run("suspend_script(); } array<int> g(1000); void zz() {");
+  ASSERT_TRUE(host().busy());
+  end_waiting_script("[error] ended");
+  EXPECT_FALSE(host().busy());
+  EXPECT_EQ(host().modules().size(), modules);
+  EXPECT_EQ(script_memory_in_use(), memory);
+}
+
+// A destructor finds its object's members as the script left them, however the objects went: the
+// give-back takes apart only objects of classes without a destructor, and none that an object with
+// one reaches. The engine alone gives these values (each child's destructor finds its parent).
+TEST_F(ScriptHost, ADestructorFindsItsObjectsMembersAsTheScriptLeftThem) {
+  write("menu/pc.vsk",
+        "class P { int live = 0; array<C@> kids; }\n"
+        "class C { P@ p; int id; C(P@ q, int i) { @p = q; id = i; q.live++; } "
+        "~C() { if (p is null) nulls++; else p.live--; } }\n"
+        "P g; int nulls = 0;\n"
+        "void make() { for (int i = 0; i < 100; i++) g.kids.insertLast(C(g, i)); g.kids.resize(1); puts(\"made\"); }\n"
+        "void check() { puts(\"live*1000+nulls = \", g.live * 1000 + nulls); }\n");
+  // An object its destructor keeps, and a list whose destructor counts its nodes.
+  write("menu/kept.vsk",
+        "class N { int v; N@ next; N(int x, N@ n) { v = x; @next = n; } }\n"
+        "class K { N@ a; array<N@> more; ~K() { @kept = this; } }\n"
+        "class L { N@ head; ~L() { int n = 0; for (N@ p = head; p !is null; @p = p.next) n++; counted = n; } }\n"
+        "class Plain { N@ head; }\n"
+        "K@ kept; int counted = -1;\n"
+        "void make() { K k; @k.a = N(7, N(9, null)); k.more.insertLast(N(8, N(10, null)));\n"
+        "  L l; Plain p; for (int i = 0; i < 1000; i++) { @l.head = N(i, l.head); @p.head = N(i, p.head); } }\n"
+        "void check() { puts(\"kept \" + kept.a.v + \" \" + kept.a.next.v + \" \" + kept.more[0].next.v +"
+        " \" counted \" + counted); }\n");
+  write("menu/list.txt", "pc.vsk make\npc.vsk check\nkept.vsk make\nkept.vsk check\n");
+  host().console(true);
+  for (int entry = 0; entry < 4; ++entry) host().run_menu_script(entry);
+  EXPECT_EQ(messages(), (std::vector<std::string>{"made", "live*1000+nulls = 1000", "kept 7 9 10 counted 1000"}));
 }
 
 TEST_F(ScriptHost, ARunWhileAScriptWaitsIsRefusedAndTheWaitingScriptResumesLater) {

@@ -175,6 +175,7 @@ void abort_waiting_script(const AnsiString& line) {
   ctx->Abort();
   ctx->Unprepare();
   script_host->print(line);
+  script_host->give_back_finished_runs();
 }
 
 }  // namespace
