@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# scripts/windows_e2e.sh <build dir> first_start|dialogs: the program's windows as a user sees
-# them, with a window manager (openbox) on Xvfb. Each screen gets an X server of its own.
+# scripts/windows_e2e.sh <build dir> first_start|dialogs|brush_window: the program's windows as a
+# user sees them, with a window manager (openbox) on Xvfb. Each screen gets an X server of its own.
 #
 # first_start: at 1024x768, 1280x1024, 1366x768, 1600x1000 and 1920x1080, the program (reporting
 # window 0's groups, bin/qv_windows_e2e) starts in a data root holding the shipped first layouts
@@ -25,6 +25,14 @@
 # 100x100 visible pixels and F4 again hides it; after a stroke on the new canvas, SIGTERM brings up
 # the quit question, which no window of the program covers, and No ends the program with status 0
 # and no sanitizer report. Screenshots of each: <build dir>/windows_e2e/*.png.
+#
+# brush_window: at 1366x768, from the shipped first layouts, F5 shows the brush window, which the
+# screen cuts: its last row (the border slider, reported by bin/qv_windows_e2e with the brush's
+# border value) lies below the window's client area. The wheel over the window brings it in
+# whole; a press on the bar's upper arrow at the window's right edge moves it 20 pixels down and
+# the wheel brings it back. Dragged with the mouse, the slider changes the brush's border value;
+# after SIGTERM (status 0, no sanitizer report) config/brush.cfg holds the new value for that
+# brush. Screenshots: brush_window_cut.png, brush_window_scrolled.png, brush_window_changed.png.
 set -euo pipefail
 # shellcheck source=scripts/e2e_common.sh
 . "$(dirname "$0")/e2e_common.sh"
@@ -44,7 +52,11 @@ if [ -z "${DISPLAY:-}" ]; then
       screens="1600x1000"
       rm -f "$keep"/{new_canvas,preferences,brush_set,quit_question}.png "$keep"/failed_dialogs_*.png
       ;;
-    *) echo "usage: $0 <build dir> first_start|dialogs"; exit 2 ;;
+    brush_window)
+      screens="1366x768"
+      rm -f "$keep"/brush_window_*.png "$keep"/failed_brush_window_*.png
+      ;;
+    *) echo "usage: $0 <build dir> first_start|dialogs|brush_window"; exit 2 ;;
   esac
   for screen in $screens; do
     xvfb-run -a -s "-screen 0 ${screen}x24 -noreset" "$0" "$1" "$mode" "$screen"
@@ -212,7 +224,7 @@ if [ "$mode" = dialogs ]; then
     done
   } | sed 's/$/\r/' >"$home/config/layout.cfg"
 fi
-if [ "$mode" = first_start ]; then
+if [ "$mode" != dialogs ]; then
   e2e_launch qv_windows_e2e
   e2e_wait_started e2e_started
 else
@@ -303,6 +315,70 @@ PY
   e2e_await_end "the program did not end on SIGTERM after the restart"
   e2e_check_exit
   echo "ok   windows: first start on $screen, F4 to F8, started again"
+  exit 0
+fi
+
+if [ "$mode" = brush_window ]; then
+  xdotool windowactivate --sync "$main" 2>/dev/null || true
+  xdotool key F5
+  await_window '^brush$' "the brush window (F5)"
+  bx=$x by=$y bw=$w bh=$h
+  sleep 0.5
+  line_of border
+  # last_row: rx ry rw rh, the brush's border value and its tool-brush slot, as last reported.
+  last_row() { read -r rx ry rw rh value slot <<<"$(grep '^border ' "$out" | tail -1 | cut -d' ' -f2-)"; }
+  row_inside() { last_row && [ "$ry" -ge "$by" ] && [ $((ry + rh)) -le $((by + bh)) ]; }
+  last_row
+  value0=$value
+  echo "the brush window's client area: $bx,$by ${bw}x$bh; its last row: $rx,$ry ${rw}x$rh; border $value0 (brush[$slot])"
+  [ $((ry + rh)) -gt $((by + bh)) ] || fail "the brush window's last row shows at once: the screen does not cut the window"
+  import -window root "$keep/brush_window_cut.png"
+  # wheel_down: notches over the window's middle until the last row shows whole.
+  wheel_down() {
+    for _ in $(seq 30); do
+      row_inside && return 0
+      xdotool click 5
+      sleep 0.2
+    done
+    row_inside
+  }
+  e2e_glide "$((bx + bw / 2))" "$((by + bh / 2))" 10
+  wheel_down || fail "the wheel did not bring the brush window's last row into it"
+  bottom_y=$ry
+  # The bar's upper arrow, at the client area's right edge: one step back.
+  e2e_glide "$((bx + bw - 8))" "$((by + 7))" 10
+  xdotool click 1
+  stepped_back() { last_row && [ "$ry" -eq $((bottom_y + 20)) ]; }
+  e2e_poll 50 "the program ended" stepped_back ||
+    fail "the upper arrow at the brush window's right edge did not move its rows 20 pixels down"
+  e2e_glide "$((bx + bw / 2))" "$((by + bh / 2))" 10
+  wheel_down || fail "the wheel did not bring the last row back"
+  sleep 0.3
+  import -window root "$keep/brush_window_scrolled.png"
+  echo "scrolled: the last row at $rx,$ry ${rw}x$rh"
+
+  # The border slider dragged from near its left end to three quarters of its width.
+  sy=$((ry + rh / 2))
+  e2e_glide "$((rx + 10))" "$sy" 10
+  sleep 0.2
+  xdotool mousedown 1
+  for sx in $(seq "$((rx + 10))" 4 "$((rx + rw * 3 / 4))"); do
+    xdotool mousemove "$sx" "$sy"
+    sleep 0.02
+  done
+  xdotool mouseup 1
+  changed() { last_row && [ "$value" != "$value0" ]; }
+  e2e_poll 100 "the program ended" changed || fail "dragging the border slider left the brush's border at $value0"
+  sleep 0.3
+  import -window root "$keep/brush_window_changed.png"
+  last_row
+  echo "border $value0 -> $value (brush[$slot])"
+  kill -TERM "$pid"
+  e2e_await_end "the program did not end on SIGTERM"
+  e2e_check_exit
+  saved=$(tr -d '\r' <"$home/config/brush.cfg" | sed -n "s/^brush\[$slot\]\.n38=//p")
+  [ "$saved" = "$value" ] || fail "brush.cfg keeps brush[$slot].n38=$saved, not the border $value the slider set"
+  echo "ok   windows: the brush window cut at $screen, its last row reached by the wheel and its bar, changed and kept"
   exit 0
 fi
 

@@ -18,6 +18,7 @@
 #include "widgets/check_box.h"
 #include "widgets/menu_list.h"
 #include "widgets/param_controls.h"
+#include "widgets/scroll_box.h"
 #include "widgets/slider.h"
 
 namespace {
@@ -595,9 +596,16 @@ void TBrushCtrl1Object::Arrange(bool no_move) {
   stacked_height = y_;
 
   // 7. The parent takes the height, unless it is a folded tool window. The resize that follows
-  // arranges again, moving the controls.
+  // arranges again, moving the controls. In a scroll pane, the window holding the pane takes the
+  // height when it is a tool window of its own (a page keeps the size its window gives it), and
+  // the pane scrolls the column where the window is lower.
   arranging_ = false;
   TWinControl* parent = main_panel->Parent();
+  if (auto* pane = dynamic_cast<TQVScrollPane*>(parent)) {
+    if (auto* host = dynamic_cast<TToolForm*>(pane->Parent())) host->TakeClientHeight(stacked_height);
+    pane->SetContentHeight(stacked_height);
+    return;
+  }
   auto* window = dynamic_cast<TToolForm*>(parent);
   if (window) window->TakeClientHeight(stacked_height);
   else if (parent && parent->ClientHeight() != stacked_height) parent->SetClientHeight(stacked_height);
@@ -640,7 +648,10 @@ void TBrushCtrl1Object::OnTextureFolderChanged(const AnsiString&) {}
 
 std::unique_ptr<TBrushCtrl1Object> create_brush_ctrl1(TWinControl* parent, const AnsiString& key) {
   auto panel = std::make_unique<TBrushCtrl1Object>(key);
-  if (parent) {
+  if (auto* pane = dynamic_cast<TQVScrollPane*>(parent)) {
+    pane->SetContent(panel->main_panel);
+    panel->Arrange(false);
+  } else if (parent) {
     panel->main_panel->SetParent(parent);
     panel->main_panel->SetAlign(alClient);
     panel->Arrange(false);

@@ -161,6 +161,8 @@ class TBrushCtrl1Object : public TBrushCtrl1ObjectBase {
 };
 
 // Builds the brush parameter panel into the parent (its main panel fills the parent's client
-// area, and the parent's client height follows the column). The caller deletes the panel before
-// the parent.
+// area, and the parent's client height follows the column). In a scroll pane, the main panel is
+// the pane's content, as tall as the column, scrolled where the pane is lower; the pane's parent
+// takes the column's height when it is a tool window. The caller deletes the panel before the
+// parent.
 std::unique_ptr<TBrushCtrl1Object> create_brush_ctrl1(TWinControl* parent, const AnsiString& key);

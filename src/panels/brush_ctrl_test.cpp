@@ -26,6 +26,7 @@
 #include "panels/tool_form.h"
 #include "platform/data_root.h"
 #include "platform/gui/buttons.h"
+#include "platform/gui/comctrls.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/menus.h"
 #include "platform/gui/stdctrls.h"
@@ -37,6 +38,7 @@
 #include "widgets/check_box.h"
 #include "widgets/menu_list.h"
 #include "widgets/page_ctrl.h"
+#include "widgets/scroll_box.h"
 #include "widgets/slider.h"
 
 namespace {
@@ -204,6 +206,67 @@ TEST_F(BrushPanel, TheParentTakesTheStackedHeightAndFoldingTheMixGroupLowersIt) 
   panel = create_brush_ctrl1(window, "");
   EXPECT_EQ(window->ClientHeight(), 10);
   panel.reset();
+  window->Free();
+}
+
+// The visible bar inside the window, when one shows.
+TQVScrollBar* shown_bar(TWinControl* window) {
+  for (int i = 0; i < window->ControlCount(); ++i) {
+    TControl* c = window->Controls(i);
+    if (!c->Visible()) continue;
+    if (auto* bar = dynamic_cast<TQVScrollBar*>(c)) return bar;
+    if (auto* inner = dynamic_cast<TWinControl*>(c))
+      if (TQVScrollBar* bar = shown_bar(inner)) return bar;
+  }
+  return nullptr;
+}
+
+// The brush window on the 800 x 800 offscreen screen: the column (1003 high) is cut, a bar stands
+// at the window's right edge and the wheel over a control brings the last row (border) into the
+// window. Folded to 709, the column fits: no bar, and every row where it always was.
+TEST_F(BrushPanel, TheBrushWindowScrollsTheColumnTheScreenCutsAndLaysOutOneThatFitsAsBefore) {
+  TToolForm* window = paint::create_brush_form();
+  TBrushCtrl1Object* p = window->brush_object.get();
+  ASSERT_NE(p, nullptr);
+  const int w = window->ClientWidth();
+  const int h = window->ClientHeight();
+  ASSERT_LT(h, 1003) << "the screen cuts the window";
+  TQVScrollBar* bar = shown_bar(window);
+  ASSERT_NE(bar, nullptr) << "a bar for the rows below the window";
+  EXPECT_EQ(bar->Height(), h);
+  EXPECT_EQ(bar->ClientToScreen(TPoint(15, 0)).x, window->ClientToScreen(TPoint(w, 0)).x) << "at the right edge";
+  TControl* last = p->border_slider;
+  // The last row's bottom in the window's client area (the column's top moves up as it scrolls).
+  auto bottom = [&] { return p->main_panel->Top() + last->Top() + last->Height(); };
+  EXPECT_EQ(bottom(), 1001);
+  EXPECT_EQ(last->Width(), w - 15 - 1) << "the rows narrower by the bar";
+  for (int i = 0; i < 10; ++i) last->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+  EXPECT_EQ(bottom(), h - 2) << "the column's end at the window's bottom: the last row shows whole";
+  EXPECT_EQ(bar->position, 1003 - h);
+
+  p->mix_separator->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  EXPECT_EQ(window->ClientHeight(), 709);
+  EXPECT_EQ(shown_bar(window), nullptr);
+  EXPECT_EQ(p->main_panel->BoundsRect(), Bounds(0, 0, w, 709));
+  EXPECT_EQ(last->BoundsRect(), Bounds(1, 687, w - 1, 20));
+  EXPECT_EQ(p->type_list->BoundsRect(), Bounds(50, 2, w - 54, 18));
+  window->Free();
+}
+
+// A brush page of a window of several pages keeps the size the window gives it and scrolls.
+TEST_F(BrushPanel, ABrushPageLowerThanTheColumnScrollsToTheLastRow) {
+  TToolForm* window = paint::create_tool_form("custom1", "brush1");
+  window->SetClientHeight(300);
+  TBrushCtrl1Object* p = window->brush_object.get();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(window->ClientHeight(), 300) << "the page does not size the window";
+  TWinControl* page = window->page_control->ActivePage();
+  const int shown = window->page_control->DisplayRect().Height();
+  EXPECT_EQ(page->Height(), shown) << "nor itself";
+  ASSERT_NE(shown_bar(window), nullptr);
+  TControl* last = p->border_slider;
+  for (int i = 0; i < 20; ++i) last->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+  EXPECT_EQ(p->main_panel->Top() + last->Top() + last->Height(), shown - 2) << "the last row whole";
   window->Free();
 }
 

@@ -389,44 +389,78 @@ void TQVPanel::SyncGroup(c_ctrl_list* group) {
   }
 }
 
+namespace {
+
+bool stacked(const c_ctrl_list* g, const c_ctrl_info* e) {
+  return e->control && (!g->fold || e->control_id == kGroupHeaderId);
+}
+
+}  // namespace
+
 void TQVPanel::StackGroups() {
   const int W = ClientWidth();
   const int H = ClientHeight();
-  auto taken = [](const c_ctrl_list* g, const c_ctrl_info* e) {
-    return e->control && (!g->fold || e->control_id == kGroupHeaderId);
-  };
 
+  // The first pass at a width: every taken control gets its width, and the fixed height and the
+  // weights are summed.
   int fixed = 0;
   int weights = 0;
-  for (c_ctrl_list* g : groups) {
-    bool any = false;
-    for (c_ctrl_info* e : g->controls) {
-      if (!taken(g, e)) continue;
-      any = true;
-      fixed += e->margins[1];
-      set_layout_width(e->control, W - 2 - e->margins[0] - e->margins[2]);
-      if (e->weight == 0) fixed += e->control->Height();
-      fixed += e->margins[3] + 1;
-      weights += e->weight;
+  auto measure = [&](int width) {
+    fixed = 0;
+    weights = 0;
+    for (c_ctrl_list* g : groups) {
+      bool any = false;
+      for (c_ctrl_info* e : g->controls) {
+        if (!stacked(g, e)) continue;
+        any = true;
+        fixed += e->margins[1];
+        set_layout_width(e->control, width - 2 - e->margins[0] - e->margins[2]);
+        if (e->weight == 0) fixed += e->control->Height();
+        fixed += e->margins[3] + 1;
+        weights += e->weight;
+      }
+      if (any) fixed += 2;
     }
-    if (any) fixed += 2;
+  };
+  // Groups that stack below the column's bottom at its width scroll: the bar takes the column's
+  // right edge, and the controls are that much narrower. The width the controls have is measured
+  // first (a control such as the colour picker is made again at each new width).
+  const int narrow = W - c_content_scroll::bar_width;
+  bool cut = scroll.cut;
+  measure(cut ? narrow : W);
+  if (!cut && c_content_scroll::cuts(1 + fixed, H)) {
+    cut = true;
+    measure(narrow);
+  } else if (cut && !c_content_scroll::cuts(1 + fixed, H)) {
+    measure(W);
+    cut = c_content_scroll::cuts(1 + fixed, H);
+    if (cut) measure(narrow);
   }
-  const double share = weights <= 0 ? 0.0 : std::max(0.0, static_cast<double>(H - fixed) / weights);
+  placed_width_ = cut ? narrow : W;
+  placed_share_ = weights <= 0 ? 0.0 : std::max(0.0, static_cast<double>(H - fixed) / weights);
+  int extent = 1 + fixed;
+  for (c_ctrl_list* g : groups)
+    for (c_ctrl_info* e : g->controls)
+      if (e->weight != 0 && stacked(g, e)) extent += static_cast<int>(std::trunc(e->weight * placed_share_));
+  scroll.update(cut, extent, W, H);
+  PlaceGroups();
+}
 
-  int y = 1;
+void TQVPanel::PlaceGroups() {
+  int y = 1 - scroll.offset;
   for (c_ctrl_list* g : groups) {
     bool placed = false;
     for (c_ctrl_info* e : g->controls) {
       TControl* c = e->control;
       if (!c) continue;
-      if (!taken(g, e)) {
+      if (!stacked(g, e)) {
         c->SetVisible(false);
         continue;
       }
       placed = true;
       y += e->margins[1];
-      const int w = W - 2 - e->margins[0] - e->margins[2];
-      const int h = e->weight != 0 ? static_cast<int>(std::trunc(e->weight * share)) : c->Height();
+      const int w = placed_width_ - 2 - e->margins[0] - e->margins[2];
+      const int h = e->weight != 0 ? static_cast<int>(std::trunc(e->weight * placed_share_)) : c->Height();
       const int x = 1 + e->margins[0];
       if (c->Left() != x || c->Top() != y || c->Width() != w || c->Height() != h) c->SetBounds(x, y, w, h);
       y += c->Height();
@@ -436,6 +470,15 @@ void TQVPanel::StackGroups() {
     }
     if (placed) y += 2;
   }
+}
+
+void TQVPanel::WndProc(TMessage& msg) {
+  // The wheel scrolls a column that is cut; over one that is not, it goes on to the window.
+  if (msg.Msg == WM_MOUSEWHEEL && scroll.wheel(msg.WParam)) {
+    msg.Result = 0;
+    return;
+  }
+  sgui::TWinControl2::WndProc(msg);
 }
 
 void TQVPanel::Changed() {}

@@ -7,13 +7,15 @@
 // A control exists only while its group and entry are shown: creation goes through the factory,
 // and a hidden entry's control is unparented at once and parked until the next idle purge.
 // Stacking gives fixed-height controls their own height and shares what is left of the column
-// among the weighted ones in proportion to their weights.
+// among the weighted ones in proportion to their weights. Groups that stack below the column's
+// bottom scroll: a bar at the column's right edge and the wheel over the column reach them.
 
 #include <functional>
 
 #include "foundation/ptrvector.h"
 #include "platform/hook.h"
 #include "widgets/control_bases.h"
+#include "widgets/scroll_box.h"
 
 class TPanelButton;
 
@@ -84,6 +86,9 @@ class TQVPanel : public sgui::TWinControl2 {
   void CreateControls();
   void SyncGroup(c_ctrl_list* group);
   void StackGroups();
+  // The second pass of stacking alone: every control placed at the last stacking's width and
+  // share, from the scroll offset down.
+  void PlaceGroups();
   // Called after the column's button toggled it.
   virtual void Changed();
 
@@ -94,8 +99,16 @@ class TQVPanel : public sgui::TWinControl2 {
   // "panel[<index>,<slot>]"
   AnsiString key_prefix(int index) const;
 
+  // The groups scroll while they stack below the column's bottom; scrolling only moves them.
+  c_content_scroll scroll{this, [this] { PlaceGroups(); }};
+
+  void WndProc(TMessage& msg) override;
   void Draw() override;
   void Resized() override;
+
+ private:
+  int placed_width_ = 0;
+  double placed_share_ = 0;
 };
 
 class TQVPanel2 : public TQVPanel {

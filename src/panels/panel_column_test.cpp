@@ -9,6 +9,7 @@
 #include "platform/gui/forms.h"
 #include "platform/gui/stdctrls.h"
 #include "widgets/page_ctrl.h"
+#include "widgets/scroll_box.h"
 #include "platform/language.h"
 #include "platform/data_root.h"
 #include "test_support.h"
@@ -69,6 +70,13 @@ class PanelColumn : public ::testing::Test {
   TForm* form_ = nullptr;
 };
 
+// The bar of the column, when one shows.
+TQVScrollBar* shown_bar(TQVPanel* p) {
+  for (int i = 0; i < p->ControlCount(); ++i)
+    if (auto* bar = dynamic_cast<TQVScrollBar*>(p->Controls(i)); bar && bar->Visible()) return bar;
+  return nullptr;
+}
+
 TEST_F(PanelColumn, TwoWeightedListsShareTheFreeHeightEquallyAndGetNothingWhenTheFixedOnesOverflow) {
   TQVPanel* p = column(1, 100, 300);
   show_only(p, {20, 41});
@@ -91,11 +99,56 @@ TEST_F(PanelColumn, TwoWeightedListsShareTheFreeHeightEquallyAndGetNothingWhenTh
     EXPECT_EQ(c->Parent(), p) << e.id;
   }
   EXPECT_EQ(control(p, 41, 3841), nullptr) << "hidden in the catalogue";
+  EXPECT_EQ(shown_bar(p), nullptr) << "the groups fit: no bar";
 
   p->SetBounds(0, 0, 100, 50);  // resizing re-stacks
   EXPECT_EQ(control(p, 20, 4097)->Height(), 0);
   EXPECT_EQ(control(p, 41, 3842)->Height(), 0);
   EXPECT_EQ(control(p, 20, 4099)->Top(), 20 + 31 + 1);
+}
+
+TEST_F(PanelColumn, GroupsStackedBelowTheColumnScrollByTheWheelAndTheBarToTheLastControl) {
+  TQVPanel* p = column(0, 100, 200);
+  show_only(p, {2, 3});
+  p->StackGroups();
+  // Mix: header 19, 2063 4 + 20 + 4 + 1, nine rows of 21, 2; rotation: 19, 29, five rows of 21,
+  // 2: the last control, 2072, stands at 372 .. 392, the stack ends at 395 in a column 200 high.
+  TQVScrollBar* bar = shown_bar(p);
+  ASSERT_NE(bar, nullptr) << "a column that cuts its groups shows a bar";
+  EXPECT_EQ(bar->BoundsRect(), Bounds(85, 0, 15, 200));
+  EXPECT_EQ(control(p, 2, 2052)->BoundsRect(), Bounds(1, 49, 83, 20)) << "narrower by the bar";
+  EXPECT_EQ(control(p, 2, 2063)->BoundsRect(), Bounds(5, 24, 75, 20));
+  TControl* last = control(p, 3, 2072);
+  EXPECT_EQ(last->Top(), 372);
+
+  // The wheel over a control of the column, a notch towards the user: 60 pixels down.
+  TControl* over = control(p, 2, 2061);
+  auto notch = [over](int notches) {
+    over->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(120 * notches)), 0);
+  };
+  notch(-1);
+  EXPECT_EQ(last->Top(), 312);
+  EXPECT_EQ(control(p, 2, 7681)->Top(), 1 - 60) << "the first header above the column's top";
+  notch(-3);
+  EXPECT_EQ(last->Top(), 177) << "clamped: 395 - 200 = 195 down, the last control whole";
+  EXPECT_EQ(last->Top() + last->Height(), 197);
+  EXPECT_EQ(bar->position, 195) << "the thumb follows the wheel";
+  EXPECT_EQ(bar->thumb->Top(), 96);  // 15 + 165 x 195 / 395
+  bar->start_button->Step();
+  EXPECT_EQ(last->Top(), 197);
+  notch(3);
+  EXPECT_EQ(last->Top(), 372) << "back at the top";
+
+  // Folded, the mix group leaves room enough: the bar goes and the widths come back.
+  bar->end_button->Step();
+  auto* header = dynamic_cast<paint::TCtrlGroup*>(control(p, 2, 7681));
+  ASSERT_NE(header, nullptr);
+  header->LeftDown(3, 3, 0);
+  EXPECT_EQ(shown_bar(p), nullptr);
+  EXPECT_EQ(header->Top(), 1);
+  EXPECT_EQ(control(p, 3, 2079)->BoundsRect(), Bounds(1, 70, 98, 20));
+  notch(-1);
+  EXPECT_EQ(header->Top(), 1) << "a column that holds its groups leaves the wheel to the window";
 }
 
 TEST_F(PanelColumn, AFoldedGroupShowsOnlyItsHeaderAndUnfoldingRestoresItsControls) {
@@ -369,7 +422,7 @@ namespace {
 TEST_F(PanelColumn, TheWidgetSetsBrushAndColourControlsAreMadeByTheColumn) {
   qvtest::write_file(get_exe_dir() + "/config/col.txt", "red#FF0000\r\ngreen@0,255,0\r\n");
   paint::register_brush_panel_controls();
-  TQVPanel* p = column(0, 150, 900);
+  TQVPanel* p = column(0, 150, 1500);  // tall enough for all of them: no bar
   show_only(p, {50, 51, 9, 8, 41});
   p->StackGroups();
   EXPECT_NE(dynamic_cast<paint::s_page_ctrl_col*>(control(p, 50, 7683)), nullptr);
@@ -397,7 +450,7 @@ namespace {
 
 TEST_F(PanelColumn, ALoadedLayoutIsStackedAtOnceWithoutAResize) {
   paint::register_brush_panel_controls();
-  TQVPanel* p = column(0, 150, 600);
+  TQVPanel* p = column(0, 150, 2000);  // tall enough for the slot's groups and the brush sets: no bar
   p->StackGroups();
   paint::c_config_file layout(701);
   layout.parse_line("panel[0,0][8].visible=1");

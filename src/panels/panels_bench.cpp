@@ -4,6 +4,12 @@
 // beside them is one memcpy of the panel's backing image. The colour panel with its four parts
 // showing: one picker drag step, every part redrawn through its colour listener (aim: under
 // 2 ms).
+//
+// The left panel column of the 768-line first layout (150 wide: the colour group with its picker,
+// HSV and RGB sliders and swatches, then ten folded headers), 700 high, where it scrolls: one
+// wheel notch with the column painted, and a stacking with the column painted (what a resize or a
+// fold asks); the reference beside them is the same column 1000 high, where it fits, stacked and
+// painted as before columns scrolled.
 
 #include <benchmark/benchmark.h>
 
@@ -18,9 +24,11 @@
 #include "document/tiles/pool_scope.h"
 #include "panels/color_panel.h"
 #include "panels/layer_panel.h"
+#include "panels/panel_column.h"
 #include "platform/gui/bench_app.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/stdctrls.h"
+#include "platform/gui/win_messages.h"
 #include "widgets/color_sliders.h"
 #include "widgets/hsv_picker.h"
 #include "widgets/layer_ctrls.h"
@@ -129,5 +137,70 @@ void BM_ColourPanel_PickerDragStep_FourPartsShowing(benchmark::State& state) {
   form->Free();
 }
 BENCHMARK(BM_ColourPanel_PickerDragStep_FourPartsShowing)->Unit(benchmark::kMicrosecond);
+
+// The left column of the 768-line first layout in a window of its own, `height` high.
+struct column_window {
+  explicit column_window(int height) {
+    bench_app();
+    paint::register_colour_panel_controls();
+    form = new TForm(nullptr);
+    form->SetBorderStyle(bsNone);
+    form->SetBounds(0, 0, 150, height);
+    column = new paint::TQVPanel(form);
+    column->SetParent(form);
+    column->SetBounds(0, 0, 150, height);
+    for (paint::c_ctrl_list* g : column->groups) {
+      const int id = g->group_id;
+      g->visible = id == 40 || (id >= 0 && id <= 9) ? 1 : 0;
+      g->fold = id == 40 ? 0 : 1;
+    }
+    paint::c_ctrl_list* colour = column->find_group(40);
+    for (int id : {3843, 3844, 3845}) colour->find_entry(id)->visible = 1;
+    column->CreateControls();
+    column->StackGroups();
+    form->Show();
+    form->Repaint();
+  }
+  ~column_window() {
+    form->Free();
+    for (int id : {3841, 3843, 3844, 3845}) paint::unregister_panel_control(id);
+  }
+  paint::ColorMgr mgr;
+  TForm* form;
+  paint::TQVPanel* column;
+};
+
+void BM_PanelColumn_WheelNotch_768Column_150x700(benchmark::State& state) {
+  column_window w(700);
+  bool down = true;
+  for (auto _ : state) {
+    if (w.column->scroll.offset >= w.column->scroll.content_height - 700) down = false;
+    if (w.column->scroll.offset <= 0) down = true;
+    w.column->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(down ? -120 : 120)), 0);
+    w.form->Repaint();
+  }
+  state.counters["cut"] = w.column->scroll.cut ? 1 : 0;
+}
+BENCHMARK(BM_PanelColumn_WheelNotch_768Column_150x700)->Unit(benchmark::kMicrosecond);
+
+// Stacking the column `height` high and painting it.
+void stack_and_paint(benchmark::State& state, int height) {
+  column_window w(height);
+  for (auto _ : state) {
+    w.column->StackGroups();
+    w.form->Invalidate();
+    w.column->Invalidate();
+    w.form->Repaint();
+  }
+  state.counters["cut"] = w.column->scroll.cut ? 1 : 0;
+}
+
+void BM_PanelColumn_StackGroups_768Column_150x700(benchmark::State& state) { stack_and_paint(state, 700); }
+BENCHMARK(BM_PanelColumn_StackGroups_768Column_150x700)->Unit(benchmark::kMicrosecond);
+
+void BM_PanelColumn_Reference_StackGroupsWhereItFits_768Column_150x1000(benchmark::State& state) {
+  stack_and_paint(state, 1000);
+}
+BENCHMARK(BM_PanelColumn_Reference_StackGroupsWhereItFits_768Column_150x1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

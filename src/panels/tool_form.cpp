@@ -25,6 +25,7 @@
 #include "platform/language.h"
 #include "widgets/bitmap_pickers.h"
 #include "widgets/navi_ctrls.h"
+#include "widgets/scroll_box.h"
 #include "widgets/brush_set_ctrl.h"
 #include "widgets/simple_panel.h"
 #include "widgets/swatch.h"
@@ -338,10 +339,13 @@ TLayerCtrl1Object* add_layer_panel(TToolForm* form, TWinControl* host, const Ans
   return form->layer_object.get();
 }
 
-// The brush page: every setting of the current brush in its foldable groups.
+// The brush page: every setting of the current brush in its foldable groups, in a pane that
+// fills the host and scrolls them where the screen or the window cuts the column.
 TControl* add_brush_panel(TToolForm* form, TWinControl* host, const AnsiString& key) {
-  form->brush_object = create_brush_ctrl1(host, key);
-  return form->brush_object->main_panel;
+  auto* pane = new TQVScrollPane(form);
+  fill(pane, host);
+  form->brush_object = create_brush_ctrl1(pane, key);
+  return pane;
 }
 
 // The brush-set page: the set list beside the slot list, with their buttons and sample menu.

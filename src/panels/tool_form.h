@@ -104,7 +104,8 @@ class TToolForm : public TForm {
   void OnAppMessage(const AnsiString& name, void* data);
 
   // A panel asks for this client height: the window takes it, moved up and cut where the screen's
-  // work area ends; a folded window keeps its strip and returns to the new height when it unfolds.
+  // work area ends (the brush panel's scroll pane then scrolls what is cut); a folded window keeps
+  // its strip and returns to the new height when it unfolds.
   void TakeClientHeight(int height);
   // The folded window's strip: at the top screen edge, at most 135 wide, showing 10 pixels of the
   // client area under the frame's top (the frame of this platform has no invisible border above

@@ -1,10 +1,13 @@
 #include "widgets/scroll_box.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 #include "platform/gui/draw/bitmap.h"
 #include "platform/gui/draw/dib_draw.h"
 #include "platform/gui/timer.h"
+#include "platform/gui/win_messages.h"
 
 namespace {
 
@@ -29,8 +32,8 @@ TQVScrollButton::~TQVScrollButton() = default;
 
 void TQVScrollButton::Step() {
   TQVScrollBox* box = bar->box;
-  if (!box) return;
-  const int offset = bar->vertical ? box->scroll_y : box->scroll_x;
+  if (!box && !bar->on_scroll) return;
+  const int offset = !box ? bar->position : bar->vertical ? box->scroll_y : box->scroll_x;
   bar->ScrollTo(offset + (forward ? arrow_step : -arrow_step));
 }
 
@@ -144,7 +147,10 @@ void TQVScrollBar::Layout() {
 }
 
 void TQVScrollBar::ScrollTo(int v) {
-  if (!box) return;
+  if (!box) {
+    if (on_scroll) on_scroll(v);
+    return;
+  }
   if (vertical) box->SetScrollY(v);
   else box->SetScrollX(v);
 }
@@ -333,6 +339,101 @@ void TQVScrollBox::Draw() {
 }
 
 void TQVScrollBox::Resized() { Relayout(); }
+
+// --- c_content_scroll --------------------------------------------------------------------------
+
+c_content_scroll::c_content_scroll(TWinControl* window, std::function<void()> moved)
+    : window_(window), moved_(std::move(moved)) {}
+
+bool c_content_scroll::cuts(int content, int height) {
+  // Below the two arrows a bar has no track: such a window shows the content's top.
+  return content > height && height >= 2 * bar_thickness;
+}
+
+bool c_content_scroll::update(bool is_cut, int content, int width, int height) {
+  content_height = content;
+  window_height = height;
+  cut = is_cut;
+  offset = cut ? std::clamp(offset, 0, std::max(0, content - height)) : 0;
+  if (!cut) {
+    if (bar && bar->Visible()) bar->Hide();
+    return false;
+  }
+  if (!bar) {
+    bar = new TQVScrollBar(window_, nullptr, true);
+    bar->SetParent(window_);
+    bar->on_scroll = [this](int y) { scroll_to(y); };
+  }
+  bar->total = content;
+  bar->page = height;
+  bar->position = offset;
+  const TRect place(width - bar_width, 0, width, height);
+  if (bar->BoundsRect() != place) bar->SetBoundsRect(place);  // lays the bar out when it changes
+  else bar->Layout();
+  if (!bar->Visible()) bar->Show();
+  return true;
+}
+
+void c_content_scroll::scroll_to(int y) {
+  const int v = cut ? std::clamp(y, 0, std::max(0, content_height - window_height)) : 0;
+  if (v == offset) return;
+  offset = v;
+  if (bar) {
+    bar->position = offset;
+    bar->Layout();
+  }
+  if (moved_) moved_();
+}
+
+bool c_content_scroll::wheel(WPARAM wparam) {
+  if (!cut) return false;
+  const int delta = static_cast<int16_t>(HIWORD(wparam));
+  scroll_to(offset - delta * wheel_step / 120);
+  return true;
+}
+
+// --- TQVScrollPane -----------------------------------------------------------------------------
+
+TQVScrollPane::TQVScrollPane(TComponent* owner) : sgui::TWinControl2(owner), scroll(this, [this] { Relayout(); }) {
+  erase_background = false;
+  focus_on_click = false;
+}
+
+void TQVScrollPane::SetContent(TControl* control) {
+  content_ = control;
+  content_alive_ = control ? control->lifetime() : std::weak_ptr<void>();
+  if (!control) return;
+  control->SetAlign(alNone);
+  if (control->Parent() != this) control->SetParent(this);
+  Relayout();
+}
+
+void TQVScrollPane::SetContentHeight(int height) {
+  if (height == scroll.content_height) return;
+  scroll.content_height = height;
+  Relayout();
+}
+
+void TQVScrollPane::Relayout() {
+  const int cw = ClientWidth(), ch = ClientHeight();
+  const bool cut = scroll.update(c_content_scroll::cuts(scroll.content_height, ch), scroll.content_height, cw, ch);
+  TControl* content = Content();
+  if (!content) return;
+  // Fitting, the content fills the pane however low it is.
+  const int top = -scroll.offset;
+  const TRect place(0, top, cut ? cw - c_content_scroll::bar_width : cw, top + (cut ? scroll.content_height : ch));
+  if (content->BoundsRect() != place) content->SetBoundsRect(place);
+}
+
+void TQVScrollPane::WndProc(TMessage& msg) {
+  if (msg.Msg == WM_MOUSEWHEEL && scroll.wheel(msg.WParam)) {
+    msg.Result = 0;
+    return;
+  }
+  sgui::TWinControl2::WndProc(msg);
+}
+
+void TQVScrollPane::Resized() { Relayout(); }
 
 // --- TScrollBox2 -------------------------------------------------------------------------------
 

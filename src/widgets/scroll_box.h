@@ -8,7 +8,11 @@
 // The repeat timers of the arrows and of a held track belong to their button and bar: they exist
 // from a press to its release and are freed with their control, so a box destroyed while an arrow
 // is held is never called afterwards.
+//
+// A bar also serves a window that is no scroll box (a scroll pane, a panel column): with no box,
+// it hands each new offset to its on_scroll and reads the offset it shows from its position.
 
+#include <functional>
 #include <memory>
 
 #include "foundation/ptrvector.h"
@@ -72,6 +76,8 @@ class TQVScrollBar : public sgui::TWinControl2 {
   int total = 100;
   int position = 0;
   int page = 101;
+  // The owner's offset, for a bar without a box: it clamps the offset and sets position.
+  std::function<void(int)> on_scroll;
 
   // Places the buttons and the thumb from total, page and position.
   void Layout();
@@ -132,6 +138,71 @@ class TQVScrollBox : public sgui::TWinControl2 {
 
   void Draw() override;
   void Resized() override;
+};
+
+// The vertical scrolling of a window whose content may be taller than it (a scroll pane, a panel
+// column). While the content is cut, a bar of the widget set stands at the window's right edge
+// (made the first time it is needed, a child of the window), the window places its content that
+// much narrower and from the offset down, and the wheel over the window moves the offset. A
+// window lower than the bar's two arrows is never cut: it shows the content's top, as one that
+// holds it all does. While the content fits, the offset is 0 and no bar shows.
+class c_content_scroll {
+ public:
+  static constexpr int bar_width = 15;
+  // Pixels a wheel notch (a delta of 120) moves: three arrow steps.
+  static constexpr int wheel_step = 60;
+
+  // moved runs after the offset changed by the bar or the wheel (not by update).
+  c_content_scroll(TWinControl* window, std::function<void()> moved);
+  c_content_scroll(const c_content_scroll&) = delete;
+  c_content_scroll& operator=(const c_content_scroll&) = delete;
+
+  // Whether content of that height is cut in a window of that height.
+  static bool cuts(int content_height, int window_height);
+  // Takes whether the content is cut (cuts() of what the window measured), the content's height
+  // and the window's client size: clamps the offset (0 when not cut), then shows and places the
+  // bar while the content is cut, hides it otherwise. Answers the flag.
+  bool update(bool cut, int content_height, int width, int height);
+  // Moves the offset, clamped to the content, and tells the window.
+  void scroll_to(int y);
+  // A WM_MOUSEWHEEL's wParam: while the content is cut, moves the offset 60 pixels a notch
+  // against the wheel's turn and answers true; otherwise false (the message goes on).
+  bool wheel(WPARAM wparam);
+
+  int offset = 0;
+  bool cut = false;
+  int content_height = 0;
+  int window_height = 0;
+  TQVScrollBar* bar = nullptr;  // child of the window
+
+ private:
+  TWinControl* window_;
+  std::function<void()> moved_;
+};
+
+// A window showing one control, its content, at the height the content asks for (SetContentHeight):
+// while the pane is lower, the content scrolls (c_content_scroll); while it fits, the content
+// fills the pane, as a control aligned to the client area would, and the pane shows nothing else.
+class TQVScrollPane : public sgui::TWinControl2 {
+ public:
+  explicit TQVScrollPane(TComponent* owner);
+
+  // The content while it lives (a child, freed by its owner or with the pane).
+  TControl* Content() const { return content_alive_.expired() ? nullptr : content_; }
+  c_content_scroll scroll;
+
+  // Makes the control the content, parented to the pane and placed by it.
+  void SetContent(TControl* control);
+  void SetContentHeight(int height);
+  // Places the content (and the bar) for the pane's size, offset and content height.
+  void Relayout();
+
+  void WndProc(TMessage& msg) override;
+  void Resized() override;
+
+ private:
+  TControl* content_ = nullptr;
+  std::weak_ptr<void> content_alive_;
 };
 
 // The platform's scroll box with no window painting of its own.

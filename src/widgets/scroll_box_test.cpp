@@ -270,3 +270,98 @@ TEST_F(ScrollBox, RepeatTimersDieWithTheirButtonAndBar) {
 }
 
 }  // namespace
+
+// A scroll pane of 200 x 150 with one content control (rows stand in its children). While the
+// content fits, the pane shows it alone and fills itself with it; while the content is taller,
+// a bar at the right edge and the wheel over anything in the pane move it.
+class ScrollPane : public ::testing::Test {
+ protected:
+  ScrollPane() {
+    form = new TForm(nullptr);
+    form->SetBorderStyle(bsNone);
+    form->SetBounds(100, 50, 400, 300);
+    pane = new TQVScrollPane(form);
+    pane->SetParent(form);
+    pane->SetBounds(0, 0, 200, 150);
+    content = new sgui::TWinControl2(nullptr);
+    row = new test_row(content);
+    row->SetParent(content);
+    row->SetBounds(0, 380, 100, 20);  // the last row of 400
+    pane->SetContent(content);
+    form->Show();
+  }
+  ~ScrollPane() override {
+    form->Free();
+    ReleaseCapture();
+  }
+  // One notch of the wheel over the last row (negative: towards the user, down the content).
+  void notch(int notches) { row->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(120 * notches)), 0); }
+  bool bar_shows() const { return pane->scroll.bar && pane->scroll.bar->Visible(); }
+
+  TForm* form;
+  TQVScrollPane* pane;
+  sgui::TWinControl2* content;
+  test_row* row;
+};
+
+TEST_F(ScrollPane, ContentThatFitsFillsThePaneWithNoBar) {
+  for (int height : {100, 150}) {
+    pane->SetContentHeight(height);
+    EXPECT_EQ(content->BoundsRect(), Bounds(0, 0, 200, 150)) << height;
+    EXPECT_EQ(pane->scroll.bar, nullptr) << "no bar is made";
+    notch(-1);
+    EXPECT_EQ(content->Top(), 0) << "the wheel goes on to the window";
+  }
+  // Lower than the bar's two arrows, a pane shows the content's top and no bar.
+  pane->SetContentHeight(400);
+  pane->SetBounds(0, 0, 200, 29);
+  EXPECT_EQ(content->BoundsRect(), Bounds(0, 0, 200, 29));
+  EXPECT_FALSE(bar_shows());
+  notch(-1);
+  EXPECT_EQ(content->Top(), 0);
+}
+
+TEST_F(ScrollPane, ContentTallerThanThePaneScrollsByTheWheelAndTheBarToItsLastRow) {
+  pane->SetContentHeight(400);
+  ASSERT_TRUE(bar_shows());
+  TQVScrollBar* bar = pane->scroll.bar;
+  EXPECT_EQ(bar->BoundsRect(), Bounds(185, 0, 15, 150));
+  EXPECT_EQ(content->BoundsRect(), Bounds(0, 0, 185, 400)) << "narrower by the bar, as tall as it asks";
+  EXPECT_EQ(bar->thumb->BoundsRect(), Bounds(0, 15, 15, 48));  // 115 x 150 / 400 + 5
+
+  notch(-1);
+  EXPECT_EQ(content->Top(), -60) << "three arrow steps a notch";
+  notch(-4);
+  EXPECT_EQ(content->Top(), -250) << "clamped where the content's bottom meets the pane's";
+  EXPECT_EQ(content->Top() + row->Top() + row->Height(), 150) << "the last row shows whole";
+  EXPECT_EQ(bar->position, 250);
+  EXPECT_EQ(bar->thumb->Top(), 86);  // 15 + 115 x 250 / 400
+  notch(1);
+  EXPECT_EQ(content->Top(), -190);
+
+  bar->start_button->Step();
+  EXPECT_EQ(content->Top(), -170);
+  bar->end_button->Step();
+  bar->end_button->Step();
+  EXPECT_EQ(content->Top(), -210);
+  // The thumb dragged to the track's end (115 - 5 track pixels: the whole content).
+  bar->thumb->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  bar->thumb->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, 200));
+  bar->thumb->Perform(WM_LBUTTONUP, 0, MAKELPARAM(5, 200));
+  EXPECT_EQ(content->Top(), -250);
+
+  // A taller pane keeps the content's bottom at its own; one that holds it all drops the bar.
+  pane->SetBounds(0, 0, 200, 300);
+  EXPECT_EQ(content->Top(), -100);
+  pane->SetContentHeight(250);
+  EXPECT_FALSE(bar_shows());
+  EXPECT_EQ(content->BoundsRect(), Bounds(0, 0, 200, 300));
+}
+
+TEST_F(ScrollPane, AFreedContentIsForgotten) {
+  pane->SetContentHeight(400);
+  content->Free();
+  EXPECT_EQ(pane->Content(), nullptr);
+  pane->SetBounds(0, 0, 200, 100);  // relaid out without it
+  EXPECT_TRUE(bar_shows());
+}

@@ -2,15 +2,27 @@
 // for itself: once start-up is over, and again whenever it changes, one line
 //   "groups ID:FOLD:X:Y:W:H ..."
 // naming every group that window 0's shown panel columns show (its catalogue id, 1 when folded to
-// its header, and the screen rectangle of its header and controls inside the column).
+// its header, and the screen rectangle of its header and controls inside the column). While the
+// brush window shows, also
+//   "border X Y W H VALUE SLOT"
+// for its last row, the border slider: its screen rectangle, the current brush's border value
+// as the brush stores it and that brush's place among the tool brushes (the "brush[<SLOT>]" of
+// brush.cfg).
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "app/qv_pages.h"
 #include "app/quorvalin_form.h"
+#include "brush/library/brush_mgr.h"
+#include "brush/settings/brush.h"
+#include "brush/settings/brush_params.h"
 #include "driven_app.h"
+#include "panels/brush_ctrl1.h"
 #include "panels/panel_column.h"
+#include "panels/tool_form.h"
+#include "widgets/slider.h"
 
 namespace {
 
@@ -46,15 +58,32 @@ std::string groups_line() {
   return line;
 }
 
+std::string border_line() {
+  TToolForm* window = paint::find_tool_form("brush_form");
+  paint::c_brush_mgr* mgr = paint::get_brush_mgr();
+  paint::c_brush* brush = paint::get_cur_brush();
+  if (!window || !window->Visible() || !window->brush_object || !mgr || !brush) return "";
+  TControl* row = window->brush_object->border_slider;
+  const TPoint p = row->ClientToScreen(TPoint(0, 0));
+  int slot = -1;
+  for (int i = 0; i < mgr->tool_brushes.size(); ++i)
+    if (mgr->tool_brushes[i] == brush) slot = i;
+  char text[100];
+  std::snprintf(text, sizeof text, "border %d %d %d %d %d %d", p.x, p.y, row->Width(), row->Height(),
+                brush->slots[paint::bp_border_opacity].w1, slot);
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string last;
-  return e2e::run_driven(argc, argv, e2e::c_start{}, [&last] {
-    const std::string line = groups_line();
-    if (line == last) return;
-    last = line;
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
+  std::string last_groups, last_border;
+  return e2e::run_driven(argc, argv, e2e::c_start{}, [&] {
+    for (auto [line, last] : {std::pair{groups_line(), &last_groups}, std::pair{border_line(), &last_border}}) {
+      if (line.empty() || line == *last) continue;
+      *last = line;
+      std::printf("%s\n", line.c_str());
+      std::fflush(stdout);
+    }
   });
 }
