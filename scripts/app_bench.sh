@@ -73,7 +73,15 @@ trap 'rm -rf "$tmp"' EXIT
 results=$tmp/results
 : >"$results"
 
-fresh_home() { mktemp -d "$tmp/home.XXXXXX"; }
+# A new data root that takes no shipped resources (it holds the note of a finished copy): the
+# rows time the program's own start, not the copy a first start makes.
+fresh_home() {
+  local home
+  home=$(mktemp -d "$tmp/home.XXXXXX")
+  mkdir "$home/config"
+  printf 'No shipped resources for this benchmark.\r\n' >"$home/config/resources_copied.txt"
+  echo "$home"
+}
 # value_of <key> <text>: the number after "key " in the text.
 value_of() { sed -n "s/^$1 //p" <<<"$2" | head -1; }
 # field <key> <line>: the number after "key " in a line of "key value" pairs.

@@ -134,7 +134,13 @@ head -c 768 /dev/urandom >"$cfg/cols00.act"
 cp "$cfg/layout.cfg" "$cfg/layout1.cfg"
 mkdir -p "$first/script"
 cp "$e2e_root/resources/script/qv.vsk" "$first/script/qv.vsk"
-files=$(cd "$first" && find config -maxdepth 1 -type f ! -name '*.bak' | sort; echo script/qv.vsk)
+# The shipped files the first start copied in from beside the program, and the note that says
+# so, are none of these: left out, but for the preset sizes, which the list above replaced.
+copied=$(
+  cd "$e2e_root/resources" && find config -maxdepth 1 -type f ! -name preset_sizes.txt
+  echo config/resources_copied.txt
+)
+files=$(cd "$first" && find config -maxdepth 1 -type f ! -name '*.bak' | grep -vxF "$copied" | sort; echo script/qv.vsk)
 for must in qv.cfg layout.cfg key.txt key2.dat brush.cfg; do
   grep -qx "config/$must" <<<"$files" || fail "a first start wrote no $must"
 done

@@ -7,6 +7,7 @@
 #   e2e_home                            # a temporary data root: home, out, err, pics
 #   e2e_white_canvas "$pics/canvas.psd" # a 400x300 white one-layer PSD
 #   e2e_layout no_tab_bar               # window 0 at the screen's corner
+#   e2e_without_shipped_files           # no shipped resource copied in: the built-in defaults
 #   e2e_shipped_layout                  # the shipped first layout, window 0 at the corner
 #   e2e_start "$pics/canvas.psd"        # the program, up to the end of its start-up (sets pid)
 #   e2e_window 'canvas\.psd' "the picture"
@@ -100,6 +101,15 @@ e2e_layout() {
     "main_form[0].tab_visible=$tabs" 'panel[0,0].visible=0' 'panel[0,1].visible=0' \
     'panel[0,2].visible=0' 'panel[0,3].visible=0' \
     'panel[1,0].visible=0' 'panel[1,1].visible=0' >"$home/config/layout.cfg"
+}
+
+# e2e_without_shipped_files: the data root holds the note of a finished copy of the shipped
+# resources, so that the program copies none in and starts on its built-in defaults (the default
+# brush without a tip, no start-up script), as the steps whose strokes were measured with those
+# expect.
+e2e_without_shipped_files() {
+  mkdir -p "$home/config"
+  printf 'No shipped resources for this test.\r\n' >"$home/config/resources_copied.txt"
 }
 
 # e2e_shipped_layout [key=value ...]: the shipped first layout (config/layout1280.cfg) as the

@@ -2,7 +2,8 @@
 # scripts/keys_e2e.sh <build dir> <us|jp> [screenshot]: the bracket keys and a stroke after "save
 # as" in the real program, on an X keyboard layout (US or Japanese).
 #
-# A 400x300 white one-layer PSD is opened as in paint_e2e.sh. D gives black on white; "]" three
+# A 400x300 white one-layer PSD is opened as in paint_e2e.sh (no shipped resources: the default
+# brush). D gives black on white; "]" three
 # times, a stroke across the picture at row 70; "[" six times, a stroke at row 130. Then
 # Ctrl+Shift+S, the path of a new file typed into the save dialog, Return; a stroke at row 190
 # (Shift and Ctrl were let go while the dialog had the keyboard: this stroke must paint, not
@@ -65,6 +66,7 @@ grep -Eq "key <AD11> *\{ *\[ *$want," <<<"$keymap" || fail "the X server's keyma
 
 e2e_white_canvas "$canvas"
 e2e_layout no_tab_bar
+e2e_without_shipped_files
 e2e_start "$canvas"
 e2e_window 'canvas\.psd' "the picture"
 sleep 1

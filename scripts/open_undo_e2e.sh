@@ -3,8 +3,8 @@
 # screen at once, and a stroke, its undo and its redo are on screen without anything else happening.
 #
 # The 400x300 PNG (made by ImageMagick) has a red left and a blue right quarter-picture on top and
-# white below. The program starts with it in an empty data root on Xvfb with the layout of
-# scripts/paint_e2e.sh. Screenshots (ImageMagick's import) are kept in the folder (default build
+# white below. The program starts with it on Xvfb in a data root as scripts/paint_e2e.sh sets up
+# (empty, no shipped resources copied in, window 0 at the screen's corner). Screenshots (ImageMagick's import) are kept in the folder (default build
 # dir/open_undo_e2e): opened.png must show the red and the blue block whole, each 200x150 and side
 # by side; painted.png a dark stroke across the white half; undone.png the white half white again;
 # redone.png the stroke again; undone_again.png white again. The picture is then as it was
@@ -25,6 +25,7 @@ picture=$pics/photo.png
 "$convert" \( -size 200x150 'xc:rgb(200,30,40)' -size 200x150 'xc:rgb(30,40,200)' +append \) \
   -size 400x150 xc:white -append -depth 8 "PNG24:$picture" || fail "the PNG could not be made"
 e2e_layout no_tab_bar
+e2e_without_shipped_files
 e2e_start "$picture"
 e2e_window 'photo\.png' "the picture"
 sleep 1.5

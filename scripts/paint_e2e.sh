@@ -2,8 +2,9 @@
 # scripts/paint_e2e.sh <build dir> [screenshot]: paints a stroke in the real program and saves it.
 #
 # A 400x300 white one-layer PSD (written by the program's own PSD writer, through the files
-# test binary) is opened by the program, started in an empty data root on Xvfb with a layout that
-# places window 0 at the screen's corner. A horizontal stroke of 40 small pointer moves with the
+# test binary) is opened by the program, started on Xvfb in an empty data root that takes no
+# shipped resources (the default brush paints) with a layout that places window 0 at the screen's
+# corner. A horizontal stroke of 40 small pointer moves with the
 # button held goes through the canvas centre, then Ctrl+S saves. The saved file must hold one
 # 400x300 layer with dark pixels on the stroke's rows and none in the top and bottom quarters;
 # the ".bak" the save leaves must still be white. A screenshot of the screen is kept (default
@@ -18,6 +19,7 @@ e2e_home
 canvas=$pics/canvas.psd
 e2e_white_canvas "$canvas"
 e2e_layout no_tab_bar
+e2e_without_shipped_files
 e2e_start "$canvas"
 e2e_window 'canvas\.psd' "the picture"
 sleep 1
