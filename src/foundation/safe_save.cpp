@@ -118,6 +118,28 @@ AnsiString cannot_replace(const AnsiString& target, const AnsiString& reason) {
   return AnsiString(tr("Cannot save \"", "\"")) + target + tr("\": ", "\" を保存できません: ") + reason + tr(".", "。");
 }
 
+// A temporary file that cannot be made or locked stops the save of target, which the message names.
+EFOpenError temp_refused(const AnsiString& target, const char* what, int error) {
+  return EFOpenError(cannot_replace(target, AnsiString(what) + file_error_reason(error) + tr(")", "）")));
+}
+
+EFOpenError cannot_make_temp(const AnsiString& target, int error) {
+  return temp_refused(target, tr("its temporary file cannot be made (", "一時ファイルを作成できません（"), error);
+}
+
+// The stream over a temporary file: a write that fails (a full disk) names the user's file.
+class temp_file_stream final : public TFileStream {
+ public:
+  temp_file_stream(const AnsiString& temp, const AnsiString& target)
+      : TFileStream(temp, fmOpenWrite), target_(target) {}
+  AnsiString FailureText(bool writing) const override {
+    return writing ? cannot_write_text(target_, file_error_reason(LastError())) : TFileStream::FailureText(false);
+  }
+
+ private:
+  AnsiString target_;
+};
+
 // Whether path itself (not a link on the way to it) names the file open as fd.
 bool names_file(const AnsiString& path, int fd) {
   struct stat named{}, open{};
@@ -184,9 +206,7 @@ int make_locked_temp(const AnsiString& target, const AnsiString& temp, const str
   const mode_t made_rights = rights ? rights->st_mode & 0777 : 0644;
   // A lock refused for another reason is no lock: the save stops rather than write a file a sweep may take.
   const auto cannot_lock = [&](int error) {
-    return EFOpenError(cannot_replace(target, AnsiString(tr("its temporary file cannot be locked (",
-                                                            "一時ファイルをロックできません（")) +
-                                                  file_error_reason(error) + tr(")", "）")));
+    return temp_refused(target, tr("its temporary file cannot be locked (", "一時ファイルをロックできません（"), error);
   };
 #ifdef O_TMPFILE
   if (safe_save_can_use(save_feature::unnamed_files)) {
@@ -210,7 +230,7 @@ int make_locked_temp(const AnsiString& target, const AnsiString& temp, const str
   fd_holder held(::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, made_rights));
   if (held.fd < 0) {
     if (errno == EEXIST) return -1;
-    throw EFOpenError(cannot_create(temp, errno));
+    throw cannot_make_temp(target, errno);
   }
   safe_save_step(save_step::temp_made);
   // A sweep holds the lock of a file it found only while it removes it.
@@ -268,7 +288,7 @@ int make_temp(const AnsiString& target, AnsiString base, const struct stat* righ
   });
   if (name.in_use)
     throw EFOpenError(cannot_replace(target, tr("another save of this file is running", "このファイルの別の保存が実行中です")));
-  if (name.name.empty()) throw EFOpenError(cannot_create(base, name.error));
+  if (name.name.empty()) throw cannot_make_temp(target, name.error);
   made = name.name;
   return fd;
 }
@@ -371,7 +391,7 @@ c_write_stream_temp::c_write_stream_temp(const AnsiString& target)
   const bool replacing = ::stat(to_native_path(replaced_).c_str(), &old) == 0;
   lock_fd_ = make_temp(target_, temp_, replacing ? &old : nullptr, temp_);
   try {
-    auto file = std::make_unique<TFileStream>(temp_, fmOpenWrite);
+    auto file = std::make_unique<temp_file_stream>(temp_, target_);
     file_ = file.get();
     stream_ = std::make_unique<c_write_stream>(file.release());
   } catch (...) {

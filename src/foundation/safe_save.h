@@ -84,7 +84,8 @@ extern hook<int(save_call, int fd, const AnsiString& path)> safe_save_fault;
 // Owns the write stream over the temporary file until commit. Protocol: construct (creates the
 // temporary file, throwing the platform's EFOpenError when it cannot or cannot lock it where the
 // file system keeps locks, when the target is a folder or read-only, or when another save of it
-// is running), write the whole document through stream(), then commit. Without a successful
+// is running), write the whole document through stream(), then commit. Every message names the
+// target, also a write's on a full disk. Without a successful
 // commit the temporary file is removed and the target is never touched, but for the last step:
 // the new version in place, its folder's sync failed.
 class c_write_stream_temp {

@@ -103,35 +103,39 @@ TEST(SafeSave, AbandonedSaveLeavesTheTargetAndNoTemporaryFile) {
 
 TEST(SafeSave, FullDiskLeavesTheTargetByteIdentical) {
   qvtest::scratch_dir dir;
-  AnsiString target = dir.file("doc.bin");
   std::string old(3000, 'o');
   old[10] = '\0';
-  qvtest::write_file(target, old);
   std::string doc(4000, 'd');
 
   // Failing during the writes (large writes go straight to the file) and failing in the final
-  // flush of the buffer (reported by commit). Either way the message names the file and why.
-  const std::string why = "Cannot write \"" + temp_file_name(target) + "\": the disk is full.";
-  for (long long limit : {0LL, 2500LL, 3999LL}) {
-    hook_scope disk(file_write_fault, full_disk_at(limit));
-    bool saved = true;
-    std::string message;
-    try {
-      c_write_stream_temp out(target);
-      out.stream()->write(doc.data(), 2048);
-      out.stream()->write(doc.data(), 1000);
-      out.stream()->write(doc.data(), 952);
-      saved = out.commit();
-      message = out.error();
-    } catch (const EWriteError& e) {
-      saved = false;
-      message = e.what();
+  // flush of the buffer (reported by commit). Either way the message names the picture (not its
+  // temporary file) and why.
+  for (const std::string& name : {std::string("doc.bin")}) {
+    const AnsiString target = dir.file(name);
+    qvtest::write_file(target, old);
+    const std::string why = "Cannot write \"" + target + "\": the disk is full.";
+    for (long long limit : {0LL, 2500LL, 3999LL}) {
+      const std::string what = std::to_string(name.size()) + " bytes, full at " + std::to_string(limit);
+      hook_scope disk(file_write_fault, full_disk_at(limit));
+      bool saved = true;
+      std::string message;
+      try {
+        c_write_stream_temp out(target);
+        out.stream()->write(doc.data(), 2048);
+        out.stream()->write(doc.data(), 1000);
+        out.stream()->write(doc.data(), 952);
+        saved = out.commit();
+        message = out.error();
+      } catch (const EStreamError& e) {
+        saved = false;
+        message = e.what();
+      }
+      EXPECT_FALSE(saved) << what;
+      EXPECT_EQ(message, why) << what;
+      EXPECT_EQ(qvtest::read_file(target), old) << what;
+      EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{name}) << what;
     }
-    EXPECT_FALSE(saved) << limit;
-    EXPECT_EQ(message, why) << limit;
-    EXPECT_EQ(qvtest::read_file(target), old) << limit;
-    EXPECT_FALSE(file_exists(temp_file_name(target))) << limit;
-    EXPECT_FALSE(file_exists(backup_file_name(target))) << limit;
+    ASSERT_EQ(::unlink(target.c_str()), 0);
   }
 }
 
