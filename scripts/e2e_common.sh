@@ -9,6 +9,7 @@
 #   e2e_layout no_tab_bar               # window 0 at the screen's corner
 #   e2e_without_shipped_files           # no shipped resource copied in: the built-in defaults
 #   e2e_shipped_layout                  # the shipped first layout, window 0 at the corner
+#   e2e_openbox                         # the openbox window manager, ended with the script
 #   e2e_start "$pics/canvas.psd"        # the program, up to the end of its start-up (sets pid)
 #   e2e_window 'canvas\.psd' "the picture"
 #   e2e_stroke "$x" "$y" 40
@@ -123,6 +124,14 @@ e2e_shipped_layout() {
     printf '%s\n' 'qvform[0].left=0' 'qvform[0].top=0' \
       'main_form[0].form_left=0' 'main_form[0].form_top=0' "$@"
   } | sed 's/$/\r/' >"$home/config/layout.cfg"
+}
+
+# e2e_openbox: the openbox window manager on the display, ended with the script (after e2e_home).
+e2e_openbox() {
+  openbox --sm-disable >"$home/openbox.log" 2>&1 &
+  e2e_wm_pid=$!
+  trap 'kill "$e2e_wm_pid" 2>/dev/null || true; e2e_cleanup' EXIT
+  e2e_poll 100 "" xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null || fail "openbox did not start"
 }
 
 # line_of <key>: sets value to the rest of the program's stdout line "<key> ..." (empty for a bare

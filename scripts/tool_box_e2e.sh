@@ -31,12 +31,7 @@ cp -r "$e2e_root/resources/icon" "$home/icon"
 e2e_layout no_tab_bar
 printf '%s\r\n' 'tool_box_form.form_left=900' 'tool_box_form.form_top=100' >>"$home/config/layout.cfg"
 e2e_before_fail() { import -window root "$keep/failed${wm:+_$wm}.png"; }
-if [ "$wm" = openbox ]; then
-  openbox --sm-disable >"$home/openbox.log" 2>&1 &
-  wm_pid=$!
-  trap 'kill "$wm_pid" 2>/dev/null || true; e2e_cleanup' EXIT
-  e2e_poll 100 "" xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null || fail "openbox did not start"
-fi
+[ "$wm" != openbox ] || e2e_openbox
 
 # hint_shows <screenshot>: the pointer glides onto the brush button and rests there; the program
 # must say that it shows the hint ブラシツール(B), and a tooltip window of the program must show

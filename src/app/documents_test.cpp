@@ -354,40 +354,53 @@ TEST_F(DocumentsTest, OpeningAFileRemovesTheTemporaryFileAKilledSaveLeftBesideIt
 
 // A save whose new version cannot replace the picture says where that version stays; opening the
 // picture again, which sweeps what killed saves left beside it, keeps that file, and the program
-// opens it.
+// opens it. So too for a name of 255 bytes, whose side files have names cut to fit beside it.
 TEST_F(DocumentsTest, TheNewVersionAFailedSaveNamesOutlivesTheNextOpenOfThePicture) {
   qvtest::language_scope english(1);
-  Pic* pic = app.new_picture(40, 30, 72, "");
-  const AnsiString path = dir.file("pic.psd");
-  ASSERT_TRUE(app.save_file(pic, path));
-  const std::string one_layer = qvtest::read_file(path);
-  pic->NewLayer(1);
-  pic->folder = dir.path() + "/";
-  pic->file_name = "pic.psd";
-  {
-    hook_scope refused(safe_save_fault, [&](save_call call, int, const AnsiString& renamed) {
-      return call == save_call::rename && renamed == path + ".qvtmp" ? EPERM : 0;
-    });
-    EXPECT_FALSE(app.save_picture(pic));
-  }
-  EXPECT_EQ(boxes, std::vector<AnsiString>{"Cannot replace " + dir.quoted("pic.psd") + " (the new version stays as " +
-                                           dir.quoted("pic.unsaved-1.psd") + "): permission denied."});
-  EXPECT_FALSE(pic_is_saved(pic));
-  const std::string two_layers = qvtest::read_file(dir.file("pic.unsaved-1.psd"));
-  EXPECT_EQ(two_layers.substr(0, 4), "8BPS");
+  struct names {
+    std::string picture, temp, unsaved;
+  };
+  const names cases[] = {
+      {"pic.psd", "pic.psd.qvtmp", "pic.unsaved-1.psd"},
+      {std::string(251, 'p') + ".psd", std::string(240, 'p') + "~ed687c56.qvtmp",
+       std::string(232, 'p') + "~ed687c56.unsaved-1.psd"},
+  };
+  for (const names& c : cases) {
+    const std::string what = std::to_string(c.picture.size()) + " bytes";
+    boxes.clear();
+    Pic* pic = app.new_picture(40, 30, 72, "");
+    const AnsiString path = dir.file(c.picture);
+    ASSERT_TRUE(app.save_file(pic, path)) << what;
+    const std::string one_layer = qvtest::read_file(path);
+    pic->NewLayer(1);
+    pic->folder = dir.path() + "/";
+    pic->file_name = c.picture;
+    {
+      hook_scope refused(safe_save_fault, [&](save_call call, int, const AnsiString& renamed) {
+        return call == save_call::rename && renamed == dir.file(c.temp) ? EPERM : 0;
+      });
+      EXPECT_FALSE(app.save_picture(pic)) << what;
+    }
+    EXPECT_EQ(boxes, std::vector<AnsiString>{"Cannot replace " + dir.quoted(c.picture) + " (the new version stays as " +
+                                             dir.quoted(c.unsaved) + "): permission denied."})
+        << what;
+    EXPECT_FALSE(pic_is_saved(pic)) << what;
+    const std::string two_layers = qvtest::read_file(dir.file(c.unsaved));
+    EXPECT_EQ(two_layers.substr(0, 4), "8BPS") << what;
 
-  // The picture is then the file of no open picture, as once it is closed.
-  pic->folder.clear();
-  boxes.clear();
-  Pic* reopened = app.open_document(path);
-  ASSERT_NE(reopened, nullptr);
-  EXPECT_EQ(reopened->GetLayerCount(), 1);
-  EXPECT_EQ(qvtest::read_file(path), one_layer);
-  EXPECT_EQ(qvtest::read_file(dir.file("pic.unsaved-1.psd")), two_layers);
-  Pic* recovered = app.open_document(dir.file("pic.unsaved-1.psd"));
-  ASSERT_NE(recovered, nullptr);
-  EXPECT_EQ(recovered->GetLayerCount(), 2);
-  EXPECT_TRUE(boxes.empty());
+    // The picture is then the file of no open picture, as once it is closed.
+    pic->folder.clear();
+    boxes.clear();
+    Pic* reopened = app.open_document(path);
+    ASSERT_NE(reopened, nullptr) << what;
+    EXPECT_EQ(reopened->GetLayerCount(), 1) << what;
+    EXPECT_EQ(qvtest::read_file(path), one_layer) << what;
+    EXPECT_EQ(qvtest::read_file(dir.file(c.unsaved)), two_layers) << what;
+    Pic* recovered = app.open_document(dir.file(c.unsaved));
+    ASSERT_NE(recovered, nullptr) << what;
+    EXPECT_EQ(recovered->GetLayerCount(), 2) << what;
+    EXPECT_TRUE(boxes.empty()) << what;
+  }
 }
 
 TEST_F(DocumentsTest, ASaveOverAReadOnlyFileIsRefusedWithTheReason) {

@@ -428,7 +428,7 @@ TEST_F(ConfigTest, FailedSaveIsReportedNotThrownAndSwitchesAreHonoured) {
     config.load();
   }
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("Settings not saved: Cannot write \"" + file("qv.cfg") + ".qvtmp\": the disk is full."),
+  EXPECT_NE(err.find("Settings not saved: Cannot write \"" + file("qv.cfg") + "\": the disk is full."),
             std::string::npos)
       << err;
 
@@ -479,7 +479,7 @@ TEST_F(ConfigTest, AFailedLayoutSaveStillSavesTheMainSettings) {
     g_undo_limit = 31;
   }
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("layout.cfg.qvtmp\": the disk is full"), std::string::npos) << err;
+  EXPECT_NE(err.find("layout.cfg\": the disk is full"), std::string::npos) << err;
   EXPECT_EQ(saved_main()->get_int("n30003", 0), 31);
   EXPECT_EQ(qvtest::read_file(file("layout.cfg")), "panel.form_left=10\r\n");
 }

@@ -268,12 +268,12 @@ TEST(CxImage, FailedWriteLeavesTheOldFile) {
   EXPECT_EQ(qvtest::read_file(path), "old");
   EXPECT_FALSE(file_exists(path + ".qvtmp"));
   EXPECT_EQ(img.last_error(), "Cannot write the image file \"" + path + "\". Cannot write \"" + path +
-                                  ".qvtmp\": the disk is full.");
+                                  "\": the disk is full.");
   const unsigned char language = g_language_english;
   g_language_english = 0;
   EXPECT_FALSE(img.save(path));
   EXPECT_EQ(img.last_error(), "画像ファイル \"" + path + "\" を書き込めません。 \"" + path +
-                                  ".qvtmp\" に書き込めません: ディスクがいっぱいです。");
+                                  "\" に書き込めません: ディスクがいっぱいです。");
   g_language_english = language;
 }
 

@@ -5,7 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -22,16 +26,60 @@ hook<void(save_step)> safe_save_step([](save_step) {});
 hook<bool(save_feature)> safe_save_can_use([](save_feature) { return true; });
 hook<int(save_call, int, const AnsiString&)> safe_save_fault([](save_call, int, const AnsiString&) { return 0; });
 
-AnsiString temp_file_name(const AnsiString& path) { return path + ".qvtmp"; }
-
-AnsiString backup_file_name(const AnsiString& path) { return path + ".bak"; }
-
 namespace {
 
 // "<file>.qvtmp", then "<file>.qvtmp-1" to "-99" where something no save holds is in the way.
 constexpr int temp_names = 100;
 // "<name>.unsaved-1<ext>" to "-99".
 constexpr int unsaved_names = 100;
+
+// The longest name a file in folder may have, in bytes.
+size_t longest_name_in(const AnsiString& folder) {
+  const long longest = ::pathconf(folder.empty() ? "." : to_native_path(folder).c_str(), _PC_NAME_MAX);
+  return longest > 0 ? static_cast<size_t>(longest) : size_t{NAME_MAX};
+}
+
+// "~" and eight hex digits (FNV-1a of the whole name): what tells apart two long names cut to the
+// same start.
+constexpr size_t mark_size = 9;
+std::string name_mark(std::string_view whole) {
+  uint32_t hash = 2166136261u;
+  for (const char c : whole) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  char mark[mark_size + 1];
+  std::snprintf(mark, sizeof mark, "~%08x", hash);
+  return mark;
+}
+
+// stem followed by tail, where that fits in longest bytes; otherwise stem cut short (at the start
+// of a UTF-8 character) and marked with the mark of whole, the name the side file belongs to.
+std::string fitted_name(std::string_view stem, std::string_view whole, std::string_view tail, size_t longest) {
+  if (stem.size() + tail.size() <= longest) return std::string(stem).append(tail);
+  size_t keep = std::min(stem.size(), longest > tail.size() + mark_size ? longest - tail.size() - mark_size : 0);
+  const auto inside_a_character = [&] {
+    return keep < stem.size() && (static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80;
+  };
+  for (int back = 0; back < 3 && keep > 0 && inside_a_character(); ++back) --keep;
+  return std::string(stem.substr(0, keep)).append(name_mark(whole)).append(tail);
+}
+
+std::string temp_name(std::string_view name, int n, size_t longest) {
+  return fitted_name(name, name, n == 0 ? std::string(".qvtmp") : ".qvtmp-" + std::to_string(n), longest);
+}
+
+std::string backup_name(std::string_view name, size_t longest) { return fitted_name(name, name, ".bak", longest); }
+
+// path with its file's name given by name_of (of that name and the longest name its folder holds).
+template <typename NameOf>
+AnsiString beside(const AnsiString& path, size_t longest, NameOf name_of) {
+  const std::string name = extract_file_name(path);
+  return path.substr(0, path.size() - name.size()) + name_of(name, longest);
+}
+
+AnsiString temp_path(const AnsiString& path, int n, size_t longest) {
+  return beside(path, longest, [n](const std::string& name, size_t most) { return temp_name(name, n, most); });
+}
+
+AnsiString backup_path(const AnsiString& path, size_t longest) { return beside(path, longest, backup_name); }
 
 struct fd_holder {
   int fd;
@@ -100,13 +148,29 @@ size_t temp_stem(std::string_view name) {
   return at + ext.size();
 }
 
+// The number n of a name a save gives its temporary files ("<file>.qvtmp" 0, "<file>.qvtmp-<n>"
+// n); -1 for any other name.
+int temp_number(std::string_view name) {
+  const size_t stem = temp_stem(name);
+  if (stem == 0) return -1;
+  const std::string_view number = name.substr(stem);  // "" or "-" and digits
+  if (number.empty()) return 0;
+  int n = 0;
+  const char* end = number.data() + number.size();
+  return number.size() <= 4 && std::from_chars(number.data() + 1, end, n).ec == std::errc() ? n : -1;
+}
+
 // Where the new version goes when it cannot take the file's name: before the extension, so that
-// the program opens it as what it is, and under no name the sweep takes.
-AnsiString unsaved_file_name(const AnsiString& path, int n) {
-  const size_t name = path.size() - extract_file_name(path).size();
-  const size_t dot = path.rfind('.');
-  const size_t at = dot == std::string::npos || dot <= name ? path.size() : dot;
-  return path.substr(0, at) + ".unsaved-" + std::to_string(n) + path.substr(at);
+// the program opens it as what it is, and under no name the sweep takes. An extension too long to
+// keep beside the mark of a cut name is cut with the rest.
+AnsiString unsaved_file_name(const AnsiString& path, int n, size_t longest) {
+  return beside(path, longest, [n](const std::string& name, size_t most) {
+    const std::string tail = ".unsaved-" + std::to_string(n);
+    const size_t dot = name.rfind('.');
+    size_t at = dot == std::string::npos || dot == 0 ? name.size() : dot;
+    if (name.size() + tail.size() > most && name.size() - at + tail.size() + mark_size > most) at = name.size();
+    return fitted_name(std::string_view(name).substr(0, at), name, tail + name.substr(at), most);
+  });
 }
 
 AnsiString cannot_create(const AnsiString& target, int reason) {
@@ -117,6 +181,28 @@ AnsiString cannot_create(const AnsiString& target, int reason) {
 AnsiString cannot_replace(const AnsiString& target, const AnsiString& reason) {
   return AnsiString(tr("Cannot save \"", "\"")) + target + tr("\": ", "\" を保存できません: ") + reason + tr(".", "。");
 }
+
+// A temporary file that cannot be made or locked stops the save of target, which the message names.
+EFOpenError temp_refused(const AnsiString& target, const char* what, int error) {
+  return EFOpenError(cannot_replace(target, AnsiString(what) + file_error_reason(error) + tr(")", "）")));
+}
+
+EFOpenError cannot_make_temp(const AnsiString& target, int error) {
+  return temp_refused(target, tr("its temporary file cannot be made (", "一時ファイルを作成できません（"), error);
+}
+
+// The stream over a temporary file: a write that fails (a full disk) names the user's file.
+class temp_file_stream final : public TFileStream {
+ public:
+  temp_file_stream(const AnsiString& temp, const AnsiString& target)
+      : TFileStream(temp, fmOpenWrite), target_(target) {}
+  AnsiString FailureText(bool writing) const override {
+    return writing ? cannot_write_text(target_, file_error_reason(LastError())) : TFileStream::FailureText(false);
+  }
+
+ private:
+  AnsiString target_;
+};
 
 // Whether path itself (not a link on the way to it) names the file open as fd.
 bool names_file(const AnsiString& path, int fd) {
@@ -145,7 +231,8 @@ enum class temp_state { none, removed, in_use, left };
 // opened or locked, or is no plain file, is left: there is no telling whether a save writes it.
 temp_state remove_unlocked(const AnsiString& temp) {
   fd_holder held(open_to_lock(temp));
-  if (held.fd < 0) return errno == ENOENT ? temp_state::none : temp_state::left;
+  // A name too long for the folder holds nothing; making the file under it says why.
+  if (held.fd < 0) return errno == ENOENT || errno == ENAMETOOLONG ? temp_state::none : temp_state::left;
   struct stat st{};
   if (::fstat(held.fd, &st) != 0 || !S_ISREG(st.st_mode)) return temp_state::left;
   if (lock_file(held.fd, temp) != 0) return errno == EWOULDBLOCK ? temp_state::in_use : temp_state::left;
@@ -184,9 +271,7 @@ int make_locked_temp(const AnsiString& target, const AnsiString& temp, const str
   const mode_t made_rights = rights ? rights->st_mode & 0777 : 0644;
   // A lock refused for another reason is no lock: the save stops rather than write a file a sweep may take.
   const auto cannot_lock = [&](int error) {
-    return EFOpenError(cannot_replace(target, AnsiString(tr("its temporary file cannot be locked (",
-                                                            "一時ファイルをロックできません（")) +
-                                                  file_error_reason(error) + tr(")", "）")));
+    return temp_refused(target, tr("its temporary file cannot be locked (", "一時ファイルをロックできません（"), error);
   };
 #ifdef O_TMPFILE
   if (safe_save_can_use(save_feature::unnamed_files)) {
@@ -210,7 +295,7 @@ int make_locked_temp(const AnsiString& target, const AnsiString& temp, const str
   fd_holder held(::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, made_rights));
   if (held.fd < 0) {
     if (errno == EEXIST) return -1;
-    throw EFOpenError(cannot_create(temp, errno));
+    throw cannot_make_temp(target, errno);
   }
   safe_save_step(save_step::temp_made);
   // A sweep holds the lock of a file it found only while it removes it.
@@ -231,11 +316,11 @@ int make_locked_temp(const AnsiString& target, const AnsiString& temp, const str
   return held.release();
 }
 
-// The name a temporary file takes: base, or, where something that no save can be seen to hold is
-// in its way and cannot be cleared (what cannot be locked, which on a disk without locks is
-// anything), the first free "<base>-<n>". What no save holds is cleared first. make(name) makes
-// the file and answers 0, EEXIST when something else took the name first (it is looked at
-// again), or the errno of a failure (no further name is tried).
+// The name a temporary file of file takes: "<file>.qvtmp", or, where something that no save can be
+// seen to hold is in its way and cannot be cleared (what cannot be locked, which on a disk without
+// locks is anything), the first free "<file>.qvtmp-<n>". What no save holds is cleared first.
+// make(name) makes the file and answers 0, EEXIST when something else took the name first (it is
+// looked at again), or the errno of a failure (no further name is tried).
 struct claimed {
   AnsiString name;      // "" when none was made
   bool in_use = false;  // another save holds one of the names
@@ -243,9 +328,9 @@ struct claimed {
 };
 
 template <typename Make>
-claimed claim_temp_name(const AnsiString& base, Make make) {
+claimed claim_temp_name(const AnsiString& file, size_t longest, Make make) {
   for (int n = 0; n < temp_names; ++n) {
-    const AnsiString name = n == 0 ? base : AnsiString(base + "-" + std::to_string(n));
+    const AnsiString name = temp_path(file, n, longest);
     for (int turn = 0; turn < 10; ++turn) {
       const temp_state there = remove_unlocked(name);
       if (there == temp_state::in_use) return {AnsiString(), true, 0};
@@ -256,19 +341,20 @@ claimed claim_temp_name(const AnsiString& base, Make make) {
   return {AnsiString(), false, EEXIST};
 }
 
-// The temporary file of a save of target beside base, made and locked as make_locked_temp does;
+// The temporary file of file for a save of target, made and locked as make_locked_temp does;
 // answers its descriptor and sets made to its name. One a save killed midway left (possibly
 // read-only: it takes the target's rights) goes first; another save still writing one stops this
 // one.
-int make_temp(const AnsiString& target, AnsiString base, const struct stat* rights, AnsiString& made) {
+int make_temp(const AnsiString& target, const AnsiString& file, size_t longest, const struct stat* rights,
+              AnsiString& made) {
   int fd = -1;
-  const claimed name = claim_temp_name(base, [&](const AnsiString& temp) {
+  const claimed name = claim_temp_name(file, longest, [&](const AnsiString& temp) {
     fd = make_locked_temp(target, temp, rights);
     return fd >= 0 ? 0 : EEXIST;
   });
   if (name.in_use)
     throw EFOpenError(cannot_replace(target, tr("another save of this file is running", "このファイルの別の保存が実行中です")));
-  if (name.name.empty()) throw EFOpenError(cannot_create(base, name.error));
+  if (name.name.empty()) throw cannot_make_temp(target, name.error);
   made = name.name;
   return fd;
 }
@@ -301,6 +387,14 @@ AnsiString followed_links(const AnsiString& target) {
 
 }  // namespace
 
+AnsiString temp_file_name(const AnsiString& path) {
+  return temp_path(path, 0, longest_name_in(extract_file_dir(path)));
+}
+
+AnsiString backup_file_name(const AnsiString& path) {
+  return backup_path(path, longest_name_in(extract_file_dir(path)));
+}
+
 AnsiString unwritable_reason(const AnsiString& path) {
   const AnsiString native = to_native_path(path);
   std::error_code ec;
@@ -322,21 +416,25 @@ bool remove_stale_temp_file(const AnsiString& target) {
     return false;  // a chain of links that leads nowhere has no temporary file of its own
   }
   const AnsiString folder = extract_file_dir(file);
-  const std::string temp = temp_file_name(extract_file_name(file));
-  const std::string staged_backup = temp_file_name(backup_file_name(extract_file_name(file)));
+  const size_t longest = longest_name_in(folder);
+  const std::string name = extract_file_name(file);
+  const std::string backup = backup_name(name, longest);
   // Named first, removed after: the folder is not changed under the walk. A folder that may be
-  // written but not read is asked for the first names only.
+  // written but not read is asked for the first names only. Only the very names a save of this
+  // file gives are taken, never another file whose name merely looks like one (a cut name whose
+  // mark is not this file's).
   std::vector<std::string> temps;
   std::error_code ec;
   fs::directory_iterator it(std::string(folder.empty() ? AnsiString(".") : to_native_path(folder)), ec);
-  if (ec) temps = {temp, staged_backup};
+  if (ec) temps = {temp_name(name, 0, longest), temp_name(backup, 0, longest)};
   for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename();
-    const std::string_view stem = std::string_view(name).substr(0, temp_stem(name));
-    if (stem == temp || stem == staged_backup) temps.push_back(name);
+    const std::string there = it->path().filename();
+    const int n = temp_number(there);
+    if (n >= 0 && (there == temp_name(name, n, longest) || there == temp_name(backup, n, longest)))
+      temps.push_back(there);
   }
   bool removed = false;
-  for (const std::string& name : temps) removed |= remove_unlocked(in_folder(folder, name)) == temp_state::removed;
+  for (const std::string& temp : temps) removed |= remove_unlocked(in_folder(folder, temp)) == temp_state::removed;
   return removed;
 }
 
@@ -356,7 +454,7 @@ int remove_stale_temp_files(const AnsiString& folder) {
 }
 
 c_write_stream_temp::c_write_stream_temp(const AnsiString& target)
-    : target_(target), replaced_(followed_links(target)), temp_(temp_file_name(replaced_)) {
+    : target_(target), replaced_(followed_links(target)), longest_(longest_name_in(extract_file_dir(replaced_))) {
   // Renaming over a folder or a read-only file would succeed or fail only after the whole
   // document is written; refuse them first.
   if (directory_exists(replaced_)) throw EFOpenError(cannot_create(target_, EISDIR));
@@ -366,12 +464,15 @@ c_write_stream_temp::c_write_stream_temp(const AnsiString& target)
   if (!folder.empty() && !directory_exists(folder)) throw EFOpenError(cannot_replace(target_, file_error_reason(ENOENT)));
   if (!folder.empty() && ::access(to_native_path(folder).c_str(), W_OK | X_OK) != 0)
     throw EFOpenError(cannot_replace(target_, file_error_reason(errno)));
+  // A name the folder cannot hold is refused as such; every side file's name fits where this one does.
+  if (extract_file_name(replaced_).size() > longest_)
+    throw EFOpenError(cannot_create(target_, ENAMETOOLONG));
   // The new version keeps the owner and the access rights the old one has.
   struct stat old{};
   const bool replacing = ::stat(to_native_path(replaced_).c_str(), &old) == 0;
-  lock_fd_ = make_temp(target_, temp_, replacing ? &old : nullptr, temp_);
+  lock_fd_ = make_temp(target_, replaced_, longest_, replacing ? &old : nullptr, temp_);
   try {
-    auto file = std::make_unique<TFileStream>(temp_, fmOpenWrite);
+    auto file = std::make_unique<temp_file_stream>(temp_, target_);
     file_ = file.get();
     stream_ = std::make_unique<c_write_stream>(file.release());
   } catch (...) {
@@ -399,7 +500,7 @@ void c_write_stream_temp::discard_temp() {
 // then stays. Answers the errno of the folder's sync after that rename, which the save must not
 // pass: the picture's rename could otherwise reach the disk first.
 int c_write_stream_temp::renew_backup() {
-  const AnsiString backup = backup_file_name(replaced_);
+  const AnsiString backup = backup_path(replaced_, longest_);
   // A save killed after the backup was renewed left the backup as a second name of the file it
   // replaces: it is the backup already (and a rename between two names of one file does nothing).
   struct stat now{}, kept{};
@@ -413,12 +514,11 @@ int c_write_stream_temp::renew_backup() {
   if (old.fd >= 0) lock_file(old.fd, replaced_);
   // What a save killed between the two steps left is only a second name of an old version; one
   // that a running save holds (a save of "<file>.bak" itself) keeps the old backup as it is.
-  const AnsiString base = temp_file_name(backup);
   AnsiString staged;
   fd_holder copy;  // the copy's lock, where there is no second name
   if (safe_save_can_use(save_feature::hard_links) && (!known || may_move_a_second_name(replaced_, now))) {
     const AnsiString from = to_native_path(replaced_);
-    const claimed name = claim_temp_name(base, [&](const AnsiString& second) {
+    const claimed name = claim_temp_name(backup, longest_, [&](const AnsiString& second) {
       return ::link(from.c_str(), to_native_path(second).c_str()) == 0 ? 0 : errno;
     });
     if (name.in_use) return 0;
@@ -426,7 +526,7 @@ int c_write_stream_temp::renew_backup() {
   }
   if (staged.empty()) {
     try {
-      copy.fd = make_temp(replaced_, base, known ? &now : nullptr, staged);
+      copy.fd = make_temp(replaced_, backup, longest_, known ? &now : nullptr, staged);
     } catch (const EFOpenError&) {
       return 0;
     }
@@ -456,7 +556,7 @@ int c_write_stream_temp::renew_backup() {
 AnsiString c_write_stream_temp::keep_new_version() {
   const AnsiString from = to_native_path(temp_);
   for (int n = 1; n < unsaved_names; ++n) {
-    const AnsiString kept = unsaved_file_name(replaced_, n);
+    const AnsiString kept = unsaved_file_name(replaced_, n, longest_);
     const AnsiString to = to_native_path(kept);
     bool moved = false;
     if (safe_save_can_use(save_feature::hard_links)) {

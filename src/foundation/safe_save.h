@@ -20,6 +20,13 @@
 // "<target>.qvtmp-<n>" instead (likewise for the backup's second name); one that another save
 // holds stops it.
 //
+// Side files take the file's name with ".qvtmp", ".bak", ".bak.qvtmp" (or "-<n>") after it. Where
+// such a name would pass the longest name the folder holds (NAME_MAX as pathconf gives it), the
+// file's name is cut short, never inside a UTF-8 character, and marked with "~" and eight hex
+// digits of a hash of the whole name it stands for: "<first bytes>~1a2b3c4d.qvtmp". So a file of
+// any name the folder takes saves with its backup, two long names that begin alike get side files
+// of their own, and the sweep takes exactly the names a save of that file gives.
+//
 // A target that is a symbolic link is saved through: the file it names (found by following the
 // whole chain of links, and possibly not there yet when the link dangles) is the one written,
 // with its ".qvtmp" and ".bak" beside it, and the link itself stays as it is. A target that is a
@@ -30,8 +37,9 @@
 #include "foundation/stream.h"
 #include "platform/hook.h"
 
-AnsiString temp_file_name(const AnsiString& path);    // path + ".qvtmp"
-AnsiString backup_file_name(const AnsiString& path);  // path + ".bak"
+// path + ".qvtmp" and path + ".bak", or, where that is too long a name, the cut and marked one.
+AnsiString temp_file_name(const AnsiString& path);
+AnsiString backup_file_name(const AnsiString& path);
 
 // Why a save may not replace the file at path: "" when it may (or when nothing is there yet). A
 // file whose access rights let nobody write it is refused even where the system would let this
@@ -83,8 +91,9 @@ extern hook<int(save_call, int fd, const AnsiString& path)> safe_save_fault;
 
 // Owns the write stream over the temporary file until commit. Protocol: construct (creates the
 // temporary file, throwing the platform's EFOpenError when it cannot or cannot lock it where the
-// file system keeps locks, when the target is a folder or read-only, or when another save of it
-// is running), write the whole document through stream(), then commit. Without a successful
+// file system keeps locks, when the target is a folder or read-only or its name too long for its
+// folder, or when another save of it is running), write the whole document through stream(),
+// then commit. Every message names the target, also a write's on a full disk. Without a successful
 // commit the temporary file is removed and the target is never touched, but for the last step:
 // the new version in place, its folder's sync failed.
 class c_write_stream_temp {
@@ -100,8 +109,9 @@ class c_write_stream_temp {
   // error() says why (naming the file and the reason) and the target is as it was, unless only the
   // folder's sync after the final rename failed (the message says the new version is in place).
   // When the final move fails, the complete new version is kept as "<name>.unsaved-<n><ext>"
-  // beside the file, a name no sweep takes (as "<file>.qvtmp" only where it cannot be moved), so
-  // the user can still recover it; the message names it only when it is there.
+  // (cut and marked as above where that is too long) beside the file, a name no sweep takes (as
+  // "<file>.qvtmp" only where it cannot be moved), so the user can still recover it; the message
+  // names it only when it is there.
   bool commit();
   const AnsiString& error() const { return error_; }
 
@@ -113,6 +123,7 @@ class c_write_stream_temp {
  private:
   AnsiString target_;
   AnsiString replaced_;
+  size_t longest_;  // the longest name the folder of replaced_ holds
   AnsiString temp_;
   AnsiString error_;
   std::unique_ptr<c_write_stream> stream_;

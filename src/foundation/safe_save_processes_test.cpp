@@ -153,10 +153,11 @@ const std::vector<std::string> picture_and_backup = {"pic.psd", "pic.psd.bak"};
 // A folder holding the picture as each round starts: its version "old", its backup "older".
 struct old_picture {
   qvtest::scratch_dir dir;
-  AnsiString target = dir.file("pic.psd");
-  old_picture() {
+  AnsiString target;
+  explicit old_picture(const std::string& name = "pic.psd", const std::string& backup = "pic.psd.bak")
+      : target(dir.file(name)) {
     qvtest::write_file(target, "old");
-    qvtest::write_file(backup_file_name(target), "older");
+    qvtest::write_file(dir.file(backup), "older");
   }
 };
 
@@ -204,42 +205,54 @@ TEST(SafeSaveProcesses, ASweepLeavesASavePausedAtAnyStepThatThenCommitsAWholeFil
 
 // A save killed at each of its steps leaves the picture whole (old or new) and a backup (the
 // previous one or the new one) at every point; what it leaves besides goes at the next sweep,
-// which keeps the picture and its backup, and the next save goes on from there.
+// which keeps the picture and its backup, and the next save goes on from there. So too for a name
+// of 255 bytes, whose side files have cut names.
 TEST(SafeSaveProcesses, AKillAtAnyStepLeavesTheFileWholeAndABackup) {
   const std::string doc = new_document();
-  for (const disk_kind& disk : disks) {
-    int kills = 0;
-    for (int stop = 0;; ++stop) {
-      ASSERT_LT(stop, 20) << disk.name << ": the save never ends";
-      old_picture pic;
-      const AnsiString& target = pic.target;
-      save_in_child child(target, doc, disk, stop, at_stop::kill);
-      int step = -1;
-      for (int told; (told = child.next_step()) >= 0;) step = told;
-      const int ended = child.end();
-      if (ended == 0) break;  // not killed: the save passed fewer steps than stop
-      ++kills;
-      ASSERT_EQ(ended, 128 + SIGKILL) << disk.name << ": stop " << stop;
-      const files_after* files = files_after_step(step);
-      ASSERT_NE(files, nullptr) << disk.name << ": step " << step;
-      EXPECT_EQ(qvtest::read_file(backup_file_name(target)), files->backup) << disk.name << ": step " << step;
-      const std::string before = files->new_in_place ? doc : std::string("old");
-      EXPECT_TRUE(qvtest::read_file(target) == before) << disk.name << ": step " << step;
+  struct picture {
+    std::string name, backup;
+  };
+  const picture pictures[] = {{"pic.psd", "pic.psd.bak"},
+                              {std::string(251, 'p') + ".psd", std::string(242, 'p') + "~ed687c56.bak"}};
+  for (const picture& named : pictures) {
+    // The names the folder holds between the rounds: the picture and its backup, sorted.
+    const std::vector<std::string> kept = savetest::sorted({named.name, named.backup});
+    for (const disk_kind& disk : disks) {
+      const std::string what = std::to_string(named.name.size()) + " bytes, " + disk.name;
+      int kills = 0;
+      for (int stop = 0;; ++stop) {
+        ASSERT_LT(stop, 20) << what << ": the save never ends";
+        old_picture pic(named.name, named.backup);
+        const AnsiString& target = pic.target;
+        const AnsiString backup = pic.dir.file(named.backup);
+        save_in_child child(target, doc, disk, stop, at_stop::kill);
+        int step = -1;
+        for (int told; (told = child.next_step()) >= 0;) step = told;
+        const int ended = child.end();
+        if (ended == 0) break;  // not killed: the save passed fewer steps than stop
+        ++kills;
+        ASSERT_EQ(ended, 128 + SIGKILL) << what << ": stop " << stop;
+        const files_after* files = files_after_step(step);
+        ASSERT_NE(files, nullptr) << what << ": step " << step;
+        EXPECT_EQ(qvtest::read_file(backup), files->backup) << what << ": step " << step;
+        const std::string before = files->new_in_place ? doc : std::string("old");
+        EXPECT_TRUE(qvtest::read_file(target) == before) << what << ": step " << step;
 
-      remove_stale_temp_file(target);
-      EXPECT_EQ(names_in(pic.dir.path()), picture_and_backup) << disk.name << ": step " << step;
-      EXPECT_TRUE(qvtest::read_file(target) == before) << disk.name << ": step " << step;
-      EXPECT_EQ(qvtest::read_file(backup_file_name(target)), files->backup) << disk.name << ": step " << step;
-      {
-        c_write_stream_temp next(target);
-        next.stream()->write("next", 4);
-        ASSERT_TRUE(next.commit()) << disk.name << ": step " << step << ": " << next.error();
+        remove_stale_temp_file(target);
+        EXPECT_EQ(names_in(pic.dir.path()), kept) << what << ": step " << step;
+        EXPECT_TRUE(qvtest::read_file(target) == before) << what << ": step " << step;
+        EXPECT_EQ(qvtest::read_file(backup), files->backup) << what << ": step " << step;
+        {
+          c_write_stream_temp next(target);
+          next.stream()->write("next", 4);
+          ASSERT_TRUE(next.commit()) << what << ": step " << step << ": " << next.error();
+        }
+        EXPECT_EQ(qvtest::read_file(target), "next") << what << ": step " << step;
+        EXPECT_TRUE(qvtest::read_file(backup) == before) << what << ": step " << step;
+        EXPECT_EQ(names_in(pic.dir.path()), kept) << what << ": step " << step;
       }
-      EXPECT_EQ(qvtest::read_file(target), "next") << disk.name << ": step " << step;
-      EXPECT_TRUE(qvtest::read_file(backup_file_name(target)) == before) << disk.name << ": step " << step;
-      EXPECT_EQ(names_in(pic.dir.path()), picture_and_backup) << disk.name << ": step " << step;
+      EXPECT_EQ(kills, disk.hard_links ? 8 : 11) << what;
     }
-    EXPECT_EQ(kills, disk.hard_links ? 8 : 11) << disk.name;
   }
 }
 

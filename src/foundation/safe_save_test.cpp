@@ -21,6 +21,12 @@ using savetest::disk_is;
 using savetest::disk_kind;
 using savetest::disks;
 using savetest::names_in;
+using savetest::p_name;
+using savetest::repeat;
+using savetest::sorted;
+
+// The long names' side files here are worked out for folders whose names may be 255 bytes long.
+bool folder_holds_255_bytes(const AnsiString& folder) { return ::pathconf(folder.c_str(), _PC_NAME_MAX) == 255; }
 
 void save(const AnsiString& target, const std::string& content) {
   c_write_stream_temp out(target);
@@ -103,35 +109,39 @@ TEST(SafeSave, AbandonedSaveLeavesTheTargetAndNoTemporaryFile) {
 
 TEST(SafeSave, FullDiskLeavesTheTargetByteIdentical) {
   qvtest::scratch_dir dir;
-  AnsiString target = dir.file("doc.bin");
   std::string old(3000, 'o');
   old[10] = '\0';
-  qvtest::write_file(target, old);
   std::string doc(4000, 'd');
 
   // Failing during the writes (large writes go straight to the file) and failing in the final
-  // flush of the buffer (reported by commit). Either way the message names the file and why.
-  const std::string why = "Cannot write \"" + temp_file_name(target) + "\": the disk is full.";
-  for (long long limit : {0LL, 2500LL, 3999LL}) {
-    hook_scope disk(file_write_fault, full_disk_at(limit));
-    bool saved = true;
-    std::string message;
-    try {
-      c_write_stream_temp out(target);
-      out.stream()->write(doc.data(), 2048);
-      out.stream()->write(doc.data(), 1000);
-      out.stream()->write(doc.data(), 952);
-      saved = out.commit();
-      message = out.error();
-    } catch (const EWriteError& e) {
-      saved = false;
-      message = e.what();
+  // flush of the buffer (reported by commit). Either way the message names the picture (not its
+  // temporary file) and why.
+  for (const std::string& name : {std::string("doc.bin"), p_name(255)}) {
+    const AnsiString target = dir.file(name);
+    qvtest::write_file(target, old);
+    const std::string why = "Cannot write \"" + target + "\": the disk is full.";
+    for (long long limit : {0LL, 2500LL, 3999LL}) {
+      const std::string what = std::to_string(name.size()) + " bytes, full at " + std::to_string(limit);
+      hook_scope disk(file_write_fault, full_disk_at(limit));
+      bool saved = true;
+      std::string message;
+      try {
+        c_write_stream_temp out(target);
+        out.stream()->write(doc.data(), 2048);
+        out.stream()->write(doc.data(), 1000);
+        out.stream()->write(doc.data(), 952);
+        saved = out.commit();
+        message = out.error();
+      } catch (const EStreamError& e) {
+        saved = false;
+        message = e.what();
+      }
+      EXPECT_FALSE(saved) << what;
+      EXPECT_EQ(message, why) << what;
+      EXPECT_EQ(qvtest::read_file(target), old) << what;
+      EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{name}) << what;
     }
-    EXPECT_FALSE(saved) << limit;
-    EXPECT_EQ(message, why) << limit;
-    EXPECT_EQ(qvtest::read_file(target), old) << limit;
-    EXPECT_FALSE(file_exists(temp_file_name(target))) << limit;
-    EXPECT_FALSE(file_exists(backup_file_name(target))) << limit;
+    ASSERT_EQ(::unlink(target.c_str()), 0);
   }
 }
 
@@ -560,7 +570,7 @@ TEST(SafeSave, ASaveKeepsTheOwnerAndGroupOfTheFileItReplaces) {
 
 // A failure of any call of a save leaves the picture and its backup whole: each holds the version
 // it held before the save or the one the save gives it, never a part, and what the save made
-// besides goes, except the new version when the message names it.
+// besides goes, except the new version when the message names it, which the next sweep leaves.
 TEST(SafeSave, AFailureAtAnyCallLeavesThePictureAndItsBackupWhole) {
   struct failure {
     save_call call;
@@ -587,44 +597,166 @@ TEST(SafeSave, AFailureAtAnyCallLeavesThePictureAndItsBackupWhole) {
        "reported an error)."},
   };
   const char* const call_names[] = {"lock", "give_owner", "sync_file", "rename", "sync_folder"};
+  // A short name, and long ones whose side files have cut names: at 249 bytes the file that keeps
+  // the new version, at 255 all of them.
+  struct picture {
+    std::string name, backup, unsaved;
+  };
+  const picture pictures[] = {
+      {"pic.psd", "pic.psd.bak", "pic.unsaved-1.psd"},
+      {p_name(249), p_name(249) + ".bak", std::string(232, 'p') + "~6f304ade.unsaved-1.psd"},
+      {p_name(255), std::string(242, 'p') + "~ed687c56.bak", std::string(232, 'p') + "~ed687c56.unsaved-1.psd"},
+  };
+  for (const picture& pic : pictures) {
+    for (const disk_kind& disk : disks) {
+      for (const failure& f : failures) {
+        const std::string what = std::to_string(pic.name.size()) + " bytes, " + disk.name + ": " +
+                                 call_names[static_cast<int>(f.call)] + " " + std::to_string(f.nth);
+        qvtest::scratch_dir dir;
+        if (!folder_holds_255_bytes(dir.path())) GTEST_SKIP() << "the scratch folder's names are not 255 bytes long";
+        const AnsiString target = dir.file(pic.name);
+        qvtest::write_file(target, "old");
+        qvtest::write_file(dir.file(pic.backup), "older");
+        hook_scope features(safe_save_can_use, disk_is(disk));
+        std::map<save_call, int> turns;
+        hook_scope fault(safe_save_fault, [&](save_call call, int, const AnsiString&) {
+          return call == f.call && ++turns[call] == f.nth ? f.error : 0;
+        });
+        bool saved = false;
+        std::string message;
+        try {
+          c_write_stream_temp out(target);
+          out.stream()->write("new", 3);
+          saved = out.commit();
+          message = out.error();
+        } catch (const EFOpenError& e) {
+          message = e.what();
+        }
+        std::string expected = f.message;
+        for (const auto& [mark, path] : {std::pair{"%s", target}, std::pair{"%u", dir.file(pic.unsaved)}})
+          if (const size_t at = expected.find(mark); at != std::string::npos) expected.replace(at, 2, path);
+        EXPECT_GE(turns[f.call], f.nth) << what;  // the failure did happen
+        EXPECT_EQ(saved, f.saved) << what;
+        EXPECT_EQ(message, expected) << what;
+        EXPECT_EQ(qvtest::read_file(target), f.target) << what;
+        EXPECT_EQ(qvtest::read_file(dir.file(pic.backup)), f.backup) << what;
+        const std::vector<std::string> names = f.unsaved ? sorted({pic.name, pic.backup, pic.unsaved})
+                                                         : sorted({pic.name, pic.backup});
+        EXPECT_EQ(names_in(dir.path()), names) << what;
+        // The sweep of the next open takes none of them.
+        EXPECT_FALSE(remove_stale_temp_file(target)) << what;
+        EXPECT_EQ(names_in(dir.path()), names) << what;
+        if (f.unsaved) {
+          EXPECT_EQ(qvtest::read_file(dir.file(pic.unsaved)), f.unsaved) << what;
+        }
+      }
+    }
+  }
+}
+
+// --- names near the longest a folder holds ---
+
+// A picture of any name its folder takes saves over itself with a backup. Names whose side files
+// fit keep "<name>.qvtmp", "<name>.bak.qvtmp" and "<name>.bak"; longer ones are cut (never inside
+// a character) and marked with eight hex digits of the whole name's hash.
+TEST(SafeSave, NamesUpToTheFoldersLongestSaveTwiceAndKeepTheirBackup) {
+  struct names {
+    std::string name, temp, staged, backup;
+  };
+  const std::string p240(240, 'p');
+  const names cases[] = {
+      {p_name(200), p_name(200) + ".qvtmp", p_name(200) + ".bak.qvtmp", p_name(200) + ".bak"},
+      {p_name(246), p_name(246) + ".qvtmp", p240 + "~744bc5cc.qvtmp", p_name(246) + ".bak"},
+      {p_name(250), p240 + "~f752e3f4.qvtmp", p240 + "~b667179c.qvtmp", p_name(250) + ".bak"},
+      {p_name(255), p240 + "~ed687c56.qvtmp", p240 + "~d2756333.qvtmp", std::string(242, 'p') + "~ed687c56.bak"},
+      // Three-byte characters: cut where one begins, one and two bytes after its start.
+      {repeat("絵", 83) + ".psd", repeat("絵", 80) + "~ec6cfa73.qvtmp", repeat("絵", 80) + "~42ad20d1.qvtmp",
+       repeat("絵", 80) + "~ec6cfa73.bak"},
+      {"a" + repeat("絵", 82) + ".psd", "a" + repeat("絵", 79) + "~15f4685b.qvtmp",
+       "a" + repeat("絵", 79) + "~bf61042b.qvtmp", "a" + repeat("絵", 82) + ".psd.bak"},
+      {"ab" + repeat("絵", 82) + ".psd", "ab" + repeat("絵", 79) + "~fa1e3621.qvtmp",
+       "ab" + repeat("絵", 79) + "~51437b13.qvtmp", "ab" + repeat("絵", 80) + "~fa1e3621.bak"},
+      // A four-byte character cut three bytes after its start.
+      {"a" + repeat("🎨", 62) + ".psd", "a" + repeat("🎨", 59) + "~570ae941.qvtmp",
+       "a" + repeat("🎨", 59) + "~5960e74c.qvtmp", "a" + repeat("🎨", 60) + "~570ae941.bak"},
+  };
   for (const disk_kind& disk : disks) {
-    for (const failure& f : failures) {
-      const std::string what =
-          std::string(disk.name) + ": " + call_names[static_cast<int>(f.call)] + " " + std::to_string(f.nth);
+    for (const names& c : cases) {
+      const std::string what = std::string(disk.name) + ", " + std::to_string(c.name.size()) + " bytes: " + c.name;
       qvtest::scratch_dir dir;
-      const AnsiString target = dir.file("pic.psd");
-      qvtest::write_file(target, "old");
-      qvtest::write_file(backup_file_name(target), "older");
+      if (!folder_holds_255_bytes(dir.path())) GTEST_SKIP() << "the scratch folder's names are not 255 bytes long";
+      const AnsiString target = dir.file(c.name);
       hook_scope features(safe_save_can_use, disk_is(disk));
-      std::map<save_call, int> turns;
-      hook_scope fault(safe_save_fault, [&](save_call call, int, const AnsiString&) {
-        return call == f.call && ++turns[call] == f.nth ? f.error : 0;
-      });
-      bool saved = false;
+      save(target, "first");
+      std::vector<std::string> while_staged;
+      {
+        hook_scope steps(safe_save_step, [&](save_step step) {
+          if (step == save_step::backup_staged) while_staged = names_in(dir.path());
+        });
+        save(target, "second");
+      }
+      EXPECT_EQ(while_staged, sorted({c.name, c.temp, c.staged})) << what;
+      EXPECT_EQ(names_in(dir.path()), sorted({c.name, c.backup})) << what;
+      EXPECT_EQ(qvtest::read_file(target), "second") << what;
+      EXPECT_EQ(qvtest::read_file(dir.file(c.backup)), "first") << what;
+      EXPECT_EQ(temp_file_name(target), dir.file(c.temp)) << what;
+      EXPECT_EQ(backup_file_name(target), dir.file(c.backup)) << what;
+    }
+  }
+}
+
+// Two long names that begin alike save at once, each with temporary files of its own. The sweep
+// of one takes the cut names a save of it gives (with "-<n>" too) and leaves those of the other
+// and a name that merely looks like one (another mark).
+TEST(SafeSave, TheSweepOfALongNameTakesItsOwnCutNamesAndNoOthers) {
+  qvtest::scratch_dir dir;
+  if (!folder_holds_255_bytes(dir.path())) GTEST_SKIP() << "the scratch folder's names are not 255 bytes long";
+  const std::string a = p_name(255), b = p_name(254);
+  {
+    c_write_stream_temp save_a(dir.file(a));
+    c_write_stream_temp save_b(dir.file(b));
+    save_a.stream()->write("a", 1);
+    save_b.stream()->write("b", 1);
+    EXPECT_EQ(names_in(dir.path()),
+              sorted({std::string(240, 'p') + "~ed687c56.qvtmp", std::string(240, 'p') + "~308fdec4.qvtmp"}));
+    EXPECT_TRUE(save_a.commit()) << save_a.error();
+    EXPECT_TRUE(save_b.commit()) << save_b.error();
+  }
+  EXPECT_EQ(qvtest::read_file(dir.file(a)), "a");
+  EXPECT_EQ(qvtest::read_file(dir.file(b)), "b");
+
+  const std::string a_temp = std::string(240, 'p') + "~ed687c56.qvtmp";
+  const std::string a_temp_3 = std::string(238, 'p') + "~ed687c56.qvtmp-3";
+  const std::string a_staged_2 = std::string(238, 'p') + "~d2756333.qvtmp-2";
+  const std::string b_temp = std::string(240, 'p') + "~308fdec4.qvtmp";
+  const std::string look_alike = std::string(240, 'p') + "~00000000.qvtmp";
+  for (const std::string& name : {a_temp, a_temp_3, a_staged_2, b_temp, look_alike})
+    qvtest::write_file(dir.file(name), "left");
+  EXPECT_TRUE(remove_stale_temp_file(dir.file(a)));
+  EXPECT_EQ(names_in(dir.path()), sorted({a, b, b_temp, look_alike}));
+  EXPECT_TRUE(remove_stale_temp_file(dir.file(b)));
+  EXPECT_EQ(names_in(dir.path()), sorted({a, b, look_alike}));
+}
+
+// A name longer than its folder holds is refused before anything is written, with the reason.
+TEST(SafeSave, ANameTooLongForItsFolderIsRefusedAsSuch) {
+  qvtest::scratch_dir dir;
+  if (!folder_holds_255_bytes(dir.path())) GTEST_SKIP() << "the scratch folder's names are not 255 bytes long";
+  for (const std::string& name : {p_name(256), repeat("絵", 84) + ".psd"}) {
+    const AnsiString target = dir.file(name);
+    for (const unsigned char english : {1, 0}) {
+      qvtest::language_scope language(english);
       std::string message;
       try {
         c_write_stream_temp out(target);
-        out.stream()->write("new", 3);
-        saved = out.commit();
-        message = out.error();
+        ADD_FAILURE() << "a name of " << name.size() << " bytes was taken";
       } catch (const EFOpenError& e) {
         message = e.what();
       }
-      std::string expected = f.message;
-      for (const auto& [mark, path] : {std::pair{"%s", target}, std::pair{"%u", dir.file("pic.unsaved-1.psd")}})
-        if (const size_t at = expected.find(mark); at != std::string::npos) expected.replace(at, 2, path);
-      EXPECT_GE(turns[f.call], f.nth) << what;  // the failure did happen
-      EXPECT_EQ(saved, f.saved) << what;
-      EXPECT_EQ(message, expected) << what;
-      EXPECT_EQ(qvtest::read_file(target), f.target) << what;
-      EXPECT_EQ(qvtest::read_file(backup_file_name(target)), f.backup) << what;
-      const std::vector<std::string> names =
-          f.unsaved ? std::vector<std::string>{"pic.psd", "pic.psd.bak", "pic.unsaved-1.psd"}
-                    : std::vector<std::string>{"pic.psd", "pic.psd.bak"};
-      EXPECT_EQ(names_in(dir.path()), names) << what;
-      if (f.unsaved) {
-        EXPECT_EQ(qvtest::read_file(dir.file("pic.unsaved-1.psd")), f.unsaved) << what;
-      }
+      EXPECT_EQ(message, english ? "Cannot create file \"" + target + "\": the name is too long."
+                                 : "ファイル \"" + target + "\" を作成できません: 名前が長すぎます。")
+          << name.size() << " bytes";
     }
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{}) << name.size() << " bytes";
   }
 }

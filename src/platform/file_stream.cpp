@@ -54,6 +54,7 @@ AnsiString file_error_reason(int error) {
     case EEXIST: return tr("something of that name is there already", "同じ名前のものが既にあります");
     case ELOOP: return tr("the name is a link", "その名前はリンクです");
     case EIO: return tr("the disk reported an error", "ディスクでエラーが起きました");
+    case ENAMETOOLONG: return tr("the name is too long", "名前が長すぎます");
     default: return std::strerror(error);
   }
 }
@@ -74,9 +75,12 @@ AnsiString cannot_read_text(const AnsiString& path, const AnsiString& reason) {
   return format(tr("Cannot read \"%1\": %2.", "\"%1\" を読み込めません: %2。"), path, reason);
 }
 
+AnsiString cannot_write_text(const AnsiString& path, const AnsiString& reason) {
+  return format(tr("Cannot write \"%1\": %2.", "\"%1\" に書き込めません: %2。"), path, reason);
+}
+
 AnsiString TFileStream::FailureText(bool writing) const {
-  if (!writing) return cannot_read_text(path_, file_error_reason(error_));
-  return format(tr("Cannot write \"%1\": %2.", "\"%1\" に書き込めません: %2。"), path_, file_error_reason(error_));
+  return (writing ? cannot_write_text : cannot_read_text)(path_, file_error_reason(error_));
 }
 
 TFileStream::TFileStream(const AnsiString& path, unsigned mode, unsigned permissions) : path_(path) {

@@ -96,6 +96,8 @@ AnsiString file_error_reason(int error);
 // "Cannot read \"<path>\": <reason>." in the interface's language: how every read error names
 // its file.
 AnsiString cannot_read_text(const AnsiString& path, const AnsiString& reason);
+// "Cannot write \"<path>\": <reason>.": how every write error names its file.
+AnsiString cannot_write_text(const AnsiString& path, const AnsiString& reason);
 
 // The whole content of a file; throws EFOpenError when it cannot be opened and EReadError when it
 // cannot be read to its end.
