@@ -28,6 +28,7 @@ name=$(printf 'p%.0s' $(seq 251)).psd
 picture=$pics/$name
 backup=$pics/$(printf 'p%.0s' $(seq 242))~ed687c56.bak
 e2e_white_canvas "$canvas"
+e2e_without_shipped_files
 e2e_layout no_tab_bar
 e2e_before_fail() { import -window root "$keep/failed${wm:+_$wm}.png"; }
 [ "$wm" != openbox ] || e2e_openbox
