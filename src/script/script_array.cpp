@@ -361,12 +361,14 @@ class script_calls {
   script_calls& operator=(const script_calls&) = delete;
 
   bool stopped() const { return stopped_; }
-  // less(a, b) of the funcdef less; false when the call does not finish.
-  bool less(asIScriptFunction* f, void* a, void* b) {
+  // less(a, b) of the funcdef less, its answer in `answer`; false when the call does not finish.
+  bool less(asIScriptFunction* f, void* a, void* b, bool& answer) {
     if (stopped_ || ctx_->Prepare(f) < 0) return false;
     ctx_->SetArgAddress(0, a);
     ctx_->SetArgAddress(1, b);
-    return finished() && *static_cast<bool*>(ctx_->GetAddressOfReturnValue());
+    if (!finished()) return false;
+    answer = *static_cast<bool*>(ctx_->GetAddressOfReturnValue());
+    return true;
   }
   // object.method(other) of an opCmp (the answer in `result`) or an opEquals; false when the call
   // does not finish.
@@ -408,39 +410,42 @@ bool same_element(script_calls& calls, const element_methods* methods, bool hand
   return methods->cmp && calls.compare(methods->cmp, a, b, order) && order == 0;
 }
 
-// The add-on's sort with a callback, an insertion sort, on the copy: the same calls in the same
-// order. A call that does not finish ends the element's move.
-void insertion_sort(element_copy& items, script_calls& calls, asIScriptFunction* less) {
+// The add-on's sort with a callback, a selection sort, on the copy: the same calls in the same
+// order and the same exchanges. A call that does not finish ends the search for the element that
+// goes next.
+void selection_sort(element_copy& items, script_calls& calls, asIScriptFunction* less) {
   const size_t slot = items.slot_size();
   alignas(8) unsigned char held[8];  // an element takes at most 8 bytes
-  for (size_t i = 1; i < items.count() && !calls.stopped(); ++i) {
+  for (size_t i = 0; i < items.count() && !calls.stopped(); ++i) {
+    size_t least = i;
+    for (size_t j = i + 1; j < items.count(); ++j) {
+      bool before = false;
+      if (!calls.less(less, items.reference(items.at(j)), items.reference(items.at(least)), before)) break;
+      if (before) least = j;
+    }
+    if (least == i) continue;
     std::memcpy(held, items.at(i), slot);
-    size_t j = i;
-    for (; j > 0 && calls.less(less, items.reference(held), items.reference(items.at(j - 1))); --j)
-      std::memcpy(items.at(j), items.at(j - 1), slot);
-    std::memcpy(items.at(j), held, slot);
+    std::memcpy(items.at(i), items.at(least), slot);
+    std::memcpy(items.at(least), held, slot);
   }
 }
 
-// A stable merge sort of pointers: whatever `less` answers, every pointer ends in the range once,
-// and a run already in order is passed with one comparison.
+// std::sort, as the add-on sorts by opCmp, of pointers lying between two sentinels that no
+// comparison puts before anything: the sort's unchecked loops stop at them, so that comparisons
+// that contradict each other cannot take it past the range. Comparisons that agree never reach
+// them, and the calls are the add-on's.
 template <typename Less>
-void merge_sort(void** items, size_t n, Less less) {
-  std::vector<void*> other(n);
-  void** from = items;
-  void** to = other.data();
-  for (size_t width = 1; width < n; width *= 2) {
-    for (size_t lo = 0; lo < n; lo += 2 * width) {
-      const size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
-      size_t i = lo, j = mid, k = lo;
-      if (j < hi && less(from[j], from[j - 1]))
-        while (i < mid && j < hi) to[k++] = less(from[j], from[i]) ? from[j++] : from[i++];
-      while (i < mid) to[k++] = from[i++];
-      while (j < hi) to[k++] = from[j++];
-    }
-    std::swap(from, to);
-  }
-  if (from != items) std::copy(from, from + n, items);
+void bounded_sort(void** items, size_t n, Less less) {
+  static char left, right;  // no element has their addresses
+  std::vector<void*> padded(n + 2);
+  padded[0] = &left;
+  padded[n + 1] = &right;
+  std::copy(items, items + n, padded.data() + 1);
+  std::sort(padded.data() + 1, padded.data() + 1 + n, [&](void* a, void* b) {
+    if (a == &left || a == &right || b == &left || b == &right) return false;
+    return less(a, b);
+  });
+  std::copy(padded.data() + 1, padded.data() + 1 + n, items);
 }
 
 // --- the template's behaviours -------------------------------------------------------------------
@@ -630,7 +635,7 @@ void sort_ordered(CScriptArray* self, asUINT start, asUINT count, bool ascending
     {
       script_calls calls(self->GetArrayObjectType()->GetEngine());
       // Null handles first, as the add-on orders them.
-      merge_sort(items.pointers(), items.count(), [&](void* a, void* b) {
+      bounded_sort(items.pointers(), items.count(), [&](void* a, void* b) {
         if (!ascending) std::swap(a, b);
         if (!a) return true;
         if (!b) return false;
@@ -662,7 +667,7 @@ void sort_with(CScriptArray* self, asIScriptFunction* less, asUINT start, asUINT
     in_use use(self);
     {
       script_calls calls(self->GetArrayObjectType()->GetEngine());
-      if (less) insertion_sort(items, calls, less);
+      if (less) selection_sort(items, calls, less);
     }
     items.put_back(replaced);
   }

@@ -290,6 +290,23 @@ TEST_F(ScriptArrays, SortRangesPastTheEndAreOutOfBounds) {
             std::vector<std::string>{"[エラー ] console.vsk(4, 1): Index out of bounds"});
 }
 
+// The sorts make the add-on's comparisons in the add-on's order: sort with a callback is its
+// selection sort, sortAsc and sortDesc std::sort, insertion for so few. Worked out by hand.
+TEST_F(ScriptArrays, SortsCompareAsTheAddOnCompares) {
+  EXPECT_EQ(menu_run("calls.vsk",
+                     "string calls;\n"
+                     "class T { int v; T(int x) { v = x; }\n"
+                     "  int opCmp(const T &in o) const { calls += \" \" + v + o.v; return v - o.v; } }\n"
+                     "bool less(const int &in x, const int &in y) { calls += \" \" + x + y; return x < y; }\n"
+                     "void go() {\n"
+                     "  array<int> c = {3, 5, 1, 4, 2}; c.sort(less); puts(calls);\n"
+                     "  array<T@> t = {T(3), T(5), T(1), T(4), T(2)};\n"
+                     "  calls = \"\"; t.sortAsc(); puts(calls); calls = \"\"; t.sortDesc(); puts(calls);\n"
+                     "}\n"),
+            (std::vector<std::string>{" 53 13 41 21 35 43 23 43 53 54", " 53 53 13 41 45 43 21 25 24 23 21",
+                                      " 12 23 34 45"}));
+}
+
 // The sorts and searches give what the add-on gave for comparisons that order: worked out by hand.
 TEST_F(ScriptArrays, SortsAndSearchesAnswerAsTheAddOnDid) {
   const std::string keys =
