@@ -1,36 +1,69 @@
 #!/usr/bin/env bash
-# scripts/script_hold_e2e.sh <build dir>: a Script menu entry that makes a million live objects,
-# run in the real program with a changed picture open, costs only its run.
+# scripts/script_hold_e2e.sh <build dir> [sort [openbox]]: a Script menu entry that once ended
+# the program, run in the real program with a changed picture open, costs only its run.
 #
 # The program (bin/qv_script_hold_e2e, which also prints the Script menu's points and the
 # console's last line once the entry has run) opens a 400x300 white one-layer PSD in an empty data
 # root holding the shipped scripts and, as the user's first entry (script/menu/user_list.txt),
 #   class N { N@ next; }
 #   void go() { N@ h; for (int i = 0; i < 1000001; i++) { N x; @x.next = h; @h = x; } }
-# which once ended the program in the engine. A stroke through the canvas centre changes the
+# which once ended the program in the engine; with "sort", a sort of 40 handles whose comparison
+# appends 200 objects to the array it sorts on its third call (and makes some int arrays), which
+# once left the array add-on sorting freed storage. A stroke through the canvas centre changes the
 # picture, then the entry runs from the Script menu: the console must show the line that stops the
-# script at the limit on what scripts hold, and the program must then hold nothing of it (a
-# screenshot is kept as <build dir>/script_hold_e2e.png). Ctrl+S saves; psd-tools must read the
-# stroke; SIGTERM must end the program with status 0 and no sanitizer report.
+# script (at the limit on what scripts hold; at the append), and the program must then hold only
+# what the script's globals keep (a screenshot is kept as <build dir>/script_hold_e2e[_sort].png).
+# Ctrl+S saves; psd-tools must read the stroke; SIGTERM must end the program with status 0 and no
+# sanitizer report. With "openbox" the window manager runs.
 set -euo pipefail
 # shellcheck source=scripts/e2e_common.sh
 . "$(dirname "$0")/e2e_common.sh"
-e2e_init "a million live objects from the Script menu" "$1"
-shot=$build/script_hold_e2e.png
+mode=${2:-million}
+wm=${3:-}
+e2e_init "a Script menu entry ($mode${wm:+, $wm}) stopped with its line" "$1"
+shot=$build/script_hold_e2e${2:+_$mode}${wm:+_$wm}.png
 e2e_own_display "$@"
 rm -f "$shot"
 e2e_home
 cp -r "$build/bin/script" "$home/script"
-cat >"$home/script/menu/million.vsk" <<'VSK'
+if [ "$mode" = sort ]; then
+  cat >"$home/script/menu/sort.vsk" <<'VSK'
+class N { int v; N(int x) { v = x; } }
+array<N@> a; array<array<int>@> spray; int calls = 0;
+bool less(const N@ &in x, const N@ &in y) {
+  if (++calls == 3) {
+    for (int i = 0; i < 200; i++) a.insertLast(N(1000 + i));
+    for (int k = 60; k < 140; k++) for (int r = 0; r < 4; r++) spray.insertLast(array<int>(k, 0x41414141));
+  }
+  return x.v < y.v;
+}
+void go() { calls = 0; a.resize(0); spray.resize(0); for (int i = 40; i > 0; i--) a.insertLast(N(i)); a.sort(less); puts("length " + a.length()); }
+VSK
+  printf 'sort.vsk go #並べ替え\r\n' >"$home/script/menu/user_list.txt"
+  # The append stops the script; the globals keep the 40 objects (one each) in the array of 40
+  # handles (two and one a slot) and the empty array of arrays (two).
+  expected_line="[エラー ] sort.vsk(5, 35): 並べ替え・検索・比較の途中の配列と、要素の作成・コピー・破棄の途中の配列は、長さも順序も変えられないため、スクリプトを止めました"
+  expected_held=84
+else
+  cat >"$home/script/menu/million.vsk" <<'VSK'
 class N { N@ next; }
 void go() { N@ h; for (int i = 0; i < 1000001; i++) { N x; @x.next = h; @h = x; } }
 VSK
-printf 'million.vsk go #百万\r\n' >"$home/script/menu/user_list.txt"
+  printf 'million.vsk go #百万\r\n' >"$home/script/menu/user_list.txt"
+  expected_line="[エラー ] million.vsk(1, 14): スクリプトのオブジェクトとハンドルが 250000 を超えるため止めました"
+  expected_held=0
+fi
 canvas=$pics/canvas.psd
 e2e_white_canvas "$canvas"
 e2e_layout no_tab_bar
 
 e2e_before_fail() { import -window root "$shot"; }
+if [ "$wm" = openbox ]; then
+  openbox --sm-disable >"$home/openbox.log" 2>&1 &
+  wm_pid=$!
+  trap 'kill "$wm_pid" 2>/dev/null || true; e2e_cleanup' EXIT
+  e2e_poll 100 "" xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null || fail "openbox did not start"
+fi
 e2e_launch qv_script_hold_e2e "$canvas"
 e2e_wait_started e2e_started
 e2e_window 'canvas\.psd' "the picture"
@@ -47,10 +80,9 @@ sleep 0.2
 xdotool click 1
 line_of ran
 echo "console: $value"
-[ "$value" = "[エラー ] million.vsk(1, 14): スクリプトのオブジェクトとハンドルが 250000 を超えるため止めました" ] ||
-  fail "the console does not say that the script was stopped at the limit: '$value'"
+[ "$value" = "$expected_line" ] || fail "the console does not say why the script was stopped: '$value'"
 line_of held
-[ "$value" = 0 ] || fail "the scripts still hold $value after the stopped run"
+[ "$value" = "$expected_held" ] || fail "the scripts hold $value after the stopped run, not $expected_held"
 # The console is moved off the picture (as a hand would drag it), keeping its output in sight.
 line_of console
 xdotool windowmove "$value" "$((X + WIDTH + 10))" "$Y"
@@ -78,4 +110,4 @@ print(f"the stroke: rows {rows.min()}..{rows.max()}, {int(dark.sum())} dark pixe
 assert 130 <= rows.min() and rows.max() <= 170, "the stroke is not on the centre rows"
 assert (layer_sums(sys.argv[2]) == 765).all(), "the .bak is not white"
 PY
-echo "ok   a million live objects from the Script menu (screenshot: $shot)"
+echo "ok   a Script menu entry ($mode${wm:+, $wm}) stopped with its line (screenshot: $shot)"

@@ -75,6 +75,13 @@ if(QV_SANITIZE)
   set_source_files_properties(script/script_string.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=alignment)
 endif()
 
+# The scripts' arrays are what script_array_fuzz is about: their wrappers get the coverage the
+# fuzzer steers by, as the core does.
+if(QV_FUZZ)
+  set_source_files_properties(script/script_array.cpp PROPERTIES COMPILE_OPTIONS -fsanitize=fuzzer-no-link
+                              SKIP_PRECOMPILE_HEADERS ON)
+endif()
+
 # The script tests hold the scripting reference to what the host registers, and run its example.
 if(QV_TESTS AND TARGET q_script_test)
   target_compile_definitions(q_script_test PRIVATE QV_SCRIPTING_DOC="${PROJECT_SOURCE_DIR}/docs/scripting.md")

@@ -1,7 +1,6 @@
 #include "script/angel_script.h"
 
 #include <angelscript.h>
-#include <scriptarray.h>
 #include <scriptmath.h>
 
 #include <poll.h>
@@ -24,6 +23,7 @@
 #include "platform/language.h"
 #include "platform/virtual_keys.h"
 #include "script/guarded_build.h"
+#include "script/script_array.h"
 #include "script/script_hold.h"
 #include "script/script_menu.h"
 #include "script/script_string.h"
@@ -104,7 +104,7 @@ c_angel_script::c_angel_script() : compile_stack(program_compile_stack) {
   // the limits stop the script there too.
   engine_->SetContextCallbacks(request_context, return_context, this);
   register_script_string(engine_);
-  RegisterScriptArray(engine_, true);
+  register_script_array(engine_, [this](const AnsiString& why) { stop_running(why); });
   RegisterScriptMath(engine_);
   checker_ = std::make_unique<compile_checker>(engine_);
   checker_->wait_for_socket = serve_windows_until_ready;

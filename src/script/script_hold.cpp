@@ -1,11 +1,8 @@
 #include "script/script_hold.h"
 
 #include <angelscript.h>
-#include <scriptarray.h>
 
-#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -77,23 +74,6 @@ void engine_free(void* p) {
   g_held -= header.weight;
   detail::script_bytes -= header.size;
   std::free(block);
-}
-
-bool is_array(const asITypeInfo* type) {
-  return type && (type->GetFlags() & asOBJ_TEMPLATE) && type->GetSubTypeCount() == 1 &&
-         std::strcmp(type->GetName(), "array") == 0;
-}
-
-// The array type whose function runs now: one of its methods or factories, or the script stub
-// of its list factory. Null when it cannot be told (an array copied as a member of a script
-// object).
-const asITypeInfo* running_array_type(asIScriptContext* ctx) {
-  asIScriptFunction* system = ctx->GetSystemFunction();
-  if (system && system->GetObjectType()) return is_array(system->GetObjectType()) ? system->GetObjectType() : nullptr;
-  asIScriptFunction* current = ctx->GetFunction(0);
-  if (!current) return nullptr;
-  const asITypeInfo* type = ctx->GetEngine()->GetTypeInfoById(current->GetReturnTypeId());
-  return is_array(type) ? type : nullptr;
 }
 
 // Whether the objects of a script class run a destructor when they go: one of the class or of a
@@ -242,23 +222,6 @@ void note_script_classes(asIScriptModule* module) {
     size_t& known = g_class_weight[size];
     if (weight > known) known = weight;
   }
-}
-
-size_t array_block_weight(size_t size) {
-  asIScriptContext* ctx = asGetActiveContext();
-  const asITypeInfo* type = ctx ? running_array_type(ctx) : nullptr;
-  const bool pointers = !type || (type->GetSubTypeId() & (asTYPEID_OBJHANDLE | asTYPEID_MASK_OBJECT));
-  if (!pointers || size < array_storage_head || (size - array_storage_head) % sizeof(void*) != 0) return 1;
-  return 1 + (size - array_storage_head) / sizeof(void*);
-}
-
-bool made_by_running_array_factory(const void* block) {
-  asIScriptContext* ctx = asGetActiveContext();
-  const asITypeInfo* made = static_cast<const CScriptArray*>(block)->GetArrayObjectType();
-  for (const asITypeInfo* type = ctx ? running_array_type(ctx) : nullptr; is_array(type);
-       type = type->GetSubType())
-    if (type == made) return true;
-  return false;
 }
 
 bool hold_room_for(size_t weight) {

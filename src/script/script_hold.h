@@ -1,9 +1,10 @@
 #pragma once
 // What the scripts hold of the engine: the objects of their classes and their arrays, and the
-// handles in them, counted where they are allocated; while a script runs, passing the limit stops
-// it with the host's console line. The engine aborts the program once anything has a million
-// references (each live object refers to its type, each handle to what it names), and the memory
-// budget (script_string.h) lets a script make ten million of them. Main thread only.
+// handles in them, counted where they are allocated (arrays where they are made and resized:
+// script_array.h); while a script runs, passing the limit stops it with the host's console line.
+// The engine aborts the program once anything has a million references (each live object refers
+// to its type, each handle to what it names), and the memory budget (script_string.h) lets a
+// script make ten million of them. Main thread only.
 //
 // What counts: each object of a script class one, and one more for each member that is a handle
 // or an object; each array one for itself and one for its storage, and one more for each element
@@ -37,16 +38,8 @@ void count_engine_allocations();
 // The objects of the module's classes are counted from now on, when a running script allocates
 // them.
 void note_script_classes(AngelScript::asIScriptModule* module);
-// An array's storage is its two 32-bit counts followed by its elements: the add-on allocates this
-// many bytes more than the elements take. Its other blocks (the array, its type's cache) never
-// have such a size for elements of pointer size.
-constexpr size_t array_storage_head = 11;
-// An array's block of `size` bytes: what it counts, by the array whose function runs now; and
-// whether it still fits while a script runs (when not, the limit counts as passed).
-size_t array_block_weight(size_t size);
-// Whether a block of an array's size, allocated while an array factory runs, holds an array that
-// factory makes: of its type or, nested, of its elements' type. Only the block's own words are read.
-bool made_by_running_array_factory(const void* block);
+// What an array counts (script_array.h): whether it still fits while a script runs (when not,
+// the limit counts as passed), and counting it in and out.
 bool hold_room_for(size_t weight);
 void hold_add(size_t weight);
 void hold_remove(size_t weight);

@@ -734,7 +734,8 @@ TEST_F(ScriptHost, AScriptWhoseStringsArraysOrObjectsWouldPassTheMemoryBudgetEnd
 TEST_F(ScriptHost, EscapeStopsAScriptInsideTheNestedCallsOfTheArrayAddOn) {
   qvtest::language_scope english(1);
   write("menu/sort.vsk",
-        "class K { int v; int opCmp(const K &in o) const { count_call(); list.sortAsc(); return v - o.v; } }\n"
+        "class K { int v; int opCmp(const K &in o) const { count_call(); array<K> more(8); more.sortAsc(); "
+        "return v - o.v; } }\n"
         "array<K> list(8);\n"
         "void go() { for (uint i = 0; i < list.length(); i++) list[i].v = 8 - i; list.sortAsc(); }\n");
   write("menu/find.vsk",

@@ -1,7 +1,6 @@
 #include "script/script_string.h"
 
 #include <angelscript.h>
-#include <scriptarray.h>
 
 #include <algorithm>
 #include <clocale>
@@ -13,10 +12,8 @@
 #include <new>
 #include <sstream>
 #include <string>
-#include <utility>
 
 #include "platform/language.h"
-#include "script/script_hold.h"
 
 using namespace AngelScript;
 
@@ -48,91 +45,6 @@ size_t growth(const S& s, size_t n) { return n <= s.capacity() ? 0 : std::max(n,
 
 void set_exception(const char* text) {
   if (asIScriptContext* ctx = asGetActiveContext()) ctx->SetException(text);
-}
-
-// --- arrays: their blocks come from here, each with its size and what it counts in a header ------
-
-struct array_header {
-  size_t size;    // counted in script_bytes
-  size_t weight;  // counted in what the scripts hold (script_hold.h)
-};
-constexpr size_t array_header_size = 16;
-static_assert(sizeof(array_header) <= array_header_size);
-
-// The add-on makes an array in a factory: the array's block, then (the first time for its type)
-// a cache, then its storage. Its constructors go on with storage they do not check, so storage
-// is refused there by undoing the array and throwing, which fails the factory's call in the
-// engine; the array's block and the storage of a method (resize, insertLast) are refused by
-// answering null, as the add-on expects. The array made and waiting for its storage, if any,
-// known by its block's size (the newest such block) and checked before it is taken for one:
-void* g_unfinished = nullptr;
-struct array_refused {};
-
-bool in_array_factory(asIScriptContext* ctx) {
-  asIScriptFunction* f = ctx ? ctx->GetSystemFunction() : nullptr;
-  return f && f->GetName()[0] == '$';  // the engine's names of behaviours and list factories
-}
-
-// Whether the block is the cache of the unfinished array's type: only arrays of handles or
-// objects have one, and their storage has a size the cache has not.
-bool is_array_cache(size_t size) {
-  const int element = static_cast<CScriptArray*>(g_unfinished)->GetElementTypeId();
-  return (element & ~asTYPEID_MASK_SEQNBR) &&
-         (size < array_storage_head || (size - array_storage_head) % sizeof(void*) != 0);
-}
-
-// Whether a running script would pass a limit with this block; the limit passed is noted.
-bool passes_a_limit(size_t size, size_t weight) {
-  if (!asGetActiveContext()) return false;
-  if (detail::script_bytes + size > script_memory_budget) {
-    g_refused = true;  // the array's exception says "Out of memory": the host names the budget
-    return true;
-  }
-  return !hold_room_for(weight);
-}
-
-void array_free(void* p);
-
-void* array_alloc(size_t size) {
-  asIScriptContext* ctx = asGetActiveContext();
-  const bool factory = in_array_factory(ctx);
-  if (!factory || (g_unfinished && !made_by_running_array_factory(g_unfinished))) g_unfinished = nullptr;
-  // A type's cache lives as long as the type: it is not the script's, and counts nothing.
-  const bool cache = g_unfinished && is_array_cache(size);
-  const size_t weight = cache ? 0 : array_block_weight(size);
-  const bool over = passes_a_limit(size, weight);
-  void* storage_of = nullptr;
-  if (g_unfinished && !cache) storage_of = std::exchange(g_unfinished, nullptr);
-  if (over) {
-    // An empty array's storage (the add-on makes the elements of an array of arrays so) is let
-    // through: it is no more than the array.
-    if (storage_of && size > array_storage_head) {
-      auto* array = static_cast<CScriptArray*>(storage_of);
-      array->GetArrayObjectType()->Release();
-      array_free(storage_of);
-      throw array_refused{};
-    }
-    if (!storage_of) return nullptr;
-  }
-  auto* block = static_cast<unsigned char*>(std::malloc(size + array_header_size));
-  if (!block) return nullptr;
-  const size_t counted = cache ? 0 : size;
-  *reinterpret_cast<array_header*>(block) = {counted, weight};
-  detail::script_bytes += counted;
-  hold_add(weight);
-  void* p = block + array_header_size;
-  if (factory && !storage_of && !cache && size == sizeof(CScriptArray)) g_unfinished = p;
-  return p;
-}
-
-void array_free(void* p) {
-  if (!p) return;
-  if (p == g_unfinished) g_unfinished = nullptr;
-  unsigned char* block = static_cast<unsigned char*>(p) - array_header_size;
-  const array_header header = *reinterpret_cast<array_header*>(block);
-  detail::script_bytes -= header.size;
-  hold_remove(header.weight);
-  std::free(block);
 }
 
 // --- the string constants of compiled scripts, shared by content ---------------------------------
@@ -393,7 +305,6 @@ AnsiString script_memory_message() {
 }
 
 void register_script_string(asIScriptEngine* e) {
-  CScriptArray::SetMemoryFunctions(array_alloc, array_free);
   e->RegisterObjectType("string", sizeof(S), asOBJ_VALUE | asGetTypeTraits<S>());
   e->RegisterStringFactory("string", &constants());
   e->RegisterObjectBehaviour("string", asBEHAVE_CONSTRUCT, "void f()", asFUNCTION(construct), asCALL_CDECL_OBJLAST);

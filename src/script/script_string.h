@@ -23,7 +23,8 @@ class asIScriptEngine;
 
 namespace paint::vsk {
 
-// Bytes the scripts' strings, arrays and objects hold now (objects: script_hold.h).
+// Bytes the scripts' strings, arrays and objects hold now (arrays: script_array.h; objects:
+// script_hold.h).
 size_t script_memory_in_use();
 // The most they may hold while a script runs (256 MiB unless set; tests set less).
 extern size_t script_memory_budget;
@@ -63,7 +64,7 @@ using script_string = std::basic_string<char, std::char_traits<char>, script_all
 inline AnsiString ansi(const script_string& s) { return AnsiString(std::string_view(s.data(), s.size())); }
 inline script_string script_text(std::string_view s) { return script_string(s.data(), s.size()); }
 
-// Registers the string type, its string constants and its functions; counts the arrays' storage.
+// Registers the string type, its string constants and its functions.
 void register_script_string(AngelScript::asIScriptEngine* engine);
 
 }  // namespace paint::vsk

@@ -164,6 +164,15 @@ class ScriptWorld : public ::testing::Test {
     }
   }
   int steps() const { return static_cast<int>(pic->undo_stack.size()); }
+  // The picture has the steps and pixels it had, and saves as a PSD file.
+  void expect_as_it_was_and_saved(int steps_then, const std::string& picture_then, const std::string& name) {
+    EXPECT_EQ(steps(), steps_then);
+    EXPECT_TRUE(composite_bytes() == picture_then);
+    const std::string file = qvtest::data_root() + "/" + name;
+    ASSERT_TRUE(app->save_file(pic, file));
+    EXPECT_EQ(qvtest::read_file(file).substr(0, 4), "8BPS");
+    std::filesystem::remove(file);
+  }
 
   int saved_pressure = g_shape_pressure, saved_opacity = g_shape_opacity;
   std::vector<std::string> boxes;
@@ -552,13 +561,55 @@ TEST_F(ScriptWorld, AMillionLiveObjectsStopTheScriptWithALineAndTheChangedPictur
   EXPECT_EQ(script_held(), held);
   EXPECT_EQ(collected(), 0u);
 
-  EXPECT_EQ(steps(), changed);
-  EXPECT_TRUE(composite_bytes() == picture);
-  const std::string file = qvtest::data_root() + "/million.psd";
-  ASSERT_TRUE(app->save_file(pic, file));
-  EXPECT_EQ(qvtest::read_file(file).substr(0, 4), "8BPS");
-  std::filesystem::remove(file);
+  expect_as_it_was_and_saved(changed, picture, "million.psd");
   std::filesystem::remove(menu + "million.vsk");
+}
+
+// A sort whose comparison appends to the array it sorts, from a Script menu entry and from the
+// console, with a changed picture open: the script stops with a line at the append, in either
+// language, the program goes on, and the picture, untouched, saves.
+TEST_F(ScriptWorld, ASortWhoseComparisonLengthensItsArrayStopsWithALineAndTheChangedPictureSaves) {
+  qvtest::language_scope english(1);
+  const std::string menu = qvtest::data_root() + "/script/menu/";
+  std::filesystem::create_directories(menu);
+  const std::string declarations =
+      "class N { int v; N(int x) { v = x; } }\n"
+      "array<N@> a; array<array<int>@> spray; int calls = 0;\n"
+      "bool less(const N@ &in x, const N@ &in y) {\n"
+      "  if (++calls == 3) {\n"
+      "    for (int i = 0; i < 200; i++) a.insertLast(N(1000 + i));\n"
+      "    for (int k = 60; k < 140; k++) for (int r = 0; r < 4; r++) spray.insertLast(array<int>(k, 0x41414141));\n"
+      "  }\n"
+      "  return x.v < y.v;\n"
+      "}\n";
+  const std::string go = "void go() { calls = 0; a.resize(0); spray.resize(0); for (int i = 40; i > 0; i--) "
+                         "a.insertLast(N(i)); a.sort(less); puts(\"length \" + a.length()); }\n";
+  qvtest::write_file(menu + "sort.vsk", declarations + go);
+  script_host->add_menu_entry("sort.vsk", "go", "sort");
+  const int entry = static_cast<int>(script_host->menu_entries().size()) - 1;
+  run("draw_line(get_active_canvas(), 10, 10, 190, 10);");
+  const int changed = steps();
+  const std::string picture = composite_bytes();
+  const std::string stop = "an array cannot change its length or order while it is being sorted, searched or compared, "
+                           "or while its elements are made, copied or destroyed; the script was stopped";
+
+  TScriptForm* form = script_host->console(true);
+  form->output_memo->Lines()->Clear();
+  script_host->run_menu_script(entry);
+  form->flush_output();
+  ASSERT_EQ(form->output_memo->Lines()->Count(), 1);
+  EXPECT_EQ(form->output_memo->Lines()->Strings(0), "[エラー ] sort.vsk(5, 35): " + stop);
+  EXPECT_FALSE(script_host->busy());
+  // The console's text wraps in a function: the declarations follow it. In Japanese this time.
+  qvtest::language_scope japanese(0);
+  EXPECT_EQ(run("go(); }\n" + declarations + go + "void unused() {"),
+            std::vector<std::string>{"[エラー ] console.vsk(6, 35): 並べ替え・検索・比較の途中の配列と、"
+                                     "要素の作成・コピー・破棄の途中の配列は、長さも順序も変えられないため、"
+                                     "スクリプトを止めました"});
+  EXPECT_FALSE(script_host->busy());
+
+  expect_as_it_was_and_saved(changed, picture, "sorted.psd");
+  std::filesystem::remove(menu + "sort.vsk");
 }
 
 // A script on which the engine itself fails while compiling (the system's engine asserts on this
