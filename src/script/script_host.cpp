@@ -2,7 +2,6 @@
 
 #include <angelscript.h>
 
-#include <QWidget>
 #include <optional>
 #include <string>
 
@@ -104,9 +103,7 @@ void show_script_window() {
   // keys, in its text area: left with the window that was active, they would act on a picture.
   if (form->WindowState() == wsMinimized) form->SetWindowState(wsNormal);
   form->Show();
-  QWidget* frame = form->window_widget();
-  frame->raise();
-  frame->activateWindow();
+  form->BringToFront();
   form->script_memo->SetFocus();
 }
 

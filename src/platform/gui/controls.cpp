@@ -267,7 +267,17 @@ void TControl::Update() {
 }
 
 void TControl::BringToFront() {
-  if (!parent_) return;
+  // A window of its own comes to the top of the screen and becomes the active window, as the
+  // platform's windows do when they are put on top.
+  if (!parent_) {
+    auto* w = dynamic_cast<TWinControl*>(this);
+    QWidget* frame = w ? w->window_widget() : nullptr;
+    if (frame && frame->isWindow()) {
+      frame->raise();
+      frame->activateWindow();
+    }
+    return;
+  }
   auto& v = parent_->controls_;
   v.erase(std::remove(v.begin(), v.end(), this), v.end());
   v.push_back(this);

@@ -166,6 +166,7 @@ class TControl : public TComponent {
   }
   void Refresh() { Repaint(); }
 
+  // Puts the control on top of its siblings; a window of its own on top of the screen, active.
   void BringToFront();
   void SendToBack();
 
