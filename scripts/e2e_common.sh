@@ -62,6 +62,7 @@ fail() {
 
 e2e_cleanup() {
   if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null || true; fi
+  if [ -n "${e2e_wm_pid:-}" ]; then kill "$e2e_wm_pid" 2>/dev/null || true; fi
   if [ -n "$e2e_tmp" ] && [ -z "${QV_KEEP_HOME:-}" ]; then rm -rf "$e2e_tmp"; fi
 }
 
@@ -126,11 +127,11 @@ e2e_shipped_layout() {
   } | sed 's/$/\r/' >"$home/config/layout.cfg"
 }
 
-# e2e_openbox: the openbox window manager on the display, ended with the script (after e2e_home).
+# e2e_openbox: the openbox window manager on the display, ended with the program by e2e_cleanup
+# (its log in the data root when there is one already).
 e2e_openbox() {
-  openbox --sm-disable >"$home/openbox.log" 2>&1 &
+  openbox --sm-disable >"${home:-/dev/null}${home:+/openbox.log}" 2>&1 &
   e2e_wm_pid=$!
-  trap 'kill "$e2e_wm_pid" 2>/dev/null || true; e2e_cleanup' EXIT
   e2e_poll 100 "" xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null || fail "openbox did not start"
 }
 

@@ -41,11 +41,8 @@ if [ "$mode" = display_lost ]; then
 elif [ "$mode" = minimised ]; then
   e2e_what="script console (minimised, openbox)"
   e2e_own_display "$@"
-  openbox --sm-disable >/dev/null 2>&1 &
-  wm_pid=$!
-  e2e_poll 100 "" xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null || fail "openbox did not start"
+  e2e_openbox
   e2e_script_world "$build/script_console_e2e_minimised.png"
-  trap 'kill "$wm_pid" 2>/dev/null || true; e2e_cleanup' EXIT
 else
   e2e_own_display "$@"
   e2e_home

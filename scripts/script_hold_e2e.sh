@@ -58,12 +58,7 @@ e2e_white_canvas "$canvas"
 e2e_layout no_tab_bar
 
 e2e_before_fail() { import -window root "$shot"; }
-if [ "$wm" = openbox ]; then
-  openbox --sm-disable >"$home/openbox.log" 2>&1 &
-  wm_pid=$!
-  trap 'kill "$wm_pid" 2>/dev/null || true; e2e_cleanup' EXIT
-  e2e_poll 100 "" xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null || fail "openbox did not start"
-fi
+[ "$wm" != openbox ] || e2e_openbox
 e2e_launch qv_script_hold_e2e "$canvas"
 e2e_wait_started e2e_started
 e2e_window 'canvas\.psd' "the picture"

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "foundation/base_helpers.h"
+#include "foundation/safe_save.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/language.h"
@@ -106,24 +107,16 @@ bool proc_fd_links() {
   return yes;
 }
 
-// A leftover "<name>.qvtmp" that nobody holds (a copy or a save killed midway) goes, as the sweep
-// of a save's temporary files takes it: only under its lock, and only while the name still names
-// the file locked. True when it went.
-bool remove_stale(const AnsiString& temp) {
-  c_fd fd(::open(temp.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-  if (fd.get() < 0 || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || !names(temp, fd.get())) return false;
-  return ::unlink(temp.c_str()) == 0;
-}
-
 // The named way: "<dest>.qvtmp", made anew and locked like a save's temporary file, so that no
-// sweep takes it while it is written.
-int open_named(const AnsiString& temp, c_fd& fd) {
+// sweep takes it while it is written. One that nobody holds (a copy or a save killed midway) goes
+// first, as the sweep of a save's temporary files takes it.
+int open_named(const AnsiString& dest, const AnsiString& temp, c_fd& fd) {
   for (int attempt = 0;; ++attempt) {
     int e = run(fill_call::open_named, temp, [&] {
       fd.reset(::open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0666));
       return fd.get();
     });
-    if (e == EEXIST && attempt == 0 && remove_stale(temp)) continue;
+    if (e == EEXIST && attempt == 0 && remove_stale_temp_file(dest)) continue;
     // Held by another start's copy or a save: not a name of the user's file, which EEXIST means.
     if (e == EEXIST) return EBUSY;
     if (e) return e;
@@ -162,7 +155,7 @@ int write_new_file(const AnsiString& dest, const std::function<int(int fd)>& fil
   // Disks that make no unnamed files (old kernels open the folder instead: EISDIR).
   if (e != EOPNOTSUPP && e != EISDIR && e != EINVAL) return e;
   const AnsiString temp = dest + ".qvtmp";
-  e = open_named(temp, fd);
+  e = open_named(dest, temp, fd);
   if (e) return e;
   e = fill(fd.get());
   if (!e) e = sync();

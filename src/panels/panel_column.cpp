@@ -474,11 +474,7 @@ void TQVPanel::PlaceGroups() {
 
 void TQVPanel::WndProc(TMessage& msg) {
   // The wheel scrolls a column that is cut; over one that is not, it goes on to the window.
-  if (msg.Msg == WM_MOUSEWHEEL && scroll.wheel(msg.WParam)) {
-    msg.Result = 0;
-    return;
-  }
-  sgui::TWinControl2::WndProc(msg);
+  if (!scroll.wheel(msg)) sgui::TWinControl2::WndProc(msg);
 }
 
 void TQVPanel::Changed() {}

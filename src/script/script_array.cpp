@@ -47,10 +47,6 @@ void* load_pointer(const void* at) {
   return p;
 }
 
-void set_exception(const char* text) {
-  if (asIScriptContext* ctx = asGetActiveContext()) ctx->SetException(text);
-}
-
 // Each element a pointer: to an object the array owns, or a handle.
 bool pointer_slots(int element_type_id) { return element_type_id & (asTYPEID_OBJHANDLE | asTYPEID_MASK_OBJECT); }
 bool pointer_slots(const CScriptArray& a) { return pointer_slots(a.GetElementTypeId()); }
@@ -70,7 +66,7 @@ void no_method_exception(const CScriptArray& a, bool several, const char* method
   const std::string text = std::string("Type '") + element->GetName() +
                            (several ? std::string("' has multiple matching ") + methods + " methods"
                                     : std::string("' does not have a matching ") + methods + " method");
-  set_exception(text.c_str());
+  set_script_exception(text.c_str());
 }
 
 // --- counting -----------------------------------------------------------------------------------
@@ -164,7 +160,7 @@ bool room_to_make(const asITypeInfo* type, asUINT length) {
   const size_t bytes = sizeof(CScriptArray) + storage_head + slot * slots;
   const size_t weight = 2 + (pointer_slots(type->GetSubTypeId()) ? slots : 0);
   if (!passes_a_limit(bytes, weight)) return true;
-  set_exception("Out of memory");
+  set_script_exception("Out of memory");
   return false;
 }
 
@@ -500,31 +496,23 @@ bool array_type_fits(asITypeInfo* type, bool& no_garbage_collection) {
 
 void free_element_methods(asITypeInfo* type) { array_free(type->GetUserData(methods_slot)); }
 
-CScriptArray* make_empty(asITypeInfo* type) {
-  if (!room_to_make(type, 0)) return nullptr;
-  work_on work(type, true);
-  return CScriptArray::Create(type);
-}
-
-CScriptArray* make_of_length(asITypeInfo* type, asUINT length) {
+// The add-on's factory of that array of that length, once the limits leave room for it.
+template <typename... Rest>
+CScriptArray* make(asITypeInfo* type, asUINT length, Rest... rest) {
   if (!room_to_make(type, length)) return nullptr;
   work_on work(type, true);
-  return CScriptArray::Create(type, length);
+  return CScriptArray::Create(type, rest...);
 }
 
-CScriptArray* make_filled(asITypeInfo* type, asUINT length, void* value) {
-  if (!room_to_make(type, length)) return nullptr;
-  work_on work(type, true);
-  return CScriptArray::Create(type, length, value);
-}
+CScriptArray* make_empty(asITypeInfo* type) { return make(type, 0); }
+CScriptArray* make_of_length(asITypeInfo* type, asUINT length) { return make(type, length, length); }
+CScriptArray* make_filled(asITypeInfo* type, asUINT length, void* value) { return make(type, length, length, value); }
 
 // The engine's list: its length as a 32-bit count, then the values.
 CScriptArray* make_listed(asITypeInfo* type, void* list) {
   asUINT length;
   std::memcpy(&length, list, sizeof length);
-  if (!room_to_make(type, length)) return nullptr;
-  work_on work(type, true);
-  return CScriptArray::Create(type, list);
+  return make(type, length, list);
 }
 
 // The collector ends a cycle the array is in.
@@ -620,7 +608,7 @@ void sort_ordered(CScriptArray* self, asUINT start, asUINT count, bool ascending
   if (count < 2) return;
   // The add-on reckons the range in 32-bit signed numbers, which wrap.
   if (start >= self->GetSize() || uint64_t{start} + count > self->GetSize()) {
-    set_exception("Index out of bounds");
+    set_script_exception("Index out of bounds");
     return;
   }
   if (!methods) {
@@ -657,7 +645,7 @@ void sort_with(CScriptArray* self, asIScriptFunction* less, asUINT start, asUINT
   if (count < 2) return;
   const asUINT size = self->GetSize();
   if (start >= size) {
-    set_exception("Index out of bounds");
+    set_script_exception("Index out of bounds");
     return;
   }
   const asUINT end = static_cast<asUINT>(std::min<uint64_t>(uint64_t{start} + count, size));
@@ -699,11 +687,12 @@ bool equals(CScriptArray* self, const CScriptArray& other) {
   if (!pointer_slots(*self)) return *self == other;
   if (other.GetArrayObjectType() != self->GetArrayObjectType() || other.GetSize() != self->GetSize()) return false;
   const bool handles = self->GetElementTypeId() & asTYPEID_OBJHANDLE;
+  const element_methods* methods = methods_of(*self);
   element_copy mine(*self, 0, self->GetSize()), theirs(other, 0, other.GetSize());
   in_use use(self), use_other(&other);
   script_calls calls(self->GetArrayObjectType()->GetEngine());
   for (size_t i = 0; i < mine.count(); ++i)
-    if (calls.stopped() || !same_element(calls, methods_of(*self), handles, mine.pointer(i), theirs.pointer(i)))
+    if (calls.stopped() || !same_element(calls, methods, handles, mine.pointer(i), theirs.pointer(i)))
       return false;
   return true;
 }

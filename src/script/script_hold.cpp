@@ -3,6 +3,7 @@
 #include <angelscript.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>

@@ -43,10 +43,6 @@ bool room_for(size_t more) {
 // block at least twice the old one, as the library grows strings.
 size_t growth(const S& s, size_t n) { return n <= s.capacity() ? 0 : std::max(n, 2 * s.capacity()); }
 
-void set_exception(const char* text) {
-  if (asIScriptContext* ctx = asGetActiveContext()) ctx->SetException(text);
-}
-
 // --- the string constants of compiled scripts, shared by content ---------------------------------
 
 class string_constants : public asIStringFactory {
@@ -154,7 +150,7 @@ bool is_empty(const S& self) { return self.empty(); }
 
 char* char_at(asUINT i, S& self) {
   if (i >= self.size()) {
-    set_exception("Out of range");
+    set_script_exception("Out of range");
     return nullptr;
   }
   return &self[i];
@@ -182,14 +178,14 @@ int find_last_not_of(const S& set, int start, const S& self) {
 
 void insert(asUINT pos, const S& other, S& self) {
   if (pos > self.size()) {
-    set_exception("Out of range");
+    set_script_exception("Out of range");
     return;
   }
   if (room_for(growth(self, self.size() + other.size()))) self.insert(pos, other);
 }
 void erase(asUINT pos, int count, S& self) {
   if (pos > self.size()) {
-    set_exception("Out of range");
+    set_script_exception("Out of range");
     return;
   }
   self.erase(pos, count < 0 ? S::npos : static_cast<size_t>(count));
@@ -296,6 +292,10 @@ size_t script_memory_in_use() { return detail::script_bytes; }
 bool script_memory_refused() { return g_refused; }
 void clear_script_memory_refused() { g_refused = false; }
 void note_script_memory_passed() { g_refused = true; }
+
+void set_script_exception(const char* text) {
+  if (asIScriptContext* ctx = asGetActiveContext()) ctx->SetException(text);
+}
 
 AnsiString script_memory_message() {
   const std::string mib = std::to_string(script_memory_budget >> 20);

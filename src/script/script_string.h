@@ -36,6 +36,8 @@ void clear_script_memory_refused();
 void note_script_memory_passed();
 // The console's text for a script the budget ended.
 AnsiString script_memory_message();
+// The running script's exception, set by a registered function; nothing when no script runs.
+void set_script_exception(const char* text);
 
 namespace detail {
 inline size_t script_bytes = 0;

@@ -385,10 +385,11 @@ void c_content_scroll::scroll_to(int y) {
   if (moved_) moved_();
 }
 
-bool c_content_scroll::wheel(WPARAM wparam) {
-  if (!cut) return false;
-  const int delta = static_cast<int16_t>(HIWORD(wparam));
+bool c_content_scroll::wheel(TMessage& msg) {
+  if (msg.Msg != WM_MOUSEWHEEL || !cut) return false;
+  const int delta = static_cast<int16_t>(HIWORD(msg.WParam));
   scroll_to(offset - delta * wheel_step / 120);
+  msg.Result = 0;
   return true;
 }
 
@@ -426,11 +427,7 @@ void TQVScrollPane::Relayout() {
 }
 
 void TQVScrollPane::WndProc(TMessage& msg) {
-  if (msg.Msg == WM_MOUSEWHEEL && scroll.wheel(msg.WParam)) {
-    msg.Result = 0;
-    return;
-  }
-  sgui::TWinControl2::WndProc(msg);
+  if (!scroll.wheel(msg)) sgui::TWinControl2::WndProc(msg);
 }
 
 void TQVScrollPane::Resized() { Relayout(); }

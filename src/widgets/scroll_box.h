@@ -165,9 +165,10 @@ class c_content_scroll {
   bool update(bool cut, int content_height, int width, int height);
   // Moves the offset, clamped to the content, and tells the window.
   void scroll_to(int y);
-  // A WM_MOUSEWHEEL's wParam: while the content is cut, moves the offset 60 pixels a notch
-  // against the wheel's turn and answers true; otherwise false (the message goes on).
-  bool wheel(WPARAM wparam);
+  // A WM_MOUSEWHEEL over the window: while the content is cut, moves the offset 60 pixels a notch
+  // against the wheel's turn and answers true, the message handled; otherwise false (any other
+  // message too), and the message goes on.
+  bool wheel(TMessage& msg);
 
   int offset = 0;
   bool cut = false;
