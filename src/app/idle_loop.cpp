@@ -1,6 +1,8 @@
 #include "app/idle_loop.h"
 
 #include <exception>
+#include <string>
+#include <string_view>
 
 #include "app/app.h"
 #include "app/key_routing.h"
@@ -151,12 +153,14 @@ c_idle_handler::~c_idle_handler() {
 }
 
 AnsiString auto_save_path(CPicture* pic) {
-  AnsiString name;
-  if (pic->file_name.empty())
-    name = "auto_save_" + std::to_string(pic->untitled_number) + ".psd";
-  else
-    name = "auto_save_" + pic->file_name + (ends_with_psd(pic->file_name) ? "" : ".psd");
-  return get_exe_dir() + "/auto_save/" + name;
+  const AnsiString folder = get_exe_dir() + "/auto_save";
+  if (pic->file_name.empty()) return folder + "/auto_save_" + std::to_string(pic->untitled_number) + ".psd";
+  // The prefix can make a name the picture's folder holds too long for this one: the name is then
+  // cut before its ".psd", so that the auto-save still opens as a PSD.
+  const std::string_view name = pic->file_name;
+  const size_t ext = ends_with_psd(pic->file_name) ? 4 : 0;
+  const std::string stem = "auto_save_" + std::string(name.substr(0, name.size() - ext));
+  return folder + "/" + name_to_fit(folder, stem, name, ext ? name.substr(name.size() - ext) : ".psd");
 }
 
 void auto_save_picture(CPicture* pic) {
@@ -173,8 +177,9 @@ void auto_save_picture(CPicture* pic) {
   if (idle_hooks().pen_near()) return;
   if (now - clock->second <= static_cast<uint32_t>(g_auto_save_minutes) * 60000u) return;
   clock->second = now;
-  const AnsiString path = auto_save_path(pic);
+  // The folder first: the longest name it holds decides the file's name.
   force_directories(get_exe_dir() + "/auto_save");
+  const AnsiString path = auto_save_path(pic);
   c_write_stream_temp file(path);
   if (!save_psd(pic, *file.stream())) return;
   file.stream()->flush();

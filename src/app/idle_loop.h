@@ -100,7 +100,8 @@ void preview_filter(Filter* filter, int& budget, bool& done);
 // minutes) has passed since its last auto-save or the last time it was found saved. The name is
 // "auto_save_<file name>" with ".psd" added unless it ends so, or "auto_save_<n>.psd" for
 // untitled picture n (the number its title shows, so no two untitled pictures share a file);
-// the file goes through safe saving. A failed write throws.
+// a name longer than the folder holds is cut before its ".psd" and marked with a hash of the file
+// name, as a save's side files are. The file goes through safe saving. A failed write throws.
 void auto_save_picture(CPicture* pic);
 // The file an auto-save of the picture goes to.
 AnsiString auto_save_path(CPicture* pic);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
@@ -640,6 +641,61 @@ TEST_F(AutoSave, AFailedWriteLeavesTheLastGoodCopy) {
   EXPECT_ANY_THROW(auto_save_picture(pic_a));
   EXPECT_EQ(qvtest::read_file(path), good);
   EXPECT_FALSE(file_exists(path + ".qvtmp"));
+}
+
+// Each name auto-saved once: auto_save/ then holds its file alone, under the name below, and the
+// picture's own file is as it was. "auto_save_" makes a name of 246 bytes or more too long for
+// the folder (255): it is cut before its ".psd" after 242 bytes, less what would split a
+// character, and marked with "~" and the FNV-1a hash of the picture's name (worked out apart).
+TEST_F(AutoSave, ANameTooLongForTheFolderIsCutAtACharactersStartAndMarked) {
+  const auto repeat = [](const std::string& s, int n) {
+    std::string r;
+    while (n-- > 0) r += s;
+    return r;
+  };
+  const std::string p232 = "auto_save_" + std::string(232, 'p');
+  const struct {
+    std::string name, saved;
+  } rows[] = {
+      {"", "auto_save_0.psd"},
+      {std::string(196, 'p') + ".psd", "auto_save_" + std::string(196, 'p') + ".psd"},
+      {std::string(241, 'p') + ".psd", "auto_save_" + std::string(241, 'p') + ".psd"},  // 255 bytes with the prefix
+      {std::string(237, 'p') + ".png", "auto_save_" + std::string(237, 'p') + ".png.psd"},  // 255 with ".psd"
+      {std::string(242, 'p') + ".psd", p232 + "~07404fa4.psd"},
+      {std::string(246, 'p') + ".psd", p232 + "~f752e3f4.psd"},
+      {std::string(251, 'p') + ".psd", p232 + "~ed687c56.psd"},
+      {std::string(241, 'p') + ".png", p232 + "~47f36c76.psd"},
+      {std::string(246, 'p') + ".PSD", p232 + "~398f2a54.PSD"},
+      {repeat("絵", 80) + ".psd", "auto_save_" + repeat("絵", 80) + ".psd"},  // 254 bytes
+      // The cut at 232 bytes after the prefix falls 1 byte into a character, on a character's
+      // start, 2 bytes into one, and 3 bytes into one of 4 bytes.
+      {repeat("絵", 81) + ".psd", "auto_save_" + repeat("絵", 77) + "~730e8a4d.psd"},
+      {"a" + repeat("絵", 81) + ".psd", "auto_save_a" + repeat("絵", 77) + "~ff19106a.psd"},
+      {"ab" + repeat("絵", 81) + ".psd", "auto_save_ab" + repeat("絵", 76) + "~0e44b3c0.psd"},
+      {"a" + repeat("🎨", 61) + ".psd", "auto_save_a" + repeat("🎨", 57) + "~d086b946.psd"},
+  };
+  const AnsiString folder = get_exe_dir() + "/auto_save";
+  const auto names_there = [&] {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(std::string(folder), ec))
+      names.push_back(e.path().filename());
+    return names;
+  };
+  qvtest::scratch_dir pictures;
+  pic_a->folder = pictures.path();
+  auto_save_picture(pic_a);  // first sight starts its clock
+  for (const auto& r : rows) {
+    pic_a->file_name = r.name;
+    const AnsiString own = pictures.file(r.name.empty() ? "untitled" : r.name);
+    qvtest::write_file(own, "the picture's own file");
+    clock.advance(300001);
+    EXPECT_NO_THROW(auto_save_picture(pic_a)) << r.name;
+    EXPECT_EQ(names_there(), std::vector<std::string>{r.saved}) << r.name;
+    EXPECT_EQ(qvtest::read_file(folder + "/" + r.saved).substr(0, 4), "8BPS") << r.name;
+    EXPECT_EQ(qvtest::read_file(own), "the picture's own file") << r.name;
+    delete_file(folder + "/" + r.saved);
+  }
 }
 
 TEST(AutoSaveNames, EndInPsdAndUntitledPicturesUseTheNumberTheirTitleShows) {

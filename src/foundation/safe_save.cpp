@@ -395,6 +395,10 @@ AnsiString backup_file_name(const AnsiString& path) {
   return backup_path(path, longest_name_in(extract_file_dir(path)));
 }
 
+AnsiString name_to_fit(const AnsiString& folder, std::string_view stem, std::string_view whole, std::string_view tail) {
+  return fitted_name(stem, whole, tail, longest_name_in(folder));
+}
+
 AnsiString unwritable_reason(const AnsiString& path) {
   const AnsiString native = to_native_path(path);
   std::error_code ec;

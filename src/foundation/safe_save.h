@@ -33,6 +33,7 @@
 // folder is refused before anything is written.
 
 #include <memory>
+#include <string_view>
 
 #include "foundation/stream.h"
 #include "platform/hook.h"
@@ -40,6 +41,10 @@
 // path + ".qvtmp" and path + ".bak", or, where that is too long a name, the cut and marked one.
 AnsiString temp_file_name(const AnsiString& path);
 AnsiString backup_file_name(const AnsiString& path);
+// stem followed by tail, as the name of a file in folder that stands for the file named whole (an
+// auto-save of a picture): as it is where the folder holds a name that long, else cut and marked
+// as a side file's name is.
+AnsiString name_to_fit(const AnsiString& folder, std::string_view stem, std::string_view whole, std::string_view tail);
 
 // Why a save may not replace the file at path: "" when it may (or when nothing is there yet). A
 // file whose access rights let nobody write it is refused even where the system would let this

@@ -5,8 +5,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTextLayout>
 #include <QTimer>
 #include <QWidget>
 
@@ -215,6 +220,70 @@ TEST(RealDialogs, TheMessageBoxShowsThePlatformsButtons) {
   message_box_hook.install(saved);
   EXPECT_EQ(answer, IDNO);
   EXPECT_EQ(texts.size(), 3u);
+}
+
+// What the offscreen screen (800 x 800) cannot hold on one line: a path of 300 bytes without a space.
+const std::string long_path = "/tmp/qv-home-0123456789/auto_save/auto_save_" + std::string(246, 'z') + ".psd";
+
+// The path breaks inside the box: in either language every line of the text lies within the label,
+// the label within the box and the box within the screen, and nothing of the text is lost.
+TEST(RealDialogs, ALongPathBreaksInsideTheBox) {
+  const std::pair<unsigned char, std::string> texts[] = {
+      {1, "Cannot create file \"" + long_path + "\": the name is too long."},
+      {0, "ファイル \"" + long_path + "\" を作成できません: 名前が長すぎます。"},
+  };
+  auto saved = message_box_hook.install(nullptr);
+  for (const auto& [english, text] : texts) {
+    qvtest::language_scope language(english);
+    answer_later([&, text = text](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      ASSERT_NE(box, nullptr);
+      QApplication::processEvents();  // the box as it is shown, sized for its text
+      const QLabel* label = box->findChild<QLabel*>("qt_msgbox_label");
+      ASSERT_NE(label, nullptr);
+      const int room = label->contentsRect().width();
+      QTextLayout lines(label->text(), label->font());
+      QTextOption wrap;
+      wrap.setWrapMode(QTextOption::WordWrap);  // the label's, breaking its lines at words only
+      lines.setTextOption(wrap);
+      lines.beginLayout();
+      for (QTextLine line = lines.createLine(); line.isValid(); line = lines.createLine()) {
+        line.setLineWidth(room);
+        EXPECT_LE(line.naturalTextWidth(), room) << "the line from character " << line.textStart();
+      }
+      lines.endLayout();
+      EXPECT_LE(label->heightForWidth(label->width()), label->height());
+      EXPECT_TRUE(box->rect().contains(label->geometry()));
+      EXPECT_TRUE(box->screen()->availableGeometry().contains(box->geometry()));
+      EXPECT_EQ(label->text().remove(QChar(0x200B)).toStdString(), text);
+      box->close();
+    });
+    MessageBox(nullptr, text, "Quorvalin", MB_OK | MB_ICONERROR);
+  }
+  message_box_hook.install(saved);
+}
+
+// The box's text selected and copied (Ctrl+C) is as it was given, without the places where its
+// lines may break. Only on X11: there the program knows a copy as its own, and leaves any other
+// program's alone.
+TEST(RealDialogs, TextCopiedOutOfTheBoxHasNoBreaks) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "a clipboard of its own only on X11";
+  auto saved = message_box_hook.install(nullptr);
+  const std::string text = "Cannot create file \"" + long_path + "\": the name is too long.";
+  QString copied;
+  answer_later([&](QWidget* w) {
+    QApplication::processEvents();
+    auto* label = w->findChild<QLabel*>("qt_msgbox_label");
+    ASSERT_NE(label, nullptr);
+    label->setSelection(0, static_cast<int>(label->text().size()));
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QApplication::sendEvent(label, &copy);
+    copied = QGuiApplication::clipboard()->text();
+    w->close();
+  });
+  MessageBox(nullptr, text, "Quorvalin", MB_OK | MB_ICONERROR);
+  message_box_hook.install(saved);
+  EXPECT_EQ(copied.toStdString(), text);
 }
 
 TEST(RealDialogs, TheFileDialogIsQtsOwn) {
