@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -31,22 +33,19 @@ namespace checker {
 
 namespace {
 
-// A worker has this long to take a request sent to it (a worker does nothing but wait for one):
-// one that takes none of it, or does not say it holds it, in that time is stopped or stuck, and is
-// replaced.
-constexpr auto worker_take_grace = std::chrono::seconds(2);
 // Beyond the address space the worker's fork gave it, it may take this much: a text that makes the
 // engine take memory without end fails an allocation there, and ends the worker of it, long
 // before the system's out-of-memory killer would end it (or the program) with a SIGKILL that
 // tells nothing of the text.
 constexpr uint64_t worker_memory_headroom = uint64_t{2} << 30;
 
-// How a request to the worker went: taken, the worker gone, or the worker silent (it took nothing
-// for worker_take_grace: stopped, or stuck).
-enum class worker_took { all, gone, nothing };
+// How a request to the worker went: taken, the worker gone or stopped, or the program gone
+// meanwhile.
+enum class worker_took { all, gone, stopped, program_gone };
 
-// Sends the request on to the worker.
-worker_took forward(int fd, const request& r) {
+// Sends the request on to the worker, for as long as a worker that runs takes to take it.
+// program_fd, unless -1, is watched for the program giving up the wait.
+worker_took forward(int fd, const request& r, pid_t worker, int program_fd) {
   std::vector<section_text> sections;
   for (const auto& [name, text] : r.sections) sections.push_back({name, text});
   const message m(r.kind, r.module, r.kind == build_request ? &sections : nullptr, r.stack);
@@ -56,10 +55,11 @@ worker_took forward(int fd, const request& r) {
       if (n > 0) {
         done += static_cast<size_t>(n);
       } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        pollfd p{fd, POLLOUT, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(worker_take_grace.count()));
-        if (ready == 0) return worker_took::nothing;
+        pollfd p[2] = {{fd, POLLOUT, 0}, {program_fd, POLLIN, 0}};
+        const int ready = ::poll(p, 2, static_cast<int>(stopped_poll.count()));
         if (ready < 0 && errno != EINTR) return worker_took::gone;
+        if (ready > 0 && p[1].revents != 0) return worker_took::program_gone;
+        if (ready == 0 && process_stopped(worker)) return worker_took::stopped;
       } else if (n == 0 || errno != EINTR) {
         return worker_took::gone;
       }
@@ -157,21 +157,25 @@ void limit_worker_memory() {
 enum class worker_said {
   reply,         // its answer's first byte
   broke_off,     // it closed its socket: it ended
-  silent,        // nothing within the time given
+  stopped,       // nothing yet, and it was stopped
   program_gone,  // the program closed its socket meanwhile (it gave up the wait: nothing else
                  // comes from it while a check runs)
 };
 
-// Waits for the worker's answer, for at most `at_most` (forever when negative).
-worker_said await_worker(int worker_fd, int program_fd, std::chrono::milliseconds at_most, char& reply) {
+// Waits for the worker's answer for as long as the worker runs, slow as it may be: only the
+// program's deadline, which ends the keeper, tells a compile that takes too long.
+worker_said await_worker(int worker_fd, int program_fd, pid_t worker, char& reply) {
   pollfd p[2] = {{worker_fd, POLLIN, 0}, {program_fd, POLLIN, 0}};
   for (;;) {
-    const int ready = ::poll(p, 2, at_most.count() < 0 ? -1 : static_cast<int>(at_most.count()));
+    const int ready = ::poll(p, 2, static_cast<int>(stopped_poll.count()));
     if (ready < 0) {
       if (errno == EINTR) continue;
       return worker_said::broke_off;
     }
-    if (ready == 0) return worker_said::silent;
+    if (ready == 0) {
+      if (process_stopped(worker)) return worker_said::stopped;
+      continue;
+    }
     if (p[1].revents != 0) return worker_said::program_gone;
     if (p[0].revents != 0) return read_exact(worker_fd, &reply, 1) ? worker_said::reply : worker_said::broke_off;
   }
@@ -212,29 +216,30 @@ enum class worker_end {
   no_thread,       // the worker could not start the build's thread (the errno in `value`)
   died_compiling,  // the worker ended after it took the text
   lost_before,     // the worker was gone, or went, before it took the text
-  took_nothing,    // the worker did not take the text in time (stopped, or stuck)
+  stopped,         // the worker was stopped before it answered (before or while it compiled)
   program_gone,    // the program closed its socket meanwhile
 };
 
-worker_end ask_worker(int worker_fd, int program_fd, const request& r, int32_t& value) {
-  switch (forward(worker_fd, r)) {
+worker_end ask_worker(int worker_fd, int program_fd, pid_t worker, const request& r, int32_t& value) {
+  switch (forward(worker_fd, r, worker, program_fd)) {
     case worker_took::all: break;
     case worker_took::gone: return worker_end::lost_before;
-    case worker_took::nothing: return worker_end::took_nothing;
+    case worker_took::stopped: return worker_end::stopped;
+    case worker_took::program_gone: return worker_end::program_gone;
   }
   char reply = 0;
-  switch (await_worker(worker_fd, program_fd, worker_take_grace, reply)) {
+  switch (await_worker(worker_fd, program_fd, worker, reply)) {
     case worker_said::reply: break;
-    case worker_said::silent: return worker_end::took_nothing;
+    case worker_said::stopped: return worker_end::stopped;
     case worker_said::program_gone: return worker_end::program_gone;
     case worker_said::broke_off: return worker_end::lost_before;
   }
   if (reply != received_answer) return worker_end::lost_before;
-  // The compile itself may take as long as the program lets it.
-  switch (await_worker(worker_fd, program_fd, std::chrono::milliseconds(-1), reply)) {
+  switch (await_worker(worker_fd, program_fd, worker, reply)) {
     case worker_said::reply: break;
+    case worker_said::stopped: return worker_end::stopped;
     case worker_said::program_gone: return worker_end::program_gone;
-    default: return worker_end::died_compiling;
+    case worker_said::broke_off: return worker_end::died_compiling;
   }
   if (reply == built_answer) return worker_end::built;
   if (reply == empty_answer) return worker_end::empty;
@@ -248,7 +253,7 @@ worker_end ask_worker(int worker_fd, int program_fd, const request& r, int32_t& 
 // report ends a process with one) is the engine's failing on the text. Every other signal comes
 // from outside: a user ending processes (SIGTERM, SIGKILL), a session that ends, the system's
 // out-of-memory killer (which the worker's own memory limit keeps the text from calling up), the
-// keeper's own SIGKILL (sent only to a worker that took no text, or that had ended already). A
+// keeper's own SIGKILL (sent only to a worker that was stopped, or that had ended already). A
 // fault signal sent from outside would be taken for the text's: no one ends a process with one.
 bool ended_of_the_text(int status) {
   if (status == -1) return false;
@@ -301,7 +306,8 @@ void note_discard(std::vector<request>& since_fork, asIScriptEngine* engine, req
   request r;
   while (read_request(fd, r)) {
     if (r.kind == discard_request) {
-      if (worker > 0 && forward(worker_fd, r) != worker_took::all) drop_worker(std::chrono::milliseconds(0));
+      if (worker > 0 && forward(worker_fd, r, worker, -1) != worker_took::all)
+        drop_worker(std::chrono::milliseconds(0));
       note_discard(since_fork, engine, std::move(r));
       continue;
     }
@@ -321,21 +327,21 @@ void note_discard(std::vector<request>& since_fork, asIScriptEngine* engine, req
         }
       }
       int32_t value = 0;
-      const worker_end end = ask_worker(worker_fd, fd, r, value);
+      const worker_end end = ask_worker(worker_fd, fd, worker, r, value);
       if (end == worker_end::program_gone) break;
       if (end == worker_end::built || end == worker_end::empty) {
         answered = write_exact(fd, &built_answer, 1);
       } else if (end == worker_end::no_thread) {
         answered = answer(fd, refused_answer, value);
       } else {
-        const bool took_nothing = end == worker_end::took_nothing;
-        const int status = drop_worker(took_nothing ? std::chrono::seconds(0) : std::chrono::seconds(2));
+        const bool stopped = end == worker_end::stopped;
+        const int status = drop_worker(stopped ? std::chrono::seconds(0) : std::chrono::seconds(2));
         if (end == worker_end::died_compiling && ended_of_the_text(status))
           answered = answer(fd, failed_answer, status);
         else if (attempt == 0)
           continue;
         else
-          answered = answer(fd, lost_answer, took_nothing ? worker_took_no_text : status);
+          answered = answer(fd, lost_answer, stopped ? checker_stopped : status);
       }
       if (!answered) break;
       if (end == worker_end::built)
@@ -359,6 +365,7 @@ int start_keeper(asIScriptEngine* engine, pid_t& keeper, int& fd) {
 
 int end_process(pid_t pid, std::chrono::milliseconds grace) {
   int status = 0;
+  if (process_stopped(pid)) grace = std::chrono::milliseconds(0);
   for (auto until = std::chrono::steady_clock::now() + grace; std::chrono::steady_clock::now() < until;) {
     const pid_t r = ::waitpid(pid, &status, WNOHANG);
     if (r == pid) return status;
@@ -370,6 +377,22 @@ int end_process(pid_t pid, std::chrono::milliseconds grace) {
   while ((r = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
   }
   return r == pid ? status : -1;
+}
+
+bool process_stopped(pid_t pid) {
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // "pid (name) state ...": the name, of at most 15 bytes, may hold anything, ')' too; no field
+  // after it does.
+  char stat[128];
+  const ssize_t n = ::read(fd, stat, sizeof stat - 1);
+  ::close(fd);
+  if (n <= 0) return false;
+  stat[n] = 0;
+  const char* name_end = std::strrchr(stat, ')');
+  return name_end && name_end[1] == ' ' && (name_end[2] == 'T' || name_end[2] == 't');
 }
 
 }  // namespace checker

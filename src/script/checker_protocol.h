@@ -20,10 +20,10 @@ namespace paint::vsk::checker {
 //   discard: 'D', u32 name size, name.
 // A build is answered with 'K' (compiled), 'F' and an i32 wait status (the engine ended the
 // worker while it compiled the text), 'U' and an i32 errno (no worker could be forked, or no
-// thread started for the build) or 'L' and an i32 wait status (the worker ended twice before it
-// took the text); a discard is not answered. The worker first answers 'R' once it holds the whole
-// request, then 'K', 'U' or 'E', which stands for 'K' when the module did not compile (it is
-// empty).
+// thread started for the build) or 'L' and an i32 wait status (the worker was lost twice, ended
+// from outside or stopped, before it answered); a discard is not answered. The worker first
+// answers 'R' once it holds the whole request, then 'K', 'U' or 'E', which stands for 'K' when the
+// module did not compile (it is empty).
 constexpr char build_request = 'B';
 constexpr char discard_request = 'D';
 constexpr char built_answer = 'K';

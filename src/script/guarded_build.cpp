@@ -27,7 +27,8 @@ using namespace checker;
 
 namespace {
 
-// The program asks whether the user wants to stop the wait this often.
+// The program asks whether the user wants to stop the wait, and looks whether the keeper was
+// stopped, this often.
 constexpr auto stop_poll = std::chrono::milliseconds(50);
 
 }  // namespace
@@ -89,8 +90,9 @@ compile_verdict compile_checker::check(std::string_view module, const std::vecto
   const message m(build_request, module, &sections, checker_stack_for(program_stack));
   const auto until = std::chrono::steady_clock::now() + deadline;
   compile_verdict verdict;
-  // A keeper that is gone (ended from outside, before or during the check) says nothing of the
-  // text: a new one is forked and asked again, once.
+  // A keeper that is gone or stopped (ended or stopped from outside, before or during the check)
+  // says nothing of the text: a new one is forked and asked again, once. One that is slow, but
+  // runs, is waited for until the deadline.
   for (int attempt = 0;; ++attempt) {
     verdict = compile_verdict();
     if (!start(verdict.error)) {
@@ -175,6 +177,11 @@ bool compile_checker::exchange(const std::vector<std::string_view>& chunks, std:
         verdict.what = compile_verdict::kind::stopped;
         return true;
       }
+      if (process_stopped(keeper_)) {
+        reap_keeper();
+        lost_status = checker_stopped;
+        return false;
+      }
     }
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::min(until, next_ask) - now);
     const short events = sent ? POLLIN : POLLOUT;
@@ -206,7 +213,7 @@ namespace {
 
 // How a process of the checker ended, as a console line says it.
 AnsiString how_it_ended(int status) {
-  if (status == worker_took_no_text) return tr("it took no script in time", "時間内にスクリプトを受け取りませんでした");
+  if (status == checker_stopped) return tr("it was stopped", "停止されていました");
   if (status != -1 && WIFSIGNALED(status)) {
     const char* name = ::sigabbrev_np(WTERMSIG(status));
     return name ? AnsiString("SIG") + name : tr("signal ", "シグナル ") + std::to_string(WTERMSIG(status));

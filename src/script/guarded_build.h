@@ -18,11 +18,14 @@
 //
 // Only a worker that ends while it compiles a text, of something only the text can make it do (a
 // fault of its own, an assertion, its stack's guard, its own memory limit: ended_of_the_text),
-// blames that text. A keeper that is gone (the out-of-memory killer, a user ending processes) is
-// forked again and the text checked anew; a worker that ended before it took the text, that does
-// not take it within a grace (stopped), or that is ended from outside while it compiles it
-// (SIGKILL, SIGTERM) is replaced and given the text again; each once. A second loss is told as a
-// check that could not be made, which the module's next run makes again.
+// blames that text. A keeper that is gone (the out-of-memory killer, a user ending processes) or
+// stopped (kill -STOP, a debugger), also while its worker compiles, is forked again and the text
+// checked anew; a worker that ended before it took the text, that is stopped before or while it
+// compiles it, or that is ended from outside while it compiles it (SIGKILL, SIGTERM) is replaced
+// and given the text again; each once. A second loss is told as a check that could not be made,
+// which the module's next run makes again. A stopped process is told from a slow one by its state
+// (checker_processes.h), never by a clock: one that runs, however slowly on a busy or swapping
+// machine, is waited for, and only the check's deadline refuses a text as too slow.
 //
 // How deep the engine's parser and compiler can go is set by the stack they run on, and no text
 // may pass the check that would then overflow the program's stack. So neither compiles on the
@@ -49,9 +52,9 @@ class asIScriptEngine;
 
 namespace paint::vsk {
 
-// The wait status of a check's worker that was ended because it did not take the text in time
-// (stopped, or stuck): no status waitpid gives.
-constexpr int worker_took_no_text = -2;
+// The wait status told of a process of the checker that was ended because it was stopped (kill
+// -STOP, a debugger): no status waitpid gives.
+constexpr int checker_stopped = -2;
 
 // What came of a module's check.
 struct compile_verdict {
@@ -65,7 +68,7 @@ struct compile_verdict {
   };
   kind what = kind::passed;
   // engine_failed, checker_lost: how the process ended (as waitpid tells it); -1 unknown,
-  // worker_took_no_text for a worker that was ended because it did not take the text
+  // checker_stopped for one that was ended because it was stopped
   int wait_status = 0;
   int error = 0;  // no_checker: the errno of the refusal
 };
