@@ -22,6 +22,7 @@
 #include "platform/text_encoding.h"
 #include "platform/language.h"
 #include "platform/virtual_keys.h"
+#include "script/build_on_stack.h"
 #include "script/guarded_build.h"
 #include "script/script_array.h"
 #include "script/script_hold.h"

@@ -18,17 +18,20 @@
 //
 // Only a worker that ends while it compiles a text, of something only the text can make it do (a
 // fault of its own, an assertion, its stack's guard, its own memory limit: ended_of_the_text),
-// blames that text. A keeper that is gone (the out-of-memory killer, a user ending processes) is
-// forked again and the text checked anew; a worker that ended before it took the text, that does
-// not take it within a grace (stopped), or that is ended from outside while it compiles it
-// (SIGKILL, SIGTERM) is replaced and given the text again; each once. A second loss is told as a
-// check that could not be made, which the module's next run makes again.
+// blames that text. A keeper that is gone (the out-of-memory killer, a user ending processes) or
+// stopped (kill -STOP, a debugger), also while its worker compiles, is forked again and the text
+// checked anew; a worker that ended before it took the text, that is stopped before or while it
+// compiles it, or that is ended from outside while it compiles it (SIGKILL, SIGTERM) is replaced
+// and given the text again; each once. A second loss is told as a check that could not be made,
+// which the module's next run makes again. A stopped process is told from a slow one by its state
+// (checker_processes.h), never by a clock: one that runs, however slowly on a busy or swapping
+// machine, is waited for, and only the check's deadline refuses a text as too slow.
 //
 // How deep the engine's parser and compiler can go is set by the stack they run on, and no text
 // may pass the check that would then overflow the program's stack. So neither compiles on the
 // stack of whoever asked: every build, in the program and in the checker, runs on a thread of its
 // own whose stack has a fixed size, the checker's smaller than the program's by
-// checker_stack_margin (build_on_stack).
+// checker_stack_margin (build_on_stack.h).
 
 #include <sys/types.h>
 
@@ -41,43 +44,17 @@
 
 #include "platform/ansi_string.h"
 #include "platform/hook.h"
+#include "script/build_on_stack.h"
 
 namespace AngelScript {
 class asIScriptEngine;
-class asIScriptModule;
 }  // namespace AngelScript
 
 namespace paint::vsk {
 
-// The stack the program builds a module on. A text that fits here fits wherever the program
-// compiles it, since the depth of the code that asks no longer counts: at about 240 bytes of stack
-// per level of nested blocks and 2.7 KiB per level of parentheses, some 34,500 and 3,000 levels.
-constexpr size_t program_compile_stack = size_t{8} << 20;
-// How much less stack the checker's compile has. The two builds run the same function from the
-// start of a fresh thread on a stack mapped to the byte, in forks of one program whose engines
-// hold the same modules: the same text takes the same stack in both (30,000 nested blocks:
-// 7,239,048 bytes in each, also with compile errors). What the program has and the checker has not is the
-// engine's message callback, which formats a line and keeps it: a few hundred bytes of frames, a
-// few KiB under AddressSanitizer. 64 KiB covers that many times over and costs a script some 270
-// levels of nested blocks, or 23 of parentheses.
-constexpr size_t checker_stack_margin = size_t{64} << 10;
-// The stacks of a build in the program and in the checker when the program's is asked to be that
-// large: never below 128 KiB in the program.
-constexpr size_t program_stack_for(size_t asked) { return asked > (size_t{128} << 10) ? asked : size_t{128} << 10; }
-constexpr size_t checker_stack_for(size_t asked) { return program_stack_for(asked) - checker_stack_margin; }
-
-// Builds the module (AngelScript's Build) on a new thread whose stack has stack_bytes (rounded up
-// to whole pages), with a guard below it larger than any frame of the engine, and the signals
-// that come from outside blocked there (they are the main thread's to take). before runs on that
-// thread first. wait, when given, is called with a descriptor that becomes readable once the
-// build is done, again until it is; the caller blocks otherwise. Build's result, or asERROR with
-// the errno in `error` when the system refused the thread.
-int build_on_stack(AngelScript::asIScriptModule* module, size_t stack_bytes, int& error,
-                   const std::function<void()>& before = {}, const std::function<void(int ready_fd)>& wait = {});
-
-// The wait status of a check's worker that was ended because it did not take the text in time
-// (stopped, or stuck): no status waitpid gives.
-constexpr int worker_took_no_text = -2;
+// The wait status told of a process of the checker that was ended because it was stopped (kill
+// -STOP, a debugger): no status waitpid gives.
+constexpr int checker_stopped = -2;
 
 // What came of a module's check.
 struct compile_verdict {
@@ -91,7 +68,7 @@ struct compile_verdict {
   };
   kind what = kind::passed;
   // engine_failed, checker_lost: how the process ended (as waitpid tells it); -1 unknown,
-  // worker_took_no_text for a worker that was ended because it did not take the text
+  // checker_stopped for one that was ended because it was stopped
   int wait_status = 0;
   int error = 0;  // no_checker: the errno of the refusal
 };

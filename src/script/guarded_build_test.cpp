@@ -233,7 +233,7 @@ TEST_F(GuardedBuild, EscStopsAGlobalInitialiserThatNeverEnds) {
   EXPECT_EQ(g_seen, std::vector<double>{1});
 }
 
-// --- a checker ended from outside ------------------------------------------------------------------
+// --- a checker ended or stopped from outside -------------------------------------------------------
 
 // The state letter of a process ('Z' once it has ended and waits to be reaped), 0 when it is gone,
 // and its parent.
@@ -349,7 +349,19 @@ TEST_F(GuardedBuild, ACheckerThatEndsTwiceIsALineAndTheEntryIsTriedAgainAtItsNex
        },
        [](std::string_view) {},
        "[error] good.vsk: the process that checks a script before it is compiled ended twice before it had checked "
-       "it (it took no script in time); the script was not compiled."},
+       "it (it was stopped); the script was not compiled."},
+      {"each worker stops while it compiles", [] { return ::fork(); },
+       [&](std::string_view) {
+         if (std::filesystem::exists(lose)) ::raise(SIGSTOP);
+       },
+       "[error] good.vsk: the process that checks a script before it is compiled ended twice before it had checked "
+       "it (it was stopped); the script was not compiled."},
+      {"each keeper is stopped while its worker compiles", [] { return ::fork(); },
+       [&](std::string_view) {
+         if (std::filesystem::exists(lose)) ::kill(::getppid(), SIGSTOP);
+       },
+       "[error] good.vsk: the process that checks a script before it is compiled ended twice before it had checked "
+       "it (it was stopped); the script was not compiled."},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -427,26 +439,115 @@ TEST_F(GuardedBuild, AWorkerEndedFromOutsideWhileItCompilesIsReplacedAndBothEntr
   }
 }
 
-// A worker stopped while it waits (kill -STOP) is replaced once it takes no text: the next sound
-// text is checked by a new worker and runs, without a line; the keeper stays.
-TEST_F(GuardedBuild, AStoppedWorkerIsReplacedAndTheNextScriptRuns) {
+// Stops the process (kill -STOP) and waits until it is stopped.
+void stop_and_wait(pid_t pid) {
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  for (int i = 0; i < 5000 && process_state(pid) != 'T'; ++i) ::usleep(1000);
+  ASSERT_EQ(process_state(pid), 'T');
+}
+
+// A console text the engine takes a while to compile (some 0.2 s under AddressSanitizer): 2,000
+// statements, then seen(2).
+std::string slow_text() {
+  std::string text = "double x = 0;";
+  for (int i = 0; i < 2000; ++i) text += " x = x * 0.5 + " + std::to_string(i % 97) + ";";
+  return text + " seen(2);";
+}
+
+// A keeper or a worker stopped from outside (kill -STOP), while it waits or while a text takes the
+// engine a while to compile, is replaced: the text is checked anew, without blame, and runs
+// without a line, not refused as too slow; the stopped process is ended, and the next check has
+// a keeper with a worker. A stopped worker's keeper stays.
+TEST_F(GuardedBuild, AStoppedKeeperOrWorkerIsReplacedAndTheScriptRuns) {
   qvtest::language_scope english(1);
-  create_script_host();
-  q_angel_script& host = *script_host;
-  host.register_function("void seen(double)", asFUNCTION(seen));
-  console_run("seen(1);");
-  const pid_t keeper = host.checker().keeper();
-  const pid_t worker = only_child_of(keeper);
-  ASSERT_GT(worker, 0);
-  ASSERT_EQ(::kill(worker, SIGSTOP), 0);
-  for (int i = 0; i < 5000 && process_state(worker) != 'T'; ++i) ::usleep(1000);
-  ASSERT_EQ(process_state(worker), 'T');
-  console_run("seen(2);");
-  EXPECT_EQ(g_seen, (std::vector<double>{1, 2}));
-  EXPECT_EQ(console_lines(), std::vector<std::string>{});
-  EXPECT_EQ(host.checker().keeper(), keeper);
-  EXPECT_EQ(process_state(worker), 0);  // ended, and reaped by the keeper
-  EXPECT_GT(only_child_of(keeper), 0);
+  // While the file "stop" is there, the worker that takes a text stops the process the file names
+  // (its keeper, or itself) and writes its pid to the file "stopped" first; the compile goes on
+  // in a worker that stopped its keeper.
+  const std::string stop = script_folder_of_test() + "stop";
+  const std::string stopped = script_folder_of_test() + "stopped";
+  hook_scope<decltype(checker_compiles)> stop_hook(checker_compiles, [&](std::string_view) {
+    std::string whom;
+    if (!(std::ifstream(stop) >> whom)) return;
+    std::filesystem::remove(stop);
+    const pid_t pid = whom == "keeper" ? ::getppid() : ::getpid();
+    std::ofstream(stopped + ".part") << pid;
+    std::filesystem::rename(stopped + ".part", stopped);
+    ::kill(pid, SIGSTOP);
+  });
+  struct row {
+    const char* what;
+    const char* stopped_by_worker;  // whom the worker stops while it compiles; null: the test stops
+                                    // the process before the check
+    bool keeper;
+  };
+  const row rows[] = {
+      {"the keeper, while it waits", nullptr, true},
+      {"the worker, while it waits", nullptr, false},
+      {"the keeper, while its worker compiles", "keeper", true},
+      {"the worker, while it compiles", "worker", false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    g_seen.clear();
+    create_script_host();
+    q_angel_script& host = *script_host;
+    host.register_function("void seen(double)", asFUNCTION(seen));
+    console_run("seen(1);");
+    const pid_t keeper = host.checker().keeper();
+    pid_t target = -1;
+    if (r.stopped_by_worker) {
+      write("stop", r.stopped_by_worker);
+      console_run(slow_text());
+      std::ifstream(stopped) >> target;
+      std::filesystem::remove(stopped);
+    } else {
+      target = r.keeper ? keeper : only_child_of(keeper);
+      stop_and_wait(target);
+      console_run("seen(2);");
+    }
+    EXPECT_EQ(g_seen, (std::vector<double>{1, 2}));
+    EXPECT_EQ(console_lines(), std::vector<std::string>{});
+    EXPECT_EQ(host.checker().keeper() == keeper, !r.keeper);
+    EXPECT_GT(target, 0);
+    EXPECT_EQ(process_state(target), 0);  // ended, and reaped by its parent
+    EXPECT_GT(only_child_of(host.checker().keeper()), 0);
+    delete_script_host();
+  }
+}
+
+// A keeper or a worker slow to take its first text past two seconds, but running (a machine that
+// swaps, or is busy), is waited for: the text is checked and runs without a line, by the same
+// keeper.
+TEST_F(GuardedBuild, AKeeperOrWorkerSlowToTakeItsTextIsWaitedFor) {
+  qvtest::language_scope english(1);
+  // While the file "slow" is there, a keeper (a fork of the program) or a worker (a fork of a
+  // keeper) sleeps 2.5 s once forked.
+  const std::string slow = script_folder_of_test() + "slow";
+  const pid_t program = ::getpid();
+  for (const bool slow_keeper : {true, false}) {
+    SCOPED_TRACE(slow_keeper ? "a keeper" : "a worker");
+    g_seen.clear();
+    hook_scope<decltype(checker_fork)> fork_hook(checker_fork, [&] {
+      const pid_t pid = ::fork();
+      if (pid == 0 && (::getppid() == program) == slow_keeper && std::filesystem::exists(slow))
+        ::usleep(2500 * 1000);
+      return pid;
+    });
+    write("slow", "");
+    create_script_host();
+    q_angel_script& host = *script_host;
+    host.register_function("void seen(double)", asFUNCTION(seen));
+    int error = 0;
+    ASSERT_TRUE(host.checker().start(error));  // a keeper for the API as it now is
+    const pid_t keeper = host.checker().keeper();
+    console_run("seen(1);");
+    EXPECT_EQ(g_seen, std::vector<double>{1});
+    EXPECT_EQ(console_lines(), std::vector<std::string>{});
+    EXPECT_EQ(host.checker().keeper(), keeper);
+    std::filesystem::remove(slow);
+    delete_script_host();
+  }
 }
 
 // --- the windows while a check waits ---------------------------------------------------------------
