@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # scripts/vector_e2e.sh <build dir>: on Xvfb with the X test extension's pointer (xdotool), adds a
 # vector layer through the Layer menu of window 0, draws two strokes on it, presses E over the
-# first (the layer then holds one stroke), W over the second (the pressure editor shows it), and
-# drags the editor's dot of item 1 above the editor's top edge (the printed pressure is then 4096).
+# first (the layer then holds one stroke), opens Window > vector prs, whose window takes the keys,
+# presses W over the second at once, with no click back on window 0 (the pressure editor shows
+# it), and drags the editor's dot of item 1 above the editor's top edge (the printed pressure is
+# then 4096).
 # The points come from bin/qv_vector_e2e. Screenshots of the canvas and of the editor are kept in
 # <build dir>/vector_e2e/.
 set -euo pipefail
@@ -74,7 +76,11 @@ sleep 0.2
 xdotool key e
 await_line count 1
 
-# W over the second hands it to the editor.
+# Window > vector prs: its window opens with the keys. W over the second stroke, pressed at once,
+# hands the stroke to the editor.
+e2e_to_menu_item window prs
+xdotool click 1
+line_of editor
 e2e_glide $(((cx + dx) / 2)) $((cy + 2)) 10
 sleep 0.2
 xdotool key w

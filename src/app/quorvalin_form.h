@@ -77,7 +77,8 @@ class TQuorvalinForm : public TForm {
 // raster layer, for an empty record or one the reader refuses.
 bool paste_image_record(Pic* pic, const void* data, size_t size);
 
-// Keys and shift states of both main windows: the key routers, then the current view.
+// Keys and shift states of both main windows (and of the pressure editor's window): the key
+// routers, then the current view.
 void main_window_key_down(WORD key, TShiftState shift);
 void main_window_key_up(WORD key, TShiftState shift);
 // The wheel turn of WM_MOUSEWHEEL for the current view, in the window's client coordinates.

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
@@ -26,6 +27,7 @@
 #include "app/startup.h"
 #include "app/window_test_support.h"
 #include "commands/block_handlers.h"
+#include "commands/command_dispatch.h"
 #include "commands/command_ids.h"
 #include "brush/engine/engine_services.h"
 #include "document/cmd_scope.h"
@@ -37,6 +39,7 @@
 #include "foundation/config_globals.h"
 #include "foundation/memory_status.h"
 #include "panels/panel_column.h"
+#include "panels/vec_prs.h"
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs/message_box.h"
 #include "platform/gui/foreign_windows.h"
@@ -357,6 +360,13 @@ TEST_F(MainWindowTest, TabsAreFoundByViewAndByPictureAndADropOnTheMenuBarOpensIn
   EXPECT_EQ(second->pages->current_view, app.views.back());
 }
 
+// Writes down the keys the key router hands a slider that takes typed keys, as "route <key> <shift>".
+hook_scope<decltype(s_slider_key_down)> log_routed_keys(std::vector<std::string>& log) {
+  return {s_slider_key_down, [&log](s_slider*, int key, int shift) {
+            log.push_back("route " + std::to_string(key) + " " + std::to_string(shift));
+          }};
+}
+
 TEST_F(MainWindowTest, WheelProximityAndKeysReachTheCurrentView) {
   TQuorvalinForm* form = create_main_form(0);
   // Without a view: nothing happens, proximity is still passed on.
@@ -388,10 +398,7 @@ TEST_F(MainWindowTest, WheelProximityAndKeysReachTheCurrentView) {
   // Keys: the key router first (here a slider taking typed keys), then the view.
   log.clear();
   s_slider* slider = reinterpret_cast<s_slider*>(&log);
-  hook_scope<decltype(s_slider_key_down)> typed{s_slider_key_down, [this](s_slider*, int key, int shift) {
-                                                  log.push_back("route " + std::to_string(key) + " " +
-                                                                std::to_string(shift));
-                                                }};
+  const auto typed = log_routed_keys(log);
   set_key_input_s_slider(slider);
   WORD key = 'A';
   form->FormKeyDown(key, 5);
@@ -550,6 +557,27 @@ TEST_F(MainWindowTest, KeysTypedOnTheFocusedCanvasGoThroughTheWindowsKeyRouting)
   canvas->Perform(WM_KEYDOWN, 'S', 1);
   canvas->Perform(WM_KEYUP, 'S', 1);
   EXPECT_EQ(log, (std::vector<std::string>{"view down 83", "view up 83"}));
+}
+
+// Window > vector prs opens the pressure editor's window with the keys; W, pressed at once with the
+// pointer on a stroke, must reach the view as it does from the document window.
+TEST_F(MainWindowTest, KeysPressedInTheNewPressureWindowReachTheCurrentView) {
+  create_main_form(0);
+  ASSERT_NE(app.new_picture(64, 64, 72, ""), nullptr);
+  ASSERT_NE(spy_on_active_view(), nullptr);
+  exec_command(cmd_window_vector_pressure);
+  ASSERT_NE(VecPrsForm, nullptr);
+  ASSERT_TRUE(VecPrsForm->Visible());
+  const auto typed = log_routed_keys(log);
+  set_key_input_s_slider(reinterpret_cast<s_slider*>(&log));
+  // No control of the window has the focus: the window itself takes the key.
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_W, Qt::NoModifier, "w");
+  QCoreApplication::sendEvent(VecPrsForm->window_widget(), &down);
+  QKeyEvent up(QEvent::KeyRelease, Qt::Key_W, Qt::NoModifier, "w");
+  QCoreApplication::sendEvent(VecPrsForm->window_widget(), &up);
+  set_key_input_s_slider(nullptr);
+  VecPrsForm->Hide();
+  EXPECT_EQ(log, (std::vector<std::string>{"route 87 0", "view down 87", "view up 87"}));
 }
 
 }  // namespace

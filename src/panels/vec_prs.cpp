@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/key_routing.h"
+#include "app/quorvalin_form.h"
 #include "document/layer.h"
 #include "document/pen_stroke_copy.h"
 #include "document/pic.h"
@@ -126,6 +127,10 @@ TVecPrsForm::~TVecPrsForm() {
 }
 
 void TVecPrsForm::FormCreate() {
+  // The window takes the keys when it opens; they act as in the document window, so that the W
+  // that hands the editor a stroke needs no click back on the canvas first.
+  OnKeyDown = [](TObject*, WORD& key, TShiftState shift) { main_window_key_down(key, shift); };
+  OnKeyUp = [](TObject*, WORD& key, TShiftState shift) { main_window_key_up(key, shift); };
   editor = create_object<TVecPrs>(this);
   editor->SetParent(this);
   editor->SetAlign(alClient);

@@ -7,6 +7,10 @@
 //                  points of picture points (40, 60), (260, 60), (40, 160) and (260, 160), where
 //                  the script draws its two strokes (A to B, C to D);
 //   "count N"      the layer's stroke count, once two strokes are drawn and whenever it changes;
+//   "window X Y"   the screen point of the Window title in the menu bar, once the window is shown;
+//   "prs X Y"      the screen point of the vector prs item, once the Window list is open;
+//   "editor X Y"   the screen point of the pressure editor's top left corner, once Window > vector
+//                  prs has shown its window and the window has the keys;
 //   "dot X Y" and "top X Y"  once the pressure editor shows a stroke: the screen point of item 1's
 //                  first dot and the point above the editor's top edge at the same x;
 //   "pressure P"   item 1's pressure once a release in the editor has changed it.
@@ -25,12 +29,14 @@
 namespace {
 
 constexpr int kNewVectorLayer = 0x8507;
+constexpr int kVectorPressure = 0x8D1A;
 constexpr int kMaxPolls = 180 * 1000 / e2e::kPollMs;
 
 struct c_run {
   paint::Pic* pic = nullptr;
   bool title_said = false, item_said = false, strokes_said = false, dot_said = false;
-  e2e::c_steady title;
+  bool window_said = false, prs_said = false, editor_said = false;
+  e2e::c_steady title, window_title;
   int polls = 0;
   int count = -1;
   double pressure_before = -1;
@@ -51,6 +57,18 @@ struct c_run {
       if (!e2e::menu_title_point(layer_menu, title, p)) return;
       title_said = true;
       e2e::say("title", p);
+    }
+    TMenuItem* window_menu = menu->window_menu;
+    TMenuItem* prs = window_menu ? e2e::child_with_tag(window_menu, kVectorPressure) : nullptr;
+    if (!prs) return finish("the Window menu has no vector prs item");
+    if (!window_said) {
+      if (!e2e::menu_title_point(window_menu, window_title, p)) return;
+      window_said = true;
+      e2e::say("window", p);
+    }
+    if (!prs_said && e2e::open_item_point(window_menu, prs, p)) {
+      prs_said = true;
+      e2e::say("prs", p);
     }
     TMenuItem* item = e2e::child_with_tag(layer_menu, kNewVectorLayer);
     if (!item) return finish("the Layer menu has no new vector-layer item");
@@ -80,13 +98,17 @@ struct c_run {
     }
     paint::TVecPrsForm* editor_form = paint::VecPrsForm;
     if (!editor_form) return finish("no pressure editor window");
+    QWidget* w = editor_form->window_widget();
+    if (!w || !w->isVisible() || !w->windowHandle() || !w->windowHandle()->isExposed()) return;
+    if (!editor_said) {
+      if (!editor_form->Active()) return;
+      editor_said = true;
+      e2e::say("editor", w->mapToGlobal(QPoint(0, 0)));
+    }
     paint::TVecPrs* editor = editor_form->editor;
     paint::c_pen_points* shown = editor->stroke;
     if (!shown || !shown->path || shown->path->items.size() < 2) return;
     if (!dot_said) {
-      if (!editor_form->Visible()) editor_form->Show();
-      QWidget* w = editor_form->window_widget();
-      if (!w || !w->isVisible() || !w->windowHandle() || !w->windowHandle()->isExposed()) return;
       dot_said = true;
       pressure_before = shown->path->items[1]->pressure;
       const int x = editor->margin + 4 * editor->step;
