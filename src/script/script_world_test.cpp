@@ -720,7 +720,8 @@ TEST_F(ScriptWorld, ASixteenMebibyteBoxTextIsShownCut) {
   QTimer::singleShot(0, qApp, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     ASSERT_NE(box, nullptr);
-    shown = box->text().toStdString();
+    // Without the places the box may break its lines at, which it puts into a word wider than itself.
+    shown = box->text().remove(QChar(0x200B)).toStdString();
     box->buttons().front()->click();
   });
   EXPECT_EQ(run(sixteen_mib + "message_box_ok(s); puts('after');"), std::vector<std::string>{"after"});
