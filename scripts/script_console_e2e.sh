@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# scripts/script_console_e2e.sh <build dir> [display_lost|minimised]: opens the script console
+# scripts/script_console_e2e.sh <build dir> [display_lost|minimised|give_back [openbox]]: opens the script console
 # from the Script menu of window 0 on Xvfb with the X test extension's pointer and keyboard
 # (xdotool), types a line of script into it, presses 実行 and checks the console's output; the
 # points come from bin/qv_script_console_e2e. A screenshot of the console showing the output is
@@ -20,6 +20,16 @@
 # would erase the red line). A screenshot of the console back with that text is kept as
 # <build dir>/script_console_e2e_minimised.png. 実行 draws the blue line; Ctrl+S saves, and
 # psd-tools must read both lines on white.
+#
+# With give_back (and openbox as the window manager when asked), bin/qv_script_world_e2e on a
+# 400x300 white canvas: the console runs
+#   puts("c3f run"); } final class D { ... ~D() { if (g !is null) { g.insertLast(D(n + 1)); ... } } }
+#   int count = 0; array<D@> g = {D(0)}; void zz() {
+# whose global array, given back once the run is over, once made its elements' destructors put
+# new elements into it without end, the program spinning and saying nothing. The console must show
+# "c3f run", then the line stopping the destructor (a screenshot is kept as
+# <build dir>/script_console_e2e_give_back[_openbox].png). The next console line, drawing a line
+# along row 150, must run clean; Ctrl+S saves and psd-tools must read the line on white.
 set -euo pipefail
 # shellcheck source=scripts/e2e_common.sh
 . "$(dirname "$0")/e2e_common.sh"
@@ -43,6 +53,14 @@ elif [ "$mode" = minimised ]; then
   e2e_own_display "$@"
   e2e_openbox
   e2e_script_world "$build/script_console_e2e_minimised.png"
+elif [ "$mode" = give_back ]; then
+  wm=${3:-}
+  e2e_what="script console (a give-back whose destructors append${wm:+, $wm})"
+  e2e_own_display "$@"
+  [ "$wm" != openbox ] || e2e_openbox
+  shot=$build/script_console_e2e_give_back${wm:+_$wm}.png
+  rm -f "$shot"
+  e2e_script_world "$shot"
 else
   e2e_own_display "$@"
   e2e_home
@@ -100,6 +118,37 @@ print(f"row 150: {int(red[150, 30:371].sum())} of 341 red; row 100: {int(blue[10
 assert red[150, 30:371].all(), "the red line is not all along row 150"
 assert blue[100, 30:371].all(), "the blue line is not all along row 100"
 assert (px[200] == 255).all() and (px[50] == 255).all(), "rows 50 and 200 are not white"
+PY
+  echo "ok   $e2e_what (screenshot: $shot)"
+  exit 0
+fi
+
+if [ "$mode" = give_back ]; then
+  xdotool mousemove 5 5
+  e2e_open_script_console
+  e2e_console_run 1 'puts("c3f run"); } final class D { int n; D(int x) { n = x; } ~D() { if (g !is null) { g.insertLast(D(n + 1)); count++; } } } int count = 0; array<D@> g = {D(0)}; void zz() {'
+  [ "$value" = "[エラー ] console.vsk(1, 88): 並べ替え・検索・比較の途中の配列と、要素の作成・コピー・破棄の途中の配列は、長さも順序も変えられないため、スクリプトを止めました" ] ||
+    fail "the console does not say why the destructor was stopped: '$value'"
+  grep -qx 'out1 c3f run' "$out" || fail "the console does not show the run's own line before the stop"
+  sleep 0.3
+  import -window root "$shot" || echo "note: no screenshot"
+  # The next line runs, clean, and changes the picture.
+  e2e_console_run 2 'draw_line(get_active_canvas(), 20, 150, 380, 150);'
+  [ "$value" = '[OK] 今回の実行はエラーなしで終わりました。上のエラーは前の実行のものです。' ] ||
+    fail "the next console line did not run clean: '$value'"
+  xdotool windowactivate --sync "$main_win" 2>/dev/null || true
+  e2e_ctrl_s_saves
+  e2e_end_on_sigterm
+  /usr/bin/python3 - "$canvas" <<'PY' || fail "the saved picture is not the line on white"
+import sys
+import numpy as np
+from psd_tools import PSDImage
+
+px = np.asarray(PSDImage.open(sys.argv[1]).composite().convert("RGB"), dtype=np.int32)
+dark = px.sum(axis=2) < 384  # 765 is white
+print(f"row 150: {int(dark[150, 30:371].sum())} of 341 dark")
+assert dark[150, 30:371].all(), "the line is not all along row 150"
+assert (px[100] == 255).all() and (px[200] == 255).all(), "rows 100 and 200 are not white"
 PY
   echo "ok   $e2e_what (screenshot: $shot)"
   exit 0

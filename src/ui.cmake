@@ -75,11 +75,11 @@ if(QV_SANITIZE)
   set_source_files_properties(script/script_string.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize=alignment)
 endif()
 
-# The scripts' arrays are what script_array_fuzz is about: their wrappers get the coverage the
-# fuzzer steers by, as the core does.
+# The scripts' arrays and the give-back of what scripts hold are what script_array_fuzz and
+# script_give_back_fuzz are about: their code gets the coverage the fuzzer steers by, as the core does.
 if(QV_FUZZ)
-  set_source_files_properties(script/script_array.cpp PROPERTIES COMPILE_OPTIONS -fsanitize=fuzzer-no-link
-                              SKIP_PRECOMPILE_HEADERS ON)
+  set_source_files_properties(script/script_array.cpp script/script_hold.cpp PROPERTIES COMPILE_OPTIONS
+                              -fsanitize=fuzzer-no-link SKIP_PRECOMPILE_HEADERS ON)
 endif()
 
 # The script tests hold the scripting reference to what the host registers, and run its example.

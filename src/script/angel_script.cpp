@@ -57,6 +57,9 @@ constexpr int max_script_call_depth = 4000;
 // script stops this many calls before the limit, where every nested call still fits, with the
 // line the engine gives a call past it.
 constexpr asUINT call_depth_margin = 10;
+// At the program's end the destructors of what the scripts held run this long at most, so that the
+// program ends whatever they do.
+constexpr uint32_t end_of_program_ms = 1000;
 
 AnsiString stopped_by_signal_line(int signo) {
   const AnsiString name = end_signal_name(signo);
@@ -113,13 +116,21 @@ c_angel_script::c_angel_script() : compile_stack(program_compile_stack) {
 
 c_angel_script::~c_angel_script() {
   checker_.reset();
+  reset_stops();
+  ending_ = true;
+  end_began_ = timeGetTime();
   if (context_) context_->Release();
   context_ = nullptr;
   if (engine_) {
     // The modules' objects are freed here, where long chains of them cost their length: the
     // engine's own shutdown would take time with its square (script_hold.h).
-    while (engine_->GetModuleCount() > 0) engine_->GetModuleByIndex(0)->Discard();
-    collect_script_garbage(engine_);
+    const auto stop = [this] { stop_destructors(); };
+    while (engine_->GetModuleCount() > 0) {
+      asIScriptModule* module = engine_->GetModuleByIndex(0);
+      give_back_globals(module, stop);
+      module->Discard();
+    }
+    collect_script_garbage(engine_, stop);
     engine_->ShutDownAndRelease();
   }
   engine_ = nullptr;
@@ -230,9 +241,16 @@ c_angel_script::build_result c_angel_script::check_and_build(c_module* module, b
 void c_angel_script::discard_module(const AnsiString& name) {
   for (auto it = modules_.begin(); it != modules_.end(); ++it) {
     if ((*it)->name != name) continue;
-    if ((*it)->engine_module) (*it)->engine_module->Discard();
+    const auto stop = [this] { stop_destructors(); };
+    if (asIScriptModule* module = (*it)->engine_module) {
+      give_back_globals(module, stop);
+      module->Discard();
+    }
     modules_.erase(it);
     checker_->discard(name);
+    // What the engine's discard left to the collector goes now.
+    collect_script_garbage(engine_, stop);
+    say_stop();
     return;
   }
 }
@@ -249,10 +267,9 @@ void c_angel_script::give_back_finished_runs() {
   std::vector<AnsiString> over;
   for (const auto& m : modules_)
     if (m->one_run && !(waiting && m->name == current_module_)) over.push_back(m->name);
-  if (over.empty()) return;
   for (const AnsiString& name : over) discard_module(name);
-  // The engine has destroyed the globals; what they held that the collector keeps goes now.
-  collect_script_garbage(engine_);
+  // The end of a waiting script may have run destructors too.
+  say_stop();
 }
 
 c_angel_script::run_result c_angel_script::run(const AnsiString& module_name, const AnsiString& declaration) {
@@ -302,6 +319,7 @@ void c_angel_script::reset_stops() {
   stop_by_escape_ = stop_by_budget_ = stop_by_display_ = stop_by_limit_ = stop_by_depth_ = false;
   stop_by_signal_ = 0;
   stop_by_host_.clear();
+  stop_said_ = false;
   clear_script_memory_refused();
   clear_script_hold_passed();
 }
@@ -309,6 +327,37 @@ void c_angel_script::reset_stops() {
 bool c_angel_script::stopping() const {
   return stop_by_escape_ || stop_by_budget_ || stop_by_display_ || stop_by_limit_ || stop_by_depth_ ||
          stop_by_signal_ != 0 || !stop_by_host_.empty();
+}
+
+AnsiString c_angel_script::stop_line() const {
+  if (stop_by_escape_) return tr("[error] The script was stopped by Esc.", "[エラー ] Esc でスクリプトを止めました。");
+  if (stop_by_signal_ != 0) return stopped_by_signal_line(stop_by_signal_);
+  if (stop_by_display_)
+    return tr("[error] The script was stopped: the display is gone.",
+              "[エラー ] 画面との接続が切れたため、スクリプトを止めました。");
+  if (stop_by_budget_)
+    return tr("[error] The script was stopped: it ran too long.", "[エラー ] スクリプトが長すぎるため止めました。");
+  if (!stop_by_limit_ && !stop_by_depth_ && stop_by_host_.empty()) return AnsiString();
+  const AnsiString why = stop_by_limit_   ? (script_hold_passed() ? script_hold_message() : script_memory_message())
+                         : stop_by_depth_ ? AnsiString("Stack overflow")
+                                          : stop_by_host_;
+  // A stop outside any script (a give-back's) has no place.
+  if (stop_row_ <= 0 && stop_section_.empty()) return tr("[error] ", "[エラー ] ") + why;
+  return message_line("エラー ", stop_section_, stop_row_, stop_column_, why);
+}
+
+void c_angel_script::stop_destructors() {
+  if (stopping()) return;
+  stop_section_.clear();
+  stop_row_ = stop_column_ = 0;
+  stop_by_host_ = give_back_message();
+}
+
+void c_angel_script::say_stop() {
+  if (stop_said_ || !stopping()) return;
+  stop_said_ = true;
+  const AnsiString line = stop_line();
+  if (!line.empty()) print(line);
 }
 
 void c_angel_script::note_stop_place(asIScriptContext* ctx) {
@@ -374,27 +423,18 @@ c_angel_script::run_result c_angel_script::finish_execution(int status) {
     print(message_line("エラー ", section ? section : "", row, column, what));
     result = run_result::failed;
   } else if (status == asEXECUTION_ABORTED) {
-    if (stop_by_escape_)
-      print(tr("[error] The script was stopped by Esc.", "[エラー ] Esc でスクリプトを止めました。"));
-    else if (stop_by_signal_ != 0)
-      print(stopped_by_signal_line(stop_by_signal_));
-    else if (stop_by_display_)
-      print(tr("[error] The script was stopped: the display is gone.",
-               "[エラー ] 画面との接続が切れたため、スクリプトを止めました。"));
-    else if (stop_by_budget_)
-      print(tr("[error] The script was stopped: it ran too long.", "[エラー ] スクリプトが長すぎるため止めました。"));
-    else if (stop_by_limit_ || stop_by_depth_ || !stop_by_host_.empty())
-      print(message_line("エラー ", stop_section_, stop_row_, stop_column_,
-                         stop_by_limit_   ? (script_hold_passed() ? script_hold_message() : script_memory_message())
-                         : stop_by_depth_ ? AnsiString("Stack overflow")
-                                          : stop_by_host_));
+    const AnsiString line = stop_line();
+    if (!line.empty()) print(line);
     result = run_result::failed;
   } else if (status != asEXECUTION_FINISHED) {
     result = run_result::failed;
   }
+  // What stopped the run is said above, in its line.
+  stop_said_ = stopping();
   context_->Unprepare();
   // What the script made and dropped goes now, not when a later script happens to allocate.
-  collect_script_garbage(engine_);
+  collect_script_garbage(engine_, [this] { stop_destructors(); });
+  say_stop();
   return result;
 }
 
@@ -528,6 +568,11 @@ void c_angel_script::line_callback(asIScriptContext* ctx, void* param) {
     return;
   }
   const uint32_t now = timeGetTime();
+  if (self->ending_ && now - self->end_began_ >= end_of_program_ms) {
+    self->stop_by_budget_ = true;
+    ctx->Abort();
+    return;
+  }
   if (self->lines_run_ % escape_poll_lines != 0 && now - self->escape_asked_ < escape_poll_ms) return;
   self->escape_asked_ = now;
   if (self->escape_held()) {

@@ -97,13 +97,16 @@ class c_angel_script {
   // compiled them without the engine failing; otherwise prints the console line that says why,
   // naming the module's script, and builds nothing.
   build_result build_module(c_module* module);
-  // Discards the module of that name: the engine's, its record and the checker's copy.
+  // Discards the module of that name: the engine's, what its globals held (give_back_globals of
+  // script_hold.h) and the garbage it leaves, its record and the checker's copy.
   void discard_module(const AnsiString& name);
   // Discards the modules made for one run whose runs are over (all but the one a waiting script
   // runs in), with what their globals held: the counts of script_hold.h and script_string.h go
   // back to what they were before. Nothing while a script runs or a module builds: the run or
   // build around it gives them back when it ends. Every run, resume and end of a waiting script
-  // does it.
+  // does it. What stops the destructors it runs (Esc, a request to end, a limit, an array
+  // changed while it is emptied, destructors leaving more to give back) is a console line after
+  // the run's own.
   void give_back_finished_runs();
   compile_checker& checker() { return *checker_; }
   // Continues the script that waits (for a click); nothing when none waits.
@@ -177,6 +180,13 @@ class c_angel_script {
   void reset_stops();
   // Something has stopped the run: every statement it reaches stops it again.
   bool stopping() const;
+  // The console line of what stopped the scripts; empty when nothing did.
+  AnsiString stop_line() const;
+  // A give-back outside a run (script_hold.h) stops the destructors it runs from now on.
+  void stop_destructors();
+  // Says in the console what stopped the destructors of a give-back, once: a give-back outside a
+  // run has no run to say it.
+  void say_stop();
   // Where the run stopped, for the console line of a limit.
   void note_stop_place(AngelScript::asIScriptContext* ctx);
   // build_module while it is marked as building; `compiled` when the engine built the module.
@@ -205,6 +215,11 @@ class c_angel_script {
   bool stop_by_limit_ = false;  // the scripts hold too much (script_hold.h, script_string.h)
   bool stop_by_depth_ = false;  // calls nested too deep
   AnsiString stop_by_host_;     // why a host function stopped it
+  bool stop_said_ = false;      // the console has the line of what stops the scripts now
+  // The program is ending, since this time: the destructors the engine's end runs are stopped
+  // once their time is up (see the destructor).
+  bool ending_ = false;
+  uint32_t end_began_ = 0;
   int stop_by_signal_ = 0;
   AnsiString stop_section_;
   int stop_row_ = 0;

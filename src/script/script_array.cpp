@@ -254,19 +254,16 @@ bool elements_run_script(const CScriptArray& a) {
   return (id & asTYPEID_MASK_OBJECT) && (a.GetArrayObjectType()->GetSubType()->GetFlags() & asOBJ_REF);
 }
 
-// An array's last reference: its elements go first, while it lives and is whole. Their
-// destructors may still reach it: a module's global variable names the array until its release
-// returns. They may give it new elements, which go the same way.
+// An array's last reference: its elements are taken out and go while it lives, empty and in use.
+// Their destructors may still reach it (a module's global variable names the array until its
+// release returns), but not give it new elements, which would go the same way without end.
 void release_array(const CScriptArray* a) {
   auto* array = const_cast<CScriptArray*>(a);
   if (array->GetRefCount() == 1 && !array->IsEmpty() && elements_run_script(*array)) {
-    array->AddRef();
-    while (!array->IsEmpty()) {
-      taken_out taken;
-      taken.take(*array, 0, array->GetSize());
-      array->Resize(0);
-    }
-    array->Release();
+    in_use use(array);
+    taken_out taken;
+    taken.take(*array, 0, array->GetSize());
+    array->Resize(0);
   }
   a->Release();
 }

@@ -19,7 +19,9 @@
 // a copy of the elements, each handle holding a reference of its own, so that the script may set
 // the array's elements meanwhile; the order found is written back at the end. Elements are taken
 // out of an array before they are released, so that their destructors find it whole, and an
-// array is kept alive by its own call.
+// array is kept alive by its own call. An array let go by its last reference is in use, empty,
+// while its elements' destructors run: a destructor that gives it new elements is stopped, so that
+// its release ends.
 //
 // Main thread only.
 

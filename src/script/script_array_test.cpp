@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 #include <scriptarray.h>
 
-#include <filesystem>
-#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -17,7 +15,7 @@
 
 #include "platform/language.h"
 #include "script/script_array.h"
-#include "script/script_form.h"
+#include "script/script_console_fixture.h"
 #include "script/script_hold.h"
 #include "script/script_host.h"
 #include "script/script_string.h"
@@ -28,66 +26,10 @@ using namespace AngelScript;
 
 namespace {
 
-double held_now() { return static_cast<double>(script_held()); }
-double bytes_now() { return static_cast<double>(script_memory_in_use()); }
 void no_messages(const asSMessageInfo*, void*) {}
 
-// The line of a script stopped for changing an array in use, at a row and column of its file.
-std::string in_use_line(const std::string& file, int row, int column) {
-  return "[エラー ] " + file + "(" + std::to_string(row) + ", " + std::to_string(column) +
-         "): an array cannot change its length or order while it is being sorted, searched or compared, or while its "
-         "elements are made, copied or destroyed; the script was stopped";
-}
-
-class ScriptArrays : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::filesystem::remove_all(folder());
-    std::filesystem::create_directories(folder() + "menu");
-  }
-  void TearDown() override {
-    delete_script_host();
-    std::filesystem::remove_all(folder());
-  }
-  static std::string folder() { return qvtest::data_root() + "/script/"; }
-  q_angel_script& host() {
-    if (!script_host) {
-      create_script_host();
-      script_host->register_function("double held()", asFUNCTION(held_now));
-      script_host->register_function("double bytes()", asFUNCTION(bytes_now));
-    }
-    return *script_host;
-  }
-  // The console's lines from now on, without the engine's information lines and the notes of a
-  // clean run.
-  std::vector<std::string> lines_of(const std::function<void()>& run) {
-    TScriptForm* form = host().console(true);
-    form->flush_output();
-    form->output_memo->Lines()->Clear();
-    run();
-    form->flush_output();
-    std::vector<std::string> lines;
-    for (int i = 0; i < form->output_memo->Lines()->Count(); ++i) {
-      const std::string line = form->output_memo->Lines()->Strings(i);
-      if (line.rfind("[INFO]", 0) != 0 && line.rfind("[ok] ", 0) != 0) lines.push_back(line);
-    }
-    return lines;
-  }
-  std::vector<std::string> console_run(const std::string& body) {
-    return lines_of([&] {
-      TScriptForm* form = host().console(true);
-      form->script_memo->SetText(body);
-      form->RunClick();
-    });
-  }
-  // Runs `void go()` of a Script menu file with that text.
-  std::vector<std::string> menu_run(const std::string& file, const std::string& text) {
-    qvtest::write_file(folder() + "menu/" + file, text);
-    host().add_menu_entry(file, "go", file);
-    const int entry = static_cast<int>(host().menu_entries().size()) - 1;
-    return lines_of([&] { host().run_menu_script(entry); });
-  }
-};
+using ScriptArrays = scripttest::script_console_fixture;
+using scripttest::in_use_line;
 
 // Each change of an array's length or order inside a call of its own that runs script code
 // stops the script at the change, and the array keeps what it had; the next script runs.
@@ -263,7 +205,8 @@ TEST_F(ScriptArrays, ACallOfTheArraysOwnMayDropItSetItsElementsAndReadItAndDestr
 }
 
 // A module's global array is released while the global still names it: the destructors of its
-// elements, run by that release, reach it and add to it. The module goes with everything it held.
+// elements, run by that release, reach it and try to add to it (script_give_back_test.cpp has
+// what they get). The module goes with everything it held.
 TEST_F(ScriptArrays, AGlobalArrayWhoseElementsDestructorsAddToItGoesWithItsModule) {
   host();
   const size_t held = script_held(), bytes = script_memory_in_use();

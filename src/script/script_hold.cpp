@@ -2,6 +2,8 @@
 
 #include <angelscript.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -146,18 +148,56 @@ void take_handles_out(asIScriptEngine* engine, std::vector<asIScriptObject*>& ta
   }
 }
 
+// Whether the collector makes headway through a give-back whose destructors may make new garbage
+// as fast as it goes (see collect_script_garbage): at each look, whether it holds fewer objects
+// than ever before in the give-back, or fewer of the objects it held when the give-back began (the
+// collector numbers its objects in the order they came).
+class headway {
+ public:
+  headway(asIScriptEngine* engine, const std::function<void()>& stop) : stop_(stop) {
+    asUINT in_collector = 0;
+    engine->GetGCStatistics(&in_collector);
+    for (asUINT i = 0; i < in_collector; ++i) {
+      asUINT number = 0;
+      if (engine->GetObjectInGC(i, &number) >= 0 && number >= came_before_) came_before_ = number + 1;
+    }
+  }
+  bool from_before(asUINT number) const { return number < came_before_; }
+  void look(size_t objects, size_t from_before) {
+    if (objects < least_ || from_before < least_from_before_) {
+      least_ = std::min(least_, objects);
+      least_from_before_ = std::min(least_from_before_, from_before);
+      looks_without_ = 0;
+    } else if (++looks_without_ == looks_allowed) {
+      stop_();
+    }
+  }
+
+ private:
+  static constexpr int looks_allowed = 16;
+  const std::function<void()>& stop_;
+  asUINT came_before_ = 0;
+  size_t least_ = SIZE_MAX;
+  size_t least_from_before_ = SIZE_MAX;
+  int looks_without_ = 0;
+};
+
 // Takes apart the dropped objects the collector holds that may be (see take_handles_out); whether
-// it holds objects of a class with a destructor.
-bool take_dropped_apart(asIScriptEngine* engine, destructor_classes& with_destructor) {
+// it holds objects of a class with a destructor. What it holds is a look of `progress`.
+bool take_dropped_apart(asIScriptEngine* engine, destructor_classes& with_destructor, headway& progress) {
   asUINT in_collector = 0;
   engine->GetGCStatistics(&in_collector);
   bool destructors = false;
+  size_t from_before = 0;
   // All taken before any is changed: a release may run a destructor that adds to the list.
   std::vector<asIScriptObject*> taken;
   for (asUINT i = 0; i < in_collector; ++i) {
+    asUINT number = 0;
     void* object = nullptr;
     asITypeInfo* type = nullptr;
-    if (engine->GetObjectInGC(i, nullptr, &object, &type) < 0 || !is_script_class(type)) continue;
+    if (engine->GetObjectInGC(i, &number, &object, &type) < 0) continue;
+    if (progress.from_before(number)) ++from_before;
+    if (!is_script_class(type)) continue;
     if (with_destructor(type)) {
       destructors = true;
       continue;
@@ -166,6 +206,7 @@ bool take_dropped_apart(asIScriptEngine* engine, destructor_classes& with_destru
     if (script_object->AddRef() == 2) taken.push_back(script_object);
     else script_object->Release();
   }
+  progress.look(in_collector, from_before);
   take_handles_out(engine, taken, with_destructor);
   return destructors;
 }
@@ -234,11 +275,19 @@ bool hold_room_for(size_t weight) {
 void hold_add(size_t weight) { g_held += weight; }
 void hold_remove(size_t weight) { g_held -= weight; }
 
-void collect_script_garbage(asIScriptEngine* engine) {
+AnsiString give_back_message() {
+  return tr("destructors kept leaving objects to give back while what the script held was given back; the script "
+            "was stopped",
+            "スクリプトが持っていたものを解放する間、デストラクタが解放すべきオブジェクトを残し続けたため、"
+            "スクリプトを止めました");
+}
+
+void collect_script_garbage(asIScriptEngine* engine, const std::function<void()>& stop_destructors) {
   asUINT in_collector = 0;
   engine->GetGCStatistics(&in_collector);
   if (in_collector == 0) return;
   destructor_classes with_destructor;
+  headway progress(engine, stop_destructors);
   for (;;) {
     // Garbage in cycles: the collector runs its objects' destructors, then breaks the cycles. A
     // detection it left half done holds references of its own: finished first, so that an object
@@ -248,7 +297,7 @@ void collect_script_garbage(asIScriptEngine* engine) {
     for (;;) {
       // Without destructors what was taken apart goes in one sweep, and what it held besides
       // (arrays) in the next ones.
-      if (!take_dropped_apart(engine, with_destructor)) {
+      if (!take_dropped_apart(engine, with_destructor, progress)) {
         engine->GarbageCollect(asGC_FULL_CYCLE | asGC_DESTROY_GARBAGE);
         break;
       }
@@ -258,6 +307,39 @@ void collect_script_garbage(asIScriptEngine* engine) {
     }
     // What went may have held cycles of garbage: looked for once more.
     if (destroyed_so_far(engine) == before) return;
+  }
+}
+
+void give_back_globals(asIScriptModule* module, const std::function<void()>& stop_destructors) {
+  asIScriptEngine* engine = module->GetEngine();
+  // From the last: a removed global's place in the list may be taken by the last one.
+  for (asUINT i = module->GetGlobalVarCount(); i-- > 0;) {
+    int type_id = 0;
+    if (module->GetGlobalVar(i, nullptr, nullptr, &type_id) < 0 || (type_id & asTYPEID_OBJHANDLE) ||
+        !(type_id & asTYPEID_MASK_OBJECT))
+      continue;
+    const asITypeInfo* type = engine->GetTypeInfoById(type_id);
+    if (type && (type->GetFlags() & asOBJ_REF)) module->RemoveGlobalVar(i);
+  }
+  // What the collector keeps goes in it, its destructors run while the handles are there to be
+  // seen filled.
+  collect_script_garbage(engine, stop_destructors);
+  for (bool again = false;; again = true) {
+    bool let_go = false;
+    for (asUINT i = 0; i < module->GetGlobalVarCount(); ++i) {
+      int type_id = 0;
+      if (module->GetGlobalVar(i, nullptr, nullptr, &type_id) < 0 || !(type_id & asTYPEID_OBJHANDLE)) continue;
+      void* slot = module->GetAddressOfGlobalVar(i);
+      void* named = nullptr;
+      std::memcpy(&named, slot, sizeof named);
+      if (!named) continue;
+      if (again && !let_go) stop_destructors();
+      let_go = true;
+      std::memset(slot, 0, sizeof named);
+      engine->ReleaseScriptObject(named, engine->GetTypeInfoById(type_id));
+    }
+    if (!let_go) return;
+    collect_script_garbage(engine, stop_destructors);
   }
 }
 

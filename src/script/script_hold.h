@@ -12,6 +12,7 @@
 // angel_script.cpp), so everything that refers to one thing stays far below a million.
 
 #include <cstddef>
+#include <functional>
 
 #include "platform/ansi_string.h"
 
@@ -44,12 +45,30 @@ bool hold_room_for(size_t weight);
 void hold_add(size_t weight);
 void hold_remove(size_t weight);
 
+// Giving back what the scripts held runs their destructors, outside any run, and a destructor may
+// make more to give back: a new object in a cycle of garbage, an object put into a global
+// variable given back already. The give-backs below end all the same: once they see destructors
+// make as much as goes, they call `stop_destructors`, after which every destructor stops at its
+// first statement (the host stops the scripts with give_back_message's line), and finish.
+// The console's text for destructors stopped so.
+AnsiString give_back_message();
+
 // Destroys the garbage the scripts left with the engine's collector. Long chains of objects (a
 // list made in a loop) would cost the collector time with the square of their length: their
 // handles are taken out first, so that each object is destroyed in one pass. Objects of a class
 // with a destructor, and all they reach, are left as the script left them: the collector runs the
 // destructor, and what the object alone held is taken apart after it. (A long chain of such
-// objects costs the collector's own time.)
-void collect_script_garbage(AngelScript::asIScriptEngine* engine);
+// objects costs the collector's own time.) The destructors are stopped once 16 looks in a row at
+// what the collector holds find it holding no fewer objects than ever before in this give-back,
+// and no fewer of those it held when it began.
+void collect_script_garbage(AngelScript::asIScriptEngine* engine, const std::function<void()>& stop_destructors);
+
+// Gives back what the module's global variables hold, before the engine discards the module
+// (which would forget anything a destructor put into a global it had already let go): first each
+// global that is an object (a script object, an array), every other global as it was, then each
+// handle, set to null before what it named is let go, the collector's garbage given back after
+// each. Handles that destructors filled again are let go in further rounds, their destructors
+// stopped.
+void give_back_globals(AngelScript::asIScriptModule* module, const std::function<void()>& stop_destructors);
 
 }  // namespace paint::vsk

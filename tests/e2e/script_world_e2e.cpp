@@ -9,7 +9,9 @@
 //   "memo X Y"         the console's text area and
 //   "run X Y"          its 実行 button, once the console shows;
 //   "console WIN"      the console's X window;
-//   "ran<N> TEXT"      after the console's N-th run, its last output line ("-" when none);
+//   "out<N> TEXT"      after the console's N-th run, each output line it added, but the engine's
+//                      information lines, then
+//   "ran<N> TEXT"      its last output line ("-" when none);
 //   "view L T R B"     the screen points of the picture's corners, after the second run;
 //   "shapes X Y"       the 図形 entry, when the Script list opens after the second run;
 //   "circle X Y"       its クリックした所に円 entry, once that list is open;
@@ -122,6 +124,7 @@ struct c_run {
   bool title_said = false, layers_said = false, item_said = false, console_said = false;
   bool view_said = false, shapes_said = false, circle_said = false, waiting_said = false;
   int runs_said = 0;
+  int lines_said = 0;
   e2e::c_steady title, layers, slider;
 
   void poll() {
@@ -183,6 +186,10 @@ struct c_run {
       std::string last = "-";
       console->flush_output();
       TStrings* lines = console->output_memo->Lines();
+      for (; lines_said < lines->Count(); ++lines_said) {
+        const std::string line = lines->Strings(lines_said);
+        if (line.rfind("[INFO]", 0) != 0) say_line("out" + std::to_string(runs_said) + " " + line);
+      }
       for (int i = lines->Count() - 1; i >= 0; --i) {
         const std::string line = lines->Strings(i);
         if (line.rfind("[INFO]", 0) == 0) continue;
