@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 #include <string>
 
@@ -223,4 +225,18 @@ TEST(FileStream, FileSizeLimitIsAFailedWriteNotTheEnd) {
   }
   ::setrlimit(RLIMIT_FSIZE, &old);
   EXPECT_NE(message.find("big.bin\": the file would pass the size the system allows"), std::string::npos) << message;
+}
+
+// A write to a connection whose reader is gone (the X server's, when the display goes away) fails
+// with EPIPE instead of ending the process by a signal, so that the window system reports the
+// broken connection and ends the program its one way.
+TEST(ProcessSetup, AWriteWhoseReaderIsGoneFailsInsteadOfEndingTheProcess) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[0]);
+  const char byte = 'x';
+  errno = 0;
+  EXPECT_EQ(::write(fds[1], &byte, 1), -1);
+  EXPECT_EQ(errno, EPIPE);
+  ::close(fds[1]);
 }

@@ -2,4 +2,7 @@
 
 #include <csignal>
 
-void process_setup() { std::signal(SIGXFSZ, SIG_IGN); }
+void process_setup() {
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
+}
