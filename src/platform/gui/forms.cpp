@@ -413,6 +413,7 @@ void TCustomForm::SetVisible(bool v) {
     // The first window the process shows is the one that waits for the accessibility bridge.
     static bool first_window = true;
     settling_ = true;
+    placed_again_ = false;
     show_window_frame(frame_, first_window);
     first_window = false;
     frame_->raise();
@@ -590,17 +591,28 @@ bool TCustomForm::frame_event(QEvent* e) {
         // A report that echoes the program's own placing tells nothing new, and some platforms
         // answer it at once with a frame of their own rather than the window manager's.
         if (parent_ || placing_) break;
+        const QPoint p = frame_->pos();
+        const bool moved = p.x() != left_ || p.y() != top_;
         if (frame_->isVisible()) {
           const QRect outer = frame_->frameGeometry(), inner = frame_->geometry();
-          if (outer.size() != inner.size())
+          if (outer.size() != inner.size()) {
             note_window_system_frame(border_style_,
                                      SIZE{outer.width() - inner.width(), outer.height() - inner.height()});
+            // Placed before the window manager told the frame it drew, the window can stand with
+            // its inside where its frame was asked to be; now that the frame is known it is placed
+            // again, once a showing, so that it stands where it stood when its place was kept.
+            if (moved && !placed_again_ && inner.topLeft() == QPoint(left_, top_)) {
+              placed_again_ = true;
+              placing_ = true;
+              frame_->move(left_, top_);
+              placing_ = false;
+              break;
+            }
+          }
         }
         const SIZE a = frame_allowance(border_style_);
-        const QPoint p = frame_->pos();
         const int mh = menu_height();
         const int cw = frame_->width(), ch = std::max(0, frame_->height() - mh);
-        const bool moved = p.x() != left_ || p.y() != top_;
         // The first place reported once the window shows can be one the window manager passed
         // through while it took the window in (the corner of the screen): the window keeps the
         // place it asked for, and the window manager's next report counts.

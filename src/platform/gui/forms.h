@@ -156,6 +156,8 @@ class TCustomForm : public TWinControl {
   bool shown_once_ = false;
   // Shown, and no place reported by the window system since.
   bool settling_ = false;
+  // Placed again, since it was shown, because its inside stood where its frame was asked to.
+  bool placed_again_ = false;
 };
 
 class TForm : public TCustomForm {
