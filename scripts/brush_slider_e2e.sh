@@ -63,10 +63,9 @@ sleep 0.3
 xdotool mousedown 1
 sleep 0.1
 to=$((slx + slw * 2 / 3))
-for x in $(seq "$((slx + 10))" 4 "$to"); do
-  xdotool mousemove "$x" "$sly"
-  sleep 0.02
-done
+points=()
+for x in $(seq "$((slx + 10))" 4 "$to"); do points+=("$x" "$sly"); done
+e2e_moves 0.02 "${points[@]}"
 e2e_poll 100 "the program ended during the drag" grep -q '^circle 1$' "$out" ||
   fail "no size circle while the slider is dragged"
 sleep 0.5

@@ -69,10 +69,9 @@ sleep 0.3
 xdotool mousedown 1
 sleep 0.1
 steps=$(((sx1 - sx0) / 4))
-for i in $(seq 1 "$steps"); do
-  xdotool mousemove "$((sx0 + i * 4))" "$sy0"
-  sleep 0.02
-done
+points=()
+for i in $(seq 1 "$steps"); do points+=("$((sx0 + i * 4))" "$sy0"); done
+e2e_moves 0.02 "${points[@]}"
 xdotool mouseup 1
 sleep 0.5
 xdotool key ctrl+s

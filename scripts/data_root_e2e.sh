@@ -37,7 +37,7 @@ named() {
         return 0
       fi
     done
-    sleep 0.1
+    e2e_nap 0.1
   done
   fail "no window shows $2"
 }

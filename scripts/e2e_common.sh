@@ -3,7 +3,7 @@
 # after `set -euo pipefail`:
 #
 #   e2e_init "<what is tested>" "$1"   # build=<build dir, absolute>; names the test in FAIL lines
-#   e2e_own_display "$@"                # re-runs the script under xvfb-run when DISPLAY is unset
+#   e2e_own_display "$@"                # re-runs the script on an Xvfb of its own when DISPLAY is unset
 #   e2e_home                            # a temporary data root: home, out, err, pics
 #   e2e_white_canvas "$pics/canvas.psd" # a 400x300 white one-layer PSD
 #   e2e_layout no_tab_bar               # window 0 at the screen's corner
@@ -31,6 +31,10 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions="'$e2e_root/tests/lsan.supp'"}
 # not reset when its last client leaves: a program started during that reset cannot connect, and
 # scripts start the program many times one after another.
 e2e_screen="-screen 0 1280x1024x24 -noreset"
+# How many times longer than the program needs on a machine of its own a wait lasts before it
+# fails (e2e_poll, line_of): room for a machine that runs other steps, builds and fuzzers beside
+# it, which costs nothing where the awaited thing comes.
+e2e_patience=${QV_E2E_PATIENCE:-3}
 e2e_what=
 e2e_tmp=
 pid=
@@ -44,10 +48,10 @@ e2e_init() {
 }
 
 # e2e_own_display <the script's arguments>: without a display, runs the script again on an Xvfb
-# of its own and ends with its status.
+# of its own (scripts/x_server.sh) and ends with its status.
 e2e_own_display() {
   if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "$e2e_screen" "$0" "$@"
+    exec "$e2e_root/scripts/x_server.sh" -s "$e2e_screen" "$0" "$@"
   fi
 }
 
@@ -136,16 +140,22 @@ e2e_openbox() {
 }
 
 # line_of <key>: sets value to the rest of the program's stdout line "<key> ..." (empty for a bare
-# "<key>"), waiting a minute at most; a "fault ..." line, or the program's end, fails at once.
+# "<key>"), waiting e2e_patience minutes at most; a "fault ..." line, or the program's end, fails
+# at once.
 # The driven test programs under tests/e2e/ report their points this way.
 line_of() {
-  for _ in $(seq 600); do
-    if grep -q "^$1\( \|$\)" "$out"; then value=$(grep -m1 "^$1\( \|$\)" "$out" | cut -s -d' ' -f2-); return; fi
-    grep -q '^fault ' "$out" && fail "$(grep -m1 '^fault ' "$out")"
+  local line
+  for _ in $(seq $((600 * e2e_patience))); do
+    line=$(grep -m1 -E "^($1( |\$)|fault )" "$out") || true
+    case $line in
+      "fault "*) fail "$line" ;;
+      "$1 "*) value=${line#"$1 "}; return ;;
+      "$1") value=; return ;;
+    esac
     kill -0 "$pid" 2>/dev/null || fail "the program ended before saying '$1'"
-    sleep 0.1
+    e2e_nap 0.1
   done
-  fail "no '$1' line within a minute"
+  fail "no '$1' line within $e2e_patience minutes"
 }
 
 # e2e_to_menu_item <title line> <item line>: opens the menu whose title the driven program reports
@@ -231,15 +241,15 @@ e2e_ctrl_s_saves() {
 }
 
 # e2e_poll <tries> <message> <command...>: runs the command every tenth of a second until it
-# succeeds, at most <tries> times, and returns 1 when it never did. With a message, fails with it
-# as soon as the program has ended.
+# succeeds, at most <tries> times (e2e_patience times as many), and returns 1 when it never did.
+# With a message, fails with it as soon as the program has ended.
 e2e_poll() {
-  local tries=$1 ended=$2 i
+  local tries=$(($1 * e2e_patience)) ended=$2 i
   shift 2
   for ((i = 0; i < tries; i++)); do
     "$@" && return 0
     if [ -n "$ended" ] && ! kill -0 "$pid" 2>/dev/null; then fail "$ended"; fi
-    sleep 0.1
+    e2e_nap 0.1
   done
   return 1
 }
@@ -289,27 +299,40 @@ e2e_more_windows_than() { [ "$(e2e_windows)" -gt "$1" ]; }
 # e2e_stroke <x> <y> <moves>: a left-button drag from x,y to the right in moves of 6 pixels, as a
 # hand draws.
 e2e_stroke() {
-  local x0=$1 y=$2 i
-  xdotool mousemove "$x0" "$y"
-  sleep 0.3
-  xdotool mousedown 1
-  sleep 0.1
-  for i in $(seq 1 "$3"); do
-    xdotool mousemove "$((x0 + i * 6))" "$y"
-    sleep 0.02
-  done
-  xdotool mouseup 1
+  local x0=$1 y=$2 i moves=()
+  for ((i = 1; i <= $3; i++)); do moves+=(mousemove "$((x0 + i * 6))" "$y" sleep 0.02); done
+  xdotool mousemove "$x0" "$y" sleep 0.3 mousedown 1 sleep 0.1 "${moves[@]}" mouseup 1
 }
 
-# e2e_glide <x> <y> [steps]: the pointer moved from where it is to x,y in steps (default 10).
+# e2e_glide <x> <y> [steps]: the pointer moved from where it is to x,y in steps (default 10), 20 ms
+# apart. The moves of a glide or a stroke are one xdotool's: each xdotool started costs the machine
+# a tenth of a second or more (it reads the keyboard's whole mapping first), which would set the
+# moves that far apart and keep a processor busy.
 e2e_glide() {
-  local m_X m_Y steps=${3:-10} i
+  local m_X m_Y steps=${3:-10} i moves=()
   eval "$(xdotool getmouselocation --shell | sed -n 's/^\([XY]\)=/m_\1=/p')"
-  for i in $(seq 1 "$steps"); do
-    xdotool mousemove $((m_X + ($1 - m_X) * i / steps)) $((m_Y + ($2 - m_Y) * i / steps))
-    sleep 0.02
+  for ((i = 1; i <= steps; i++)); do
+    moves+=(mousemove $((m_X + ($1 - m_X) * i / steps)) $((m_Y + ($2 - m_Y) * i / steps)) sleep 0.02)
   done
+  xdotool "${moves[@]}"
 }
+
+# e2e_moves <pause> <x> <y> [<x> <y> ...]: the pointer moved through the points, <pause> seconds
+# after each, by one xdotool.
+e2e_moves() {
+  local pause=$1 moves=()
+  shift
+  while [ $# -ge 2 ]; do
+    moves+=(mousemove "$1" "$2" sleep "$pause")
+    shift 2
+  done
+  xdotool "${moves[@]}"
+}
+
+# e2e_nap <seconds>: a pause without a process of its own (it is taken many times a second while
+# a step waits).
+exec {e2e_nap_fd}<> <(:)
+e2e_nap() { read -rt "$1" -u "$e2e_nap_fd" || true; }
 
 # e2e_save_box <what failed>: waits half a minute at most for the program's save question, a box
 # of its own whose title is the program's name alone; sets box, or fails with the message.

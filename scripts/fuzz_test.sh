@@ -11,16 +11,32 @@ build=$tmp/build
 mkdir -p "$build/fuzz" "$tmp/elsewhere"
 fail() { echo "FAIL fuzz: $*"; exit 1; }
 
-# A target: the one named finding_fuzz writes a crash input and fails, the other passes.
-for name in finding_fuzz quiet_fuzz; do
+# A target: the one named finding_fuzz writes a crash input and fails, the other passes. slow_fuzz
+# and hang_fuzz report an input past the timeout, as libFuzzer does, when they fuzz; run again on
+# that input alone, slow_fuzz passes at once and hang_fuzz keeps the processor busy.
+for name in finding_fuzz quiet_fuzz slow_fuzz hang_fuzz; do
   cat >"$build/fuzz/$name" <<'SH'
 #!/usr/bin/env bash
 prefix=./
+again=
 for a in "$@"; do
-  case "$a" in -artifact_prefix=*) prefix=${a#-artifact_prefix=} ;; esac
+  case "$a" in
+    -artifact_prefix=*) prefix=${a#-artifact_prefix=} ;;
+    -runs=1) again=1 ;;
+  esac
 done
 case "$(basename "$0")" in
   finding_fuzz) : >"${prefix}crash-da39a3ee5e6b4b0d3255bfef95601890afd80709"; exit 1 ;;
+  slow_fuzz | hang_fuzz)
+    if [ -z "$again" ]; then
+      unit=${prefix}timeout-356a192b7913b04c54574d18c28d46e6395428ab
+      : >"$unit"
+      echo "==1== ERROR: libFuzzer: timeout after 1 seconds"
+      echo "artifact_prefix='$prefix'; Test unit written to $unit"
+      exit 70
+    fi
+    if [ "$(basename "$0")" = hang_fuzz ]; then while :; do :; done; fi
+    ;;
 esac
 exit 0
 SH
@@ -28,10 +44,18 @@ SH
 done
 
 status=0
-out=$(cd "$tmp/elsewhere" && "$src/scripts/fuzz.sh" "$build" 1 2>&1) || status=$?
+out=$(cd "$tmp/elsewhere" && QV_FUZZ_TIMEOUT=1 "$src/scripts/fuzz.sh" "$build" 1 2>&1) || status=$?
 [ "$status" -ne 0 ] || fail "a finding did not fail the run: $out"
 grep -q '^FAIL finding' <<<"$out" || fail "the finding was not named: $out"
 grep -q '^ok   quiet' <<<"$out" || fail "the quiet target was not run: $out"
+# An input past the clock's timeout that runs within it alone is no finding; one that takes the
+# processor that long alone is, and stays.
+grep -q '^ok   slow' <<<"$out" || fail "an input slow only while the machine was busy failed the run: $out"
+[ ! -e "$build/fuzz-artifacts/slow-timeout-356a192b7913b04c54574d18c28d46e6395428ab" ] ||
+  fail "the slow target's input that ran within its time alone was kept"
+grep -q '^FAIL hang' <<<"$out" || fail "an input that keeps the processor past the timeout passed: $out"
+[ -f "$build/fuzz-artifacts/hang-timeout-356a192b7913b04c54574d18c28d46e6395428ab" ] ||
+  fail "the hanging input is not under the build folder: $(ls "$build/fuzz-artifacts")"
 [ -f "$build/fuzz-artifacts/finding-crash-da39a3ee5e6b4b0d3255bfef95601890afd80709" ] ||
   fail "the finding is not under the build folder: $(ls "$build/fuzz-artifacts")"
 [ -z "$(ls -A "$tmp/elsewhere")" ] || fail "the folder the run started in got: $(ls -A "$tmp/elsewhere")"

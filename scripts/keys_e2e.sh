@@ -45,7 +45,7 @@ if [ -z "${QV_KEYS_E2E_DISPLAY:-}" ]; then
     server_args+=" -xkbdir $xkb"
   fi
   status=0
-  QV_KEYS_E2E_DISPLAY=1 xvfb-run -a -s "$server_args" "$0" "$build" "$layout" "$shot" || status=$?
+  QV_KEYS_E2E_DISPLAY=1 "$e2e_root/scripts/x_server.sh" -s "$server_args" "$0" "$build" "$layout" "$shot" || status=$?
   exit $status
 fi
 

@@ -70,10 +70,9 @@ xdotool mousemove "$fx" "$fy"
 sleep 0.3
 xdotool mousedown 1
 sleep 0.1
-for i in $(seq 1 10); do
-  xdotool mousemove "$((fx + i))" "$fy"
-  sleep 0.03
-done
+points=()
+for i in $(seq 1 10); do points+=("$((fx + i))" "$fy"); done
+e2e_moves 0.03 "${points[@]}"
 xdotool mouseup 1
 sleep 0.5
 moved() { [ "$(last centre)" != "$c0x $c0y" ]; }
@@ -101,11 +100,11 @@ xdotool mousemove "$((cx + r))" "$cy"
 sleep 0.3
 xdotool mousedown 1
 sleep 0.1
-for i in $(seq 1 30); do
-  read -r px py <<<"$(/usr/bin/python3 -c "import math; a = math.pi / 2 * $i / 30; print(round($cx + $r * math.cos(a)), round($cy + $r * math.sin(a)))")"
-  xdotool mousemove "$px" "$py"
-  sleep 0.03
-done
+# shellcheck disable=SC2046  # the points are words
+e2e_moves 0.03 $(/usr/bin/python3 -c "import math
+for i in range(1, 31):
+    a = math.pi / 2 * i / 30
+    print(round($cx + $r * math.cos(a)), round($cy + $r * math.sin(a)))")
 xdotool mouseup 1
 sleep 0.5
 turned() { [ "$(last angle | cut -d' ' -f1)" != 0 ]; }

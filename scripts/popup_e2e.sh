@@ -42,7 +42,7 @@ e2e_glide $((X + 140)) $((Y + 32))
 xdotool click 1
 for _ in $(seq 50); do
   xdotool search --all --onlyvisible --pid "$pid" --name 'one\.psd' >/dev/null 2>&1 && break
-  sleep 0.1
+  e2e_nap 0.1
 done
 import -window root "$shot" || true
 xdotool search --all --onlyvisible --pid "$pid" --name 'one\.psd' >/dev/null 2>&1 ||

@@ -93,10 +93,9 @@ sleep 0.3
 xdotool keydown shift
 sleep 0.2
 xdotool mousedown 1
-for i in $(seq 1 32); do
-  xdotool mousemove "$(sx $((40 + i * 10)))" "$(sy 150)"
-  sleep 0.02
-done
+points=()
+for i in $(seq 1 32); do points+=("$(sx $((40 + i * 10)))" "$(sy 150)"); done
+e2e_moves 0.02 "${points[@]}"
 xdotool mouseup 1
 sleep 0.2
 xdotool keyup shift
@@ -110,11 +109,12 @@ xdotool mousemove "$(sx 60)" "$(sy 140)"
 sleep 0.3
 xdotool mousedown 1
 sleep 0.1
+points=()
 for i in $(seq 1 56); do
   wobble=$(((i % 5) * 6 - 12))
-  xdotool mousemove "$(sx $((60 + i * 5)))" "$(sy $((150 + wobble)))"
-  sleep 0.02
+  points+=("$(sx $((60 + i * 5)))" "$(sy $((150 + wobble)))")
 done
+e2e_moves 0.02 "${points[@]}"
 xdotool mouseup 1
 sleep 1
 import -window root "$shots/stroke.png" || echo "note: no screenshot"

@@ -8,7 +8,7 @@
 # screenshot of both is kept as <build dir>/script_console_e2e_sigterm.png); No ends the program
 # with status 0.
 #
-# With display_lost, on an X server of its own: a script that never ends runs, then the server
+# With display_lost, on an X server of its own (scripts/x_server.sh, which it ends): a script that never ends runs, then the server
 # ends, as a session's display goes away. The program must end as Qt ends a program whose display
 # is gone (status 1), with no fault on the way out, instead of running on without a display.
 #
@@ -37,15 +37,12 @@ e2e_init "script console" "$1"
 mode=${2:-sigterm}
 if [ "$mode" = display_lost ]; then
   e2e_what="script console (display lost)"
+  # An X server this script may end: one of its own, never the desktop's.
+  if [ -z "${QV_X_SERVER_PID:-}" ]; then
+    exec "$e2e_root/scripts/x_server.sh" -s "$e2e_screen" "$0" "$@"
+  fi
+  xvfb=$QV_X_SERVER_PID
   e2e_home
-  # An X server this script may end: the first free display number, told through a descriptor.
-  # shellcheck disable=SC2086  # the screen options are words
-  Xvfb -displayfd 3 $e2e_screen 3>"$home/display" >/dev/null 2>&1 &
-  xvfb=$!
-  e2e_poll 100 "" test -s "$home/display" || fail "no X server of its own"
-  DISPLAY=":$(cat "$home/display")"
-  export DISPLAY
-  trap 'kill "$xvfb" 2>/dev/null || true; e2e_cleanup' EXIT
   # Leaks are not asked about: a program ended by Qt's exit() on the way keeps what it holds.
   export ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0
 elif [ "$mode" = minimised ]; then

@@ -55,10 +55,9 @@ e2e_glide "$cx" "$cy" 12
 sleep 0.3
 xdotool mousedown 1
 sleep 0.1
-for i in $(seq 1 25); do
-  xdotool mousemove "$cx" "$((cy + i * 2))"
-  sleep 0.03
-done
+points=()
+for i in $(seq 1 25); do points+=("$cx" "$((cy + i * 2))"); done
+e2e_moves 0.03 "${points[@]}"
 sleep 0.2
 xdotool mouseup 1
 # The preview is computed by the idle passes of the dialog's modal loop.

@@ -37,14 +37,13 @@ sx=$(((sl + sr) / 2))
 e2e_glide "$sx" "$sy" 12
 sleep 0.2
 xdotool mousedown 1
-for i in $(seq 1 15); do
-  xdotool mousemove "$((sx + i * 4))" "$sy"
-  sleep 0.03
-done
+points=()
+for i in $(seq 1 15); do points+=("$((sx + i * 4))" "$sy"); done
+e2e_moves 0.03 "${points[@]}"
 xdotool mouseup 1
 for _ in $(seq 50); do
   grep '^tolerance ' "$out" | tail -1 | grep -qv '^tolerance 32$' && break
-  sleep 0.1
+  e2e_nap 0.1
 done
 moved=$(grep '^tolerance ' "$out" | tail -1 | cut -d' ' -f2)
 [ "$moved" -gt 32 ] || fail "the drag left the tolerance at $moved"

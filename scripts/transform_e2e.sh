@@ -59,10 +59,9 @@ e2e_glide "$cx" "$cy" 10
 sleep 0.2
 xdotool mousedown 1
 sleep 0.1
-for i in $(seq 1 25); do
-  xdotool mousemove "$((cx + i * 2))" "$cy"
-  sleep 0.03
-done
+points=()
+for i in $(seq 1 25); do points+=("$((cx + i * 2))" "$cy"); done
+e2e_moves 0.03 "${points[@]}"
 sleep 0.2
 xdotool mouseup 1
 sleep 1.5

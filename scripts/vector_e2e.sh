@@ -26,7 +26,7 @@ line_of() {
     if grep -q "^$1 " "$out"; then value=$(grep "^$1 " "$out" | tail -1 | cut -d' ' -f2-); return; fi
     grep -q '^fault ' "$out" && fail "$(grep -m1 '^fault ' "$out")"
     kill -0 "$pid" 2>/dev/null || fail "the program ended before saying '$1'"
-    sleep 0.1
+    e2e_nap 0.1
   done
   fail "no '$1' line within a minute"
 }
@@ -36,7 +36,7 @@ await_line() {
     grep -q "^$1 $2\$" "$out" && return
     grep -q '^fault ' "$out" && fail "$(grep -m1 '^fault ' "$out")"
     kill -0 "$pid" 2>/dev/null || fail "the program ended before saying '$1 $2'"
-    sleep 0.1
+    e2e_nap 0.1
   done
   fail "no '$1 $2' line within 30 seconds (last: $(grep "^$1 " "$out" | tail -1))"
 }
@@ -47,10 +47,9 @@ stroke() {
   sleep 0.3
   xdotool mousedown 1
   sleep 0.1
-  for i in $(seq 1 30); do
-    xdotool mousemove "$(($1 + ($3 - $1) * i / 30))" "$(($2 + ($4 - $2) * i / 30))"
-    sleep 0.02
-  done
+  local points=()
+  for i in $(seq 1 30); do points+=("$(($1 + ($3 - $1) * i / 30))" "$(($2 + ($4 - $2) * i / 30))"); done
+  e2e_moves 0.02 "${points[@]}"
   xdotool mouseup 1
   sleep 0.3
 }

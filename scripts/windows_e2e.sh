@@ -59,7 +59,7 @@ if [ -z "${DISPLAY:-}" ]; then
     *) echo "usage: $0 <build dir> first_start|dialogs|brush_window"; exit 2 ;;
   esac
   for screen in $screens; do
-    xvfb-run -a -s "-screen 0 ${screen}x24 -noreset" "$0" "$1" "$mode" "$screen"
+    "$e2e_root/scripts/x_server.sh" -s "-screen 0 ${screen}x24 -noreset" "$0" "$1" "$mode" "$screen"
   done
   exit 0
 fi
@@ -362,10 +362,9 @@ if [ "$mode" = brush_window ]; then
   e2e_glide "$((rx + 10))" "$sy" 10
   sleep 0.2
   xdotool mousedown 1
-  for sx in $(seq "$((rx + 10))" 4 "$((rx + rw * 3 / 4))"); do
-    xdotool mousemove "$sx" "$sy"
-    sleep 0.02
-  done
+  points=()
+  for sx in $(seq "$((rx + 10))" 4 "$((rx + rw * 3 / 4))"); do points+=("$sx" "$sy"); done
+  e2e_moves 0.02 "${points[@]}"
   xdotool mouseup 1
   changed() { last_row && [ "$value" != "$value0" ]; }
   e2e_poll 100 "the program ended" changed || fail "dragging the border slider left the brush's border at $value0"
