@@ -330,9 +330,15 @@ e2e_moves() {
 }
 
 # e2e_nap <seconds>: a pause without a process of its own (it is taken many times a second while
-# a step waits).
+# a step waits): a read that no one answers. A read that comes back early for any reason is made up
+# by a sleep, so that a wait counted in naps lasts at least as long as it says.
 exec {e2e_nap_fd}<> <(:)
-e2e_nap() { read -rt "$1" -u "$e2e_nap_fd" || true; }
+e2e_nap() {
+  local began=${EPOCHREALTIME/[.,]/} us
+  read -rt "$1" -u "$e2e_nap_fd" || true
+  printf -v us '%.0f' "${1}e6"
+  ((${EPOCHREALTIME/[.,]/} - began >= us)) || sleep "$1"
+}
 
 # e2e_save_box <what failed>: waits half a minute at most for the program's save question, a box
 # of its own whose title is the program's name alone; sets box, or fails with the message.
