@@ -31,15 +31,45 @@ only_slow() {
 }
 export -f only_slow
 
+# run_watched <log> <target> <arguments...>: the target run with the arguments, its output added to
+# the log. libFuzzer reports an input past its timeout from a signal handler, which can hang for
+# good when the signal came while the target held a lock the report needs (the allocator's): a run
+# still going QV_FUZZ_STUCK_SECONDS (default 120) after its "ALARM" line is ended, with a note in
+# the log, and returns 124.
+run_watched() {
+  local log=$1 grace=${QV_FUZZ_STUCK_SECONDS:-120} since= from p
+  shift
+  from=$(($(stat -c %s "$log") + 1))
+  "$@" >>"$log" 2>&1 &
+  p=$!
+  while kill -0 "$p" 2>/dev/null; do
+    if [ -z "$since" ]; then
+      if tail -c +"$from" "$log" | grep -q 'ALARM: working on the last Unit'; then since=$SECONDS; fi
+    elif ((SECONDS - since >= grace)); then
+      kill -KILL "$p" 2>/dev/null || true
+      wait "$p" 2>/dev/null || true
+      echo "note: $(basename "$1") hung in its own report of an input past the timeout, and was ended" >>"$log"
+      return 124
+    fi
+    sleep 1
+  done
+  wait "$p"
+}
+export -f run_watched
+
 # run_with_patience <target> <log> <seconds> <arguments...>: the target run with the arguments; a
-# run that ended only_slow is made again, ten times at most (a busy machine can keep a target from
-# the processor for a long while, and the run starts again from its first input).
+# run that ended only_slow, or hung in its report of the timeout, is made again, ten times at most
+# (a busy machine can keep a target from the processor for a long while, and the run starts again
+# from its first input).
 run_with_patience() {
-  local bin=$1 log=$2 seconds=$3 tries
+  local bin=$1 log=$2 seconds=$3 tries status
   shift 3
   for tries in $(seq 10); do
-    "$bin" "$@" >>"$log" 2>&1 && return 0
-    [ "$tries" -lt 10 ] && only_slow "$bin" "$log" "$seconds" || return 1
+    status=0
+    run_watched "$log" "$bin" "$@" || status=$?
+    [ "$status" -ne 0 ] || return 0
+    [ "$tries" -lt 10 ] || return 1
+    [ "$status" -eq 124 ] || only_slow "$bin" "$log" "$seconds" || return 1
   done
 }
 export -f run_with_patience
@@ -64,8 +94,14 @@ run_one() {
     fi
   fi
   if [ "$seconds" -gt 0 ]; then
-    if ! "$bin" "${opts[@]}" -max_total_time="$seconds" "$work" "${inputs[@]}" >>"$log" 2>&1 &&
-      ! only_slow "$bin" "$log" "$timeout"; then
+    local status=0
+    run_watched "$log" "$bin" "${opts[@]}" -max_total_time="$seconds" "$work" "${inputs[@]}" || status=$?
+    # A run that hung in its report of a timeout is fuzzed again, once.
+    if [ "$status" -eq 124 ]; then
+      status=0
+      run_watched "$log" "$bin" "${opts[@]}" -max_total_time="$seconds" "$work" "${inputs[@]}" || status=$?
+    fi
+    if [ "$status" -ne 0 ] && ! only_slow "$bin" "$log" "$timeout"; then
       echo "FAIL $name (fuzzing)"; tail -40 "$log"; return 1
     fi
   fi
@@ -73,9 +109,14 @@ run_one() {
 }
 export -f run_one
 
-# Listed with NUL ends: the clone's path may hold spaces.
-targets() { find "$build/fuzz" -maxdepth 1 -type f -name '*_fuzz' -perm -u+x -print0 | sort -z; }
+# Listed with NUL ends: the clone's path may hold spaces. The script targets come first: each of
+# their inputs runs a script in a started program, so their seeds alone take minutes on a busy
+# machine, and begun last they would end the run long after the others.
+targets() {
+  find "$build/fuzz" -maxdepth 1 -type f -name 'script_*_fuzz' -perm -u+x -print0 | sort -z
+  find "$build/fuzz" -maxdepth 1 -type f -name '*_fuzz' ! -name 'script_*_fuzz' -perm -u+x -print0 | sort -z
+}
 [ -n "$(targets | tr -d '\0')" ] || { echo "no fuzz targets"; exit 0; }
-# Twice as many targets as processors at a time: a target's fuzzing lasts a span of the clock, and
-# beside other work it gets a share of a processor, not the whole of one.
-targets | xargs -0 -P "${QV_FUZZ_JOBS:-$(($(nproc) * 2))}" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$root" "$build"
+# Three times as many targets as processors at a time: a target's fuzzing lasts a span of the
+# clock, and beside other work it gets a share of a processor, not the whole of one.
+targets | xargs -0 -P "${QV_FUZZ_JOBS:-$(($(nproc) * 3))}" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$root" "$build"

@@ -13,8 +13,10 @@ fail() { echo "FAIL fuzz: $*"; exit 1; }
 
 # A target: the one named finding_fuzz writes a crash input and fails, the other passes. slow_fuzz
 # and hang_fuzz report an input past the timeout, as libFuzzer does, when they fuzz; run again on
-# that input alone, slow_fuzz passes at once and hang_fuzz keeps the processor busy.
-for name in finding_fuzz quiet_fuzz slow_fuzz hang_fuzz; do
+# that input alone, slow_fuzz passes at once and hang_fuzz keeps the processor busy. stuck_fuzz
+# hangs in its report of a timeout the first time it fuzzes, as libFuzzer can when the alarm comes
+# while the allocator's lock is held, and passes after.
+for name in finding_fuzz quiet_fuzz slow_fuzz hang_fuzz stuck_fuzz; do
   cat >"$build/fuzz/$name" <<'SH'
 #!/usr/bin/env bash
 prefix=./
@@ -27,6 +29,15 @@ for a in "$@"; do
 done
 case "$(basename "$0")" in
   finding_fuzz) : >"${prefix}crash-da39a3ee5e6b4b0d3255bfef95601890afd80709"; exit 1 ;;
+  stuck_fuzz)
+    phase=fuzzing
+    case " $* " in *" -runs=0 "*) phase=seeds ;; esac
+    if [ ! -e "$0.$phase" ]; then
+      : >"$0.$phase"
+      echo "ALARM: working on the last Unit for 2 seconds"
+      exec sleep 600
+    fi
+    ;;
   slow_fuzz | hang_fuzz)
     if [ -z "$again" ]; then
       unit=${prefix}timeout-356a192b7913b04c54574d18c28d46e6395428ab
@@ -44,7 +55,7 @@ SH
 done
 
 status=0
-out=$(cd "$tmp/elsewhere" && QV_FUZZ_TIMEOUT=1 "$src/scripts/fuzz.sh" "$build" 1 2>&1) || status=$?
+out=$(cd "$tmp/elsewhere" && QV_FUZZ_TIMEOUT=1 QV_FUZZ_STUCK_SECONDS=2 "$src/scripts/fuzz.sh" "$build" 1 2>&1) || status=$?
 [ "$status" -ne 0 ] || fail "a finding did not fail the run: $out"
 grep -q '^FAIL finding' <<<"$out" || fail "the finding was not named: $out"
 grep -q '^ok   quiet' <<<"$out" || fail "the quiet target was not run: $out"
@@ -54,6 +65,10 @@ grep -q '^ok   slow' <<<"$out" || fail "an input slow only while the machine was
 [ ! -e "$build/fuzz-artifacts/slow-timeout-356a192b7913b04c54574d18c28d46e6395428ab" ] ||
   fail "the slow target's input that ran within its time alone was kept"
 grep -q '^FAIL hang' <<<"$out" || fail "an input that keeps the processor past the timeout passed: $out"
+# A run that hangs in its own report of a timeout is ended and made again, and says so in its log.
+grep -q '^ok   stuck' <<<"$out" || fail "a run hung in its report of a timeout was not made again: $out"
+[ "$(grep -c 'hung in its own report' "$build/fuzz-artifacts/stuck.log")" -eq 1 ] ||
+  fail "the hung runs are not noted in the target's log: $(cat "$build/fuzz-artifacts/stuck.log")"
 [ -f "$build/fuzz-artifacts/hang-timeout-356a192b7913b04c54574d18c28d46e6395428ab" ] ||
   fail "the hanging input is not under the build folder: $(ls "$build/fuzz-artifacts")"
 [ -f "$build/fuzz-artifacts/finding-crash-da39a3ee5e6b4b0d3255bfef95601890afd80709" ] ||
