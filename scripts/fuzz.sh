@@ -109,14 +109,9 @@ run_one() {
 }
 export -f run_one
 
-# Listed with NUL ends: the clone's path may hold spaces. The script targets come first: each of
-# their inputs runs a script in a started program, so their seeds alone take minutes on a busy
-# machine, and begun last they would end the run long after the others.
-targets() {
-  find "$build/fuzz" -maxdepth 1 -type f -name 'script_*_fuzz' -perm -u+x -print0 | sort -z
-  find "$build/fuzz" -maxdepth 1 -type f -name '*_fuzz' ! -name 'script_*_fuzz' -perm -u+x -print0 | sort -z
-}
+# Listed with NUL ends: the clone's path may hold spaces.
+targets() { find "$build/fuzz" -maxdepth 1 -type f -name '*_fuzz' -perm -u+x -print0 | sort -z; }
 [ -n "$(targets | tr -d '\0')" ] || { echo "no fuzz targets"; exit 0; }
-# Three times as many targets as processors at a time: a target's fuzzing lasts a span of the
-# clock, and beside other work it gets a share of a processor, not the whole of one.
-targets | xargs -0 -P "${QV_FUZZ_JOBS:-$(($(nproc) * 3))}" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$root" "$build"
+# Twice as many targets as processors at a time: a target's fuzzing lasts a span of the clock, and
+# beside other work it gets a share of a processor, not the whole of one.
+targets | xargs -0 -P "${QV_FUZZ_JOBS:-$(($(nproc) * 2))}" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$root" "$build"
