@@ -94,7 +94,10 @@ run() {
     # however it ends: left in the system's temporary folder they would belong to that user.
     local tmp=$work/tmp-$user runtime=$work/runtime-$user
     install -d -o "$user" -g "$(id -g "$user")" -m 700 "$tmp" "$runtime"
-    # From the copy's folder: the folder this script runs in may be closed to that user.
+    # From the copy's folder: the folder this script runs in may be closed to that user. The output
+    # is emptied first, as e2e_launch does.
+    : >"$out"
+    : >"$err"
     (cd "$program" && exec setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups \
       env QUORVALIN_HOME="$home" QT_QPA_PLATFORM=xcb XAUTHORITY="$cookie" HOME="$home" \
       TMPDIR="$tmp" XDG_RUNTIME_DIR="$runtime" \

@@ -144,8 +144,8 @@ e2e_openbox() {
 # at once.
 # The driven test programs under tests/e2e/ report their points this way.
 line_of() {
-  local line
-  for _ in $(seq $((600 * e2e_patience))); do
+  local line until=$((${EPOCHREALTIME/[.,]/} + e2e_patience * 60000000))
+  while :; do
     line=$(grep -m1 -E "^($1( |\$)|fault )" "$out") || true
     case $line in
       "fault "*) fail "$line" ;;
@@ -153,6 +153,7 @@ line_of() {
       "$1") value=; return ;;
     esac
     kill -0 "$pid" 2>/dev/null || fail "the program ended before saying '$1'"
+    ((${EPOCHREALTIME/[.,]/} < until)) || break
     e2e_nap 0.1
   done
   fail "no '$1' line within $e2e_patience minutes"
@@ -241,22 +242,32 @@ e2e_ctrl_s_saves() {
 }
 
 # e2e_poll <tries> <message> <command...>: runs the command every tenth of a second until it
-# succeeds, at most <tries> times (e2e_patience times as many), and returns 1 when it never did.
-# With a message, fails with it as soon as the program has ended.
+# succeeds, for <tries> tenths of a second at most (e2e_patience times as many) on the clock, and
+# returns 1 when it never did, with e2e_waited telling how long it looked and how often. With a
+# message, fails with it as soon as the program has ended.
+e2e_waited=
 e2e_poll() {
-  local tries=$(($1 * e2e_patience)) ended=$2 i
+  local ended=$2 began=${EPOCHREALTIME/[.,]/} looks=0 until
+  until=$((began + $1 * e2e_patience * 100000))
   shift 2
-  for ((i = 0; i < tries; i++)); do
+  while :; do
     "$@" && return 0
+    looks=$((looks + 1))
     if [ -n "$ended" ] && ! kill -0 "$pid" 2>/dev/null; then fail "$ended"; fi
+    ((${EPOCHREALTIME/[.,]/} < until)) || break
     e2e_nap 0.1
   done
+  e2e_waited="$(((${EPOCHREALTIME/[.,]/} - began) / 1000000)) s, $looks looks"
   return 1
 }
 
 # e2e_launch <program of the build> [arguments]: starts it in the background in the data root on
 # the X11 platform plugin, its output in out and err; sets pid.
 e2e_launch() {
+  # Emptied here first: the background launch's own redirection can come after the first look for
+  # a line on a busy machine, which would read a line the last run left as this run's.
+  : >"$out"
+  : >"$err"
   QUORVALIN_HOME=$home QT_QPA_PLATFORM=xcb "$build/bin/$1" "${@:2}" >"$out" 2>"$err" &
   pid=$!
 }
@@ -269,7 +280,7 @@ e2e_started() { grep -q '^quorvalin: started$' "$out"; }
 # start-up is over.
 e2e_wait_started() {
   e2e_poll 1200 "the program ended during start-up" "$1" || true
-  e2e_started || fail "start-up did not finish"
+  e2e_started || fail "start-up did not finish (waited $e2e_waited)"
 }
 
 # e2e_start [arguments]: the program started with them, up to the end of its start-up.
