@@ -94,13 +94,13 @@ run_one() {
     fi
   fi
   if [ "$seconds" -gt 0 ]; then
-    local status=0
-    run_watched "$log" "$bin" "${opts[@]}" -max_total_time="$seconds" "$work" "${inputs[@]}" || status=$?
+    local status tries
     # A run that hung in its report of a timeout is fuzzed again, once.
-    if [ "$status" -eq 124 ]; then
+    for tries in 1 2; do
       status=0
       run_watched "$log" "$bin" "${opts[@]}" -max_total_time="$seconds" "$work" "${inputs[@]}" || status=$?
-    fi
+      [ "$status" -eq 124 ] || break
+    done
     if [ "$status" -ne 0 ] && ! only_slow "$bin" "$log" "$timeout"; then
       echo "FAIL $name (fuzzing)"; tail -40 "$log"; return 1
     fi
