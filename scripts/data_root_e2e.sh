@@ -29,17 +29,17 @@ e2e_wait_started e2e_started
 # tool box has no title of its own and the window system gives it the program's name, in lower
 # case (xdotool's search folds case, so it cannot tell the two apart).
 named() {
+  e2e_poll 100 "" window_named "$1" || fail "no window shows $2 (waited $e2e_waited)"
+}
+window_named() {
   local w
-  for _ in $(seq 100); do
-    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
-      if [ "$(xdotool getwindowname "$w")" = "$1" ]; then
-        eval "$(xdotool getwindowgeometry --shell "$w")"
-        return 0
-      fi
-    done
-    e2e_nap 0.1
+  for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
+    if [ "$(xdotool getwindowname "$w")" = "$1" ]; then
+      eval "$(xdotool getwindowgeometry --shell "$w")"
+      return 0
+    fi
   done
-  fail "no window shows $2"
+  return 1
 }
 named Quorvalin "window 0"
 [ "$X,$Y ${WIDTH}x$HEIGHT" = "0,0 998x997" ] ||

@@ -320,12 +320,12 @@ e2e_stroke() {
 # a tenth of a second or more (it reads the keyboard's whole mapping first), which would set the
 # moves that far apart and keep a processor busy.
 e2e_glide() {
-  local m_X m_Y steps=${3:-10} i moves=()
+  local m_X m_Y steps=${3:-10} i points=()
   eval "$(xdotool getmouselocation --shell | sed -n 's/^\([XY]\)=/m_\1=/p')"
   for ((i = 1; i <= steps; i++)); do
-    moves+=(mousemove $((m_X + ($1 - m_X) * i / steps)) $((m_Y + ($2 - m_Y) * i / steps)) sleep 0.02)
+    points+=($((m_X + ($1 - m_X) * i / steps)) $((m_Y + ($2 - m_Y) * i / steps)))
   done
-  xdotool "${moves[@]}"
+  e2e_moves 0.02 "${points[@]}"
 }
 
 # e2e_moves <pause> <x> <y> [<x> <y> ...]: the pointer moved through the points, <pause> seconds

@@ -40,13 +40,10 @@ sleep 0.5
 # The tab of one.psd: the second tab of the bar under the menu bar.
 e2e_glide $((X + 140)) $((Y + 32))
 xdotool click 1
-for _ in $(seq 50); do
-  xdotool search --all --onlyvisible --pid "$pid" --name 'one\.psd' >/dev/null 2>&1 && break
-  e2e_nap 0.1
-done
+one_current() { xdotool search --all --onlyvisible --pid "$pid" --name 'one\.psd' >/dev/null 2>&1; }
+e2e_poll 50 "" one_current || true
 import -window root "$shot" || true
-xdotool search --all --onlyvisible --pid "$pid" --name 'one\.psd' >/dev/null 2>&1 ||
-  fail "the click on the tab of one.psd did not make it current"
+one_current || fail "the click on the tab of one.psd did not make it current"
 
 # The pictures are saved or unchanged: SIGTERM ends the program without a question.
 kill -TERM "$pid"

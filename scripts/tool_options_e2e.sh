@@ -41,10 +41,8 @@ points=()
 for i in $(seq 1 15); do points+=("$((sx + i * 4))" "$sy"); done
 e2e_moves 0.03 "${points[@]}"
 xdotool mouseup 1
-for _ in $(seq 50); do
-  grep '^tolerance ' "$out" | tail -1 | grep -qv '^tolerance 32$' && break
-  e2e_nap 0.1
-done
+tolerance_moved() { grep '^tolerance ' "$out" | tail -1 | grep -qv '^tolerance 32$'; }
+e2e_poll 50 "" tolerance_moved || true
 moved=$(grep '^tolerance ' "$out" | tail -1 | cut -d' ' -f2)
 [ "$moved" -gt 32 ] || fail "the drag left the tolerance at $moved"
 sleep 0.3

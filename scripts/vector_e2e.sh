@@ -20,25 +20,23 @@ e2e_home
 e2e_layout no_tab_bar
 e2e_launch qv_vector_e2e
 
-# Sets value to the rest of the program's last line "<key> ...", waiting for it at most a minute.
-line_of() {
-  for _ in $(seq 600); do
-    if grep -q "^$1 " "$out"; then value=$(grep "^$1 " "$out" | tail -1 | cut -d' ' -f2-); return; fi
-    grep -q '^fault ' "$out" && fail "$(grep -m1 '^fault ' "$out")"
-    kill -0 "$pid" 2>/dev/null || fail "the program ended before saying '$1'"
-    e2e_nap 0.1
-  done
-  fail "no '$1' line within a minute"
+# said <pattern>: whether a line of the program matches; a "fault" line fails at once.
+said() {
+  grep -q "$1" "$out" && return 0
+  if grep -q '^fault ' "$out"; then fail "$(grep -m1 '^fault ' "$out")"; fi
+  return 1
 }
-# Waits until the program says "<key> <want>".
+# Sets value to the rest of the program's last line "<key> ...", waiting for it at most a minute
+# (times e2e_patience).
+line_of() {
+  e2e_poll 600 "the program ended before saying '$1'" said "^$1 " ||
+    fail "no '$1' line (waited $e2e_waited)"
+  value=$(grep "^$1 " "$out" | tail -1 | cut -d' ' -f2-)
+}
+# Waits until the program says "<key> <want>", half a minute at most (times e2e_patience).
 await_line() {
-  for _ in $(seq 300); do
-    grep -q "^$1 $2\$" "$out" && return
-    grep -q '^fault ' "$out" && fail "$(grep -m1 '^fault ' "$out")"
-    kill -0 "$pid" 2>/dev/null || fail "the program ended before saying '$1 $2'"
-    e2e_nap 0.1
-  done
-  fail "no '$1 $2' line within 30 seconds (last: $(grep "^$1 " "$out" | tail -1))"
+  e2e_poll 300 "the program ended before saying '$1 $2'" said "^$1 $2\$" ||
+    fail "no '$1 $2' line (waited $e2e_waited; last: $(grep "^$1 " "$out" | tail -1))"
 }
 # A stroke from one point to another in small steps with the left button held.
 stroke() {

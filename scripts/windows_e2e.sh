@@ -194,19 +194,16 @@ elif cmd == 'others':
     print(' '.join(w['id'] for w in shown if w is not keep))
 PY
 check() { /usr/bin/python3 "$home/windows.py" "$1" "$pid" "$sw" "$sh" "${@:2}"; }
-# await_window <pattern> <what it is>: waits half a minute at most for a window of the program
-# whose name matches, and sets win, x, y, w, h to its id and client rectangle.
+# await_window <pattern> <what it is>: waits half a minute at most (times e2e_patience) for a
+# window of the program whose name matches, and sets win, x, y, w, h to its id and client rectangle.
 await_window() {
-  local i found
-  for i in $(seq 300); do
-    if found=$(check client "$1" 2>/dev/null | tail -1); then
-      read -r win x y w h <<<"$found"
-      return 0
-    fi
-    kill -0 "$pid" 2>/dev/null || fail "the program ended while $2 was awaited"
-    sleep 0.1
-  done
-  fail "$2 did not show within half a minute"
+  e2e_poll 300 "the program ended while $2 was awaited" window_client "$1" ||
+    fail "$2 did not show (waited $e2e_waited)"
+}
+window_client() {
+  local found
+  found=$(check client "$1" 2>/dev/null | tail -1) || return 1
+  read -r win x y w h <<<"$found"
 }
 
 # The shipped first layouts and nothing else: the first start picks one by the screen's size. The
