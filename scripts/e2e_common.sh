@@ -11,6 +11,7 @@
 #   e2e_shipped_layout                  # the shipped first layout, window 0 at the corner
 #   e2e_openbox                         # the openbox window manager, ended with the script
 #   e2e_start "$pics/canvas.psd"        # the program, up to the end of its start-up (sets pid)
+#   e2e_await 60 --name '^Quorvalin$'    # a visible window of the program: found
 #   e2e_window 'canvas\.psd' "the picture"
 #   e2e_stroke "$x" "$y" 40
 #   e2e_to_menu_item title item         # a menu opened, the pointer on its item: tx ty, ix iy
@@ -289,14 +290,36 @@ e2e_start() {
   e2e_wait_started e2e_started
 }
 
-# e2e_window <title pattern> <what it shows>: waits a minute at most for a visible window of the
-# program whose title matches, sets win and its geometry (X, Y, WIDTH, HEIGHT), and gives it the
+# e2e_await <seconds> [xdotool search criteria]: waits <seconds> at most (e2e_patience times as
+# many) for a visible window of the program that also meets every criterion given (xdotool joins
+# criteria with "or" unless told --all), and sets found to the first; returns 1 when none showed or
+# the program ended, with e2e_waited telling how long it waited. xdotool search ends with an X error
+# when a window it looks at goes away meanwhile (a menu, a box, a window remade), which a busy
+# machine makes likelier: it is then started again for the time that is left.
+e2e_await() {
+  local began=${EPOCHREALTIME/[.,]/} until left
+  until=$((began + $1 * e2e_patience * 1000000))
+  shift
+  found=
+  while :; do
+    left=$((until - ${EPOCHREALTIME/[.,]/}))
+    ((left > 0)) || break
+    left=$(((left + 999999) / 1000000))  # whole seconds for timeout, none short
+    found=$(timeout "$left" xdotool search --sync --all --onlyvisible --pid "$pid" "$@" 2>/dev/null | head -1) || true
+    [ -z "$found" ] || return 0
+    kill -0 "$pid" 2>/dev/null || break
+    e2e_nap 0.1
+  done
+  e2e_waited="$(((${EPOCHREALTIME/[.,]/} - began) / 1000000)) s"
+  return 1
+}
+
+# e2e_window <title pattern> <what it shows>: waits a minute at most (times e2e_patience) for a
+# visible window of the program whose title matches, sets win and its geometry (X, Y, WIDTH, HEIGHT), and gives it the
 # keyboard (with no window manager to activate it, by focusing it).
 e2e_window() {
-  # --all: the window must be the program's and have that title (xdotool joins them with "or" by default).
-  win=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name "$1" | head -1) ||
-    fail "no window shows $2"
-  [ -n "$win" ] || fail "no window shows $2"
+  e2e_await 60 --name "$1" || fail "no window shows $2 (waited $e2e_waited)"
+  win=$found
   eval "$(xdotool getwindowgeometry --shell "$win")"
   echo "window $WINDOW at $X,$Y size ${WIDTH}x$HEIGHT"
   xdotool windowactivate "$win" 2>/dev/null || xdotool windowfocus "$win" 2>/dev/null || true
@@ -351,12 +374,12 @@ e2e_nap() {
   ((${EPOCHREALTIME/[.,]/} - began >= us)) || sleep "$1"
 }
 
-# e2e_save_box <what failed>: waits half a minute at most for the program's save question, a box
-# of its own whose title is the program's name alone; sets box, or fails with the message.
+# e2e_save_box <what failed>: waits half a minute at most (times e2e_patience) for the program's
+# save question, a box of its own whose title is the program's name alone; sets box, or fails with
+# the message.
 e2e_save_box() {
-  box=$(timeout 30 xdotool search --sync --all --onlyvisible --pid "$pid" --name '^Quorvalin$' | head -1) ||
-    fail "$1"
-  [ -n "$box" ] || fail "$1"
+  e2e_await 30 --name '^Quorvalin$' || fail "$1 (waited $e2e_waited)"
+  box=$found
 }
 
 # e2e_answer_no: answers the box No. With no window manager to hand it the keyboard, a click on

@@ -16,8 +16,7 @@ rm -f "$keep/menu_open.png"
 e2e_home
 e2e_launch qv_menu_e2e
 
-timeout 60 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null \
-  || fail "no window of the program showed within a minute"
+e2e_await 60 || fail "no window of the program showed (waited $e2e_waited)"
 
 xdotool mousemove 5 5
 e2e_to_menu_item title item

@@ -157,8 +157,7 @@ rm -f "$shot"
 cp -r "$build/bin/script" "$home/script"
 e2e_launch qv_script_console_e2e
 
-timeout 60 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null \
-  || fail "no window of the program showed within a minute"
+e2e_await 60 || fail "no window of the program showed (waited $e2e_waited)"
 
 xdotool mousemove 5 5
 e2e_open_script_console

@@ -27,9 +27,9 @@ e2e_launch qv_scroll_slider_e2e
 
 # The program's own window is shown too: the test window is the one with both the pid and the
 # title (xdotool's conditions are joined by "or" unless --all is given).
-win=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name '^scroll and slider$' | head -1) ||
-  fail "no window shows the scroll box and the slider"
-[ -n "$win" ] || fail "no window shows the scroll box and the slider"
+e2e_await 60 --name '^scroll and slider$' ||
+  fail "no window shows the scroll box and the slider (waited $e2e_waited)"
+win=$found
 xdotool windowactivate "$win" 2>/dev/null || xdotool windowfocus "$win" 2>/dev/null || true
 
 # 1. The down arrow held for one second.

@@ -58,8 +58,7 @@ hint_shows() {
 
 e2e_launch qv_tool_box_e2e
 e2e_wait_started e2e_started
-timeout 60 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null \
-  || fail "no window of the program showed within a minute"
+e2e_await 60 || fail "no window of the program showed (waited $e2e_waited)"
 
 line_of box
 read -r bx by bw bh <<<"$value"

@@ -19,8 +19,7 @@ e2e_before_fail() { import -window root "$shot"; }
 
 e2e_launch qv_tool_options_e2e
 e2e_wait_started e2e_started
-timeout 60 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null \
-  || fail "no window of the program showed within a minute"
+e2e_await 60 || fail "no window of the program showed (waited $e2e_waited)"
 
 line_of tolerance
 [ "$value" = 32 ] || fail "the tolerance starts at $value, not 32"

@@ -52,8 +52,7 @@ stroke() {
   sleep 0.3
 }
 
-timeout 60 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null \
-  || fail "no window of the program showed within a minute"
+e2e_await 60 || fail "no window of the program showed (waited $e2e_waited)"
 
 xdotool mousemove 5 5
 e2e_to_menu_item title item
