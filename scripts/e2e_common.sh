@@ -137,8 +137,11 @@ e2e_shipped_layout() {
 e2e_openbox() {
   openbox --sm-disable >"${home:-/dev/null}${home:+/openbox.log}" 2>&1 &
   e2e_wm_pid=$!
-  e2e_poll 100 "" xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null || fail "openbox did not start"
+  e2e_poll 100 "" e2e_wm_ready || fail "openbox did not start (waited $e2e_waited)"
 }
+# Whether a window manager has taken the screen: xprop says so by a window id (and ends with 0
+# whether the root has the property or not).
+e2e_wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id #'; }
 
 # line_of <key>: sets value to the rest of the program's stdout line "<key> ..." (empty for a bare
 # "<key>"), waiting e2e_patience minutes at most; a "fault ..." line, or the program's end, fails

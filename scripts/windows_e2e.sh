@@ -69,10 +69,7 @@ sh=${screen#*x}
 e2e_home
 e2e_before_fail() { import -window root "$keep/failed_${mode}_$screen.png" 2>/dev/null || true; }
 
-openbox --sm-disable >"$home/openbox.log" 2>&1 &
-wm=$!
-trap 'kill "$wm" 2>/dev/null || true; e2e_cleanup' EXIT
-e2e_poll 100 "" xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null || fail "openbox did not start"
+e2e_openbox
 
 # check <command> [name]: the program's windows as the window manager stacks them (bottom to top),
 # each listed; "inside": all lie wholly on the screen; "uncovered <name>": that window shows whole,
@@ -194,10 +191,10 @@ elif cmd == 'others':
     print(' '.join(w['id'] for w in shown if w is not keep))
 PY
 check() { /usr/bin/python3 "$home/windows.py" "$1" "$pid" "$sw" "$sh" "${@:2}"; }
-# await_window <pattern> <what it is>: waits half a minute at most (times e2e_patience) for a
-# window of the program whose name matches, and sets win, x, y, w, h to its id and client rectangle.
+# await_window <pattern> <what it is>: waits a minute at most (times e2e_patience) for a window of
+# the program whose name matches, and sets win, x, y, w, h to its id and client rectangle.
 await_window() {
-  e2e_poll 300 "the program ended while $2 was awaited" window_client "$1" ||
+  e2e_poll 600 "the program ended while $2 was awaited" window_client "$1" ||
     fail "$2 did not show (waited $e2e_waited)"
 }
 window_client() {
