@@ -11,7 +11,7 @@
 #   e2e_shipped_layout                  # the shipped first layout, window 0 at the corner
 #   e2e_openbox                         # the openbox window manager, ended with the script
 #   e2e_start "$pics/canvas.psd"        # the program, up to the end of its start-up (sets pid)
-#   e2e_await 60 --name '^Quorvalin$'    # a visible window of the program: found
+#   e2e_await 60 --name '^Quorvalin$'   # a visible window of the program: found
 #   e2e_window 'canvas\.psd' "the picture"
 #   e2e_stroke "$x" "$y" 40
 #   e2e_to_menu_item title item         # a menu opened, the pointer on its item: tx ty, ix iy
@@ -318,8 +318,8 @@ e2e_await() {
 }
 
 # e2e_window <title pattern> <what it shows>: waits a minute at most (times e2e_patience) for a
-# visible window of the program whose title matches, sets win and its geometry (X, Y, WIDTH, HEIGHT), and gives it the
-# keyboard (with no window manager to activate it, by focusing it).
+# visible window of the program whose title matches, sets win and its geometry (X, Y, WIDTH,
+# HEIGHT), and gives it the keyboard (with no window manager to activate it, by focusing it).
 e2e_window() {
   e2e_await 60 --name "$1" || fail "no window shows $2 (waited $e2e_waited)"
   win=$found
