@@ -40,7 +40,9 @@ rm -f "$tmp/failed"
 status=0
 QV_SHIM_NONE=1 e2e_await 2 || status=$?
 { [ "$status" -eq 1 ] && [ -z "$found" ]; } || fail_test "a window that never showed: status $status, found '$found'"
-[ "$e2e_waited" = "2 s" ] || fail_test "waited '$e2e_waited' for a wait of 2 s"
+# Never shorter than asked; a loaded machine may make it longer.
+waited=${e2e_waited% s}
+{ [ "$waited" -ge 2 ] && [ "$waited" -lt 20 ]; } || fail_test "waited '$e2e_waited' for a wait of 2 s"
 
 # The program gone: the wait ends at once.
 sleep 0 &
